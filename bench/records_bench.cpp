@@ -1,0 +1,82 @@
+// Loading and saving a list of 100,000 small records, against a plain
+// fread/fwrite of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "core/data_record.h"
+
+namespace {
+
+class cSmall : public cDataRecord {
+ public:
+  int32_t m_nA = 1;
+  int16_t m_nB = 2;
+  uint8_t m_Flags[4] = {1, 2, 3, 4};
+  std::string m_Name = "name";
+  void RegisterMembers(int32_t) override {
+    ClearMembers();
+    KV_REG4(m_nA);
+    KV_REG2(m_nB);
+    KV_REGN1(m_Flags, 4);
+    KV_REGSTR(m_Name);
+  }
+};
+
+constexpr int kCount = 100000;
+
+std::string TempFile(const char* name) {
+  return (std::filesystem::temp_directory_path() / name).string();
+}
+
+void BM_SaveRecordList(benchmark::State& state) {
+  std::vector<cSmall> list(kCount);
+  std::string path = TempFile("kv_bench_records.dat");
+  for (auto _ : state) {
+    cDataFile* f = OpenDataFileWrite(path);
+    WriteRecordList(f, list);
+    CloseDataFile(f);
+  }
+}
+
+void BM_LoadRecordList(benchmark::State& state) {
+  std::vector<cSmall> list(kCount);
+  std::string path = TempFile("kv_bench_records.dat");
+  cDataFile* f = OpenDataFileWrite(path);
+  WriteRecordList(f, list);
+  CloseDataFile(f);
+  for (auto _ : state) {
+    std::vector<cSmall> in;
+    cDataFile* r = OpenDataFileRead(path);
+    ReadRecordList(r, in);
+    CloseDataFile(r);
+    benchmark::DoNotOptimize(in.data());
+  }
+}
+
+void BM_RawCopy(benchmark::State& state) {
+  std::vector<cSmall> list(kCount);
+  std::string path = TempFile("kv_bench_records.dat");
+  cDataFile* f = OpenDataFileWrite(path);
+  WriteRecordList(f, list);
+  CloseDataFile(f);
+  std::vector<char> bytes(std::filesystem::file_size(path));
+  std::string out = TempFile("kv_bench_raw.dat");
+  for (auto _ : state) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+    std::fclose(in);
+    FILE* o = std::fopen(out.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, got, o);
+    std::fclose(o);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+
+BENCHMARK(BM_SaveRecordList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRecordList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawCopy)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Record persistence. A record registers its plain members and strings for a
+// file version; the base class reads and writes them in registration order.
+//
+// Body of one record: u32 N, the N plain members (count values of their width,
+// little-endian, no padding), u32 M, then each string as u32 length+1 and,
+// unless empty, its bytes and a zero. A data file is a u32 version, then the
+// body of the top record.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern int32_t g_DataVersion;   // 744; the version every file is written in
+extern uint32_t g_FileVersion;  // head of the data file last opened for reading
+extern int32_t g_bStripCR;      // carriage returns dropped from loaded strings
+
+constexpr int32_t kCurrentDataVersion = 744;
+
+// An open data file. Reads never trust it: a read past the end, or a count
+// that the bytes left cannot hold, marks the file damaged and reads nothing
+// more. Writes go to a temporary file that replaces the target only when every
+// write and the close succeeded.
+class cDataFile {
+ public:
+  ~cDataFile();
+  cDataFile(const cDataFile&) = delete;
+  cDataFile& operator=(const cDataFile&) = delete;
+
+  bool Read(void* dst, size_t bytes);
+  bool Write(const void* src, size_t bytes);
+  bool ReadU32(uint32_t* v) { return Read(v, 4); }
+  bool ReadI32(int32_t* v) { return Read(v, 4); }
+  bool WriteU32(uint32_t v) { return Write(&v, 4); }
+  bool WriteI32(int32_t v) { return Write(&v, 4); }
+
+  // Bytes between the read position and the end.
+  uint64_t Remaining() const;
+  // True when `count` elements of at least `minBytes` each can still be read;
+  // otherwise the file is marked damaged.
+  bool CheckCount(uint64_t count, uint64_t minBytes);
+  // Marks the file damaged (a reader found something it cannot accept).
+  void Fail() { m_bFailed = true; }
+  bool Failed() const { return m_bFailed; }
+  bool IsWriting() const { return m_bWriting; }
+  uint64_t Position() const { return m_nPos; }
+  // Bytes written so far (writing) or the file size (reading).
+  uint64_t Size() const { return m_nSize; }
+  const std::string& Path() const { return m_Path; }
+
+ private:
+  friend cDataFile* OpenDataFileRead(const std::string& path);
+  friend cDataFile* OpenDataFileWrite(const std::string& path);
+  friend cDataFile* OpenRawFileRead(const std::string& path);
+  friend bool CloseDataFile(cDataFile* file);
+  cDataFile() = default;
+  bool Commit();
+
+  FILE* m_pFile = nullptr;
+  bool m_bWriting = false;
+  bool m_bFailed = false;
+  uint64_t m_nPos = 0;
+  uint64_t m_nSize = 0;
+  std::string m_Path;      // the stored-form path asked for
+  std::string m_RealPath;  // the Linux path written at commit
+  std::string m_TempPath;  // writing: the temporary file
+};
+
+// Opens "rb" and reads the 4-byte version into g_FileVersion (0 when the head
+// is short). A null or empty path opens "err". Null when it does not open.
+cDataFile* OpenDataFileRead(const std::string& path);
+// Creates the file (through a temporary) and writes g_DataVersion at its head.
+cDataFile* OpenDataFileWrite(const std::string& path);
+// Opens a file for bounded reading without a version head.
+cDataFile* OpenRawFileRead(const std::string& path);
+// Closes (and, when writing, commits) the file; false when anything failed.
+// A null file is accepted and gives false.
+bool CloseDataFile(cDataFile* file);
+
+class cDataRecord;
+
+struct MemberEntry {
+  cDataRecord* owner = nullptr;
+  void* address = nullptr;
+  int32_t count = 0;
+  uint8_t width = 0;
+  const char* name = nullptr;  // for dumps; may be null
+
+  MemberEntry() = default;
+  MemberEntry(cDataRecord* o, void* a, int32_t c, uint8_t w, const char* n)
+      : owner(o), address(a), count(c), width(w), name(n) {}
+  MemberEntry(const MemberEntry&) = default;
+  // Rebases: the source's offset inside its owner, applied to this owner.
+  MemberEntry& operator=(const MemberEntry& source);
+};
+
+struct StringMemberEntry {
+  cDataRecord* owner = nullptr;
+  std::string* address = nullptr;
+  const char* name = nullptr;
+
+  StringMemberEntry() = default;
+  StringMemberEntry(cDataRecord* o, std::string* a, const char* n) : owner(o), address(a), name(n) {}
+  StringMemberEntry(const StringMemberEntry&) = default;
+  StringMemberEntry& operator=(const StringMemberEntry& source);
+};
+
+void AssignMemberTable(std::vector<MemberEntry>& target, const std::vector<MemberEntry>& source,
+                       cDataRecord* owner);
+void AssignStringMemberTable(std::vector<StringMemberEntry>& target,
+                             const std::vector<StringMemberEntry>& source, cDataRecord* owner);
+void CopyMemberEntries(const MemberEntry* first, const MemberEntry* last, MemberEntry* target);
+void CopyStringMemberEntries(const StringMemberEntry* first, const StringMemberEntry* last,
+                             StringMemberEntry* target);
+
+class cDataRecord {
+ public:
+  cDataRecord() = default;
+  virtual ~cDataRecord() = default;
+  // Copies both tables, rebased onto this record.
+  cDataRecord(const cDataRecord& other);
+  // Registers for g_DataVersion and rebases other's tables; copies no values.
+  cDataRecord& operator=(const cDataRecord& other);
+
+  virtual void RegisterMembers(int32_t version);
+  virtual void Load(cDataFile* file);
+  virtual void Save(cDataFile* file);
+
+  void LoadStrings(cDataFile* file);
+  void SaveStrings(cDataFile* file);
+
+  // Zero-fills every registered member and empties every string.
+  void ResetMembers();
+  // Copies the registered values (not lists) of a record of the same class.
+  void CopyValues(cDataRecord& other);
+  // Drops CR bytes from every string of the present registration.
+  void StripCR();
+
+  // Opens, loads, closes. False when the file does not open or is damaged.
+  bool LoadFile(const std::string& path);
+  // Writes the whole file; the old file stays until the new one is complete.
+  bool SaveFile(const std::string& path);
+
+  const std::vector<MemberEntry>& Members() const { return m_Members; }
+  const std::vector<StringMemberEntry>& Strings() const { return m_Strings; }
+  // One line per registered member at the current version: name=values.
+  void DumpMembers(std::string& out);
+
+ protected:
+  void AddMember1(void* address, int32_t count, const char* name = nullptr);
+  void AddMember2(void* address, int32_t count, const char* name = nullptr);
+  void AddMember4(void* address, int32_t count, const char* name = nullptr);
+  void AddMember8(void* address, int32_t count, const char* name = nullptr);
+  void AddStringMember(std::string* address, int32_t count, const char* name = nullptr);
+  void ClearMembers();
+
+ private:
+  std::vector<MemberEntry> m_Members;
+  std::vector<StringMemberEntry> m_Strings;
+};
+
+// Registration helpers that name the member after itself.
+#define KV_REG1(m) AddMember1(&(m), 1, #m)
+#define KV_REG2(m) AddMember2(&(m), 1, #m)
+#define KV_REG4(m) AddMember4(&(m), 1, #m)
+#define KV_REG8(m) AddMember8(&(m), 1, #m)
+#define KV_REGN1(m, n) AddMember1(&(m)[0], (n), #m)
+#define KV_REGN2(m, n) AddMember2(&(m)[0], (n), #m)
+#define KV_REGN4(m, n) AddMember4(&(m)[0], (n), #m)
+#define KV_REGSTR(m) AddStringMember(&(m), 1, #m)
+
+// Lists. A reader bounds every count by the bytes left and marks the file
+// damaged (reading nothing) when it cannot hold them.
+void ReadString(cDataFile* file, std::string& s);
+void WriteString(cDataFile* file, std::string& s);
+
+template <typename T>
+void ReadValueList(cDataFile* file, std::vector<T>& v) {
+  static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+  uint32_t count = 0;
+  if (!file->ReadU32(&count)) return;
+  if (!file->CheckCount(count, sizeof(T))) return;
+  v.resize(count);
+  if (count) file->Read(v.data(), sizeof(T) * count);
+}
+
+template <typename T>
+void WriteValueList(cDataFile* file, const std::vector<T>& v) {
+  file->WriteU32(static_cast<uint32_t>(v.size()));
+  if (!v.empty()) file->Write(v.data(), sizeof(T) * v.size());
+}
+
+// Each element's body is at least its two counts (8 bytes).
+constexpr uint64_t kMinRecordBody = 8;
+
+template <typename T>
+void ReadRecordList(cDataFile* file, std::vector<T>& v) {
+  uint32_t count = 0;
+  if (!file->ReadU32(&count)) return;
+  if (!file->CheckCount(count, kMinRecordBody)) return;
+  if (v.size() != count) v.resize(count, T());
+  for (auto& e : v) {
+    if (file->Failed()) return;
+    e.Load(file);
+  }
+}
+
+template <typename T>
+void WriteRecordList(cDataFile* file, std::vector<T>& v) {
+  file->WriteU32(static_cast<uint32_t>(v.size()));
+  for (auto& e : v) e.Save(file);
+}

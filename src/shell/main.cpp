@@ -1,0 +1,17 @@
+// Entry of the player. For now it starts, writes its log and ends.
+#include <cstdio>
+
+#include "core/data_record.h"
+#include "core/log.h"
+
+int main(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  SetDebugLog(0, "DA_Dere.txt");
+  if (!CreateLogFile("Report_Game.txt")) return 1;
+  LogPrintf("App : ver %s", "744");
+  g_DataVersion = kCurrentDataVersion;
+  g_bStripCR = 1;
+  std::printf("player: log written to Report_Game.txt; the game itself is not playable yet\n");
+  return 0;
+}
