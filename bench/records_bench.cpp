@@ -56,6 +56,23 @@ void BM_LoadRecordList(benchmark::State& state) {
   }
 }
 
+// The same file read again into a list that already holds the records, as a
+// reload does: no records are built, only values read.
+void BM_ReloadRecordList(benchmark::State& state) {
+  std::vector<cSmall> list(kCount);
+  std::string path = TempFile("kv_bench_records.dat");
+  cDataFile* f = OpenDataFileWrite(path);
+  WriteRecordList(f, list);
+  CloseDataFile(f);
+  std::vector<cSmall> in;
+  for (auto _ : state) {
+    cDataFile* r = OpenDataFileRead(path);
+    ReadRecordList(r, in);
+    CloseDataFile(r);
+    benchmark::DoNotOptimize(in.data());
+  }
+}
+
 void BM_RawCopy(benchmark::State& state) {
   std::vector<cSmall> list(kCount);
   std::string path = TempFile("kv_bench_records.dat");
@@ -77,6 +94,7 @@ void BM_RawCopy(benchmark::State& state) {
 
 BENCHMARK(BM_SaveRecordList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadRecordList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadRecordList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,7 +22,7 @@ cDataFile::~cDataFile() {
 }
 
 bool cDataFile::Read(void* dst, size_t bytes) {
-  if (m_bFailed || m_bWriting || !m_pFile) {
+  if (m_bFailed || m_bWriting) {
     m_bFailed = true;
     return false;
   }
@@ -31,13 +31,21 @@ bool cDataFile::Read(void* dst, size_t bytes) {
     m_bFailed = true;
     return false;
   }
-  size_t got = std::fread(dst, 1, bytes, m_pFile);
-  m_nPos += got;
-  if (got != bytes) {
-    m_bFailed = true;
-    return false;
-  }
+  std::memcpy(dst, m_Buffer.data() + m_nPos, bytes);
+  m_nPos += bytes;
   return true;
+}
+
+namespace {
+constexpr size_t kWriteChunk = 1 << 20;
+}
+
+bool cDataFile::Flush() {
+  if (m_Buffer.empty()) return !m_bFailed;
+  if (!m_pFile || std::fwrite(m_Buffer.data(), 1, m_Buffer.size(), m_pFile) != m_Buffer.size())
+    m_bFailed = true;
+  m_Buffer.clear();
+  return !m_bFailed;
 }
 
 bool cDataFile::Write(const void* src, size_t bytes) {
@@ -46,12 +54,10 @@ bool cDataFile::Write(const void* src, size_t bytes) {
     return false;
   }
   if (bytes == 0) return true;
-  if (std::fwrite(src, 1, bytes, m_pFile) != bytes) {
-    m_bFailed = true;
-    return false;
-  }
+  m_Buffer.append(static_cast<const char*>(src), bytes);
   m_nPos += bytes;
   m_nSize += bytes;
+  if (m_Buffer.size() >= kWriteChunk) return Flush();
   return true;
 }
 
@@ -72,10 +78,15 @@ cDataFile* OpenRawFileRead(const std::string& path) {
   FILE* f = os::OpenFile(path.empty() ? std::string("err") : path, "rb");
   if (!f) return nullptr;
   auto* file = new cDataFile();
-  file->m_pFile = f;
-  struct stat st;
-  if (fstat(fileno(f), &st) == 0) file->m_nSize = static_cast<uint64_t>(st.st_size);
   file->m_Path = path;
+  // Data files are small next to memory; reading them whole keeps every
+  // later read a bounded copy.
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) file->m_Buffer.append(chunk, got);
+  if (std::ferror(f)) file->m_bFailed = true;
+  std::fclose(f);
+  file->m_nSize = file->m_Buffer.size();
   return file;
 }
 
@@ -107,7 +118,7 @@ cDataFile* OpenDataFileWrite(const std::string& path) {
 }
 
 bool cDataFile::Commit() {
-  bool ok = !m_bFailed;
+  bool ok = Flush();
   if (m_pFile) {
     if (std::fflush(m_pFile) != 0) ok = false;
     if (ok && fsync(fileno(m_pFile)) != 0) ok = false;

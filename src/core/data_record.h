@@ -55,8 +55,10 @@ class cDataFile {
   friend bool CloseDataFile(cDataFile* file);
   cDataFile() = default;
   bool Commit();
+  bool Flush();
 
-  FILE* m_pFile = nullptr;
+  FILE* m_pFile = nullptr;      // writing: the temporary file
+  std::string m_Buffer;         // reading: the whole file; writing: bytes not yet flushed
   bool m_bWriting = false;
   bool m_bFailed = false;
   uint64_t m_nPos = 0;
