@@ -100,6 +100,19 @@ cDataFile* OpenDataFileRead(const std::string& path) {
   return file;
 }
 
+cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead) {
+  auto* file = new cDataFile();
+  file->m_Path = "(memory)";
+  file->m_Buffer.assign(static_cast<const char*>(data), size);
+  file->m_nSize = size;
+  if (versionHead) {
+    uint32_t version = 0;
+    if (!file->ReadU32(&version)) version = 0;
+    g_FileVersion = version;
+  }
+  return file;
+}
+
 cDataFile* OpenDataFileWrite(const std::string& path) {
   std::string real = os::ResolvePathForCreate(path.empty() ? std::string("err") : path);
   struct stat st;

@@ -52,6 +52,7 @@ class cDataFile {
   friend cDataFile* OpenDataFileRead(const std::string& path);
   friend cDataFile* OpenDataFileWrite(const std::string& path);
   friend cDataFile* OpenRawFileRead(const std::string& path);
+  friend cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead);
   friend bool CloseDataFile(cDataFile* file);
   cDataFile() = default;
   bool Commit();
@@ -75,6 +76,9 @@ cDataFile* OpenDataFileRead(const std::string& path);
 cDataFile* OpenDataFileWrite(const std::string& path);
 // Opens a file for bounded reading without a version head.
 cDataFile* OpenRawFileRead(const std::string& path);
+// Reads bytes held in memory as a data file (with its version head when
+// `versionHead` is set, which then sets g_FileVersion as a file would).
+cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead);
 // Closes (and, when writing, commits) the file; false when anything failed.
 // A null file is accepted and gives false.
 bool CloseDataFile(cDataFile* file);
