@@ -1,0 +1,3 @@
+add_library(kv_project_paths STATIC ${CMAKE_CURRENT_LIST_DIR}/data_paths.cpp)
+target_link_libraries(kv_project_paths PUBLIC kv_core)
+target_link_libraries(kv_project INTERFACE kv_project_paths)
