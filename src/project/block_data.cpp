@@ -1,0 +1,140 @@
+#include "project/block_data.h"
+
+#include "core/checked.h"
+#include "project/item_data.h"
+
+const std::array<InheritCopier<cBlockData>, kBlockInheritGroups> g_PaletteInheritCopiers = {
+    &CopyGroup<cBlockData, &cBlockData::m_Name>,
+    &CopyConditionGroup<cBlockData>,
+    &CopyGroup<cBlockData, &cBlockData::m_nPictureKind, &cBlockData::m_nPictureIndex,
+               &cBlockData::m_nPictureFrame>,
+    &CopyGroup<cBlockData, &cBlockData::m_bFrontLayer>,
+    &CopyGroup<cBlockData, &cBlockData::m_bHidden>,
+    &CopyGroup<cBlockData, &cBlockData::m_nOverlayDisplay, &cBlockData::m_nOverlayChip>,
+    &CopyGroup<cBlockData, &cBlockData::m_nHit>,
+    &CopyGroup<cBlockData, &cBlockData::m_nPassSide>,
+    &CopyGroup<cBlockData, &cBlockData::m_nSpecialEffect, &cBlockData::m_nSpecialValue>,
+    &CopyGroup<cBlockData, &cBlockData::m_nItemPalette, &cBlockData::m_nItemEntry>,
+    &CopyGroup<cBlockData, &cBlockData::m_bProtected>,
+};
+
+const char* const g_SourcePaletteLabels[4] = {"継承しない", "コモンパレット", "ステージパレット", ""};
+const char* const g_SourcePaletteCommonLabels[3] = {"継承しない", "コモンパレット", ""};
+const char* const g_SourcePaletteStageLabels[3] = {"継承しない", "ステージパレット", ""};
+const char* const g_SourcePaletteNoneLabels[2] = {"継承しない", ""};
+const char* const g_PictureKindLabels[6] = {"ブロック", "キャラ", "アイテム", "ショット", "専用bmp", ""};
+const char* const g_OverlayDisplayLabels[4] = {"表示しない", "表示する", "エディターでのみ表示", ""};
+const char* const g_BlockHitLabels[4] = {"当たらない", "当たる", "主人公が当たると即死", ""};
+const char* const g_PassSideLabels[10] = {"なし", "0", "1", "2", "3", "4", "5", "6", "7", ""};
+const char* const g_SpecialEffectLabels[7] = {"なし",
+                                              "ジャンプ X=高さ(hbl)",
+                                              "ジャンプ禁止",
+                                              "移動速度変更 X=％",
+                                              "左移動 X=移動速度",
+                                              "右移動 X=移動速度",
+                                              ""};
+const char* const g_ItemPaletteLabels[4] = {"なし", "コモンパレット", "ステージパレット", ""};
+const char* const g_ItemPaletteCommonLabels[3] = {"なし", "コモンパレット", ""};
+const char* const g_OnOffLabels[3] = {"OFF", "ON", ""};
+const char* const g_PaletteNameLabels[3] = {"ステージパレット", "コモンパレット", ""};
+
+cBlockData::cBlockData() {
+  RegisterMembers(g_DataVersion);
+  Reset();
+}
+
+cBlockData::cBlockData(const cBlockData& other) = default;
+
+void cBlockData::Reset() {
+  ResetMembers();
+  m_nHit = 1;
+  ResetInheritFlags(m_InheritFlags, kBlockInheritGroups);
+  m_nPassSide = -1;
+  m_nPictureIndex = 0;
+}
+
+void cBlockData::RegisterMembers(int32_t) {
+  ClearMembers();
+  KV_REG1(m_nSourcePalette);
+  KV_REG2(m_nSourceEntry);
+  KV_REGSTR(m_Name);
+  KV_REG1(m_nConditionMode);
+  KV_REG1(m_bConditionsLatch);
+  KV_REG2(m_nPictureIndex);
+  KV_REG1(m_nPictureKind);
+  KV_REG2(m_nPictureFrame);
+  KV_REG1(m_bFrontLayer);
+  KV_REG1(m_bHidden);
+  KV_REG1(m_nOverlayDisplay);
+  KV_REG2(m_nOverlayChip);
+  KV_REG1(m_nHit);
+  KV_REG1(m_nPassSide);
+  KV_REG1(m_nSpecialEffect);
+  KV_REG4(m_nSpecialValue);
+  KV_REG1(m_nItemPalette);
+  KV_REG2(m_nItemEntry);
+  KV_REG1(m_bProtected);
+}
+
+cBlockData& cBlockData::operator=(const cBlockData& other) {
+  if (this == &other) return *this;
+  cDataRecord::operator=(other);
+  m_nCellX = other.m_nCellX;
+  m_nCellY = other.m_nCellY;
+  m_nSourcePalette = other.m_nSourcePalette;
+  m_nSourceEntry = other.m_nSourceEntry;
+  m_InheritFlags = other.m_InheritFlags;
+  m_Name = other.m_Name;
+  AssignConditionList(m_Conditions, other.m_Conditions);
+  m_nConditionMode = other.m_nConditionMode;
+  m_bConditionsLatch = other.m_bConditionsLatch;
+  m_nPictureIndex = other.m_nPictureIndex;
+  m_nPictureKind = other.m_nPictureKind;
+  m_nPictureFrame = other.m_nPictureFrame;
+  m_bFrontLayer = other.m_bFrontLayer;
+  m_bHidden = other.m_bHidden;
+  m_nOverlayDisplay = other.m_nOverlayDisplay;
+  m_nOverlayChip = other.m_nOverlayChip;
+  m_nHit = other.m_nHit;
+  m_nPassSide = other.m_nPassSide;
+  m_nSpecialEffect = other.m_nSpecialEffect;
+  m_nSpecialValue = other.m_nSpecialValue;
+  m_nItemPalette = other.m_nItemPalette;
+  m_nItemEntry = other.m_nItemEntry;
+  m_bProtected = other.m_bProtected;
+  return *this;
+}
+
+void cBlockData::Load(cDataFile* file) {
+  cDataRecord::Load(file);
+  file->Read(&m_nCellX, 2);
+  file->Read(&m_nCellY, 2);
+  ReadValueList(file, m_InheritFlags);
+  ReadConditionList(this, m_Conditions, file);
+  if (static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered)
+    UpgradeShotPicture(m_nPictureKind, m_nPictureIndex);
+  Inherit();
+  Validate();
+}
+
+void cBlockData::Save(cDataFile* file) {
+  Validate();
+  cDataRecord::Save(file);
+  file->Write(&m_nCellX, 2);
+  file->Write(&m_nCellY, 2);
+  WriteValueList(file, m_InheritFlags);
+  WriteConditionList(file, m_Conditions);
+}
+
+void cBlockData::Inherit() { InheritPaletteGroups(*this, g_PaletteInheritCopiers); }
+
+void cBlockData::Validate() {
+  ClampPaletteRef<cBlockData>(m_nSourcePalette, m_nSourceEntry);
+  for (auto& condition : m_Conditions) condition.Validate();
+  if (m_nPictureIndex == 0) {
+    m_nHit = 0;
+    m_bProtected = 0;
+  }
+}
+
+void cBlockData::ValidateItemRef() { ClampPaletteRef<cItemData>(m_nItemPalette, m_nItemEntry); }

@@ -1,0 +1,122 @@
+// What block, character and item definitions share as palette entries: the
+// palette numbers they store, the lists those numbers name, inheritance of
+// attribute groups from a source entry, and the checks of stored references.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class cBlockData;
+class cCharaData;
+class cItemData;
+class cDataFile;
+
+// Palette numbers as definitions store them (source palette, item palette,
+// the palettes of command parameters).
+constexpr int kPaletteNone = 0;
+constexpr int kPaletteCommon = 1;
+constexpr int kPaletteStage = 2;
+
+// The three lists of one palette.
+struct cPaletteLists {
+  std::vector<cBlockData>* blocks = nullptr;
+  std::vector<cCharaData>* charas = nullptr;
+  std::vector<cItemData>* items = nullptr;
+};
+
+// The stage record names its three palette lists here (the stage in play is
+// palette 2). Until one does, palette 2 is a palette with no entries, so every
+// reference into it is out of range.
+void SetStagePaletteLists(const cPaletteLists& lists);
+const cPaletteLists& GetStagePaletteLists();
+
+// The list that palette number `palette` names: the common palette's for 1,
+// the stage's for 2, null for 0 and for any other number.
+template <typename T>
+std::vector<T>* PaletteList(int palette);
+template <>
+std::vector<cBlockData>* PaletteList<cBlockData>(int palette);
+template <>
+std::vector<cCharaData>* PaletteList<cCharaData>(int palette);
+template <>
+std::vector<cItemData>* PaletteList<cItemData>(int palette);
+
+// A stored index names an entry only when it is not negative and below the
+// count; a 16-bit index of -1 is no entry, not the entry before the first.
+inline bool IndexInRange(int64_t index, size_t count) {
+  return index >= 0 && static_cast<uint64_t>(index) < count;
+}
+
+// A reference into a database list of `count` entries: an index outside it
+// becomes `repair`, or 0 when the list does not hold `repair` either.
+template <typename I>
+void ClampDatabaseRef(I& index, int32_t count, I repair = 0) {
+  if (IndexInRange(index, static_cast<size_t>(count > 0 ? count : 0))) return;
+  index = repair < count ? repair : 0;
+}
+
+// A reference (palette, entry) into the T lists: palette 1 or 2 with an entry
+// outside its list becomes (0, 0). Palette 0 and unknown palettes are kept.
+template <typename T, typename P, typename E>
+void ClampPaletteRef(P& palette, E& entry) {
+  if (palette != kPaletteCommon && palette != kPaletteStage) return;
+  const std::vector<T>* list = PaletteList<T>(palette);
+  if (!list || !IndexInRange(entry, list->size())) {
+    palette = 0;
+    entry = 0;
+  }
+}
+
+// Copies one attribute group from `source` to `target`.
+template <typename T>
+using InheritCopier = void (*)(T& target, const T& source);
+
+// Copies plain members (and strings) of a group as they are.
+template <typename T, auto... Members>
+void CopyGroup(T& target, const T& source) {
+  ((target.*Members = source.*Members), ...);
+}
+
+// The group every kind has: the condition list with its two settings.
+template <typename T>
+void CopyConditionGroup(T& target, const T& source) {
+  AssignConditionList(target.m_Conditions, source.m_Conditions);
+  target.m_nConditionMode = source.m_nConditionMode;
+  target.m_bConditionsLatch = source.m_bConditionsLatch;
+}
+
+// Inheritance of a palette entry: every group i whose flag is set is copied
+// from the source entry through copiers[i]. The list is the source palette's
+// list as it stands now; inside a list read in place that means earlier
+// entries are loaded and later ones are still defaults.
+template <typename T, size_t N>
+void InheritPaletteGroups(T& self, const std::array<InheritCopier<T>, N>& copiers) {
+  if (self.m_nSourceEntry == 0 || self.m_nSourcePalette == 0) return;
+  std::vector<T>* list = PaletteList<T>(self.m_nSourcePalette);
+  if (!list) return;  // an unknown palette: the record is its own source
+  if (!IndexInRange(self.m_nSourceEntry, list->size())) {
+    self.m_nSourcePalette = 0;  // the entry number is kept
+    return;
+  }
+  const T& source = (*list)[static_cast<size_t>(self.m_nSourceEntry)];
+  // From itself: every group already holds the source's values; copying a
+  // list onto itself would only churn it.
+  if (&source == &self) return;
+  size_t groups = self.m_InheritFlags.size() < N ? self.m_InheritFlags.size() : N;
+  for (size_t i = 0; i < groups; ++i)
+    if (self.m_InheritFlags[i]) copiers[i](self, source);
+}
+
+// Upgrade of files before 219, which counted shot pictures (kind 3) from 0:
+// they count from 1 now, and the last shot picture is 119.
+constexpr int32_t kShotPictureRenumbered = 219;
+void UpgradeShotPicture(int32_t pictureKind, int16_t& pictureIndex);
+
+// Flag insertion of an upgrade: the flags are made `total` long, flags from
+// `at` on move up by one (the last one drops) and flag `at` becomes 1, so a
+// group added after the file was written is inherited as its neighbours were.
+void InsertInheritFlag(std::vector<uint8_t>& flags, size_t at, size_t total);
+
+// Makes `flags` `count` zeros.
+void ResetInheritFlags(std::vector<uint8_t>& flags, size_t count);
