@@ -1,0 +1,13 @@
+# The ten databases: entry classes, the set, its loader and frame tables.
+add_library(kv_project_db STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/anime_data.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chara_exc_data.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sword_type_data.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/effect_data.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chara_effect_data.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_data.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sound_data.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/database_set.cpp
+)
+target_link_libraries(kv_project_db PUBLIC kv_core kv_play_tables kv_project_paths)
+target_link_libraries(kv_project INTERFACE kv_project_db)

@@ -1,0 +1,69 @@
+// Fixtures of the database tests: records written at an older file version,
+// read back through the readers, and a project folder for the set.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/data_record.h"
+#include "project/database_set.h"
+#include "support/temp_dir.h"
+
+namespace db_test {
+
+using Bytes = std::vector<unsigned char>;
+
+// Records are built at the current version; a file of version V is written
+// with g_DataVersion = V so that every nested record writes V's layout.
+class VersionScope {
+ public:
+  explicit VersionScope(int32_t version) : old_(g_DataVersion) { g_DataVersion = version; }
+  ~VersionScope() { g_DataVersion = old_; }
+
+ private:
+  int32_t old_;
+};
+
+// Writes one record as a single-record file of the given version and gives
+// its bytes (the 4-byte version head included).
+template <typename R>
+Bytes SaveRecordAt(R& record, int32_t version, const std::string& path) {
+  {
+    VersionScope scope(version);
+    EXPECT_TRUE(record.SaveFile(path));
+  }
+  return kvtest::ReadBytes(path);
+}
+
+// Writes `record` at `version`, then loads the file over `target`.
+template <typename R>
+bool RoundTrip(R& record, int32_t version, R& target) {
+  kvtest::TempDir dir;
+  std::string path = dir.File("record.dat");
+  SaveRecordAt(record, version, path);
+  return target.LoadFile(path);
+}
+
+inline uint32_t U32At(const Bytes& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// A current folder with "data\database" in it, for the set's loader.
+class ProjectDir {
+ public:
+  ProjectDir() : chdir_(dir_.path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir_.File("data/database"), ec);
+    EXPECT_FALSE(ec);
+  }
+  const kvtest::TempDir& dir() const { return dir_; }
+
+ private:
+  kvtest::TempDir dir_;
+  kvtest::ScopedChdir chdir_;
+};
+
+}  // namespace db_test
