@@ -1,0 +1,7 @@
+# Flows, conditions, key conditions and commands in their stored form.
+add_library(kv_project_flow STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/flow_data.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/command_data.cpp
+)
+target_link_libraries(kv_project_flow PUBLIC kv_core kv_flow_kinds kv_project_db)
+target_link_libraries(kv_project INTERFACE kv_project_flow)
