@@ -1,23 +1,212 @@
 #include "platform/os/file_system.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/os/text_convert.h"
 
 namespace os {
+namespace {
 
-std::string ResolvePath(const std::string& path) {
-  std::string out = path;
+bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Scans from the start, so a trail byte 0x5C is never taken for a separator.
+std::vector<std::string> SplitStored(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (size_t i = 0; i < path.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    if (IsLead(c) && i + 1 < path.size() && IsTrail(static_cast<unsigned char>(path[i + 1]))) {
+      cur += path[i];
+      cur += path[++i];
+    } else if (IsSeparator(path[i])) {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += path[i];
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+std::string Fold(const std::string& s) {
+  std::string out = s;
   for (char& c : out)
-    if (c == '\\') c = '/';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
-std::string ResolvePathForCreate(const std::string& path) { return ResolvePath(path); }
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  std::string out;
+  out.reserve(dir.size() + 1 + name.size());
+  out.append(dir);
+  if (dir.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
+}
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Listing of one directory, keyed by the folded name. Trusted while the
+// directory's change time is what it was and the listing was read clearly
+// after that change: a change within the time stamps' granularity would not
+// move the time again. Linux stamps with the kernel's coarse clock (a tick of
+// 10 ms at most); a file system that stamps whole seconds needs two.
+struct Listing {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec mtime{};
+  bool settled = false;
+  std::unordered_map<std::string, std::string> byFolded;
+};
+
+std::mutex& CacheMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::unordered_map<std::string, Listing>& Cache() {
+  static auto* c = new std::unordered_map<std::string, Listing>;
+  return *c;
+}
+
+bool ReadListing(const std::string& dir, Listing* out) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  closedir(d);
+  // Several case-variants: the first in byte order wins, every time.
+  std::sort(names.begin(), names.end());
+  out->byFolded.clear();
+  for (auto& n : names) out->byFolded.emplace(Fold(n), n);
+  return true;
+}
+
+// The entry of `dir` that equals `name` but for ASCII case; empty when none.
+std::string FindFolded(const std::string& dir, const std::string& name) {
+  struct stat st;
+  if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  std::string key = dir.empty() ? std::string(".") : dir;
+  std::lock_guard<std::mutex> lock(CacheMutex());
+  Listing& l = Cache()[key];
+  bool valid = l.settled && l.dev == st.st_dev && l.ino == st.st_ino && SameTime(l.mtime, st.st_mtim);
+  if (!valid) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (!ReadListing(dir, &l)) {
+      Cache().erase(key);
+      return {};
+    }
+    l.dev = st.st_dev;
+    l.ino = st.st_ino;
+    l.mtime = st.st_mtim;
+    long long margin = st.st_mtim.tv_nsec == 0 ? 2000000000LL : 20000000LL;
+    long long age = (static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) * 1000000000LL +
+                    (now.tv_nsec - st.st_mtim.tv_nsec);
+    l.settled = age > margin;
+  }
+  auto it = l.byFolded.find(Fold(name));
+  return it == l.byFolded.end() ? std::string() : it->second;
+}
+
+// Finds `name` inside the Linux directory `dir`; empty when it is not there.
+std::string Lookup(const std::string& dir, const std::string& name) {
+  if (name == "." || name == "..") return name;
+  std::string utf8;
+  bool converted = Cp932ToUtf8(name, &utf8);
+  if (converted && Exists(Join(dir, utf8))) return utf8;
+  if (converted) {
+    std::string hit = FindFolded(dir, utf8);
+    if (!hit.empty()) return hit;
+  }
+  if (Exists(Join(dir, name))) return name;
+  return FindFolded(dir, name);
+}
+
+std::string ConvertedOrRaw(const std::string& name) {
+  std::string utf8;
+  return Cp932ToUtf8(name, &utf8) ? utf8 : name;
+}
+
+// Resolves every component; from the first missing one on, the names are
+// taken as given (a new file or folder).
+std::string Resolve(const std::string& path) {
+  std::vector<std::string> parts = SplitStored(path);
+  std::string cur = (!path.empty() && IsSeparator(path[0])) ? "/" : "";
+  size_t i = 0;
+  for (; i < parts.size(); ++i) {
+    std::string found = Lookup(cur, parts[i]);
+    if (found.empty()) break;
+    cur = Join(cur, found);
+  }
+  for (; i < parts.size(); ++i) cur = Join(cur, ConvertedOrRaw(parts[i]));
+  if (cur.empty()) return std::string(1, '.');
+  return cur;
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& path) { return Resolve(path); }
+std::string ResolvePathForCreate(const std::string& path) { return Resolve(path); }
 
 FILE* OpenFile(const std::string& path, const char* mode) {
-  std::string real = ResolvePath(path);
+  std::string writing = mode ? mode : "";
+  bool creates = writing.find_first_of("wa") != std::string::npos;
+  std::string real = creates ? ResolvePathForCreate(path) : ResolvePath(path);
   struct stat st;
-  if (stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
+  if (stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return nullptr;
+  }
   return std::fopen(real.c_str(), mode);
+}
+
+bool PathExists(const std::string& path) { return Exists(ResolvePath(path)); }
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateDirectory(const std::string& path) { return mkdir(ResolvePathForCreate(path).c_str(), 0777) == 0; }
+
+bool GetCurrentDirectoryStored(std::string* out) {
+  std::vector<char> buf(4096);
+  while (!getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE || buf.size() > (1u << 20)) return false;
+    buf.resize(buf.size() * 2);
+  }
+  std::string sjis;
+  if (!Utf8ToCp932(buf.data(), &sjis)) return false;
+  for (char& c : sjis)
+    if (c == '/') c = '\\';
+  *out = sjis;
+  return true;
+}
+
+void FlushDirectoryCache() {
+  std::lock_guard<std::mutex> lock(CacheMutex());
+  Cache().clear();
 }
 
 }  // namespace os

@@ -1,18 +1,450 @@
 #include "platform/os/messages.h"
 
-#include <deque>
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
+#include "platform/os/pump_internal.h"
 #include "platform/os/window_queue.h"
 
 std::atomic<HWND> g_hWnd{nullptr};
 
+namespace os {
+namespace {
+
+struct SentRequest {
+  HWND hwnd = nullptr;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  const std::function<void()>* fn = nullptr;
+  LRESULT result = 0;
+  enum State { kPending, kRunning, kDone, kCancelled } state = kPending;
+};
+
+struct ThreadContext {
+  DWORD id = 0;
+  std::condition_variable wake;
+  uint64_t generation = 0;  // bumped by every post, send and quit
+  std::deque<MSG> posted;
+  bool quit = false;
+  WPARAM quitCode = 0;
+  bool closed = false;  // the thread has ended
+  std::deque<std::shared_ptr<SentRequest>> sent;
+  std::vector<HWND> windows;
+};
+
+}  // namespace
+}  // namespace os
+
+struct OsWindow {
+  os::MessageQueue queue;
+  WNDPROC proc = nullptr;
+  std::shared_ptr<os::ThreadContext> owner;
+};
+
+namespace os {
+
+struct MessagingAccess {
+  static std::deque<MSG>& Q(MessageQueue& q) { return q.queue_; }
+};
+
+namespace {
+
+// One lock for all message state: queues, windows, sends. Never held while a
+// window procedure or a sent function runs. Leaked so that threads ending
+// during static destruction still find it.
+std::mutex& Mx() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::condition_variable& SentDone() {
+  static auto* cv = new std::condition_variable;
+  return *cv;
+}
+std::unordered_map<DWORD, std::shared_ptr<ThreadContext>>& Threads() {
+  static auto* t = new std::unordered_map<DWORD, std::shared_ptr<ThreadContext>>;
+  return *t;
+}
+std::unordered_map<HWND, bool>& Windows() {
+  static auto* w = new std::unordered_map<HWND, bool>;
+  return *w;
+}
+
+std::atomic<DWORD> g_NextThreadId{1};
+std::atomic<bool> g_Shutdown{false};
+
+// Ends the calling thread's context when the thread ends.
+struct ContextHolder {
+  std::shared_ptr<ThreadContext> ctx;
+  ~ContextHolder() {
+    if (!ctx) return;
+    std::lock_guard<std::mutex> lock(Mx());
+    ctx->closed = true;
+    for (auto& r : ctx->sent) r->state = SentRequest::kCancelled;
+    ctx->sent.clear();
+    Threads().erase(ctx->id);
+    SentDone().notify_all();
+  }
+};
+thread_local ContextHolder tl_Context;
+
+std::shared_ptr<ThreadContext> NewContextLocked() {
+  auto ctx = std::make_shared<ThreadContext>();
+  ctx->id = g_NextThreadId.fetch_add(1);
+  Threads()[ctx->id] = ctx;
+  return ctx;
+}
+
+ThreadContext& Current() {
+  if (!tl_Context.ctx) {
+    std::lock_guard<std::mutex> lock(Mx());
+    tl_Context.ctx = NewContextLocked();
+  }
+  return *tl_Context.ctx;
+}
+
+// Wakes a thread waiting on its context. True when the pumping thread may
+// sit in an SDL wait instead: the caller then calls WakeSdlPump once it has
+// let go of the lock (SDL may run event watchers inside the push).
+bool WakeLocked(ThreadContext& ctx) {
+  ++ctx.generation;
+  ctx.wake.notify_all();
+  return tl_Context.ctx.get() != &ctx && ctx.id == detail::SdlPumpThreadId();
+}
+
+void WakeSdlIf(bool needed) {
+  if (needed) detail::WakeSdlPump();
+}
+
+bool LiveLocked(HWND hwnd) { return hwnd && Windows().count(hwnd) != 0; }
+
+bool Matches(UINT m, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (m >= lo && m <= hi); }
+
+bool TakeFrom(std::deque<MSG>& q, MSG* out, UINT lo, UINT hi, bool remove) {
+  for (auto it = q.begin(); it != q.end(); ++it) {
+    if (!Matches(it->message, lo, hi)) continue;
+    if (out) *out = *it;
+    if (remove) q.erase(it);
+    return true;
+  }
+  return false;
+}
+
+bool HasWorkLocked(ThreadContext& ctx) {
+  if (ctx.quit || !ctx.posted.empty() || !ctx.sent.empty()) return true;
+  for (HWND w : ctx.windows)
+    if (!MessagingAccess::Q(w->queue).empty()) return true;
+  return false;
+}
+
+void CancelLocked(std::deque<std::shared_ptr<SentRequest>>& sent, HWND only) {
+  for (auto it = sent.begin(); it != sent.end();) {
+    if (!only || (*it)->hwnd == only) {
+      (*it)->state = SentRequest::kCancelled;
+      it = sent.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  SentDone().notify_all();
+}
+
+// Queues a request for the window's thread and waits for it. False when it
+// was refused or cancelled.
+bool SendAndWait(const std::shared_ptr<SentRequest>& req) {
+  bool wakeSdl;
+  {
+    std::lock_guard<std::mutex> lock(Mx());
+    if (g_Shutdown.load() || !LiveLocked(req->hwnd)) return false;
+    auto owner = req->hwnd->owner;
+    if (!owner || owner->closed) return false;
+    owner->sent.push_back(req);
+    wakeSdl = WakeLocked(*owner);
+  }
+  WakeSdlIf(wakeSdl);
+  std::unique_lock<std::mutex> lock(Mx());
+  SentDone().wait(lock,
+                  [&] { return req->state == SentRequest::kDone || req->state == SentRequest::kCancelled; });
+  return req->state == SentRequest::kDone;
+}
+
+}  // namespace
+
+bool MessageQueue::Post(const MSG& m) {
+  bool wakeSdl = false;
+  {
+    std::lock_guard<std::mutex> lock(Mx());
+    queue_.push_back(m);
+    if (LiveLocked(m.hwnd) && m.hwnd->owner) wakeSdl = WakeLocked(*m.hwnd->owner);
+  }
+  WakeSdlIf(wakeSdl);
+  return true;
+}
+
+bool MessageQueue::Peek(MSG* out, bool remove) {
+  std::lock_guard<std::mutex> lock(Mx());
+  return TakeFrom(queue_, out, 0, 0, remove);
+}
+
+void MessageQueue::Clear() {
+  std::lock_guard<std::mutex> lock(Mx());
+  queue_.clear();
+}
+
+MessageQueue& QueueOf(HWND hwnd) { return hwnd->queue; }
+
+HWND CreateMessageWindow() {
+  auto& ctx = Current();
+  auto* w = new OsWindow;
+  std::lock_guard<std::mutex> lock(Mx());
+  w->owner = tl_Context.ctx;
+  ctx.windows.push_back(w);
+  Windows()[w] = true;
+  return w;
+}
+
+void DestroyMessageWindow(HWND hwnd) {
+  if (!hwnd) return;
+  {
+    std::lock_guard<std::mutex> lock(Mx());
+    Windows().erase(hwnd);
+    if (hwnd->owner) {
+      auto& ws = hwnd->owner->windows;
+      ws.erase(std::remove(ws.begin(), ws.end(), hwnd), ws.end());
+      CancelLocked(hwnd->owner->sent, hwnd);
+    }
+    HWND expected = hwnd;
+    g_hWnd.compare_exchange_strong(expected, nullptr);
+  }
+  delete hwnd;
+}
+
+void SetWindowProc(HWND hwnd, WNDPROC proc) {
+  std::lock_guard<std::mutex> lock(Mx());
+  if (LiveLocked(hwnd)) hwnd->proc = proc;
+}
+
+bool IsWindowThread(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(Mx());
+  return LiveLocked(hwnd) && tl_Context.ctx && hwnd->owner == tl_Context.ctx;
+}
+
+bool RunOnWindowThread(HWND hwnd, const std::function<void()>& fn) {
+  if (!hwnd || IsWindowThread(hwnd)) {
+    fn();
+    return true;
+  }
+  auto req = std::make_shared<SentRequest>();
+  req->hwnd = hwnd;
+  req->fn = &fn;
+  return SendAndWait(req);
+}
+
+int ServeSentMessages() {
+  auto& ctx = Current();
+  int served = 0;
+  for (;;) {
+    std::shared_ptr<SentRequest> req;
+    WNDPROC proc = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(Mx());
+      if (ctx.sent.empty()) return served;
+      req = ctx.sent.front();
+      ctx.sent.pop_front();
+      req->state = SentRequest::kRunning;
+      if (LiveLocked(req->hwnd)) proc = req->hwnd->proc;
+    }
+    LRESULT result = 0;
+    if (req->fn)
+      (*req->fn)();
+    else if (proc)
+      result = proc(req->hwnd, req->msg, req->wParam, req->lParam);
+    {
+      std::lock_guard<std::mutex> lock(Mx());
+      req->result = result;
+      req->state = SentRequest::kDone;
+      SentDone().notify_all();
+    }
+    ++served;
+  }
+}
+
+void CancelSentMessages() {
+  auto& ctx = Current();
+  std::lock_guard<std::mutex> lock(Mx());
+  CancelLocked(ctx.sent, nullptr);
+}
+
+void BeginShutdown() {
+  std::lock_guard<std::mutex> lock(Mx());
+  g_Shutdown.store(true);
+  for (auto& [id, ctx] : Threads()) CancelLocked(ctx->sent, nullptr);
+}
+
+bool ShutdownBegun() { return g_Shutdown.load(); }
+
+bool QuitPosted() {
+  auto& ctx = Current();
+  std::lock_guard<std::mutex> lock(Mx());
+  return ctx.quit;
+}
+
+void ResetMessagingForTests() {
+  auto& ctx = Current();
+  std::lock_guard<std::mutex> lock(Mx());
+  g_Shutdown.store(false);
+  ctx.posted.clear();
+  ctx.quit = false;
+  ctx.quitCode = 0;
+}
+
+DWORD CreateThreadQueue() {
+  std::lock_guard<std::mutex> lock(Mx());
+  return NewContextLocked()->id;
+}
+
+void AdoptThreadQueue(DWORD threadId) {
+  std::lock_guard<std::mutex> lock(Mx());
+  auto it = Threads().find(threadId);
+  if (it != Threads().end()) tl_Context.ctx = it->second;
+}
+
+void ReleaseThreadQueue(DWORD threadId) {
+  std::lock_guard<std::mutex> lock(Mx());
+  Threads().erase(threadId);
+}
+
+}  // namespace os
+
+using os::Mx;
+
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return false;
-  return os::QueueOf(hwnd).Post(MSG{hwnd, msg, wParam, lParam});
+  bool wakeSdl = false;
+  {
+    std::lock_guard<std::mutex> lock(Mx());
+    if (!os::LiveLocked(hwnd)) return false;
+    os::MessagingAccess::Q(hwnd->queue).push_back(MSG{hwnd, msg, wParam, lParam});
+    if (hwnd->owner) wakeSdl = os::WakeLocked(*hwnd->owner);
+  }
+  os::WakeSdlIf(wakeSdl);
+  return true;
 }
 
 bool PeekWindowMessage(HWND hwnd, MSG* out, bool remove) {
-  if (!hwnd) return false;
-  return os::QueueOf(hwnd).Peek(out, remove);
+  std::lock_guard<std::mutex> lock(Mx());
+  if (!os::LiveLocked(hwnd)) return false;
+  return os::TakeFrom(os::MessagingAccess::Q(hwnd->queue), out, 0, 0, remove);
+}
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!hwnd) return 0;
+  if (os::IsWindowThread(hwnd)) {
+    WNDPROC proc;
+    {
+      std::lock_guard<std::mutex> lock(Mx());
+      proc = hwnd->proc;
+    }
+    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
+  }
+  auto req = std::make_shared<os::SentRequest>();
+  req->hwnd = hwnd;
+  req->msg = msg;
+  req->wParam = wParam;
+  req->lParam = lParam;
+  if (!os::SendAndWait(req)) return 0;
+  std::lock_guard<std::mutex> lock(Mx());
+  return req->result;
+}
+
+bool PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
+  bool wakeSdl;
+  {
+    std::lock_guard<std::mutex> lock(Mx());
+    auto it = os::Threads().find(threadId);
+    if (it == os::Threads().end() || it->second->closed) return false;
+    auto& ctx = *it->second;
+    if (msg == WM_QUIT) {
+      if (!ctx.quit) ctx.quitCode = wParam;
+      ctx.quit = true;
+    } else {
+      ctx.posted.push_back(MSG{nullptr, msg, wParam, lParam});
+    }
+    wakeSdl = os::WakeLocked(ctx);
+  }
+  os::WakeSdlIf(wakeSdl);
+  return true;
+}
+
+DWORD GetCurrentThreadId() { return os::Current().id; }
+
+void PostQuitMessage(int exitCode) {
+  auto& ctx = os::Current();
+  std::lock_guard<std::mutex> lock(Mx());
+  if (!ctx.quit) ctx.quitCode = static_cast<WPARAM>(exitCode);
+  ctx.quit = true;
+  os::WakeLocked(ctx);
+}
+
+bool PeekMessage(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  os::ServeSentMessages();
+  auto& ctx = os::Current();
+  bool remove = (removeFlags & PM_REMOVE) != 0;
+  std::lock_guard<std::mutex> lock(Mx());
+  if (hwnd) {
+    if (os::LiveLocked(hwnd) &&
+        os::TakeFrom(os::MessagingAccess::Q(hwnd->queue), out, filterMin, filterMax, remove))
+      return true;
+  } else {
+    if (os::TakeFrom(ctx.posted, out, filterMin, filterMax, remove)) return true;
+    for (HWND w : ctx.windows)
+      if (os::TakeFrom(os::MessagingAccess::Q(w->queue), out, filterMin, filterMax, remove)) return true;
+  }
+  if (ctx.quit) {
+    if (out) *out = MSG{nullptr, WM_QUIT, ctx.quitCode, 0};
+    return true;
+  }
+  return false;
+}
+
+int GetMessage(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax) {
+  MSG m;
+  while (!PeekMessage(&m, hwnd, filterMin, filterMax, PM_REMOVE)) WaitMessage(INFINITE);
+  if (out) *out = m;
+  return m.message == WM_QUIT ? 0 : 1;
+}
+
+bool WaitMessage(DWORD timeoutMs) {
+  auto& ctx = os::Current();
+  if (os::detail::IsSdlPumpThread()) {
+    {
+      std::lock_guard<std::mutex> lock(Mx());
+      if (os::HasWorkLocked(ctx)) return true;
+    }
+    // Posts and sends push a wake event, so one SDL wait covers both.
+    return os::detail::WaitSdlEvent(timeoutMs);
+  }
+  std::unique_lock<std::mutex> lock(Mx());
+  if (os::HasWorkLocked(ctx)) return true;
+  uint64_t seen = ctx.generation;
+  auto changed = [&] { return ctx.generation != seen; };
+  if (timeoutMs == INFINITE) {
+    ctx.wake.wait(lock, changed);
+    return true;
+  }
+  return ctx.wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), changed);
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg || !msg->hwnd) return 0;
+  WNDPROC proc = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(Mx());
+    if (os::LiveLocked(msg->hwnd)) proc = msg->hwnd->proc;
+  }
+  return proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
 }

@@ -1,7 +1,6 @@
 // The message queue behind a window handle.
 #pragma once
 #include <deque>
-#include <mutex>
 
 #include "platform/os/messages.h"
 
@@ -9,6 +8,8 @@ struct OsWindow;
 
 namespace os {
 
+// A window's posted messages. Guarded by the messaging lock; a post wakes the
+// window's thread.
 class MessageQueue {
  public:
   bool Post(const MSG& m);
@@ -16,15 +17,17 @@ class MessageQueue {
   void Clear();
 
  private:
-  std::mutex mutex_;
+  friend struct MessagingAccess;
   std::deque<MSG> queue_;
 };
 
+// The queue of a live window.
 MessageQueue& QueueOf(HWND hwnd);
 
-// A window handle with a queue and nothing else; tests and the early start-up
-// use it before the real main window exists.
+// A window with a queue and no visible part, owned by the calling thread; the
+// main window is one of these, and tests use them as stand-ins.
 HWND CreateMessageWindow();
+// Ends the window: later posts to it fail, pending sends to it get 0.
 void DestroyMessageWindow(HWND hwnd);
 
 }  // namespace os

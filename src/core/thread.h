@@ -1,0 +1,59 @@
+// One worker thread of the program (the game loop, the game wait, the ranking
+// display, the stage loader).
+//
+// Linux can neither suspend nor kill a thread, so:
+//  - Suspend/Resume count on a gate; the thread stops only where it calls
+//    cThread::SuspendPoint (where it draws or polls input);
+//  - Exit asks the thread to end by posting WM_QUIT to its queue, again every
+//    millisecond, and waits. Every thread procedure looks for WM_QUIT at its
+//    loop points and returns. A thread that has not ended after 200 polls
+//    (where the original would kill it) is logged; after 2000 polls it is
+//    left running on its own (detached) and Exit returns. The process still
+//    ends: the shut-down path sees with CountAbandoned that it must end the
+//    process without running static destructors under that thread.
+#pragma once
+#include <memory>
+
+#include "platform/os/win32_defs.h"
+
+struct cThreadState;
+
+class cThread {
+ public:
+  using Procedure = unsigned (*)(void* argument);
+
+  cThread();
+  ~cThread();
+  cThread(const cThread&) = delete;
+  cThread& operator=(const cThread&) = delete;
+
+  // Starts the thread; its queue exists before it runs, so posts to
+  // m_dwThreadId are accepted at once. False when the thread cannot be made,
+  // when shut-down has begun, or while this object still runs a thread.
+  bool Start(Procedure procedure, void* argument);
+  // Waits until the thread has ended, then lets go of it.
+  void WaitEnd();
+  // Closes the gate (counted); true, also when there is no thread.
+  bool Suspend();
+  // Opens the gate once; true, also when there is no thread.
+  bool Resume();
+  // Ends the thread as described above; nothing when there is none.
+  void Exit();
+
+  // On a thread started by a cThread: waits while the gate is closed (an
+  // Exit opens it). Elsewhere nothing.
+  static void SuspendPoint();
+  // Threads left running by Exit that have not ended yet.
+  static int CountAbandoned();
+
+  DWORD m_dwThreadId = 0;
+  HANDLE m_hThread = nullptr;  // non-null from Start until WaitEnd or Exit
+
+ private:
+  std::shared_ptr<cThreadState> m_pState;
+};
+
+// Polls of cThread::Exit (1 ms each) before it logs a thread that does not
+// end, and before it gives up on it.
+constexpr int kThreadExitPolls = 200;
+constexpr int kThreadAbandonPolls = 2000;
