@@ -1,0 +1,1101 @@
+#include "platform/gfx/soft/d3d9.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gfx/soft/gdi.h"
+#include "platform/gfx/soft/hardware.h"
+
+namespace soft::d3d {
+
+namespace {
+
+Hardware& Hw() { return Hardware::Get(); }
+
+bool IsPow2(UINT v) { return v != 0 && (v & (v - 1)) == 0; }
+
+bool TextureFormatOk(Format f) {
+  return f == Format::A8R8G8B8 || f == Format::X8R8G8B8 || f == Format::A1R5G5B5 || f == Format::X1R5G5B5 ||
+         f == Format::R5G6B5;
+}
+
+Format DesktopFormat() { return Hw().config.desktopBpp == 16 ? Format::R5G6B5 : Format::X8R8G8B8; }
+
+int64_t FloorDiv(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return int64_t(q);
+}
+
+int WrapIndex(int64_t i, int size, bool wrap) {
+  if (wrap) {
+    int64_t m = i % size;
+    return int(m < 0 ? m + size : m);
+  }
+  return int(std::clamp<int64_t>(i, 0, size - 1));
+}
+
+// Fixed-function stage 0 with the states of one draw.
+struct Stage {
+  PixelSurface* target = nullptr;
+  Format targetFormat = Format::Unknown;
+  const PixelSurface* texture = nullptr;
+  Format textureFormat = Format::Unknown;
+  bool wrapU = true, wrapV = true;
+  DWORD colorOp = D3DTOP_MODULATE, colorArg1 = D3DTA_TEXTURE, colorArg2 = D3DTA_CURRENT;
+  DWORD alphaOp = D3DTOP_SELECTARG1, alphaArg1 = D3DTA_TEXTURE, alphaArg2 = D3DTA_CURRENT;
+  uint32_t factor = 0xFFFFFFFF;
+  bool blend = false;
+
+  uint32_t Arg(DWORD sel, uint32_t tex, uint32_t diffuse) const {
+    switch (sel & 0xF) {
+      case D3DTA_TEXTURE:
+        return tex;
+      case D3DTA_TFACTOR:
+        return factor;
+      default:
+        return diffuse;  // DIFFUSE, and CURRENT on stage 0
+    }
+  }
+
+  static uint32_t Op(DWORD op, uint32_t x, uint32_t y, uint32_t texA, uint32_t difA, uint32_t facA) {
+    switch (op) {
+      case D3DTOP_SELECTARG1:
+        return x;
+      case D3DTOP_SELECTARG2:
+        return y;
+      case D3DTOP_MODULATE:
+        return Mul255(x, y);
+      case D3DTOP_MODULATE2X:
+        return std::min<uint32_t>(255, 2 * Mul255(x, y));
+      case D3DTOP_MODULATE4X:
+        return std::min<uint32_t>(255, 4 * Mul255(x, y));
+      case D3DTOP_ADD:
+        return std::min<uint32_t>(255, x + y);
+      case D3DTOP_ADDSIGNED:
+        return uint32_t(std::clamp<int>(int(x) + int(y) - 128, 0, 255));
+      case D3DTOP_SUBTRACT:
+        return x > y ? x - y : 0;
+      case D3DTOP_BLENDDIFFUSEALPHA:
+        return Lerp255(x, y, difA);
+      case D3DTOP_BLENDTEXTUREALPHA:
+        return Lerp255(x, y, texA);
+      case D3DTOP_BLENDFACTORALPHA:
+        return Lerp255(x, y, facA);
+      default:
+        return Mul255(x, y);
+    }
+  }
+
+  uint32_t Shade(uint32_t tex, uint32_t diffuse) const {
+    uint32_t texA = ChanA(tex), difA = ChanA(diffuse), facA = ChanA(factor);
+    uint32_t r, g, b, a;
+    if (colorOp == D3DTOP_DISABLE) {
+      // A disabled stage 0 passes the diffuse colour and alpha through.
+      return diffuse;
+    }
+    uint32_t c1 = Arg(colorArg1, tex, diffuse), c2 = Arg(colorArg2, tex, diffuse);
+    r = Op(colorOp, ChanR(c1), ChanR(c2), texA, difA, facA);
+    g = Op(colorOp, ChanG(c1), ChanG(c2), texA, difA, facA);
+    b = Op(colorOp, ChanB(c1), ChanB(c2), texA, difA, facA);
+    if (alphaOp == D3DTOP_DISABLE) {
+      a = difA;
+    } else {
+      uint32_t a1 = ChanA(Arg(alphaArg1, tex, diffuse)), a2 = ChanA(Arg(alphaArg2, tex, diffuse));
+      a = Op(alphaOp, a1, a2, texA, difA, facA);
+    }
+    return MakeArgb(a, r, g, b);
+  }
+
+  uint32_t Texel(int u, int v) const {
+    if (!texture) return 0xFFFFFFFFu;  // no texture samples as white
+    return ToArgb(textureFormat, texture->Get(u, v));
+  }
+
+  void Write(int x, int y, uint32_t out) const {
+    if (blend) {
+      uint32_t a = ChanA(out);
+      if (a == 0) return;
+      if (a != 255) out = BlendSrcAlpha(out, ToArgb(targetFormat, target->Get(x, y)));
+    }
+    target->Put(x, y, FromArgb(targetFormat, out));
+  }
+};
+
+struct Fixed {
+  int64_t x, y, u, v;
+  uint32_t c;
+};
+
+Fixed ToFixed(const Vertex& v, int tw, int th) {
+  // Positions snap to 1/256 pixel, texture coordinates to 1/256 texel, so
+  // every quad the library draws is sampled exactly in integers.
+  return {std::llround(double(v.x) * 256.0), std::llround(double(v.y) * 256.0),
+          std::llround(double(v.u) * tw * 256.0), std::llround(double(v.v) * th * 256.0), v.diffuse};
+}
+
+}  // namespace
+
+// ---- caps -------------------------------------------------------------------
+
+Caps HardwareCaps() {
+  const HardwareConfig& c = Hw().config;
+  Caps caps;
+  caps.TextureCaps =
+      (c.pow2Textures ? D3DPTEXTURECAPS_POW2 : 0) | (c.squareTextures ? D3DPTEXTURECAPS_SQUAREONLY : 0);
+  caps.Caps2 = c.dynamicTextures ? D3DCAPS2_DYNAMICTEXTURES : 0;
+  caps.Caps3 = c.alphaFlipOrDiscard ? D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD : 0;
+  caps.PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
+  caps.MaxTextureWidth = DWORD(c.maxTextureWidth);
+  caps.MaxTextureHeight = DWORD(c.maxTextureHeight);
+  return caps;
+}
+
+// ---- Surface / Texture / buffers --------------------------------------------
+
+Surface::Surface(Device* device, const SurfaceDescription& desc, bool lockable, Texture* container)
+    : device_(device),
+      desc_(desc),
+      pixels_(std::make_unique<PixelSurface>(int(desc.Width), int(desc.Height), desc.Format,
+                                             Hw().config.pitchPadding)),
+      lockable_(lockable),
+      container_(container) {
+  if (!container_) {
+    device_->AddRef();
+    tracked_ = desc_.Pool == D3DPOOL_DEFAULT;
+    if (tracked_) device_->TrackDefault(D3DPOOL_DEFAULT, +1);
+  }
+}
+
+Surface::~Surface() {
+  delete dc_;
+  if (vram_) Hw().FreeVideoMemory(vram_);
+  if (!container_) {
+    if (tracked_) device_->TrackDefault(D3DPOOL_DEFAULT, -1);
+    if (holdsDevice_) device_->Release();
+  }
+}
+
+uint32_t Surface::AddRef() { return container_ ? container_->AddRef() : RefCounted::AddRef(); }
+uint32_t Surface::Release() { return container_ ? container_->Release() : RefCounted::Release(); }
+
+HRESULT Surface::LockRect(LockedRect* out, const RECT* rect, DWORD) {
+  if (!out) return D3DERR_INVALIDCALL;
+  if (!lockable_ || locked_ || Hw().Fails(Fault::LockRect)) return D3DERR_INVALIDCALL;
+  Rect r = rect ? *rect : pixels_->bounds();
+  if (!RectInside(r, pixels_->bounds())) return D3DERR_INVALIDCALL;
+  out->Pitch = pixels_->pitch();
+  out->pBits = pixels_->Row(r.top) + r.left * pixels_->bytes();
+  locked_ = true;
+  return D3D_OK;
+}
+
+HRESULT Surface::UnlockRect() {
+  if (!locked_) return D3DERR_INVALIDCALL;
+  locked_ = false;
+  return D3D_OK;
+}
+
+HRESULT Surface::GetDesc(SurfaceDescription* desc) const {
+  if (!desc) return D3DERR_INVALIDCALL;
+  *desc = desc_;
+  return D3D_OK;
+}
+
+HRESULT Surface::GetDC(gdi::Dc** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (locked_ || dc_) return D3DERR_INVALIDCALL;
+  dc_ = new gdi::Dc(pixels_.get(), FramePalette{});
+  locked_ = true;
+  *out = dc_;
+  return D3D_OK;
+}
+
+HRESULT Surface::ReleaseDC(gdi::Dc* dc) {
+  if (!dc || dc != dc_) return D3DERR_INVALIDCALL;
+  delete dc_;
+  dc_ = nullptr;
+  locked_ = false;
+  return D3D_OK;
+}
+
+Texture::Texture(Device* device, const SurfaceDescription& desc) : device_(device) {
+  device_->AddRef();
+  device_->TrackDefault(desc.Pool, +1);
+  bool lockable = desc.Pool != D3DPOOL_DEFAULT ||
+                  ((desc.Usage & D3DUSAGE_DYNAMIC) && !(desc.Usage & D3DUSAGE_RENDERTARGET));
+  level_ = new Surface(device, desc, lockable, this);
+}
+
+Texture::~Texture() {
+  device_->TrackDefault(level_->desc_.Pool, -1);
+  delete level_;
+  device_->Release();
+}
+
+HRESULT Texture::GetSurfaceLevel(UINT level, Surface** out) {
+  if (!out || level != 0) return D3DERR_INVALIDCALL;
+  AddRef();
+  *out = level_;
+  return D3D_OK;
+}
+
+HRESULT Texture::GetLevelDesc(UINT level, SurfaceDescription* desc) const {
+  if (level != 0) return D3DERR_INVALIDCALL;
+  return level_->GetDesc(desc);
+}
+
+HRESULT Texture::LockRect(UINT level, LockedRect* out, const RECT* rect, DWORD flags) {
+  if (level != 0) return D3DERR_INVALIDCALL;
+  return level_->LockRect(out, rect, flags);
+}
+
+HRESULT Texture::UnlockRect(UINT level) {
+  if (level != 0) return D3DERR_INVALIDCALL;
+  return level_->UnlockRect();
+}
+
+VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD pool)
+    : device_(device), pool_(pool), bytes_(length) {
+  device_->AddRef();
+  device_->TrackDefault(pool_, +1);
+}
+VertexBuffer::~VertexBuffer() {
+  device_->TrackDefault(pool_, -1);
+  device_->Release();
+}
+
+HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD) {
+  if (!data || locked_ || Hw().Fails(Fault::LockBuffer)) return D3DERR_INVALIDCALL;
+  if (size == 0) size = UINT(bytes_.size()) - std::min<UINT>(offset, UINT(bytes_.size()));
+  if (offset > bytes_.size() || size > bytes_.size() - offset) return D3DERR_INVALIDCALL;
+  *data = bytes_.data() + offset;
+  locked_ = true;
+  return D3D_OK;
+}
+HRESULT VertexBuffer::Unlock() {
+  if (!locked_) return D3DERR_INVALIDCALL;
+  locked_ = false;
+  return D3D_OK;
+}
+
+IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD pool)
+    : device_(device), pool_(pool), bytes_(length) {
+  device_->AddRef();
+  device_->TrackDefault(pool_, +1);
+}
+IndexBuffer::~IndexBuffer() {
+  device_->TrackDefault(pool_, -1);
+  device_->Release();
+}
+
+HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD) {
+  if (!data || locked_ || Hw().Fails(Fault::LockBuffer)) return D3DERR_INVALIDCALL;
+  if (size == 0) size = UINT(bytes_.size()) - std::min<UINT>(offset, UINT(bytes_.size()));
+  if (offset > bytes_.size() || size > bytes_.size() - offset) return D3DERR_INVALIDCALL;
+  *data = bytes_.data() + offset;
+  locked_ = true;
+  return D3D_OK;
+}
+HRESULT IndexBuffer::Unlock() {
+  if (!locked_) return D3DERR_INVALIDCALL;
+  locked_ = false;
+  return D3D_OK;
+}
+
+// ---- Direct3D9 ----------------------------------------------------------------
+
+Direct3D9* Direct3DCreate9(UINT sdkVersion) {
+  if (sdkVersion != D3D_SDK_VERSION || Hw().Fails(Fault::Direct3DCreate)) return nullptr;
+  return new Direct3D9();
+}
+
+HRESULT Direct3D9::GetDeviceCaps(UINT adapter, DWORD type, Caps* caps) const {
+  if (!caps || adapter != 0 || type != D3DDEVTYPE_HAL || Hw().Fails(Fault::GetDeviceCaps))
+    return D3DERR_INVALIDCALL;
+  *caps = HardwareCaps();
+  return D3D_OK;
+}
+
+HRESULT Direct3D9::GetAdapterDisplayMode(UINT adapter, DisplayMode* mode) const {
+  if (!mode || adapter != 0) return D3DERR_INVALIDCALL;
+  mode->Width = UINT(Hw().config.clientWidth);
+  mode->Height = UINT(Hw().config.clientHeight);
+  mode->RefreshRate = UINT(Hw().config.refreshRate);
+  mode->Format = DesktopFormat();
+  return D3D_OK;
+}
+
+HRESULT Direct3D9::CreateDevice(UINT adapter, DWORD type, HWND focus, DWORD flags, PresentParameters* pp,
+                                Device** out) {
+  if (!out || !pp || adapter != 0 || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if ((flags & D3DCREATE_HARDWARE_VERTEXPROCESSING) && Hw().Fails(Fault::CreateDeviceHardware)) {
+    return D3DERR_NOTAVAILABLE;
+  }
+  if ((flags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) && Hw().Fails(Fault::CreateDeviceSoftware)) {
+    return D3DERR_NOTAVAILABLE;
+  }
+  if (!(flags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING))) {
+    return D3DERR_INVALIDCALL;
+  }
+  auto* dev = new Device(this, *pp, focus);
+  if (!dev->MakeBackBuffer()) {
+    dev->Release();
+    return D3DERR_INVALIDCALL;
+  }
+  *pp = dev->pp_;
+  if (Hw().sink) Hw().sink->SetFullScreen(!pp->Windowed);
+  *out = dev;
+  return D3D_OK;
+}
+
+// ---- Device -------------------------------------------------------------------
+
+Device::Device(Direct3D9* d3d, const PresentParameters& pp, HWND focus) : d3d_(d3d), pp_(pp), focus_(focus) {
+  d3d_->AddRef();
+  ResetStates();
+}
+
+Device::~Device() {
+  SafeRelease(texture_);
+  SafeRelease(stream_);
+  SafeRelease(indices_);
+  SafeRelease(renderTarget_);
+  SafeRelease(backBuffer_);
+  d3d_->Release();
+}
+
+void Device::ResetStates() {
+  rs_.fill(0);
+  rs_[D3DRS_CULLMODE] = D3DCULL_CCW;
+  rs_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+  rs_[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+  rs_[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+  rs_[D3DRS_LIGHTING] = 1;
+  rs_[D3DRS_COLORVERTEX] = 1;
+  rs_[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+  rs_[D3DRS_ZENABLE] = pp_.EnableAutoDepthStencil ? 1 : 0;
+  for (size_t s = 0; s < tss_.size(); ++s) {
+    tss_[s].fill(0);
+    tss_[s][D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+    tss_[s][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+    tss_[s][D3DTSS_COLORARG2] = D3DTA_CURRENT;
+    tss_[s][D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+    tss_[s][D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+    tss_[s][D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+  }
+  for (auto& s : samp_) {
+    s.fill(0);
+    s[D3DSAMP_ADDRESSU] = D3DTADDRESS_WRAP;
+    s[D3DSAMP_ADDRESSV] = D3DTADDRESS_WRAP;
+    s[D3DSAMP_MAGFILTER] = D3DTEXF_POINT;
+    s[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+  }
+}
+
+bool Device::MakeBackBuffer() {
+  const HardwareConfig& c = Hw().config;
+  if (pp_.Windowed) {
+    if (pp_.FullScreen_RefreshRateInHz != 0) return false;
+    if (pp_.BackBufferWidth == 0) pp_.BackBufferWidth = UINT(c.clientWidth);
+    if (pp_.BackBufferHeight == 0) pp_.BackBufferHeight = UINT(c.clientHeight);
+    if (pp_.BackBufferFormat == Format::Unknown) pp_.BackBufferFormat = DesktopFormat();
+  } else {
+    if (pp_.BackBufferWidth == 0 || pp_.BackBufferHeight == 0) return false;
+    if (pp_.FullScreen_RefreshRateInHz != 0 && int(pp_.FullScreen_RefreshRateInHz) != c.refreshRate)
+      return false;
+  }
+  Format f = pp_.BackBufferFormat;
+  if (f != Format::X8R8G8B8 && f != Format::A8R8G8B8 && f != Format::R5G6B5 && f != Format::A1R5G5B5 &&
+      f != Format::X1R5G5B5) {
+    return false;
+  }
+  if (pp_.BackBufferWidth > 8192 || pp_.BackBufferHeight > 8192) return false;
+  if (pp_.BackBufferCount == 0) pp_.BackBufferCount = 1;
+  SurfaceDescription d;
+  d.Format = f;
+  d.Type = D3DRTYPE_SURFACE;
+  d.Usage = D3DUSAGE_RENDERTARGET;
+  d.Pool = D3DPOOL_DEFAULT;
+  d.Width = pp_.BackBufferWidth;
+  d.Height = pp_.BackBufferHeight;
+  SafeRelease(renderTarget_);
+  SafeRelease(backBuffer_);
+  backBuffer_ = new Surface(this, d, (pp_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0, nullptr);
+  // The back buffer is the device's own: it neither holds up Reset nor keeps
+  // the device alive.
+  backBuffer_->tracked_ = false;
+  --defaultObjects_;
+  backBuffer_->holdsDevice_ = false;
+  RefCounted::Release();
+  backBuffer_->AddRef();
+  renderTarget_ = backBuffer_;
+  return true;
+}
+
+HRESULT Device::GetDeviceCaps(Caps* caps) const {
+  if (!caps) return D3DERR_INVALIDCALL;
+  *caps = HardwareCaps();
+  return D3D_OK;
+}
+
+HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, DWORD, Surface** out) {
+  if (!out || swapChain != 0 || index != 0) return D3DERR_INVALIDCALL;
+  backBuffer_->AddRef();
+  *out = backBuffer_;
+  return D3D_OK;
+}
+
+HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, Format format, DWORD pool,
+                              Texture** out, void*) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  Caps caps = HardwareCaps();
+  if (width == 0 || height == 0 || levels > 1 || !TextureFormatOk(format)) return D3DERR_INVALIDCALL;
+  if (width > caps.MaxTextureWidth || height > caps.MaxTextureHeight) return D3DERR_INVALIDCALL;
+  if ((caps.TextureCaps & D3DPTEXTURECAPS_POW2) && (!IsPow2(width) || !IsPow2(height)))
+    return D3DERR_INVALIDCALL;
+  if ((caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) && width != height) return D3DERR_INVALIDCALL;
+  if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+  if ((usage & D3DUSAGE_DYNAMIC) && !(caps.Caps2 & D3DCAPS2_DYNAMICTEXTURES)) return D3DERR_INVALIDCALL;
+  if (pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+  int64_t bytes = int64_t(width) * height * BytesPerPixel(format);
+  if (pool == D3DPOOL_DEFAULT && !Hw().ReserveVideoMemory(bytes)) return D3DERR_OUTOFVIDEOMEMORY;
+  SurfaceDescription d;
+  d.Format = format;
+  d.Type = D3DRTYPE_SURFACE;
+  d.Usage = usage;
+  d.Pool = pool;
+  d.Width = width;
+  d.Height = height;
+  auto* t = new Texture(this, d);
+  if (pool == D3DPOOL_DEFAULT) t->level_->vram_ = bytes;
+  *out = t;
+  return D3D_OK;
+}
+
+HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, Format format, DWORD pool, Surface** out,
+                                            void*) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (width == 0 || height == 0 || width > 8192 || height > 8192 || !TextureFormatOk(format)) {
+    return D3DERR_INVALIDCALL;
+  }
+  SurfaceDescription d;
+  d.Format = format;
+  d.Type = D3DRTYPE_SURFACE;
+  d.Pool = pool;
+  d.Width = width;
+  d.Height = height;
+  *out = new Surface(this, d, true, nullptr);
+  return D3D_OK;
+}
+
+HRESULT Device::CreateVertexBuffer(UINT length, DWORD, DWORD, DWORD pool, VertexBuffer** out, void*) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (Hw().Fails(Fault::CreateVertexBuffer)) return D3DERR_OUTOFVIDEOMEMORY;
+  if (length == 0 || length > (64u << 20)) return D3DERR_INVALIDCALL;
+  *out = new VertexBuffer(this, length, pool);
+  return D3D_OK;
+}
+
+HRESULT Device::CreateIndexBuffer(UINT length, DWORD, Format format, DWORD pool, IndexBuffer** out, void*) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (Hw().Fails(Fault::CreateIndexBuffer)) return D3DERR_OUTOFVIDEOMEMORY;
+  if (length == 0 || length > (64u << 20) || format != D3DFMT_INDEX16) return D3DERR_INVALIDCALL;
+  *out = new IndexBuffer(this, length, pool);
+  return D3D_OK;
+}
+
+HRESULT Device::SetRenderState(DWORD state, DWORD value) {
+  if (state >= rs_.size()) return D3DERR_INVALIDCALL;
+  rs_[state] = value;
+  return D3D_OK;
+}
+HRESULT Device::GetRenderState(DWORD state, DWORD* value) const {
+  if (state >= rs_.size() || !value) return D3DERR_INVALIDCALL;
+  *value = rs_[state];
+  return D3D_OK;
+}
+HRESULT Device::SetSamplerState(DWORD sampler, DWORD type, DWORD value) {
+  if (sampler >= samp_.size() || type >= samp_[0].size()) return D3DERR_INVALIDCALL;
+  samp_[sampler][type] = value;
+  return D3D_OK;
+}
+HRESULT Device::GetSamplerState(DWORD sampler, DWORD type, DWORD* value) const {
+  if (sampler >= samp_.size() || type >= samp_[0].size() || !value) return D3DERR_INVALIDCALL;
+  *value = samp_[sampler][type];
+  return D3D_OK;
+}
+HRESULT Device::SetTextureStageState(DWORD stage, DWORD type, DWORD value) {
+  if (stage >= tss_.size() || type >= tss_[0].size()) return D3DERR_INVALIDCALL;
+  tss_[stage][type] = value;
+  return D3D_OK;
+}
+HRESULT Device::GetTextureStageState(DWORD stage, DWORD type, DWORD* value) const {
+  if (stage >= tss_.size() || type >= tss_[0].size() || !value) return D3DERR_INVALIDCALL;
+  *value = tss_[stage][type];
+  return D3D_OK;
+}
+
+HRESULT Device::SetTexture(DWORD stage, Texture* texture) {
+  if (stage >= 8) return D3DERR_INVALIDCALL;
+  if (stage != 0) return D3D_OK;  // only stage 0 samples
+  if (texture) texture->AddRef();
+  SafeRelease(texture_);
+  texture_ = texture;
+  return D3D_OK;
+}
+
+HRESULT Device::SetStreamSource(UINT stream, VertexBuffer* vb, UINT offset, UINT stride) {
+  if (stream != 0) return D3DERR_INVALIDCALL;
+  if (vb) vb->AddRef();
+  SafeRelease(stream_);
+  stream_ = vb;
+  streamOffset_ = offset;
+  streamStride_ = stride;
+  return D3D_OK;
+}
+
+HRESULT Device::SetFVF(DWORD fvf) {
+  fvf_ = fvf;
+  return D3D_OK;
+}
+
+HRESULT Device::SetIndices(IndexBuffer* ib) {
+  if (ib) ib->AddRef();
+  SafeRelease(indices_);
+  indices_ = ib;
+  return D3D_OK;
+}
+
+HRESULT Device::BeginScene() {
+  if (inScene_ || Hw().Fails(Fault::BeginScene)) return D3DERR_INVALIDCALL;
+  inScene_ = true;
+  return D3D_OK;
+}
+
+HRESULT Device::EndScene() {
+  if (!inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = false;
+  return D3D_OK;
+}
+
+HRESULT Device::SetRenderTarget(DWORD index, Surface* target) {
+  if (index != 0 || !target || !target->isRenderTarget() || Hw().Fails(Fault::SetRenderTarget)) {
+    return D3DERR_INVALIDCALL;
+  }
+  target->AddRef();
+  SafeRelease(renderTarget_);
+  renderTarget_ = target;
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderTarget(DWORD index, Surface** out) {
+  if (index != 0 || !out) return D3DERR_INVALIDCALL;
+  renderTarget_->AddRef();
+  *out = renderTarget_;
+  return D3D_OK;
+}
+
+HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, float, DWORD) {
+  if ((count && !rects) || !(flags & D3DCLEAR_TARGET)) return flags ? D3D_OK : D3DERR_INVALIDCALL;
+  PixelSurface& t = renderTarget_->pixels();
+  uint32_t raw = FromArgb(t.format(), color);
+  if (count == 0) {
+    t.Fill(t.bounds(), raw);
+    return D3D_OK;
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    Rect r = Intersect(rects[i], t.bounds());
+    if (r.Width() > 0 && r.Height() > 0) t.Fill(r, raw);
+  }
+  return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitive(DWORD type, UINT startVertex, UINT primitiveCount) {
+  if (!inScene_ || !stream_ || fvf_ != kQuadFvf || streamStride_ != sizeof(Vertex)) return D3DERR_INVALIDCALL;
+  UINT n = type == D3DPT_TRIANGLELIST ? primitiveCount * 3 : primitiveCount + 2;
+  size_t need = size_t(streamOffset_) + (size_t(startVertex) + n) * sizeof(Vertex);
+  if (primitiveCount == 0 || need > stream_->bytes().size()) return D3DERR_INVALIDCALL;
+  std::vector<Vertex> v(n);
+  std::memcpy(v.data(), stream_->bytes().data() + streamOffset_ + size_t(startVertex) * sizeof(Vertex),
+              n * sizeof(Vertex));
+  Rasterise(type, v.data(), n);
+  return D3D_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitive(DWORD type, INT baseVertex, UINT, UINT, UINT startIndex,
+                                     UINT primitiveCount) {
+  if (!inScene_ || !stream_ || !indices_ || fvf_ != kQuadFvf || streamStride_ != sizeof(Vertex)) {
+    return D3DERR_INVALIDCALL;
+  }
+  UINT n = type == D3DPT_TRIANGLELIST ? primitiveCount * 3 : primitiveCount + 2;
+  const auto& ib = indices_->bytes();
+  if (primitiveCount == 0 || (size_t(startIndex) + n) * 2 > ib.size()) return D3DERR_INVALIDCALL;
+  const auto& vb = stream_->bytes();
+  std::vector<Vertex> v(n);
+  for (UINT i = 0; i < n; ++i) {
+    size_t at = (size_t(startIndex) + i) * 2;
+    int64_t index = int64_t(ib[at] | ib[at + 1] << 8) + baseVertex;
+    size_t off = size_t(streamOffset_) + size_t(index) * sizeof(Vertex);
+    if (index < 0 || off + sizeof(Vertex) > vb.size()) return D3DERR_INVALIDCALL;
+    std::memcpy(&v[i], vb.data() + off, sizeof(Vertex));
+  }
+  Rasterise(type, v.data(), n);
+  return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitiveUP(DWORD type, UINT primitiveCount, const void* data, UINT stride) {
+  if (!inScene_ || !data || fvf_ != kQuadFvf || stride != sizeof(Vertex) || primitiveCount == 0) {
+    return D3DERR_INVALIDCALL;
+  }
+  UINT n = type == D3DPT_TRIANGLELIST ? primitiveCount * 3 : primitiveCount + 2;
+  std::vector<Vertex> v(n);
+  std::memcpy(v.data(), data, n * sizeof(Vertex));
+  Rasterise(type, v.data(), n);
+  return D3D_OK;
+}
+
+namespace {
+
+Stage MakeStage(Surface* rt, Texture* tex, const std::array<DWORD, 256>& rs, const std::array<DWORD, 33>& t0,
+                const std::array<DWORD, 14>& s0) {
+  Stage s;
+  s.target = &rt->pixels();
+  s.targetFormat = s.target->format();
+  if (tex) {
+    s.texture = &tex->pixels();
+    s.textureFormat = s.texture->format();
+  }
+  s.wrapU = s0[D3DSAMP_ADDRESSU] != D3DTADDRESS_CLAMP;
+  s.wrapV = s0[D3DSAMP_ADDRESSV] != D3DTADDRESS_CLAMP;
+  s.colorOp = t0[D3DTSS_COLOROP], s.colorArg1 = t0[D3DTSS_COLORARG1], s.colorArg2 = t0[D3DTSS_COLORARG2];
+  s.alphaOp = t0[D3DTSS_ALPHAOP], s.alphaArg1 = t0[D3DTSS_ALPHAARG1], s.alphaArg2 = t0[D3DTSS_ALPHAARG2];
+  s.factor = rs[D3DRS_TEXTUREFACTOR];
+  // Only source-alpha blending is used; ONE/ZERO is no blending.
+  s.blend = rs[D3DRS_ALPHABLENDENABLE] &&
+            !(rs[D3DRS_SRCBLEND] == D3DBLEND_ONE && rs[D3DRS_DESTBLEND] == D3DBLEND_ZERO);
+  return s;
+}
+
+// Whether the cull mode removes a triangle of this winding (area > 0 is
+// clockwise on screen, y pointing down).
+bool Culled(DWORD cull, int64_t area) {
+  if (cull == D3DCULL_CW) return area > 0;
+  if (cull == D3DCULL_CCW) return area < 0;
+  return false;
+}
+
+// Draws whose stage output is the texel itself (the library's plain Blts:
+// MODULATE with white, SELECTARG1 of the texture) take a path per format
+// pair that skips the general stage arithmetic. Results are identical.
+enum class Path { Generic, Argb32, A1555To1555, A1555To565 };
+
+bool IsTexArg(DWORD a) { return (a & 0xF) == D3DTA_TEXTURE; }
+bool IsDiffuseArg(DWORD a) { return (a & 0xF) == D3DTA_DIFFUSE || (a & 0xF) == D3DTA_CURRENT; }
+
+bool PassesTexture(DWORD op, DWORD a1, DWORD a2, uint32_t diffuseChannels, uint32_t white) {
+  if (op == D3DTOP_SELECTARG1) return IsTexArg(a1);
+  if (op == D3DTOP_SELECTARG2) return IsTexArg(a2);
+  if (op == D3DTOP_MODULATE) {
+    return ((IsTexArg(a1) && IsDiffuseArg(a2)) || (IsTexArg(a2) && IsDiffuseArg(a1))) &&
+           diffuseChannels == white;
+  }
+  return false;
+}
+
+Path ChoosePath(const Stage& s, uint32_t diffuse) {
+  if (!s.texture) return Path::Generic;
+  if (!PassesTexture(s.colorOp, s.colorArg1, s.colorArg2, diffuse & 0xFFFFFF, 0xFFFFFF)) return Path::Generic;
+  if (!PassesTexture(s.alphaOp, s.alphaArg1, s.alphaArg2, diffuse >> 24, 0xFF)) return Path::Generic;
+  Format t = s.textureFormat, d = s.targetFormat;
+  if (t == Format::A8R8G8B8 && (d == Format::X8R8G8B8 || d == Format::A8R8G8B8)) return Path::Argb32;
+  if (t == Format::A1R5G5B5 && d == Format::A1R5G5B5) return Path::A1555To1555;
+  if (t == Format::A1R5G5B5 && d == Format::R5G6B5) return Path::A1555To565;
+  return Path::Generic;
+}
+
+const std::vector<uint16_t>& Lut1555To565() {
+  static const std::vector<uint16_t> lut = [] {
+    std::vector<uint16_t> v(65536);
+    for (uint32_t i = 0; i < 65536; ++i)
+      v[i] = uint16_t(FromArgb(Format::R5G6B5, ToArgb(Format::A1R5G5B5, i)));
+    return v;
+  }();
+  return lut;
+}
+
+// blend and x8 (0xFF000000 for X8R8G8B8 targets) come by value: stores
+// through byte pointers would otherwise make the compiler reload them from
+// the stage for every pixel.
+template <Path P>
+inline void Fragment(const Stage& s, bool blend, uint32_t x8, uint8_t* dst, const uint8_t* texel,
+                     uint32_t diffuse, int x, int y, const uint16_t* lut) {
+  if constexpr (P == Path::Argb32) {
+    uint32_t t, d;
+    std::memcpy(&t, texel, 4);
+    if (blend) {
+      std::memcpy(&d, dst, 4);
+      uint32_t a = t >> 24;
+      // Keyed texels are 0 or 255: chosen without a branch, so a keyed
+      // picture costs no mispredictions; partial alpha blends.
+      if (((a + 1) & 0xFE) == 0) {
+        t = a ? t : d;
+      } else {
+        t = BlendSrcAlpha(t, d | x8);
+      }
+    }
+    t |= x8;
+    std::memcpy(dst, &t, 4);
+  } else if constexpr (P == Path::A1555To1555) {
+    uint32_t t = LoadPixel(texel, 2);
+    if (blend && !(t & 0x8000)) return;
+    StorePixel(dst, 2, t);
+  } else if constexpr (P == Path::A1555To565) {
+    uint32_t t = LoadPixel(texel, 2);
+    if (blend && !(t & 0x8000)) return;
+    StorePixel(dst, 2, lut[t]);
+  } else {
+    (void)dst;
+    (void)x8;
+    s.Write(x, y,
+            s.Shade(ToArgb(s.textureFormat, LoadPixel(texel, s.texture ? s.texture->bytes() : 4)), diffuse));
+  }
+}
+
+template <Path P>
+void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& cols, const std::vector<int>& rows,
+              int py0, uint32_t diffuse) {
+  PixelSurface& t = *s.target;
+  int db = t.bytes(), tb = s.texture ? s.texture->bytes() : 0;
+  const uint16_t* lut = P == Path::A1555To565 ? Lut1555To565().data() : nullptr;
+  const bool blend = s.blend;
+  const uint32_t x8 = s.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0u;
+  // Unscaled, unmirrored, unwrapped columns step through the texel row.
+  bool contiguous = !cols.empty() && cols.back() - cols.front() == int(cols.size()) - 1;
+  for (size_t i = 1; contiguous && i < cols.size(); ++i) contiguous = cols[i] == cols[i - 1] + 1;
+  for (size_t j = 0; j < rows.size(); ++j) {
+    int py = py0 + int(j);
+    uint8_t* d = t.Row(py) + px0 * db;
+    if constexpr (P == Path::Generic) {
+      for (int px = px0; px < px1; ++px) {
+        uint32_t tex = s.Texel(cols[size_t(px - px0)], rows[j]);
+        s.Write(px, py, s.Shade(tex, diffuse));
+      }
+    } else {
+      const uint8_t* srow = s.texture->Row(rows[j]);
+      if (contiguous) {
+        const uint8_t* t0 = srow + cols[0] * tb;
+        int px = px0;
+        if constexpr (P == Path::Argb32) {
+          // Opaque stretches (backgrounds) go four texels at a time.
+          for (; px + 4 <= px1; px += 4, d += 16, t0 += 16) {
+            uint32_t q[4];
+            std::memcpy(q, t0, 16);
+            if ((q[0] & q[1] & q[2] & q[3]) >> 24 == 0xFF) {
+              for (uint32_t& v : q) v |= x8;
+              std::memcpy(d, q, 16);
+            } else {
+              for (int k = 0; k < 4; ++k)
+                Fragment<P>(s, blend, x8, d + 4 * k, t0 + 4 * k, diffuse, px + k, py, lut);
+            }
+          }
+        }
+        for (; px < px1; ++px, d += db, t0 += tb) Fragment<P>(s, blend, x8, d, t0, diffuse, px, py, lut);
+      } else {
+        for (int px = px0; px < px1; ++px, d += db) {
+          Fragment<P>(s, blend, x8, d, srow + cols[size_t(px - px0)] * tb, diffuse, px, py, lut);
+        }
+      }
+    }
+  }
+}
+
+// Floor division stepped along a row without dividing: value = q*den + r.
+struct Stepper {
+  int64_t q, r, dq, dr, den;
+  void Init(__int128 value, __int128 step, int64_t denominator) {
+    den = denominator;
+    q = FloorDiv(value, den);
+    r = int64_t(value - __int128(q) * den);
+    dq = FloorDiv(step, den);
+    dr = int64_t(step - __int128(dq) * den);
+  }
+  void Next() {
+    q += dq;
+    r += dr;
+    if (r >= den) {
+      r -= den;
+      ++q;
+    }
+  }
+};
+
+inline int Wrap(int64_t i, int size, bool wrap, bool pow2) {
+  if (wrap && pow2) return int(i & (size - 1));
+  return WrapIndex(i, size, wrap);
+}
+
+}  // namespace
+
+void Device::Rasterise(DWORD type, const Vertex* v, UINT count) {
+  if (type == D3DPT_TRIANGLESTRIP) {
+    if (count == 4 && DrawAxisAlignedQuad(v)) return;
+    for (UINT i = 0; i + 2 < count; ++i) {
+      // Odd triangles of a strip keep the winding of the first.
+      if (i & 1) {
+        DrawTriangle(v[i + 1], v[i], v[i + 2]);
+      } else {
+        DrawTriangle(v[i], v[i + 1], v[i + 2]);
+      }
+    }
+  } else if (type == D3DPT_TRIANGLELIST) {
+    for (UINT i = 0; i + 2 < count; i += 3) DrawTriangle(v[i], v[i + 1], v[i + 2]);
+  } else if (type == D3DPT_TRIANGLEFAN) {
+    for (UINT i = 1; i + 1 < count; ++i) DrawTriangle(v[0], v[i], v[i + 1]);
+  }
+}
+
+bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
+  int tw = texture_ ? texture_->pixels().width() : 1, th = texture_ ? texture_->pixels().height() : 1;
+  Fixed f[4];
+  for (int i = 0; i < 4; ++i) f[i] = ToFixed(vin[i], tw, th);
+  // A strip quad has v0 and v3 at opposite corners and v1, v2 at the others.
+  if (f[0].x == f[3].x || f[0].y == f[3].y) return false;
+  bool shapeA = f[1].x == f[0].x && f[1].y == f[3].y && f[2].x == f[3].x && f[2].y == f[0].y;
+  bool shapeB = f[1].x == f[3].x && f[1].y == f[0].y && f[2].x == f[0].x && f[2].y == f[3].y;
+  if (!shapeA && !shapeB) return false;
+  // Texture coordinates must follow x and y separately, the colour be flat.
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      if (f[i].x == f[j].x && f[i].u != f[j].u) return false;
+      if (f[i].y == f[j].y && f[i].v != f[j].v) return false;
+    }
+    if (f[i].c != f[0].c) return false;
+  }
+  int64_t area = (f[1].x - f[0].x) * (f[2].y - f[0].y) - (f[1].y - f[0].y) * (f[2].x - f[0].x);
+  if (Culled(rs_[D3DRS_CULLMODE], area)) return true;
+  // Left/top edges inclusive, right/bottom exclusive, centres at integers.
+  const Fixed& lo = f[0].x < f[3].x ? f[0] : f[3];
+  const Fixed& hi = f[0].x < f[3].x ? f[3] : f[0];
+  const Fixed& top = f[0].y < f[3].y ? f[0] : f[3];
+  const Fixed& bot = f[0].y < f[3].y ? f[3] : f[0];
+  int64_t X0 = lo.x, X1 = hi.x, U0 = lo.u, U1 = hi.u;
+  int64_t Y0 = top.y, Y1 = bot.y, V0 = top.v, V1 = bot.v;
+  Stage s = MakeStage(renderTarget_, texture_, rs_, tss_[0], samp_[0]);
+  PixelSurface& t = *s.target;
+  int px0 = int(std::max<int64_t>(0, FloorDiv(X0 + 255, 256)));
+  int px1 = int(std::min<int64_t>(t.width(), FloorDiv(X1 + 255, 256)));
+  int py0 = int(std::max<int64_t>(0, FloorDiv(Y0 + 255, 256)));
+  int py1 = int(std::min<int64_t>(t.height(), FloorDiv(Y1 + 255, 256)));
+  if (px0 >= px1 || py0 >= py1) return true;
+  // Scratch per drawing thread: a frame draws hundreds of quads.
+  thread_local std::vector<int> cols, rows;
+  cols.resize(static_cast<size_t>(px1 - px0));
+  rows.resize(static_cast<size_t>(py1 - py0));
+  for (int px = px0; px < px1; ++px) {
+    __int128 num = __int128(U0) * (X1 - X0) + __int128(int64_t(px) * 256 - X0) * (U1 - U0);
+    cols[size_t(px - px0)] = WrapIndex(FloorDiv(num, __int128(X1 - X0) * 256), tw, s.wrapU);
+  }
+  for (int py = py0; py < py1; ++py) {
+    __int128 num = __int128(V0) * (Y1 - Y0) + __int128(int64_t(py) * 256 - Y0) * (V1 - V0);
+    rows[size_t(py - py0)] = WrapIndex(FloorDiv(num, __int128(Y1 - Y0) * 256), th, s.wrapV);
+  }
+  uint32_t diffuse = f[0].c;
+  switch (ChoosePath(s, diffuse)) {
+    case Path::Argb32:
+      RectRows<Path::Argb32>(s, px0, px1, cols, rows, py0, diffuse);
+      break;
+    case Path::A1555To1555:
+      RectRows<Path::A1555To1555>(s, px0, px1, cols, rows, py0, diffuse);
+      break;
+    case Path::A1555To565:
+      RectRows<Path::A1555To565>(s, px0, px1, cols, rows, py0, diffuse);
+      break;
+    default:
+      RectRows<Path::Generic>(s, px0, px1, cols, rows, py0, diffuse);
+      break;
+  }
+  return true;
+}
+
+void Device::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) {
+  int tw = texture_ ? texture_->pixels().width() : 1, th = texture_ ? texture_->pixels().height() : 1;
+  Fixed p[3] = {ToFixed(va, tw, th), ToFixed(vb, tw, th), ToFixed(vc, tw, th)};
+  constexpr int64_t kLimit = int64_t(1) << 24;  // 65536 px either way
+  for (const Fixed& q : p) {
+    if (q.x > kLimit || q.x < -kLimit || q.y > kLimit || q.y < -kLimit) return;
+    // Texture coordinates beyond 2^23 texels wrap to the same texels; bound
+    // them so the stepping below stays inside 64 bits.
+    if (q.u > kLimit * 64 || q.u < -kLimit * 64 || q.v > kLimit * 64 || q.v < -kLimit * 64) return;
+  }
+  int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+  if (area == 0 || Culled(rs_[D3DRS_CULLMODE], area)) return;
+  if (area < 0) {
+    std::swap(p[1], p[2]);
+    area = -area;
+  }
+  Stage s = MakeStage(renderTarget_, texture_, rs_, tss_[0], samp_[0]);
+  PixelSurface& t = *s.target;
+  int64_t minX = std::min({p[0].x, p[1].x, p[2].x}), maxX = std::max({p[0].x, p[1].x, p[2].x});
+  int64_t minY = std::min({p[0].y, p[1].y, p[2].y}), maxY = std::max({p[0].y, p[1].y, p[2].y});
+  int px0 = int(std::max<int64_t>(0, FloorDiv(minX + 255, 256)));
+  int px1 = int(std::min<int64_t>(t.width() - 1, FloorDiv(maxX, 256)));
+  int py0 = int(std::max<int64_t>(0, FloorDiv(minY + 255, 256)));
+  int py1 = int(std::min<int64_t>(t.height() - 1, FloorDiv(maxY, 256)));
+  if (px0 > px1 || py0 > py1) return;
+  // Edge k is opposite vertex k; its function weighs vertex k. A pixel on an
+  // edge belongs to the triangle when the edge is a top or a left edge.
+  struct Edge {
+    int64_t ax, ay, dx, dy;
+    int64_t bias;  // 0 for top-left edges, 1 otherwise: w - bias >= 0 inside
+  } e[3];
+  for (int k = 0; k < 3; ++k) {
+    const Fixed& a = p[(k + 1) % 3];
+    const Fixed& b = p[(k + 2) % 3];
+    bool topLeft = (b.y == a.y && b.x > a.x) || (b.y < a.y);
+    e[k] = {a.x, a.y, b.x - a.x, b.y - a.y, topLeft ? 0 : 1};
+  }
+  bool flat = p[0].c == p[1].c && p[0].c == p[2].c;
+  Path path = flat ? ChoosePath(s, p[0].c) : Path::Generic;
+  const uint16_t* lut = path == Path::A1555To565 ? Lut1555To565().data() : nullptr;
+  const bool blend = s.blend;
+  const uint32_t x8 = s.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0u;
+  int64_t den = area * 256;
+  __int128 dun = 0, dvn = 0;
+  for (int k = 0; k < 3; ++k) {
+    dun += __int128(-e[k].dy * 256) * p[k].u;
+    dvn += __int128(-e[k].dy * 256) * p[k].v;
+  }
+  bool pow2U = (tw & (tw - 1)) == 0, pow2V = (th & (th - 1)) == 0;
+  int db = t.bytes(), tb = s.texture ? s.texture->bytes() : 0;
+  for (int py = py0; py <= py1; ++py) {
+    int64_t X = int64_t(px0) * 256, Y = int64_t(py) * 256;
+    int64_t w[3];
+    __int128 un = 0, vn = 0;
+    for (int k = 0; k < 3; ++k) {
+      w[k] = e[k].dx * (Y - e[k].ay) - e[k].dy * (X - e[k].ax);
+      un += __int128(w[k]) * p[k].u;
+      vn += __int128(w[k]) * p[k].v;
+    }
+    Stepper su, sv;
+    su.Init(un, dun, den);
+    sv.Init(vn, dvn, den);
+    int64_t step[3] = {-e[0].dy * 256, -e[1].dy * 256, -e[2].dy * 256};
+    uint8_t* d = t.Row(py) + px0 * db;
+    for (int px = px0; px <= px1; ++px, d += db) {
+      if (w[0] - e[0].bias >= 0 && w[1] - e[1].bias >= 0 && w[2] - e[2].bias >= 0) {
+        int u = Wrap(su.q, tw, s.wrapU, pow2U), v = Wrap(sv.q, th, s.wrapV, pow2V);
+        if (path != Path::Generic) {
+          const uint8_t* texel = s.texture->Row(v) + u * tb;
+          if (path == Path::Argb32) {
+            Fragment<Path::Argb32>(s, blend, x8, d, texel, p[0].c, px, py, lut);
+          } else if (path == Path::A1555To1555) {
+            Fragment<Path::A1555To1555>(s, blend, x8, d, texel, p[0].c, px, py, lut);
+          } else {
+            Fragment<Path::A1555To565>(s, blend, x8, d, texel, p[0].c, px, py, lut);
+          }
+        } else {
+          uint32_t diffuse = p[0].c;
+          if (!flat) {
+            uint32_t ch[4];
+            for (int c = 0; c < 4; ++c) {
+              int sh = 24 - 8 * c;
+              __int128 n = __int128(w[0]) * ((p[0].c >> sh) & 0xFF) +
+                           __int128(w[1]) * ((p[1].c >> sh) & 0xFF) +
+                           __int128(w[2]) * ((p[2].c >> sh) & 0xFF);
+              ch[c] = uint32_t(std::clamp<int64_t>(FloorDiv(n * 2 + area, __int128(area) * 2), 0, 255));
+            }
+            diffuse = MakeArgb(ch[0], ch[1], ch[2], ch[3]);
+          }
+          s.Write(px, py, s.Shade(s.Texel(u, v), diffuse));
+        }
+      }
+      for (int k = 0; k < 3; ++k) w[k] += step[k];
+      su.Next();
+      sv.Next();
+    }
+  }
+}
+
+HRESULT Device::GetRenderTargetData(Surface* rt, Surface* dst) {
+  if (!rt || !dst || !rt->isRenderTarget() || dst->desc_.Pool != D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
+  PixelSurface &s = rt->pixels(), &d = dst->pixels();
+  if (s.width() != d.width() || s.height() != d.height() || s.format() != d.format())
+    return D3DERR_INVALIDCALL;
+  CopyRect(d, 0, 0, s, s.bounds(), false, 0, 0);
+  return D3D_OK;
+}
+
+HRESULT Device::UpdateSurface(Surface* src, const RECT* srcRect, Surface* dst, const POINT* point) {
+  if (!src || !dst || src->desc_.Pool != D3DPOOL_SYSTEMMEM || dst->desc_.Pool != D3DPOOL_DEFAULT) {
+    return D3DERR_INVALIDCALL;
+  }
+  PixelSurface &s = src->pixels(), &d = dst->pixels();
+  if (s.format() != d.format()) return D3DERR_INVALIDCALL;
+  Rect r = srcRect ? *srcRect : s.bounds();
+  int dx = point ? point->x : 0, dy = point ? point->y : 0;
+  if (!RectInside(r, s.bounds()) || !RectInside({dx, dy, dx + r.Width(), dy + r.Height()}, d.bounds())) {
+    return D3DERR_INVALIDCALL;
+  }
+  CopyRect(d, dx, dy, s, r, false, 0, 0);
+  return D3D_OK;
+}
+
+HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
+  if (Hw().deviceLost()) return D3DERR_DEVICELOST;
+  if (inScene_) return D3DERR_INVALIDCALL;
+  if (pp_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE) Hw().WaitVerticalBlank();
+  if (Hw().sink) Hw().sink->SubmitFrame(backBuffer_->pixels(), nullptr);
+  return D3D_OK;
+}
+
+HRESULT Device::TestCooperativeLevel() const {
+  if (!Hw().deviceLost()) return D3D_OK;
+  return Hw().canReset() ? D3DERR_DEVICENOTRESET : D3DERR_DEVICELOST;
+}
+
+HRESULT Device::Reset(PresentParameters* pp) {
+  if (!pp) return D3DERR_INVALIDCALL;
+  if (Hw().deviceLost() && !Hw().canReset()) return D3DERR_DEVICELOST;
+  // Everything in the default pool must be gone first, the back buffer
+  // included (the device's own reference and the render-target binding).
+  int bound = renderTarget_ == backBuffer_ ? 2 : 1;
+  if (defaultObjects_ > 0 || resetBlockers_ > 0 || int(backBuffer_->refCount()) > bound) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (renderTarget_ != backBuffer_) return D3DERR_INVALIDCALL;
+  PresentParameters keep = pp_;
+  pp_ = *pp;
+  if (!MakeBackBuffer()) {
+    pp_ = keep;
+    MakeBackBuffer();
+    return D3DERR_INVALIDCALL;
+  }
+  *pp = pp_;
+  SafeRelease(texture_);
+  SafeRelease(stream_);
+  SafeRelease(indices_);
+  fvf_ = 0;
+  inScene_ = false;
+  ResetStates();
+  Hw().DeviceWasReset();
+  return D3D_OK;
+}
+
+HRESULT Device::SetDialogBoxMode(BOOL on) {
+  if (Hw().Fails(Fault::SetDialogBoxMode)) return D3DERR_INVALIDCALL;
+  // Dialog mode needs a lockable back buffer, as on the real device.
+  if (on && !(pp_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER)) return D3DERR_INVALIDCALL;
+  dialogMode_ = on != 0;
+  return D3D_OK;
+}
+
+}  // namespace soft::d3d

@@ -1,0 +1,679 @@
+// The emulated 3D device and the helper library over it.
+#include "platform/gfx/soft/d3d9.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "bmp_writer.h"
+#include "platform/gfx/present/capture_presenter.h"
+#include "platform/gfx/soft/d3dx9.h"
+#include "platform/gfx/soft/gdi.h"
+#include "platform/gfx/soft/hardware.h"
+#include "support/temp_dir.h"
+
+#ifndef KV_GFX_GOLDEN_DIR
+#define KV_GFX_GOLDEN_DIR "."
+#endif
+
+namespace {
+
+using namespace soft;
+using namespace soft::d3d;
+
+class D3DTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Hardware::Get().Reset();
+    Hardware::Get().config.waitVerticalBlank = [this] { ++vblanks; };
+    Hardware::Get().sink = &capture;
+  }
+  void TearDown() override {
+    if (device) {
+      EXPECT_EQ(device->Release(), 0u) << "a resource still holds the device";
+    }
+    if (d3d) d3d->Release();
+    Hardware::Get().sink = nullptr;
+    Hardware::Get().Reset();
+  }
+  void Create(Format backBuffer = Format::X8R8G8B8, bool windowed = true,
+              UINT interval = D3DPRESENT_INTERVAL_DEFAULT) {
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    pp = PresentParameters{};
+    pp.Windowed = windowed;
+    pp.BackBufferWidth = 16;
+    pp.BackBufferHeight = 16;
+    pp.BackBufferFormat = backBuffer;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    pp.PresentationInterval = interval;
+    ASSERT_EQ(
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
+        D3D_OK);
+    // The library's fixed states.
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetFVF(kQuadFvf);
+  }
+  Texture* MakeTexture(UINT w, UINT h, Format f, DWORD pool = D3DPOOL_MANAGED, DWORD usage = 0) {
+    Texture* t = nullptr;
+    EXPECT_EQ(device->CreateTexture(w, h, 1, usage, f, pool, &t, nullptr), D3D_OK);
+    return t;
+  }
+  // The library's quad: (x - 0.5, y - 0.5) ... in strip order.
+  static std::array<Vertex, 4> Quad(float x, float y, float w, float h, float sx, float sy, float sw,
+                                    float sh, float tw, float th, D3DCOLOR c = 0xFFFFFFFF) {
+    return {{{x - 0.5f, y - 0.5f, 0, 1, c, sx / tw, sy / th},
+             {x - 0.5f, y + h - 0.5f, 0, 1, c, sx / tw, (sy + sh) / th},
+             {x + w - 0.5f, y - 0.5f, 0, 1, c, (sx + sw) / tw, sy / th},
+             {x + w - 0.5f, y + h - 0.5f, 0, 1, c, (sx + sw) / tw, (sy + sh) / th}}};
+  }
+  void Draw(const std::array<Vertex, 4>& q) {
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(Vertex)), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+  }
+  void Stage(DWORD colorOp, DWORD alphaOp = D3DTOP_SELECTARG1) {
+    device->SetTextureStageState(0, D3DTSS_COLOROP, colorOp);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  }
+  PixelSurface& BackPixels() {
+    Surface* bb = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    bb->Release();
+    return bb->pixels();
+  }
+
+  present::CapturePresenter capture{4};
+  int vblanks = 0;
+  Direct3D9* d3d = nullptr;
+  Device* device = nullptr;
+  PresentParameters pp;
+};
+
+TEST_F(D3DTest, StageOperationsGolden) {
+  Create();
+  Texture* tex = MakeTexture(1, 1, Format::A8R8G8B8);
+  tex->pixels().Put(0, 0, 0xFF804020);
+  device->SetTexture(0, tex);
+  struct Case {
+    const char* name;
+    DWORD op;
+    D3DCOLOR diffuse, factor, want;
+  } cases[] = {
+      {"MODULATE", D3DTOP_MODULATE, 0xFF808080, 0xFFFFFFFF, 0xFF402010},
+      {"ADD", D3DTOP_ADD, 0xFF909090, 0xFFFFFFFF, 0xFFFFD0B0},
+      {"SUBTRACT", D3DTOP_SUBTRACT, 0xFF303030, 0xFFFFFFFF, 0xFF501000},
+      {"BLENDFACTORALPHA", D3DTOP_BLENDFACTORALPHA, 0xFF0000FF, 0x40000000, 0xFF2010C7},
+      {"SELECTARG2", D3DTOP_SELECTARG2, 0xFF123456, 0xFFFFFFFF, 0xFF123456},
+  };
+  for (const Case& c : cases) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+    Stage(c.op);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, c.factor);
+    Draw(Quad(2, 3, 4, 2, 0, 0, 1, 1, 1, 1, c.diffuse));
+    EXPECT_EQ(BackPixels().Get(2, 3), c.want) << c.name;
+    EXPECT_EQ(BackPixels().Get(5, 4), c.want) << c.name;
+    EXPECT_EQ(BackPixels().Get(6, 4), 0xFF000000u) << c.name << ": right edge is exclusive";
+    EXPECT_EQ(BackPixels().Get(2, 5), 0xFF000000u) << c.name << ": bottom edge is exclusive";
+  }
+  // The quad path of the library's fades: texture factor alpha through
+  // ALPHAOP SELECTARG2 with TFACTOR.
+  device->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+TEST_F(D3DTest, AlphaZeroAndFullAreExactAndDestinationAlphaBlends) {
+  Create();
+  Texture* rt = MakeTexture(4, 1, Format::A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+  Texture* tex = MakeTexture(4, 1, Format::A8R8G8B8);
+  uint32_t texels[] = {0x00FFFFFF, 0xFF123456, 0x80FF0000, 0x01FFFFFF};
+  for (int x = 0; x < 4; ++x) tex->pixels().Put(x, 0, texels[x]);
+  Surface* level = nullptr;
+  rt->GetSurfaceLevel(0, &level);
+  ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80ABCDEF, 0, 0);
+  Stage(D3DTOP_MODULATE);
+  device->SetTexture(0, tex);
+  Draw(Quad(0, 0, 4, 1, 0, 0, 4, 1, 4, 1));
+  PixelSurface& p = rt->pixels();
+  EXPECT_EQ(p.Get(0, 0), 0x80ABCDEFu);  // alpha 0 changes nothing, alpha included
+  EXPECT_EQ(p.Get(1, 0), 0xFF123456u);  // alpha 255 is the texel exactly
+  EXPECT_EQ(p.Get(2, 0), MakeArgb(Lerp255(128, 128, 128), Lerp255(255, 0xAB, 128), Lerp255(0, 0xCD, 128),
+                                  Lerp255(0, 0xEF, 128)));
+  EXPECT_EQ(p.Get(3, 0), MakeArgb(Lerp255(1, 128, 1), Lerp255(255, 0xAB, 1), Lerp255(255, 0xCD, 1),
+                                  Lerp255(255, 0xEF, 1)));
+  // 1-bit destination alpha: A1R5G5B5 target keeps bit 15 from the blend.
+  Texture* rt16 = MakeTexture(2, 1, Format::A1R5G5B5, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+  Surface* l16 = nullptr;
+  rt16->GetSurfaceLevel(0, &l16);
+  device->SetRenderTarget(0, l16);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 0, 0);
+  Texture* t16 = MakeTexture(2, 1, Format::A1R5G5B5);
+  t16->pixels().Put(0, 0, 0x8000 | (31 << 10));
+  t16->pixels().Put(1, 0, 31 << 10);
+  device->SetTexture(0, t16);
+  Draw(Quad(0, 0, 2, 1, 0, 0, 2, 1, 2, 1));
+  EXPECT_EQ(rt16->pixels().Get(0, 0), 0x8000u | (31u << 10));
+  EXPECT_EQ(rt16->pixels().Get(1, 0), 0u);
+  device->SetTexture(0, nullptr);
+  device->SetRenderTarget(0, nullptr);  // refused: stays on the level
+  Surface* bb = nullptr;
+  device->GetBackBuffer(0, 0, 0, &bb);
+  device->SetRenderTarget(0, bb);
+  bb->Release();
+  l16->Release();
+  level->Release();
+  for (Texture* t : {rt, tex, rt16, t16}) t->Release();
+}
+
+TEST_F(D3DTest, NullTextureSamplesWhite) {
+  Create();
+  device->SetTexture(0, nullptr);
+  Stage(D3DTOP_MODULATE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 0, 0);
+  Draw(Quad(0, 0, 16, 16, 0, 0, 16, 16, 16, 16, 0xFFFF0000));
+  EXPECT_EQ(BackPixels().Get(7, 9), 0xFFFF0000u);
+  // ALPHAOP DISABLE: the diffuse alpha decides, here half.
+  Stage(D3DTOP_SELECTARG2, D3DTOP_DISABLE);
+  Draw(Quad(0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0x800000FF));
+  EXPECT_EQ(BackPixels().Get(0, 0), MakeArgb(255, Lerp255(0, 255, 128), 0, Lerp255(255, 0, 128)));
+}
+
+TEST_F(D3DTest, StretchAndMirrorSampleTexelCentres) {
+  Create();
+  Texture* tex = MakeTexture(8, 1, Format::A8R8G8B8);
+  for (int x = 0; x < 8; ++x) tex->pixels().Put(x, 0, 0xFF000000u | uint32_t(x));
+  device->SetTexture(0, tex);
+  Stage(D3DTOP_MODULATE);
+  struct Case {
+    int w;
+    float sx, sw;
+    std::vector<uint32_t> texels;
+  } cases[] = {
+      {4, 0, 8, {1, 3, 5, 7}},  // shrink: floor(sx + (i + 0.5) * sw / w)
+      {8, 0, 4, {0, 0, 1, 1, 2, 2, 3, 3}},
+      {4, 4, -4, {3, 2, 1, 0}},  // negative width: mirrored
+      {3, 0, 8, {1, 4, 6}},
+      {4, 6, 4, {6, 7, 0, 1}},  // wraps
+  };
+  for (const Case& c : cases) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 0, 0);
+    Draw(Quad(1, 0, float(c.w), 1, c.sx, 0, c.sw, 1, 8, 1));
+    for (int i = 0; i < c.w; ++i)
+      EXPECT_EQ(BackPixels().Get(1 + i, 0) & 0xFF, c.texels[size_t(i)]) << c.w << "/" << c.sw << " i=" << i;
+  }
+  device->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+// The rectangle path and the triangle path of the rasteriser agree on every
+// axis-aligned quad, fractional positions and non-power-of-two textures too.
+TEST_F(D3DTest, RectanglePathEqualsTrianglePath) {
+  Create();
+  Texture* tex = MakeTexture(5, 3, Format::A8R8G8B8);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) tex->pixels().Put(x, y, 0xFF000000u | uint32_t(x + 16 * y + 1));
+  device->SetTexture(0, tex);
+  Stage(D3DTOP_MODULATE);
+  struct Case {
+    float x, y, w, h, sx, sy, sw, sh;
+  } cases[] = {{0, 0, 5, 3, 0, 0, 5, 3},   {2, 1, 10, 6, 0, 0, 5, 3},
+               {1, 1, 3, 2, 0, 0, 5, 3},   {3.25f, 2.5f, 7, 5, 1, 0, 3, 2},
+               {-2, -1, 9, 9, 0, 0, 5, 3}, {4, 4, 7, 3, 5, 3, -5, -3},
+               {0, 0, 16, 16, 0, 0, 7, 2}, {1.75f, 0.5f, 6.5f, 4.25f, 0, 0, 2, 3}};
+  for (const Case& c : cases) {
+    auto q = Quad(c.x, c.y, c.w, c.h, c.sx, c.sy, c.sw, c.sh, 5, 3);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+    Draw(q);
+    PixelSurface strip = BackPixels();
+    std::array<Vertex, 6> list = {q[0], q[1], q[2], q[1], q[3], q[2]};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+    device->BeginScene();
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, list.data(), sizeof(Vertex));
+    device->EndScene();
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        ASSERT_EQ(strip.Get(x, y), BackPixels().Get(x, y))
+            << "case x=" << c.x << " y=" << c.y << " at " << x << "," << y;
+  }
+  device->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+std::string Ascii(const PixelSurface& p) {
+  std::ostringstream out;
+  for (int y = 0; y < p.height(); ++y) {
+    for (int x = 0; x < p.width(); ++x) {
+      uint32_t v = p.Get(x, y) & 0xFF;
+      out << (v == 0 ? '.' : char('a' + (v - 1) % 26));
+    }
+    out << '\n';
+  }
+  return out.str();
+}
+
+TEST_F(D3DTest, RotatedQuadGolden) {
+  Create();
+  Texture* tex = MakeTexture(4, 4, Format::A8R8G8B8);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) tex->pixels().Put(x, y, 0xFF000000u | uint32_t(1 + x + 4 * y));
+  device->SetTexture(0, tex);
+  Stage(D3DTOP_MODULATE);
+  // 8x8 picture turned 30 degrees about (8, 8).
+  double a = 30 * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
+  auto at = [&](double dx, double dy, float u, float v) {
+    return Vertex{float(8 + dx * c - dy * s - 0.5), float(8 + dx * s + dy * c - 0.5), 0, 1, 0xFFFFFFFF, u, v};
+  };
+  std::array<Vertex, 4> q = {at(-4, -4, 0, 0), at(-4, 4, 0, 1), at(4, -4, 1, 0), at(4, 4, 1, 1)};
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+  Draw(q);
+  std::string got = Ascii(BackPixels());
+  std::ifstream in(std::string(KV_GFX_GOLDEN_DIR) + "/rotated_quad.txt");
+  std::stringstream want;
+  want << in.rdbuf();
+  EXPECT_EQ(got, want.str()) << got;
+  device->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+// 16-bit textures into the 16-bit full-screen back buffer: every texel value
+// through both rasteriser paths gives the channel-exact conversion, and
+// transparent texels leave the back buffer alone.
+TEST_F(D3DTest, A1R5G5B5QuadsIntoR5G6B5BackBuffer) {
+  Create(Format::R5G6B5, false);
+  Texture* tex = MakeTexture(256, 256, Format::A1R5G5B5);
+  for (uint32_t i = 0; i < 65536; ++i) tex->pixels().Put(int(i % 256), int(i / 256), i);
+  device->SetTexture(0, tex);
+  Stage(D3DTOP_MODULATE);
+  pp.BackBufferWidth = 256;
+  pp.BackBufferHeight = 256;
+  device->SetTexture(0, nullptr);
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetFVF(kQuadFvf);
+  device->SetTexture(0, tex);
+  auto q = Quad(0, 0, 256, 256, 0, 0, 256, 256, 256, 256);
+  std::array<Vertex, 6> list = {q[0], q[1], q[2], q[1], q[3], q[2]};
+  for (int pass = 0; pass < 2; ++pass) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 0, 0);
+    device->BeginScene();
+    if (pass == 0) {
+      device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(Vertex));
+    } else {
+      device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, list.data(), sizeof(Vertex));
+    }
+    device->EndScene();
+    for (uint32_t i = 0; i < 65536; ++i) {
+      uint32_t want = (i & 0x8000) ? FromArgb(Format::R5G6B5, ToArgb(Format::A1R5G5B5, i)) : 0x07E0u;
+      ASSERT_EQ(BackPixels().Get(int(i % 256), int(i / 256)), want) << "pass " << pass << " texel " << i;
+    }
+  }
+  device->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+// The library's batches: quads written into a vertex buffer, drawn one strip
+// each through an index buffer; and its single Blts from a quad's own buffer.
+TEST_F(D3DTest, BufferedQuadsDrawLikeImmediateOnes) {
+  Create();
+  device->SetTexture(0, nullptr);
+  Stage(D3DTOP_MODULATE);
+  VertexBuffer* vb = nullptr;
+  IndexBuffer* ib = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(2 * 112, D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED, &vb, nullptr),
+            D3D_OK);
+  ASSERT_EQ(
+      device->CreateIndexBuffer(2 * 8, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr),
+      D3D_OK);
+  void* data = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+  auto a = Quad(0, 0, 2, 2, 0, 0, 1, 1, 1, 1, 0xFFFF0000);
+  auto b = Quad(4, 4, 3, 1, 0, 0, 1, 1, 1, 1, 0xFF0000FF);
+  std::memcpy(data, a.data(), 112);
+  std::memcpy(static_cast<uint8_t*>(data) + 112, b.data(), 112);
+  EXPECT_EQ(vb->Lock(0, 0, &data, 0), D3DERR_INVALIDCALL) << "already locked";
+  vb->Unlock();
+  ASSERT_EQ(ib->Lock(0, 0, &data, 0), D3D_OK);
+  uint16_t idx[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  std::memcpy(data, idx, sizeof idx);
+  ib->Unlock();
+  device->SetStreamSource(0, vb, 0, sizeof(Vertex));
+  device->SetIndices(ib);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+  device->BeginScene();
+  for (UINT k = 0; k < 2; ++k) {
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4 * k, 4, 4 * k, 2), D3D_OK);
+  }
+  EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 8, 4, 8, 2), D3DERR_INVALIDCALL)
+      << "past the end";
+  device->EndScene();
+  EXPECT_EQ(BackPixels().Get(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(BackPixels().Get(6, 4), 0xFF0000FFu);
+  EXPECT_EQ(BackPixels().Get(3, 3), 0xFF000000u);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+  device->BeginScene();
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3D_OK);
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 5, 2), D3DERR_INVALIDCALL);
+  device->EndScene();
+  EXPECT_EQ(BackPixels().Get(6, 4), 0xFF0000FFu);
+  EXPECT_EQ(BackPixels().Get(1, 1), 0xFF000000u);
+  Hardware::Get().SetFault(Fault::LockBuffer);
+  EXPECT_EQ(vb->Lock(0, 112, &data, 0), D3DERR_INVALIDCALL);
+  device->SetStreamSource(0, nullptr, 0, 0);
+  device->SetIndices(nullptr);
+  vb->Release();
+  ib->Release();
+}
+
+TEST_F(D3DTest, SurfaceContextsMeasureText) {
+  Create();
+  Texture* work = MakeTexture(16, 16, Format::A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+  Surface* level = nullptr;
+  work->GetSurfaceLevel(0, &level);
+  gdi::Dc* dc = nullptr;
+  ASSERT_EQ(level->GetDC(&dc), D3D_OK);
+  gdi::Font* font = gdi::CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, gdi::SHIFTJIS_CHARSET, 0, 0, 0, 0, "f");
+  gdi::Object* old = gdi::SelectObject(dc, font);
+  gdi::Size size;
+  ASSERT_TRUE(gdi::GetTextExtentPoint32A(dc, "abc", 3, &size));
+  EXPECT_EQ(size.cx, 18);
+  EXPECT_EQ(size.cy, 12);
+  gdi::SelectObject(dc, old);
+  LockedRect lr;
+  EXPECT_EQ(level->LockRect(&lr, nullptr, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(level->ReleaseDC(dc), D3D_OK);
+  gdi::DeleteObject(font);
+  level->Release();
+  work->Release();
+}
+
+// Shared edges are drawn once: a half-transparent fan of rotated quads that
+// share edges leaves every pixel at either nothing or exactly one blend.
+TEST_F(D3DTest, SharedEdgesAreCoveredExactlyOnce) {
+  Create();
+  device->SetTexture(0, nullptr);
+  Stage(D3DTOP_MODULATE, D3DTOP_MODULATE);  // alpha from the vertices
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+  constexpr D3DCOLOR kHalf = 0x80FFFFFF;
+  device->BeginScene();
+  for (double angle : {0.0, 0.3, 1.1, 2.0, 2.9}) {
+    double c = std::cos(angle), s = std::sin(angle);
+    auto at = [&](double dx, double dy) {
+      return Vertex{float(8 + dx * c - dy * s), float(8 + dx * s + dy * c), 0, 1, kHalf, 0, 0};
+    };
+    // Two quads side by side: the middle edge is shared.
+    std::array<Vertex, 6> strip = {at(-6, -3), at(-6, 3), at(0, -3), at(0, 3), at(6, -3), at(6, 3)};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 4, strip.data(), sizeof(Vertex)), D3D_OK);
+    int covered = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        uint32_t v = BackPixels().Get(x, y) & 0xFFFFFF;
+        ASSERT_TRUE(v == 0 || v == 0x808080)
+            << "angle " << angle << " at " << x << "," << y << std::hex << " " << v;
+        covered += v != 0;
+      }
+    }
+    // 12 x 6 pixels of area, give or take the edges.
+    EXPECT_NEAR(covered, 72, 8) << angle;
+  }
+  device->EndScene();
+}
+
+TEST_F(D3DTest, ClearIsRectLimitedAndInTheTargetFormat) {
+  Create(Format::A1R5G5B5);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 0, 0);
+  RECT r[2] = {{14, 14, 20, 20}, {0, 0, 1, 1}};
+  ASSERT_EQ(device->Clear(2, r, D3DCLEAR_TARGET, 0xFF00FF00, 0, 0), D3D_OK);
+  EXPECT_EQ(BackPixels().Get(15, 15), 0x83E0u);
+  EXPECT_EQ(BackPixels().Get(0, 0), 0x83E0u);
+  EXPECT_EQ(BackPixels().Get(13, 15), 0u);
+  EXPECT_EQ(BackPixels().Get(1, 0), 0u);
+}
+
+TEST_F(D3DTest, CullingFollowsTheStateAndResetRestoresDefaults) {
+  Create();
+  device->SetTexture(0, nullptr);
+  Stage(D3DTOP_MODULATE);
+  auto q = Quad(0, 0, 4, 4, 0, 0, 1, 1, 1, 1, 0xFF00FF00);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+  Draw(q);
+  EXPECT_EQ(BackPixels().Get(1, 1), 0xFF000000u) << "the library's strip is counter-clockwise";
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+  Draw(q);
+  EXPECT_EQ(BackPixels().Get(1, 1), 0xFF00FF00u);
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  DWORD v = 0;
+  device->GetRenderState(D3DRS_CULLMODE, &v);
+  EXPECT_EQ(v, D3DCULL_CCW);
+  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &v);
+  EXPECT_EQ(v, 0u);
+  device->GetTextureStageState(0, D3DTSS_COLOROP, &v);
+  EXPECT_EQ(v, D3DTOP_MODULATE);
+}
+
+TEST_F(D3DTest, ResetIsRefusedWhileDefaultPoolObjectsLive) {
+  Create();
+  Texture* rt = MakeTexture(8, 8, Format::A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+  Texture* managed = MakeTexture(8, 8, Format::A8R8G8B8);
+  Surface* sys = nullptr;
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 8, Format::A8R8G8B8, D3DPOOL_SYSTEMMEM, &sys, nullptr),
+            D3D_OK);
+  EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);
+  rt->Release();
+  // A held back buffer refuses it too.
+  Surface* bb = nullptr;
+  device->GetBackBuffer(0, 0, 0, &bb);
+  EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);
+  bb->Release();
+  // A font or sprite refuses until OnLostDevice, and keeps drawing after.
+  d3dx::Font* font = nullptr;
+  d3dx::FontDesc fd;
+  fd.Height = 16;
+  ASSERT_EQ(d3dx::D3DXCreateFontIndirectA(device, &fd, &font), D3D_OK);
+  EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);
+  font->OnLostDevice();
+  EXPECT_EQ(device->Reset(&pp), D3D_OK);
+  RECT r{0, 0, 0, 0};
+  EXPECT_EQ(font->DrawTextA(nullptr, "ab", -1, &r, d3dx::DT_CALCRECT, 0xFFFFFFFF), 16);
+  EXPECT_EQ(r.right, 16);
+  // Managed and system-memory resources survive with their contents.
+  managed->pixels().Put(0, 0, 0x11223344);
+  EXPECT_EQ(managed->pixels().Get(0, 0), 0x11223344u);
+  font->Release();
+  sys->Release();
+  managed->Release();
+}
+
+TEST_F(D3DTest, DeviceLossSequence) {
+  Create();
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(capture.count(), 1u);
+  EXPECT_EQ(vblanks, 1);
+  Hardware::Get().LoseDevice();
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->Reset(&pp), D3DERR_DEVICELOST);
+  Hardware::Get().RegainFocus();
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(capture.count(), 2u);
+}
+
+TEST_F(D3DTest, ImmediatePresentDoesNotWaitAndScenesNest) {
+  Create(Format::X8R8G8B8, false, D3DPRESENT_INTERVAL_IMMEDIATE);
+  EXPECT_TRUE(capture.fullScreen());
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(vblanks, 0);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
+  // Draws outside a scene are refused.
+  auto q = Quad(0, 0, 1, 1, 0, 0, 1, 1, 1, 1);
+  EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(Vertex)), D3DERR_INVALIDCALL);
+  Hardware::Get().SetFault(Fault::BeginScene);
+  EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3DTest, LocksByPoolAndRenderTargetCopies) {
+  Create();
+  Texture* rt = MakeTexture(4, 4, Format::A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+  Texture* managed = MakeTexture(4, 4, Format::A8R8G8B8);
+  LockedRect lr;
+  EXPECT_EQ(rt->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+  ASSERT_EQ(managed->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  EXPECT_EQ(managed->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+  ASSERT_EQ(managed->UnlockRect(0), D3D_OK);
+  Surface* level = nullptr;
+  rt->GetSurfaceLevel(0, &level);
+  Surface* sys = nullptr;
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, Format::A8R8G8B8, D3DPOOL_SYSTEMMEM, &sys, nullptr),
+            D3D_OK);
+  device->SetRenderTarget(0, level);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x12345678, 0, 0);
+  ASSERT_EQ(device->GetRenderTargetData(level, sys), D3D_OK);
+  ASSERT_EQ(sys->LockRect(&lr, nullptr, 0), D3D_OK);
+  auto* bits = static_cast<uint32_t*>(lr.pBits);
+  EXPECT_EQ(bits[0], 0x12345678u);
+  bits[lr.Pitch / 4 + 1] = 0xCAFEBABE;
+  sys->UnlockRect();
+  ASSERT_EQ(device->UpdateSurface(sys, nullptr, level, nullptr), D3D_OK);
+  EXPECT_EQ(rt->pixels().Get(1, 1), 0xCAFEBABEu);
+  EXPECT_EQ(device->GetRenderTargetData(level, level), D3DERR_INVALIDCALL);
+  // The back buffer locks only when created lockable.
+  Surface* bb = nullptr;
+  device->GetBackBuffer(0, 0, 0, &bb);
+  ASSERT_EQ(bb->LockRect(&lr, nullptr, 0), D3D_OK);
+  bb->UnlockRect();
+  device->SetRenderTarget(0, bb);
+  bb->Release();
+  level->Release();
+  sys->Release();
+  managed->Release();
+  rt->Release();
+}
+
+TEST_F(D3DTest, TextureRulesAndVideoMemory) {
+  Hardware::Get().config.pow2Textures = true;
+  Create();
+  Texture* t = nullptr;
+  EXPECT_EQ(device->CreateTexture(640, 480, 1, 0, Format::A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr),
+            D3DERR_INVALIDCALL);
+  ASSERT_EQ(d3dx::D3DXCreateTexture(device, 640, 480, 1, 0, Format::A1R5G5B5, D3DPOOL_MANAGED, &t), D3D_OK);
+  SurfaceDescription d;
+  t->GetLevelDesc(0, &d);
+  EXPECT_EQ(d.Width, 1024u);
+  EXPECT_EQ(d.Height, 512u);
+  t->Release();
+  Hardware::Get().config.squareTextures = true;
+  ASSERT_EQ(d3dx::D3DXCreateTexture(device, 640, 480, 1, 0, Format::A1R5G5B5, D3DPOOL_MANAGED, &t), D3D_OK);
+  t->GetLevelDesc(0, &d);
+  EXPECT_EQ(d.Width, 1024u);
+  EXPECT_EQ(d.Height, 1024u);
+  t->Release();
+  Hardware::Get().config.videoMemoryBytes = Hardware::Get().videoMemoryUsed() + 64 * 64 * 4;
+  EXPECT_EQ(device->CreateTexture(128, 128, 1, D3DUSAGE_RENDERTARGET, Format::A8R8G8B8, D3DPOOL_DEFAULT, &t,
+                                  nullptr),
+            D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(device->CreateTexture(128, 128, 1, 0, Format::A8R8G8B8, D3DPOOL_SYSTEMMEM, &t, nullptr), D3D_OK);
+  t->Release();
+  EXPECT_EQ(
+      device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, Format::A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr),
+      D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3DTest, TextureFromFileKeysAndPads) {
+  kvtest::TempDir dir;
+  kvtest::ScopedChdir cd(dir.path());
+  gfxtest::BmpSpec s;
+  s.width = 3, s.height = 2, s.bpp = 24;
+  s.pixels = {0xFF00FF, 0x102030, 0xFFFFFF, 0x000000, 0xFF00FF, 0xF8FC00};
+  kvtest::WriteBytes(dir.File("pic.bmp"), gfxtest::WriteBmp(s));
+  Hardware::Get().config.pow2Textures = true;
+  Create();
+  Texture* t = nullptr;
+  d3dx::ImageInfo info;
+  ASSERT_EQ(d3dx::D3DXCreateTextureFromFileExA(device, "PIC.bmp", d3dx::D3DX_DEFAULT, d3dx::D3DX_DEFAULT, 1,
+                                               0, Format::A8R8G8B8, D3DPOOL_MANAGED, d3dx::D3DX_FILTER_NONE,
+                                               d3dx::D3DX_DEFAULT, 0xFFFF00FF, &info, nullptr, &t),
+            D3D_OK);
+  EXPECT_EQ(info.Width, 3u);
+  SurfaceDescription d;
+  t->GetLevelDesc(0, &d);
+  EXPECT_EQ(d.Width, 4u);
+  EXPECT_EQ(d.Height, 2u);
+  std::vector<uint32_t> want = {0, 0xFF102030, 0xFFFFFFFF, 0, 0xFF000000, 0, 0xFFF8FC00, 0};
+  std::vector<uint32_t> got;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) got.push_back(t->pixels().Get(x, y));
+  EXPECT_EQ(got, want);
+  t->Release();
+  // 16-bit textures: fields rounded, the key still becomes 0.
+  ASSERT_EQ(d3dx::D3DXCreateTextureFromFileExA(device, "pic.bmp", 0, 0, 1, 0, Format::A1R5G5B5,
+                                               D3DPOOL_SYSTEMMEM, d3dx::D3DX_FILTER_NONE, d3dx::D3DX_DEFAULT,
+                                               0xFFFF00FF, nullptr, nullptr, &t),
+            D3D_OK);
+  EXPECT_EQ(t->pixels().Get(0, 0), 0u);
+  // Rounded, not truncated: red 248 is nearer field 30 (247) than 31 (255).
+  EXPECT_EQ(t->pixels().Get(2, 1), 0x8000u | (30u << 10) | (31u << 5));
+  t->Release();
+  EXPECT_EQ(d3dx::D3DXCreateTextureFromFileExA(device, "none.bmp", 0, 0, 1, 0, Format::A8R8G8B8,
+                                               D3DPOOL_MANAGED, 1, 0, 0, nullptr, nullptr, &t),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(t, nullptr);
+}
+
+TEST_F(D3DTest, FontsThroughASpriteDrawAtEnd) {
+  Create();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+  d3dx::FontDesc fd;
+  fd.Height = 8;
+  fd.Weight = 400;
+  fd.CharSet = 128;
+  d3dx::Font* font = nullptr;
+  d3dx::Sprite* sprite = nullptr;
+  ASSERT_EQ(d3dx::D3DXCreateFontIndirectA(device, &fd, &font), D3D_OK);
+  ASSERT_EQ(d3dx::D3DXCreateSprite(device, &sprite), D3D_OK);
+  ASSERT_EQ(sprite->Begin(d3dx::D3DXSPRITE_ALPHABLEND | d3dx::D3DXSPRITE_SORT_TEXTURE), D3D_OK);
+  RECT r{2, 3, 0, 0};
+  font->DrawTextA(sprite, "\x82\xa0", 2, &r, d3dx::DT_NOCLIP, 0xFFFF0000);
+  EXPECT_EQ(BackPixels().Get(2, 3), 0xFF000000u) << "nothing before End";
+  ASSERT_EQ(sprite->End(), D3D_OK);
+  EXPECT_EQ(BackPixels().Get(2, 3), 0xFFFF0000u);
+  EXPECT_EQ(BackPixels().Get(1, 3), 0xFF000000u);
+  // Without a sprite the text is drawn at once; a half-transparent colour blends.
+  RECT r2{8, 12, 16, 16};
+  font->DrawTextA(nullptr, "a", 1, &r2, 0, 0x800000FF);
+  EXPECT_EQ(BackPixels().Get(8, 12), MakeArgb(255, 0, 0, Lerp255(255, 0, 128)));
+  RECT calc{0, 0, 0, 0};
+  font->DrawTextA(nullptr, "a\x82\xa0", -1, &calc, d3dx::DT_CALCRECT, 0);
+  EXPECT_EQ(calc.right, 4 + 8);
+  EXPECT_EQ(calc.bottom, 8);
+  font->OnLostDevice();
+  sprite->OnLostDevice();
+  font->Release();
+  sprite->Release();
+}
+
+}  // namespace
