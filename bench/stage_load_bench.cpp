@@ -1,0 +1,127 @@
+// Loading a large stage for play against reading the same file's bytes.
+// Goal: the load stays within 4x of the raw read.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "project/stage_data.h"
+#include "project/stage_load.h"
+
+namespace {
+
+// One stage file per shape, written once into a folder of its own.
+class StageFiles {
+ public:
+  StageFiles() {
+    char pattern[] = "/tmp/kv_stage_bench_XXXXXX";
+    if (char* dir = mkdtemp(pattern)) dir_ = dir;
+  }
+  ~StageFiles() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+
+  // A 1000 x 200 stage with `blocks` placed blocks and `charas` placed
+  // characters (the first of them the hero).
+  const std::string& Get(int blocks, int charas) {
+    auto key = std::make_pair(blocks, charas);
+    auto it = files_.find(key);
+    if (it != files_.end()) return it->second;
+    std::string path = dir_ + "/big_" + std::to_string(blocks) + "_" + std::to_string(charas) + ".stg4_001";
+    auto stage = std::make_unique<cStageData>();
+    stage->m_nWidth = 1000;
+    stage->m_nHeight = 200;
+    stage->m_BlockPalette.resize(8);
+    for (size_t i = 1; i < stage->m_BlockPalette.size(); ++i)
+      stage->m_BlockPalette[i].m_nPictureIndex = static_cast<int16_t>(i);
+    stage->m_BlockPlacements.resize(static_cast<size_t>(blocks));
+    for (int i = 0; i < blocks; ++i) {
+      cBlockData& b = stage->m_BlockPlacements[static_cast<size_t>(i)];
+      b.m_nPictureIndex = static_cast<int16_t>(1 + i % 7);
+      b.m_nCellX = static_cast<int16_t>(i % 1000);
+      b.m_nCellY = static_cast<int16_t>(i / 1000 % 200);
+    }
+    stage->m_CharaPlacements.resize(static_cast<size_t>(charas));
+    for (int i = 0; i < charas; ++i) {
+      cCharaData& c = stage->m_CharaPlacements[static_cast<size_t>(i)];
+      c.m_nPictureIndex = 1;
+      c.m_nRole = i == 0 ? 0 : 1;
+      c.m_nCellX = static_cast<int16_t>(i % 1000);
+      c.m_nCellY = static_cast<int16_t>(i / 1000 % 200);
+    }
+    stage->SaveFile(path);
+    return files_.emplace(key, path).first->second;
+  }
+
+ private:
+  std::string dir_;
+  std::map<std::pair<int, int>, std::string> files_;
+};
+
+StageFiles& Files() {
+  static StageFiles files;
+  return files;
+}
+
+int64_t FileSize(const std::string& path) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : static_cast<int64_t>(size);
+}
+
+void BM_LoadStageForPlay(benchmark::State& state) {
+  const std::string& path = Files().Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    int ok = LoadStageForPlay(path, 0, &g_StageDataCopy);
+    if (!ok) state.SkipWithError("the stage did not load");
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+// The same read on this thread, without the loader thread and the checks
+// around it.
+void BM_StageRecordLoad(benchmark::State& state) {
+  const std::string& path = Files().Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    bool ok = g_StageData.LoadFile(path);
+    if (!ok) state.SkipWithError("the stage did not load");
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+void BM_RawRead(benchmark::State& state) {
+  const std::string& path = Files().Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::vector<char> buffer(static_cast<size_t>(FileSize(path)));
+  for (auto _ : state) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+      state.SkipWithError("the stage file did not open");
+      break;
+    }
+    size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(got);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+// 5,000 placements on a 1000 x 200 stage, and the same stage with every
+// cell filled.
+#define KV_STAGE_SHAPES ->Args({4000, 1000})->Args({200000, 5000})->Unit(benchmark::kMillisecond)
+// The loader runs on its own thread: wall-clock time is what counts.
+BENCHMARK(BM_LoadStageForPlay) KV_STAGE_SHAPES->UseRealTime();
+BENCHMARK(BM_StageRecordLoad) KV_STAGE_SHAPES;
+BENCHMARK(BM_RawRead) KV_STAGE_SHAPES;
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "project/stage_load.h"
+
+#include <atomic>
+
+#include "core/log.h"
+#include "core/message_box.h"
+#include "core/paths.h"
+#include "platform/os/event_pump.h"
+#include "platform/os/file_system.h"
+#include "platform/os/messages.h"
+#include "project/data_paths.h"
+
+cThread thStageLoad;
+
+namespace {
+
+enum eStageRead : int { kReadNotOpened = 0, kReadDamaged, kReadLoaded };
+
+// Written by the loader before it ends, read by the caller after it saw the
+// end; the caller's id is written before the loader starts.
+std::atomic<bool> g_bReaderDone{false};
+std::atomic<int> g_nReadResult{kReadNotOpened};
+std::atomic<DWORD> g_dwLoaderCaller{0};
+// Set from the start of a load to its end. A message served during the wait
+// may ask for another load; it would overwrite the path and the record the
+// loader is reading, so it is refused.
+std::atomic<bool> g_bLoadRunning{false};
+
+class cLoadRunningScope {
+ public:
+  cLoadRunningScope() : entered_(!g_bLoadRunning.exchange(true)) {}
+  ~cLoadRunningScope() {
+    if (entered_) g_bLoadRunning.store(false);
+  }
+  bool entered() const { return entered_; }
+
+ private:
+  bool entered_;
+};
+
+// The longest the caller sleeps between looks when nothing wakes it.
+constexpr DWORD kLoaderPollMs = 1;
+
+// A version and a trailer.
+constexpr uint64_t kSmallestStageFile = 8;
+
+void ReportDamaged(const std::string& path) {
+  ErrorBoxPrintf("ステージファイル %s が破損しています！", path.c_str());
+  PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
+}
+
+uint32_t LittleEndianU32(const unsigned char* b) {
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+         static_cast<uint32_t>(b[3]) << 24;
+}
+
+// The settings of the loaded stage, without palettes and placements.
+void CopySettings(cStageData& copy, cStageData& stage) {
+  copy.CopyValues(stage);
+  AssignBackgroundList(copy.m_Backgrounds, stage.m_Backgrounds);
+  AssignStageStringList(copy.m_Strings, stage.m_Strings);
+  for (int i = 0; i < kOffscreenRuleCount; ++i) copy.m_OffscreenRules[i] = stage.m_OffscreenRules[i];
+  copy.m_ResultTotals = stage.m_ResultTotals;
+  copy.m_BlockPalette.clear();
+  copy.m_CharaPalette.clear();
+  copy.m_ItemPalette.clear();
+  copy.m_BlockPlacements.clear();
+  copy.m_CharaPlacements.clear();
+  copy.m_ItemPlacements.clear();
+}
+
+// The loader's wake-up has been posted once it has ended; when it is first in
+// the queue it is taken, so the caller's queue is left as the loader found it.
+void TakeLoaderWakeUp() {
+  MSG head;
+  if (PeekMessage(&head, nullptr, 0, 0, PM_NOREMOVE) && head.hwnd == nullptr && head.message == WM_NULL)
+    PeekMessage(&head, nullptr, 0, 0, PM_REMOVE);
+}
+
+}  // namespace
+
+int CheckStageTrailer(const std::string& path) {
+  // Only the head and the last word are needed; the loader reads the rest.
+  FILE* f = os::OpenFile(path, "rb");
+  if (!f) return 1;
+  unsigned char head[4] = {};
+  unsigned char tail[4] = {};
+  bool whole = std::fread(head, 1, 4, f) == 4;
+  long size = -1;
+  if (whole && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  // Too short for a version and a trailer: nothing in it can be trusted,
+  // not even the version that decides whether the trailer is tested.
+  if (!whole || size < 0 || static_cast<uint64_t>(size) < kSmallestStageFile) {
+    std::fclose(f);
+    ReportDamaged(path);
+    return 0;
+  }
+  g_FileVersion = LittleEndianU32(head);
+  if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) {
+    std::fclose(f);
+    return 1;
+  }
+  bool read = std::fseek(f, -4, SEEK_END) == 0 && std::fread(tail, 1, 4, f) == 4;
+  std::fclose(f);
+  if (!read || LittleEndianU32(tail) != kStageTrailer) {
+    ReportDamaged(path);
+    return 0;
+  }
+  return 1;
+}
+
+unsigned StageLoadThreadProc(void*) {
+  int result = kReadNotOpened;
+  cDataFile* file = OpenDataFileRead(g_StageData.g_StagePath);
+  if (file) {
+    g_StageData.Load(file);
+    // A short or damaged body, or a quit that ended the read, fails here.
+    result = CloseDataFile(file) ? kReadLoaded : kReadDamaged;
+  }
+  if (result == kReadLoaded) g_StageData.m_bLoaded = 1;
+  g_nReadResult.store(result);
+  g_bReaderDone.store(true);
+  // Wakes the caller's wait; a WM_NULL means nothing to whoever takes it.
+  PostThreadMessage(g_dwLoaderCaller.load(), WM_NULL, 0, 0);
+  return result == kReadLoaded ? 1u : 0u;
+}
+
+int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
+  cLoadRunningScope running;
+  if (!running.entered()) return 0;
+  g_StageData.m_bUseNewest = useNewest;
+  if (useNewest) {
+    std::string found;
+    if (!FindLatestNumberedFileStr(found, name, g_FileExtensions[kExtStage].c_str())) return 0;
+    g_StageData.g_StagePath = found;
+  } else {
+    g_StageData.g_StagePath = name;
+  }
+  MakeRelativePathStr(g_StageData.g_StagePath);
+  const std::string path = g_StageData.g_StagePath;
+  if (!CheckStageTrailer(path)) return 0;
+
+  g_StageData.m_bLoaded = 0;
+  g_bReaderDone.store(false);
+  g_nReadResult.store(kReadNotOpened);
+  g_dwLoaderCaller.store(GetCurrentThreadId());
+  if (!thStageLoad.Start(&StageLoadThreadProc, nullptr)) {
+    ErrorBoxPrintf("ステージファイル %s の読み込みに失敗しました！", path.c_str());
+    return 0;
+  }
+
+  // The window stays responsive: this thread serves its own messages until
+  // the loader is done. The thread that owns the main window also pumps the
+  // window system's events. Messages come first, so a quit that is already
+  // there cancels the load whatever the loader's speed.
+  const bool pumps = os::IsWindowThread(g_hWnd.load());
+  for (;;) {
+    if (pumps) os::PumpOnce();
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        DebugLogLine("msg.message == WM_QUIT");
+        // The loader sees the quit between its steps and ends; the quit
+        // stays set here for the caller's own loop.
+        thStageLoad.Exit();
+        TakeLoaderWakeUp();
+        return 0;
+      }
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+      continue;
+    }
+    if (g_bReaderDone.load()) break;
+    WaitMessage(kLoaderPollMs);
+  }
+  thStageLoad.WaitEnd();
+  TakeLoaderWakeUp();
+
+  if (!g_StageData.m_bLoaded) {
+    if (g_nReadResult.load() == kReadDamaged)
+      ReportDamaged(path);
+    else
+      ErrorBoxPrintf("ステージファイル %s の読み込みに失敗しました！", path.c_str());
+    return 0;
+  }
+  if (!g_StageData.HasHero()) {
+    ErrorBox("主人公が配置されていないのでプレイできません！");
+    PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (!copy || copy == &g_StageData) return 1;
+  CopySettings(*copy, g_StageData);
+  return 1;
+}
