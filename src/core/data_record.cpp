@@ -222,27 +222,6 @@ cDataRecord& cDataRecord::operator=(const cDataRecord& other) {
 
 void cDataRecord::RegisterMembers(int32_t) { ClearMembers(); }
 
-void cDataRecord::ClearMembers() {
-  m_Members.clear();
-  m_Strings.clear();
-}
-
-void cDataRecord::AddMember1(void* address, int32_t count, const char* name) {
-  m_Members.emplace_back(this, address, count, 1, name);
-}
-void cDataRecord::AddMember2(void* address, int32_t count, const char* name) {
-  m_Members.emplace_back(this, address, count, 2, name);
-}
-void cDataRecord::AddMember4(void* address, int32_t count, const char* name) {
-  m_Members.emplace_back(this, address, count, 4, name);
-}
-void cDataRecord::AddMember8(void* address, int32_t count, const char* name) {
-  m_Members.emplace_back(this, address, count, 8, name);
-}
-void cDataRecord::AddStringMember(std::string* address, int32_t count, const char* name) {
-  for (int32_t i = 0; i < count; ++i) m_Strings.emplace_back(this, address, name);
-}
-
 void cDataRecord::Load(cDataFile* file) {
   RegisterMembers(static_cast<int32_t>(g_FileVersion));
   int32_t n = 0;

@@ -153,12 +153,26 @@ class cDataRecord {
   void DumpMembers(std::string& out);
 
  protected:
-  void AddMember1(void* address, int32_t count, const char* name = nullptr);
-  void AddMember2(void* address, int32_t count, const char* name = nullptr);
-  void AddMember4(void* address, int32_t count, const char* name = nullptr);
-  void AddMember8(void* address, int32_t count, const char* name = nullptr);
-  void AddStringMember(std::string* address, int32_t count, const char* name = nullptr);
-  void ClearMembers();
+  // Inline: registration runs for every record on every load and save.
+  void AddMember1(void* address, int32_t count, const char* name = nullptr) {
+    m_Members.emplace_back(this, address, count, 1, name);
+  }
+  void AddMember2(void* address, int32_t count, const char* name = nullptr) {
+    m_Members.emplace_back(this, address, count, 2, name);
+  }
+  void AddMember4(void* address, int32_t count, const char* name = nullptr) {
+    m_Members.emplace_back(this, address, count, 4, name);
+  }
+  void AddMember8(void* address, int32_t count, const char* name = nullptr) {
+    m_Members.emplace_back(this, address, count, 8, name);
+  }
+  void AddStringMember(std::string* address, int32_t count, const char* name = nullptr) {
+    for (int32_t i = 0; i < count; ++i) m_Strings.emplace_back(this, address, name);
+  }
+  void ClearMembers() {
+    m_Members.clear();
+    m_Strings.clear();
+  }
 
  private:
   std::vector<MemberEntry> m_Members;
