@@ -1,0 +1,65 @@
+// 2,000 characters of mixed Japanese text per frame with the installed
+// Gothic: through the 16-pixel font on each back end, with and without glyph
+// caches, and through the plain drawing call. Goal: under 1 ms per frame.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gfx/dd_blit.h"
+#include "platform/gfx/dd_device.h"
+#include "platform/gfx/soft/hardware.h"
+#include "platform/text/font.h"
+#include "platform/text/font_glyph_source.h"
+#include "platform/text/text_draw.h"
+
+namespace {
+
+// 40 characters: kanji, kana, full-width and half-width letters and digits.
+const char kLine[] = "今日は良い天気ですね。ＨＰ１２３　Score 4567 アイテムを手に入れた！";
+constexpr int kLines = 50;  // 2,000 characters
+
+void FontFrame(benchmark::State& state, bool d3d, int cacheMode) {
+  text::InstallSystemGlyphSource();
+  soft::Hardware::Get().Reset();
+  if (!DDInit(d3d ? 1 : 0, nullptr, 640, 480, 32, 0, d3d ? 1 : 0, 1, 60, 0, nullptr, nullptr, 0)) {
+    state.SkipWithError("graphics library did not start");
+    return;
+  }
+  g_Palette[241] = {255, 255, 255, 0};
+  {
+    cFont font;
+    font.Create("ＭＳ ゴシック", 0, 16, 16, 16, 241, nullptr, 1, 240, nullptr, cacheMode);
+    int chars = 0;
+    for (auto _ : state) {
+      for (int i = 0; i < kLines; ++i) font.Draw(&g_BackBufferSD, (i % 2) * 8, (i * 16) % 480, kLine, 0);
+      chars += kLines * 40;
+    }
+    state.counters["chars/frame"] = kLines * 40;
+    font.Release();
+    g_FontList.clear();
+  }
+  DDUnInit();
+}
+
+void BM_FontDirectDrawCached(benchmark::State& s) { FontFrame(s, false, 1); }
+void BM_FontDirectDrawUncached(benchmark::State& s) { FontFrame(s, false, 0); }
+void BM_FontDirect3DCached(benchmark::State& s) { FontFrame(s, true, 1); }
+void BM_FontDirect3DUncached(benchmark::State& s) { FontFrame(s, true, 0); }
+BENCHMARK(BM_FontDirectDrawCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FontDirectDrawUncached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FontDirect3DCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FontDirect3DUncached)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainDrawArgb(benchmark::State& state) {
+  text::InstallSystemGlyphSource();
+  std::vector<uint32_t> frame(640 * 480);
+  for (auto _ : state) {
+    for (int i = 0; i < kLines; ++i)
+      text::DrawSjisText(frame.data(), 640, 480, 640 * 4, 0, (i * 16) % 480, 16, kLine, 0xFFFFFFFFu);
+    benchmark::DoNotOptimize(frame.data());
+  }
+}
+BENCHMARK(BM_PlainDrawArgb)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "platform/gfx/dd_lock.h"
+
+#include "core/log.h"
+#include "core/message_box.h"
+#include "platform/gfx/dd_blit.h"
+#include "platform/gfx/dd_device.h"
+
+using namespace soft;
+
+cSurfaceLock::cSurfaceLock(DDSURFACEDATA* sd) {
+  if (!sd) return;
+  if (lpDTCon) {
+    ResolveSurfaceAlias(sd);
+    RedirectBackBuffer(sd);
+    m_lpSD = sd;
+    if (g_ColorDepth.nBits > 0) {
+      m_nBitsPerPixel = g_ColorDepth.nBits;
+      m_nBytesPerPixel = g_ColorDepth.nBits / 8;
+    }
+    if (!sd || !sd->lpDT) return;
+    DTDATA* dt = sd->lpDT;
+    d3d::LockedRect lock;
+    if (dt->bRenderTarget && sd != &g_BackBufferSD) {
+      // A render target is read back into its system copy and locked there;
+      // the unlock uploads it again.
+      if (!lpDevice || !dt->lpSurface || !dt->lpSystemSurface ||
+          Failed(lpDevice->GetRenderTargetData(dt->lpSurface, dt->lpSystemSurface)))
+        DebugLogPrintf("FAILED( lpDevice->GetRenderTargetData(lpSD->lpDT->lpSurface,lpSD->lpDT->lpSystemSurface) )");
+      if (!dt->lpSystemSurface || Failed(dt->lpSystemSurface->LockRect(&lock, nullptr, 0))) {
+        DebugLogPrintf("FAILED( lpSD->lpDT->lpSystemSurface->LockRect(&lock, NULL, 0) )");
+        return;
+      }
+      m_held = Held::RenderTarget;
+    } else {
+      if (!dt->lpSurface) return;
+      if (Failed(dt->lpSurface->LockRect(&lock, nullptr, 0))) {
+        DebugErrorBoxPrintf("FAILED( lpSD->lpDT->lpSurface->LockRect(&(lock), NULL, 0) )");
+        return;
+      }
+      m_held = sd == &g_BackBufferSD ? Held::BackBuffer : Held::Texture;
+    }
+    m_lpPixels = static_cast<uint8_t*>(lock.pBits);
+    m_nPitch = lock.Pitch / m_nBytesPerPixel;
+    return;
+  }
+  if (lpDDCon) {
+    m_lpSD = sd;
+    if (g_ColorDepth.nBits > 0) {
+      m_nBitsPerPixel = g_ColorDepth.nBits;
+      m_nBytesPerPixel = (g_ColorDepth.nBits + 7) / 8;
+    }
+    dd::SurfaceDesc desc;
+    uint8_t* pixels = nullptr;
+    if (!DDLock(sd, &desc, &pixels, m_nBitsPerPixel)) return;
+    if (!pixels) {  // locked, but at a depth without pixel access
+      DDUnlock(sd);
+      return;
+    }
+    m_held = Held::DirectDraw;
+    m_lpPixels = pixels;
+    m_nPitch = desc.lPitch / m_nBytesPerPixel;
+  }
+}
+
+cSurfaceLock::~cSurfaceLock() {
+  if (!m_lpSD) return;
+  // Only what was locked is unlocked: a failed lock leaves nothing to undo.
+  switch (m_held) {
+    case Held::BackBuffer:
+      if (Failed(m_lpSD->lpDT->lpSurface->UnlockRect()))
+        DebugLogPrintf("Back :: D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
+      break;
+    case Held::RenderTarget:
+      if (Failed(m_lpSD->lpDT->lpSystemSurface->UnlockRect())) {
+        DebugLogPrintf("D3D_OK != m_lpSD->lpDT->lpSystemSurface->UnlockRect();");
+        break;
+      }
+      if (!lpDevice || !m_lpSD->lpDT->lpSurface ||
+          Failed(lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, nullptr, m_lpSD->lpDT->lpSurface, nullptr)))
+        DebugErrorBoxPrintf(
+            "FAILED( lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, NULL, m_lpSD->lpDT->lpSurface, NULL)");
+      break;
+    case Held::Texture:
+      if (Failed(m_lpSD->lpDT->lpSurface->UnlockRect()))
+        DebugLogPrintf("D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
+      break;
+    case Held::DirectDraw: DDUnlock(m_lpSD); break;
+    case Held::None: break;
+  }
+  m_held = Held::None;
+  m_lpSD = nullptr;
+  m_lpPixels = nullptr;
+}
+
+uint32_t cSurfaceLock::Get(int x, int y) const { return LoadPixel(Row(y) + x * m_nBytesPerPixel, m_nBytesPerPixel); }
+
+void cSurfaceLock::Put(int x, int y, uint32_t value) const {
+  StorePixel(Row(y) + x * m_nBytesPerPixel, m_nBytesPerPixel, value);
+}
+
+bool DDLock(DDSURFACEDATA* sd, dd::SurfaceDesc* desc, uint8_t** pixels, int bitsPerPixel) {
+  if (lpDTCon) {
+    DebugLogPrintf("D3DではDDLockは未対応");
+    return true;
+  }
+  if (!sd || !desc || !pixels || !sd->lpDDData || !sd->lpDDData->lpSurface) return false;
+  *desc = dd::SurfaceDesc{};
+  desc->dwSize = 124;
+  if (Failed(sd->lpDDData->lpSurface->Lock(nullptr, desc, dd::DDLOCK_WAIT, nullptr))) return false;
+  switch (bitsPerPixel) {
+    case 8:
+    case 16:
+    case 24:
+    case 32: *pixels = static_cast<uint8_t*>(desc->lpSurface); break;
+    default: break;
+  }
+  return true;
+}
+
+void DDUnlock(DDSURFACEDATA* sd) {
+  if (lpDTCon || !sd || !sd->lpDDData || !sd->lpDDData->lpSurface) return;
+  sd->lpDDData->lpSurface->Unlock(nullptr);
+}
+
+WORD DDPalToRGB16(DDPALENTRY e) {
+  if (lpDTCon) {
+    DebugLogPrintf("DDPalToRGB16はDirect3Dでは未対応");
+    return 0;
+  }
+  const cPixelFormat& pf = g_PixelFormat;
+  return WORD(((e.peBlue & pf.nBlueMask) << pf.nBlueShift) | ((e.peGreen & pf.nGreenMask) << pf.nGreenShift) |
+              ((e.peRed & pf.nRedMask) << pf.nRedShift));
+}

@@ -1,0 +1,57 @@
+// Pixel access to surface records: a scope that locks a record and unlocks
+// it when it ends, hiding where the pixels really are (a render target's
+// system copy, the lockable back buffer, a texture's level 0, a DirectDraw
+// surface), and the per-pixel reads and writes of every format.
+//
+//   cSurfaceLock lock(sd);
+//   if (!lock.m_lpPixels) return;            // a failed lock draws nothing
+//   uint32_t p = lock.Get(x, y);             // raw pixel of the display format
+//   lock.Put(x, y, PackPixel(g_PixelFormat, r, g, b, 1));
+//
+// Code that locks two records (destination, then source) lets the source
+// lock end first: declare the destination's lock first.
+#pragma once
+#include <cstdint>
+
+#include "platform/gfx/surface_data.h"
+
+class cSurfaceLock {
+ public:
+  explicit cSurfaceLock(DDSURFACEDATA* sd);
+  ~cSurfaceLock();
+  cSurfaceLock(const cSurfaceLock&) = delete;
+  cSurfaceLock& operator=(const cSurfaceLock&) = delete;
+
+  DDSURFACEDATA* m_lpSD = nullptr;  // the record actually locked (alias and virtual back buffer resolved)
+  uint8_t* m_lpPixels = nullptr;    // first pixel; null when the lock failed
+  int m_nPitch = 0;                 // in pixels
+  int m_nBitsPerPixel = 32;
+  int m_nBytesPerPixel = 4;
+
+  uint8_t* Row(int y) const { return m_lpPixels + intptr_t(y) * m_nPitch * m_nBytesPerPixel; }
+  // Raw pixel values (1, 2, 3 or 4 bytes, little-endian as in memory).
+  uint32_t Get(int x, int y) const;
+  void Put(int x, int y, uint32_t value) const;
+
+ private:
+  enum class Held { None, BackBuffer, RenderTarget, Texture, DirectDraw };
+  Held m_held = Held::None;
+};
+
+// DirectDraw lock of a record's whole surface (waiting while it is busy):
+// the first pixel and the pitch in desc->lPitch. Under Direct3D only a trace
+// line: true, nothing locked. The depth is the display's.
+bool DDLock(DDSURFACEDATA* sd, soft::dd::SurfaceDesc* desc, uint8_t** pixels, int bitsPerPixel);
+// The matching unlock (nothing under Direct3D).
+void DDUnlock(DDSURFACEDATA* sd);
+
+// One field of a pixel, and a pixel from its fields (fields masked).
+inline int PixelField(uint32_t pixel, int shift, int mask) { return int((pixel >> shift) & uint32_t(mask)); }
+inline uint32_t PackPixel(const cPixelFormat& pf, int red, int green, int blue, int alpha) {
+  return (uint32_t(red & pf.nRedMask) << pf.nRedShift) | (uint32_t(green & pf.nGreenMask) << pf.nGreenShift) |
+         (uint32_t(blue & pf.nBlueMask) << pf.nBlueShift) | (uint32_t(alpha & pf.nAlphaMask) << pf.nAlphaShift);
+}
+
+// A 16-bit pixel of g_PixelFormat from a palette entry whose channels are
+// already field values (the 16-bit DirectDraw palette). DirectDraw only.
+WORD DDPalToRGB16(DDPALENTRY entry);
