@@ -1,0 +1,365 @@
+#include "mkproject/make_project.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "core/data_record.h"
+#include "core/str_format.h"
+#include "mkproject/project_art.h"
+#include "mkproject/project_records.h"
+#include "mkproject/project_sounds.h"
+#include "platform/os/file_system.h"
+#include "project/common_palette.h"
+#include "project/data_paths.h"
+#include "project/database_set.h"
+#include "project/system_data.h"
+#include "project/world_map_data.h"
+
+namespace mkproject {
+
+const char kMkprojectUsage[] =
+    "usage: mkproject DIR [options]\n"
+    "  --into default        write the project under default\\ instead of data\\\n"
+    "  --user-data           write user_data\\: options (music off), a new game in slot 1\n"
+    "                        and the challenge file, the test stage's empty rankings\n"
+    "  --no-pictures         leave the bmp\\ pictures out\n"
+    "  --no-sounds           leave the wave\\ sound effects out\n"
+    "  --no-ini              leave System.ini out\n"
+    "  --free-stage          System.ini names the test stage as FreeStage\n"
+    "  --title TEXT          project title (UTF-8 on the command line)\n"
+    "  --revisions 001,010   revisions of the test stage (each later one 10 blocks wider)\n"
+    "  --stage-version V     write the test stage for file version V\n"
+    "  --no-hero             the test stage has no hero\n"
+    "  --hero-index0-first   a role-0 placement without a picture precedes the hero\n"
+    "  --bad-trailer         the test stage ends with a wrong trailer\n"
+    "  --truncate N          keep only N bytes of every test-stage revision\n"
+    "  --count-bomb          the test stage's first list count is 0xFFFFFFF0\n"
+    "  --speed L             speed level of the test stage\n"
+    "  --hit-test H          hit-test level of the test stage\n"
+    "  --system-version V    write System.dat for file version V\n"
+    "  --omit PATH           leave one file out (data\\database\\Sound.dat or database\\Sound.dat)\n"
+    "  --truncate-file PATH:N  keep only N bytes of one file\n";
+
+std::string StageRevisionPath(const std::string& stage, int revision) {
+  return FormatUnbounded("%s_%03d", stage.c_str(), revision);
+}
+
+namespace {
+
+std::string Normalise(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+// Every file goes through here: left out when asked, cut short when asked,
+// and listed in the report.
+class Writer {
+ public:
+  Writer(const ProjectOptions& options, ProjectReport& report) : options_(options), report_(report) {}
+
+  // The project folder's form of a path under data\.
+  std::string Data(const std::string& path) const {
+    if (options_.root == "data") return path;
+    if (path == "data" || path.rfind("data\\", 0) == 0) return options_.root + path.substr(4);
+    return path;
+  }
+
+  // Paths of the switches name files from the folder the program runs in
+  // ("data\\database\\Sound.dat") or from the project folder
+  // ("database\\Sound.dat").
+  bool Names(const std::string& given, const std::string& path) const {
+    const std::string p = Normalise(given);
+    return p == path || Data(p) == path || Data("data\\" + p) == path;
+  }
+
+  bool Omitted(const std::string& path) const {
+    for (const auto& o : options_.omit)
+      if (Names(o, path)) return true;
+    return false;
+  }
+
+  // Runs `write` unless the file is left out; then applies a cut.
+  template <typename F>
+  bool Put(const std::string& path, F&& write) {
+    if (Omitted(path)) return true;
+    if (!write()) return Fail("cannot write " + path);
+    report_.files.push_back(path);
+    for (const auto& t : options_.truncate)
+      if (Names(t.first, path) && !Cut(path, t.second)) return false;
+    return true;
+  }
+
+  bool Cut(const std::string& path, int64_t keep) { return CutFile(path, keep) ? true : Fail("cannot cut " + path); }
+
+  bool Fail(const std::string& why) {
+    if (report_.error.empty()) report_.error = why;
+    return false;
+  }
+
+ private:
+  const ProjectOptions& options_;
+  ProjectReport& report_;
+};
+
+bool MakeFolders(const ProjectOptions& options, Writer& w) {
+  std::vector<std::string> folders = {w.Data("data"), w.Data("data\\database"), w.Data("data\\stg4")};
+  if (options.pictures)
+    for (const char* f : {"bmp", "bmp\\plt", "bmp\\sword", "bmp\\effect", "bmp\\chara_sp"}) folders.push_back(f);
+  if (options.sounds) folders.push_back("wave");
+  if (options.userData) folders.push_back("user_data");
+  for (const auto& f : folders)
+    if (!os::IsDirectory(f) && !os::CreateDirectory(f)) return w.Fail("cannot make the folder " + f);
+  return true;
+}
+
+template <typename T>
+bool SaveList(std::vector<T>& list, const std::string& path) {
+  return SaveDatabaseFile(list, path);
+}
+
+bool WriteDatabases(Writer& w) {
+  cDatabaseSet& db = g_DatabaseSet;
+  for (int i = 0; i < kDatabaseFileCount; ++i) {
+    const auto list = static_cast<eDatabaseList>(i);
+    const std::string path = w.Data(DatabaseFilePath(list));
+    bool ok = w.Put(path, [&] {
+      switch (list) {
+        case kDbAnimeSet: return SaveList(db.AnimeSets(), path);
+        case kDbAnime: return SaveList(db.Animes(), path);
+        case kDbCharaExc: return SaveList(db.CharaExcs(), path);
+        case kDbSwordType: return SaveList(db.SwordTypes(), path);
+        case kDbEffect: return SaveList(db.Effects(), path);
+        case kDbCharaEffect: return SaveList(db.CharaEffects(), path);
+        case kDbScrEffect: return SaveList(db.ScrEffects(), path);
+        case kDbPicture: return SaveList(db.Pictures(), path);
+        case kDbSound: return SaveList(db.Sounds(), path);
+        case kDbBgm: return SaveList(db.Bgms(), path);
+        default: return false;
+      }
+    });
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool WriteIni(const ProjectOptions& options, Writer& w) {
+  return w.Put("System.ini", [&] {
+    // Windowed software drawing without the boot question; "Exit" closes the
+    // file (without it the whole file counts as unreadable).
+    std::string text = "Direct3D=1\r\nWindowMode=1\r\nBpp=0\r\nVSync=0\r\nShowFps=0\r\n";
+    if (options.freeStage) text += std::string("FreeStage=") + kTestStage + "\r\n";
+    text += "Exit\r\n";
+    FILE* f = os::OpenFile("System.ini", "wb");
+    if (!f) return false;
+    const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && wrote;
+  });
+}
+
+bool WritePictures(Writer& w) {
+  const Palette palette = MakeProjectPalette();
+  for (const auto& p : MakeProjectPictures())
+    if (!w.Put(p.path, [&] { return WriteBmp8(p.path, p.picture, palette); })) return false;
+  return true;
+}
+
+bool WriteSounds(Writer& w) {
+  std::vector<NamedSound> sounds = MakeSystemSounds();
+  for (auto& s : MakeDatabaseSounds()) sounds.push_back(std::move(s));
+  for (const auto& s : sounds)
+    if (!w.Put(s.path, [&] { return WriteWav8(s.path, s.samples); })) return false;
+  return true;
+}
+
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::string& dir) {
+    char buf[4096];
+    if (::getcwd(buf, sizeof buf)) old_ = buf;
+    ok_ = ::chdir(dir.c_str()) == 0;
+    os::FlushDirectoryCache();
+  }
+  ~CurrentDirectory() {
+    if (!old_.empty() && ::chdir(old_.c_str()) != 0) std::perror("chdir");
+    os::FlushDirectoryCache();
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::string old_;
+  bool ok_ = false;
+};
+
+bool ParseInt(const std::string& text, int64_t* out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (*end) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectReport* reportOut) {
+  ProjectReport local;
+  ProjectReport& report = reportOut ? *reportOut : local;
+  report = ProjectReport();
+  Writer w(options, report);
+  if (options.root != "data" && options.root != "default") return w.Fail("the project folder is data or default");
+
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  CurrentDirectory cwd(dir);
+  if (!cwd.ok()) return w.Fail("cannot enter " + dir);
+
+  // Writers check references against these globals, so they hold what is
+  // written before anything is saved.
+  const int32_t version = g_DataVersion;
+  g_DataVersion = kCurrentDataVersion;
+  SetProjectDatabases(g_DatabaseSet);
+  SetProjectSettings(g_SystemData, options);
+  SetProjectCommonPalette(g_CommonPalette);
+  SetProjectWorldMap(g_WorldMapData);
+
+  bool ok = MakeFolders(options, w) && WriteDatabases(w);
+  ok = ok && w.Put(w.Data(g_DataPaths[kPathSystem]), [&] {
+    return SaveSystemData(g_SystemData, w.Data(g_DataPaths[kPathSystem]), options.systemVersion);
+  });
+  ok = ok && w.Put(w.Data(g_DataPaths[kPathWorldMap]),
+                   [&] { return g_WorldMapData.SaveFile(w.Data(g_DataPaths[kPathWorldMap])); });
+  ok = ok && w.Put(w.Data(kCommonPaletteFile), [&] { return g_CommonPalette.SaveFile(w.Data(kCommonPaletteFile)); });
+  ok = ok && WriteStages(options, [&](const std::string& path, const FileWrite& write) {
+         const std::string stored = w.Data(path);
+         return w.Put(stored, [&] { return write(stored); });
+       });
+  if (ok && options.pictures) ok = WritePictures(w);
+  if (ok && options.sounds) ok = WriteSounds(w);
+  if (ok && options.iniFile) ok = WriteIni(options, w);
+  if (ok && options.userData)
+    ok = WriteUserData([&](const std::string& path, const FileWrite& write) {
+      return w.Put(path, [&] { return write(path); });
+    }) || w.Fail("cannot write the user data");
+  g_DataVersion = version;
+  return ok;
+}
+
+bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* options, std::string* dir,
+                         std::string* error) {
+  auto need = [&](size_t& i, std::string* value) {
+    if (i + 1 >= args.size()) {
+      *error = args[i] + " needs a value";
+      return false;
+    }
+    *value = args[++i];
+    return true;
+  };
+  auto number = [&](size_t& i, int64_t* out) {
+    std::string v;
+    if (!need(i, &v)) return false;
+    if (!ParseInt(v, out)) {
+      *error = args[i - 1] + ": not a number: " + v;
+      return false;
+    }
+    return true;
+  };
+  dir->clear();
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string v;
+    int64_t n = 0;
+    if (a == "--into") {
+      if (!need(i, &v)) return false;
+      if (v != "data" && v != "default") {
+        *error = "--into takes data or default";
+        return false;
+      }
+      options->root = v;
+    } else if (a == "--user-data") {
+      options->userData = true;
+    } else if (a == "--no-pictures") {
+      options->pictures = false;
+    } else if (a == "--no-sounds") {
+      options->sounds = false;
+    } else if (a == "--no-ini") {
+      options->iniFile = false;
+    } else if (a == "--free-stage") {
+      options->freeStage = true;
+    } else if (a == "--title") {
+      if (!need(i, &v)) return false;
+      if (!Utf8ToStored(v, &options->title)) {
+        *error = "--title: the text has no Shift-JIS form";
+        return false;
+      }
+    } else if (a == "--revisions") {
+      if (!need(i, &v)) return false;
+      options->revisions.clear();
+      size_t start = 0;
+      while (start <= v.size()) {
+        size_t comma = v.find(',', start);
+        if (comma == std::string::npos) comma = v.size();
+        int64_t r = 0;
+        if (!ParseInt(v.substr(start, comma - start), &r) || r < 0 || r > 999) {
+          *error = "--revisions takes numbers 0 to 999 separated by commas";
+          return false;
+        }
+        options->revisions.push_back(static_cast<int>(r));
+        start = comma + 1;
+      }
+    } else if (a == "--stage-version") {
+      if (!number(i, &n)) return false;
+      options->stageVersion = static_cast<int32_t>(n);
+    } else if (a == "--no-hero") {
+      options->noHero = true;
+    } else if (a == "--hero-index0-first") {
+      options->heroIndex0First = true;
+    } else if (a == "--bad-trailer") {
+      options->badTrailer = true;
+    } else if (a == "--truncate") {
+      if (!number(i, &n)) return false;
+      options->truncateStage = n;
+    } else if (a == "--count-bomb") {
+      options->countBomb = true;
+    } else if (a == "--speed") {
+      if (!number(i, &n)) return false;
+      options->speedLevel = static_cast<int32_t>(n);
+    } else if (a == "--hit-test") {
+      if (!number(i, &n)) return false;
+      options->hitTestLevel = static_cast<int32_t>(n);
+    } else if (a == "--system-version") {
+      if (!number(i, &n)) return false;
+      options->systemVersion = static_cast<int32_t>(n);
+    } else if (a == "--omit") {
+      if (!need(i, &v)) return false;
+      options->omit.push_back(Normalise(v));
+    } else if (a == "--truncate-file") {
+      if (!need(i, &v)) return false;
+      const size_t colon = v.rfind(':');
+      if (colon == std::string::npos || !ParseInt(v.substr(colon + 1), &n) || n < 0) {
+        *error = "--truncate-file takes PATH:BYTES";
+        return false;
+      }
+      options->truncate.emplace_back(Normalise(v.substr(0, colon)), n);
+    } else if (!a.empty() && a[0] == '-') {
+      *error = "unknown option " + a;
+      return false;
+    } else if (dir->empty()) {
+      *dir = a;
+    } else {
+      *error = "one project folder only";
+      return false;
+    }
+  }
+  if (dir->empty()) {
+    *error = "no project folder given";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace mkproject

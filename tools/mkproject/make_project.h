@@ -1,0 +1,70 @@
+// Writes a complete game project into a folder with the program's own record
+// classes: the project settings, the ten databases, the world map, the common
+// palette, the stages (numbered revisions), the pictures, "System.ini" and,
+// when asked, the player's own files. The options make the damaged, old and
+// partial projects that tests need.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mkproject {
+
+// The stage the fixture switches act on, and the other stages of the game.
+constexpr const char kTestStage[] = "data\\stg4\\Test.stg4";
+constexpr const char kSecondStage[] = "data\\stg4\\Stage2.stg4";
+constexpr const char kChallengeStage[] = "data\\stg4\\c01-1.stg4";
+
+struct ProjectOptions {
+  // The project folder: "data", or "default" for the pristine copy that
+  // start-up copies when "data" is missing (nothing is then written to data\).
+  std::string root = "data";
+  bool pictures = true;   // the bmp\ pictures
+  bool sounds = true;     // the wave\ sound effects
+  bool iniFile = true;    // "System.ini"
+  bool userData = false;  // user_data\: options (music off), save data, rankings
+  bool freeStage = false;  // "FreeStage" in System.ini names the test stage
+  std::string title;      // project title, Shift-JIS; empty keeps the built-in one
+
+  // Switches of the test stage.
+  std::vector<int> revisions = {1};  // file suffixes _NNN; each later revision is 10 blocks wider
+  int32_t stageVersion = 744;        // registered for this version; no trailer below 173
+  bool noHero = false;
+  bool heroIndex0First = false;  // a role-0 placement without a picture before the hero
+  bool badTrailer = false;
+  int64_t truncateStage = -1;  // bytes kept of every revision
+  bool countBomb = false;      // the result-total count becomes 0xFFFFFFF0
+  int32_t speedLevel = 10;
+  int32_t hitTestLevel = 0;
+
+  // Project settings written for an older file version (its lists as that
+  // version stores them).
+  int32_t systemVersion = 744;
+
+  // Stored paths (relative to the project folder) left out, or cut short.
+  std::vector<std::string> omit;
+  std::vector<std::pair<std::string, int64_t>> truncate;
+};
+
+struct ProjectReport {
+  std::vector<std::string> files;  // stored paths written, in order
+  std::string error;               // why the project could not be made
+};
+
+// Writes the project into `dir` (created when missing; files there are
+// replaced). The current directory is restored before it returns; the
+// global records (g_DatabaseSet, g_SystemData, g_CommonPalette,
+// g_WorldMapData) are left holding what was written, since the writers check
+// references against them.
+bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectReport* report = nullptr);
+
+// Command-line switches into options; false with a message for a bad one.
+bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* options, std::string* dir,
+                         std::string* error);
+extern const char kMkprojectUsage[];
+
+// The stored path of revision n of a stage name ("x.stg4" -> "x.stg4_001").
+std::string StageRevisionPath(const std::string& stage, int revision);
+
+}  // namespace mkproject

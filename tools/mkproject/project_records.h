@@ -1,0 +1,65 @@
+// The records of the generated project: what each global holds before it is
+// written, the definitions the palettes and stages share, and the writers
+// that need more than SaveFile.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "mkproject/make_project.h"
+
+class cBlockData;
+class cCharaData;
+class cItemData;
+class cCommonPalette;
+class cDatabaseSet;
+class cSystemData;
+class cWorldMapData;
+
+namespace mkproject {
+
+// The default databases with the picture files that the play scene loads
+// without the optional flag named (pictures the project draws itself).
+void SetProjectDatabases(cDatabaseSet& set);
+void SetProjectSettings(cSystemData& system, const ProjectOptions& options);
+void SetProjectCommonPalette(cCommonPalette& palette);
+// 20x15 map: grass inside water and forest, a road, the two story stages.
+void SetProjectWorldMap(cWorldMapData& map);
+
+// Palette entries: 0 the empty entry, then the project's definitions.
+enum eBlockDef { kBlockDefGround = 1, kBlockDefDirt, kBlockDefBrick, kBlockDefBonus, kBlockDefSpikes,
+                 kBlockDefCloud, kBlockDefCount };
+enum eCharaDef { kCharaDefHero = 1, kCharaDefSlime, kCharaDefBird, kCharaDefCount };
+// Entries of the Sound database.
+enum eSoundEntry { kSoundJump = 1, kSoundCoin = 2 };
+enum eItemDef { kItemDefCoin = 1, kItemDefGoal, kItemDefHeart, kItemDefCount };
+void MakeBlockDef(cBlockData& block, int def);
+void MakeCharaDef(cCharaData& chara, int def);
+void MakeItemDef(cItemData& item, int def);
+
+// System.dat for a file version: the members that version registers and the
+// lists it stores, nothing else.
+bool SaveSystemData(cSystemData& system, const std::string& path, int32_t version);
+
+// Writes one file at the stored path it is given.
+using FileWrite = std::function<bool(const std::string& path)>;
+// Receives each stage file: its path under data\ and how to write it.
+using StageSink = std::function<bool(const std::string& path, const FileWrite& write)>;
+// Every stage revision of the project, through `sink` (paths under data\).
+bool WriteStages(const ProjectOptions& options, const StageSink& sink);
+
+// The player's files: user_data\Option.dat with music off, a new game in
+// story slot 1 and in the challenge file, the empty rankings of the test
+// stage. Each goes through `sink` (which may leave it out).
+using UserSink = StageSink;
+bool WriteUserData(const UserSink& sink);
+
+// Changes the little-endian word at `offset` (negative: from the end).
+bool PatchWord(const std::string& path, int64_t offset, uint32_t value);
+// Keeps the first `keep` bytes of a file (a longer keep leaves it whole).
+bool CutFile(const std::string& path, int64_t keep);
+
+// UTF-8 text into the stored Shift-JIS form.
+bool Utf8ToStored(const std::string& utf8, std::string* stored);
+
+}  // namespace mkproject
