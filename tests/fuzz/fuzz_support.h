@@ -43,7 +43,10 @@ void LoadFromBytes(T& record, const uint8_t* data, size_t size) {
 // Whatever was loaded must save again.
 template <typename T>
 void SaveToScratch(T& record) {
-  static const std::string path = "/tmp/kvfuzz-scratch-" + std::to_string(::getpid()) + ".dat";
+  // Memory-backed where the machine has it: every save syncs its file.
+  static const std::string path =
+      std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kvfuzz-scratch-" +
+      std::to_string(::getpid()) + ".dat";
   record.SaveFile(path);
 }
 
