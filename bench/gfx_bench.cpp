@@ -1,0 +1,79 @@
+// A play frame through the graphics library: a full-screen background of 16
+// tiles, a sorted sprite batch of 600 keyed 32x32 blocks, 20 mirrored
+// characters, a few fills, then presentation. Goal: under 2 ms per frame on
+// one core, on each back end.
+#include <benchmark/benchmark.h>
+
+#include "platform/gfx/dd_blit.h"
+#include "platform/gfx/dd_device.h"
+#include "platform/gfx/dd_palette.h"
+#include "platform/gfx/dd_surface.h"
+#include "platform/gfx/soft/hardware.h"
+
+namespace {
+
+struct Pictures {
+  DDSURFACEDATA bg, blocks, chara, mirrored;
+};
+
+void Make(Pictures& p) {
+  DDSetTransmit(255, 0, 255);
+  DDCreateSurface(&p.bg, 160, 120, 0, 0, 0, 0, 0);
+  DDCreateSurface(&p.blocks, 128, 32, 1, 0, 0, 0, 0);
+  DDCreateSurface(&p.chara, 64, 48, 1, 0, 0, 0, 0);
+  for (int i = 0; i < 8; ++i) DDFillRect(&p.bg, i * 20, 0, 20, 120, DWORD(10 + i));
+  for (int k = 0; k < 4; ++k) {
+    DDFillRect(&p.blocks, k * 32, 0, 32, 32, DWORD(40 + k));
+    DDFillRect(&p.blocks, k * 32 + 12, 12, 8, 8, 0);  // a transparent hole
+  }
+  DDFillRect(&p.chara, 8, 4, 16, 40, 70);
+  DDFillRect(&p.chara, 40, 4, 16, 40, 71);
+  p.mirrored.lpAlias = &p.chara;
+  DDCreateSurface(&p.mirrored, 64, 48, 1, 0, 0, 1, 0);
+  p.mirrored.nMirrorWidth = 32;
+}
+
+void Frame(Pictures& p) {
+  for (int ty = 0; ty < 4; ++ty) {
+    for (int tx = 0; tx < 4; ++tx) DDBlt(&g_BackBufferSD, tx * 160, ty * 120, 160, 120, &p.bg, 0, 0, 0);
+  }
+  BeginSpriteBatch(1);
+  SetBatchLayer(&p.blocks);
+  SetBatchLayer(&p.chara);
+  for (int i = 0; i < 600; ++i) {
+    DDBlt(&g_BackBufferSD, (i % 20) * 32, (i / 20 % 15) * 32, 32, 32, &p.blocks, (i % 4) * 32, 0, 1);
+  }
+  for (int i = 0; i < 20; ++i) {
+    DDBlt(&g_BackBufferSD, i * 30, 300, 32, 48, i % 2 ? &p.mirrored : &p.chara, (i / 2 % 2) * 32, 0, 1);
+  }
+  EndSpriteBatch();
+  for (int i = 0; i < 5; ++i) DDFillRect(&g_BackBufferSD, i * 100, 20, 60, 20, DWORD(100 + i));
+  DDFlip(60);
+}
+
+void Run(benchmark::State& state, int useD3D, int bpp) {
+  soft::Hardware::Get().Reset();
+  soft::Hardware::Get().config.waitVerticalBlank = nullptr;
+  for (int i = 0; i < 256; ++i) g_Palette[i] = {BYTE(i), BYTE(255 - i), BYTE(i * 3), 0};
+  if (!DDInit(useD3D, nullptr, 640, 480, bpp, 1, useD3D ? 1 : 0, 1, 60, 1, g_Surfaces, g_PictureTable,
+              kPictureCount)) {
+    state.SkipWithError("the graphics library did not start");
+    return;
+  }
+  {
+    Pictures p;
+    Make(p);
+    for (auto _ : state) Frame(p);
+    DDReleaseSurface(&p.mirrored);
+  }
+  DDUnInit();
+}
+
+void BM_PlayFrameDirect3D32(benchmark::State& state) { Run(state, 1, 32); }
+void BM_PlayFrameDirect3D16(benchmark::State& state) { Run(state, 1, 16); }
+void BM_PlayFrameDirectDraw16(benchmark::State& state) { Run(state, 0, 16); }
+BENCHMARK(BM_PlayFrameDirect3D32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayFrameDirect3D16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayFrameDirectDraw16)->Unit(benchmark::kMillisecond);
+
+}  // namespace

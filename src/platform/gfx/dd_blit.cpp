@@ -1,0 +1,735 @@
+#include "platform/gfx/dd_blit.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/log.h"
+#include "platform/gfx/dd_device.h"
+#include "platform/gfx/dd_palette.h"
+#include "platform/gfx/dd_pixels.h"
+
+using namespace soft;
+using namespace soft::d3d;
+using gfx_internal::PixelLock;
+
+namespace {
+
+struct SpriteEntry {
+  uint32_t key;
+  DDSURFACEDATA* dst;
+  DDSURFACEDATA* src;
+  int x, y, w, h, sx, sy, sw, sh;
+  int flags;
+  DWORD color, colorOp, alphaOp;
+  uint32_t zero;
+};
+
+struct LayerKey {
+  DDSURFACEDATA* src;
+  uint32_t key;
+};
+
+struct SpriteBatchState {
+  bool on = false;
+  bool sorted = false;
+  uint32_t counter = 0;
+  std::vector<SpriteEntry> entries;
+  std::vector<LayerKey> layers;
+};
+
+struct RectEntry {
+  DDSURFACEDATA* dst;
+  int x, y, w, h;
+  DWORD color;
+};
+
+struct RectBatchState {
+  bool on = false;
+  std::vector<RectEntry> entries;
+};
+
+SpriteBatchState g_SpriteBatch;
+RectBatchState g_RectBatch;
+
+// Indices of one draw are 16-bit: a run is drawn in pieces of this many quads.
+constexpr size_t kMaxQuadsPerBuffer = 16384;
+
+void WriteQuad(Vertex* v, int x, int y, int w, int h, int sx, int sy, int sw, int sh, int tw, int th,
+               D3DCOLOR color) {
+  float ftw = tw > 0 ? float(tw) : 1.0f, fth = th > 0 ? float(th) : 1.0f;
+  float l = float(x) - 0.5f, t = float(y) - 0.5f, r = float(x + w) - 0.5f, b = float(y + h) - 0.5f;
+  float u0 = float(sx) / ftw, v0 = float(sy) / fth, u1 = float(sx + sw) / ftw, v1 = float(sy + sh) / fth;
+  v[0] = {l, t, 0.0f, 1.0f, color, u0, v0};
+  v[1] = {l, b, 0.0f, 1.0f, color, u0, v1};
+  v[2] = {r, t, 0.0f, 1.0f, color, u1, v0};
+  v[3] = {r, b, 0.0f, 1.0f, color, u1, v1};
+}
+
+void WriteFillQuad(Vertex* v, int x, int y, int w, int h, D3DCOLOR color, bool texCoords) {
+  float l = float(x) - 0.5f, t = float(y) - 0.5f, r = float(x + w) - 0.5f, b = float(y + h) - 0.5f;
+  float fw = texCoords ? float(w) : 0.0f, fh = texCoords ? float(h) : 0.0f;
+  v[0] = {l, t, 0.0f, 1.0f, color, 0.0f, 0.0f};
+  v[1] = {l, b, 0.0f, 1.0f, color, 0.0f, fh};
+  v[2] = {r, t, 0.0f, 1.0f, color, fw, 0.0f};
+  v[3] = {r, b, 0.0f, 1.0f, color, fw, fh};
+}
+
+void SetBltStage(DWORD colorOp, DWORD alphaOp) {
+  lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, colorOp);
+  lpDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  lpDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
+  lpDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  lpDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+}
+
+// Nothing stays bound after a draw: textures can be released and the device
+// reset at any time.
+void Unbind() {
+  lpDevice->SetTexture(0, nullptr);
+  lpDevice->SetStreamSource(0, nullptr, 0, 0);
+  lpDevice->SetIndices(nullptr);
+}
+
+// With flags 0 a keyed source's transparent texels replace the destination:
+// the rectangle is cleared first (the back buffer to the opaque transparent
+// colour, other targets to the transparent texel).
+void ClearForOpaqueCopy(DDSURFACEDATA* dst, const RECT& r) {
+  D3DCOLOR c = dst == &g_BackBufferSD ? D3DTransmitClearColor()
+                                      : (g_ColorDepth.nBits == 16 ? lpDTCon->wTransmit_16 : lpDTCon->dwTransmit_32);
+  lpDevice->Clear(1, &r, D3DCLEAR_TARGET, c, 0.0f, 0);
+}
+
+// A source without a texture (the back buffer) would sample as white on a
+// quad: its pixels are copied one by one instead.
+bool IsQuadPair(DDSURFACEDATA* dst, DDSURFACEDATA* src) {
+  return dst->lpDT && src->lpDT && dst->lpDT->bRenderTarget && src->lpDT->nMemoryType != DTMEMORYTYPE_SYSTEM &&
+         src->lpDT->lpTexture;
+}
+
+uint32_t LayerKeyOf(DDSURFACEDATA* src) {
+  for (const LayerKey& k : g_SpriteBatch.layers) {
+    if (k.src == src) return k.key;
+  }
+  return 0;
+}
+
+int D3DPerPixelBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw,
+                   int sh, int flags) {
+  if (w <= 0 || h <= 0) return 0;
+  PixelLock dl(dst, false);
+  if (!dl.ok()) return 0;
+  PixelLock sl(src, false);
+  if (!sl.ok()) return 0;
+  int dw = std::min(dst->nWidth, dl.width()), dh = std::min(dst->nHeight, dl.height());
+  int srw = std::min(src->nWidth, sl.width()), srh = std::min(src->nHeight, sl.height());
+  bool same = sw == w && sh == h;
+  bool repack = IsFullScreenBackBufferSD(dst) && g_ColorDepth.nBits == 16;
+  float fsw = float(sw), fsh = float(sh), fw = float(w), fh = float(h);
+  for (int j = 0; j < h; ++j) {
+    int ty = y + j;
+    if (ty < 0 || ty >= dh) continue;
+    int vy = same ? sy + j : sy + int(float(j) * fsh / fh) - (sh < 0 ? 1 : 0);
+    if (vy < 0 || vy >= srh) continue;
+    for (int i = 0; i < w; ++i) {
+      int tx = x + i;
+      if (tx < 0 || tx >= dw) continue;
+      int vx = same ? sx + i : sx + int(float(i) * fsw / fw) - (sw < 0 ? 1 : 0);
+      if (vx < 0 || vx >= srw) continue;
+      uint32_t p = sl.Get(vx, vy);
+      if (g_ColorDepth.nBits == 16) {
+        if (flags == 1 && (p & 0xA000) == 0) continue;
+        if (repack) {
+          const cPixelFormat& bf = g_BackBufferPixelFormat;
+          uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+          p = r << bf.nRedShift | (g * 2) << bf.nGreenShift | b << bf.nBlueShift;
+        }
+      } else if (flags == 1 && (p >> 24) == 0) {
+        continue;
+      }
+      dl.Put(tx, ty, p);
+    }
+  }
+  return 1;
+}
+
+// Clips a fill rectangle edge by edge to the surface; false when empty.
+bool ClipFill(const DDSURFACEDATA* dst, int& x, int& y, int& w, int& h) {
+  int l = std::max(x, 0), t = std::max(y, 0);
+  int r = std::min(x + w, dst->nWidth), b = std::min(y + h, dst->nHeight);
+  if (r <= l || b <= t) return false;
+  x = l, y = t, w = r - l, h = b - t;
+  return true;
+}
+
+void DrawSpriteRun(const SpriteEntry* run, size_t n) {
+  DDSURFACEDATA* dst = run[0].dst;
+  DDSURFACEDATA* src = run[0].src;
+  std::vector<Vertex> staging(n * 4);
+  for (size_t k = 0; k < n; ++k) {
+    const SpriteEntry& e = run[k];
+    WriteQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.sx, e.sy, e.sw, e.sh, src->nTextureWidth, src->nTextureHeight,
+              e.color);
+  }
+  VertexBuffer* vb = nullptr;
+  if (Failed(lpDevice->CreateVertexBuffer(UINT(n * 112), D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED, &vb,
+                                          nullptr))) {
+    LogPrintf("CreateVertexBuffer Err");
+    return;
+  }
+  void* data = nullptr;
+  if (Failed(vb->Lock(0, 0, &data, 0))) {
+    vb->Release();
+    return;
+  }
+  std::memcpy(data, staging.data(), n * 112);
+  vb->Unlock();
+  IndexBuffer* ib = nullptr;
+  if (Failed(lpDevice->CreateIndexBuffer(UINT(n * 8), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib,
+                                         nullptr))) {
+    vb->Release();
+    return;
+  }
+  if (Failed(ib->Lock(0, 0, &data, 0))) {
+    ib->Release();
+    vb->Release();
+    return;
+  }
+  auto* idx = static_cast<uint16_t*>(data);
+  for (size_t i = 0; i < n * 4; ++i) idx[i] = uint16_t(i);
+  ib->Unlock();
+  if (!DDBeginScene() || !DDSetRenderTarget(dst)) {
+    ib->Release();
+    vb->Release();
+    return;
+  }
+  if (run[0].flags == 0 && src->lpDT->bTransmit) {
+    for (size_t k = 0; k < n; ++k) {
+      const SpriteEntry& e = run[k];
+      ClearForOpaqueCopy(dst, RECT{e.x, e.y, e.x + e.w, e.y + e.h});
+    }
+  }
+  SetBltStage(run[0].colorOp, run[0].alphaOp);
+  lpDevice->SetTexture(0, src->lpDT->lpTexture);
+  lpDevice->SetStreamSource(0, vb, 0, 28);
+  lpDevice->SetIndices(ib);
+  lpDevice->SetFVF(kQuadFvf);
+  for (size_t k = 0; k < n; ++k) {
+    lpDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, UINT(4 * k), 4, UINT(4 * k), 2);
+  }
+  Unbind();
+  ib->Release();
+  vb->Release();
+  DDRestoreRenderTarget();
+}
+
+bool SameRun(const SpriteEntry& a, const SpriteEntry& b) {
+  return a.dst == b.dst && a.src == b.src && a.flags == b.flags && a.color == b.color && a.colorOp == b.colorOp &&
+         a.alphaOp == b.alphaOp && a.zero == b.zero;
+}
+
+void DrawRectRun(const RectEntry* run, size_t n) {
+  DDSURFACEDATA* dst = run[0].dst;
+  std::vector<Vertex> staging(n * 4);
+  for (size_t k = 0; k < n; ++k) {
+    const RectEntry& e = run[k];
+    WriteFillQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.color, true);
+  }
+  VertexBuffer* vb = nullptr;
+  if (Failed(lpDevice->CreateVertexBuffer(UINT(n * 112), D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED, &vb,
+                                          nullptr))) {
+    LogPrintf("CreateVertexBuffer Err");
+    return;
+  }
+  void* data = nullptr;
+  if (Failed(vb->Lock(0, 0, &data, 0))) {
+    vb->Release();
+    return;
+  }
+  std::memcpy(data, staging.data(), n * 112);
+  vb->Unlock();
+  IndexBuffer* ib = nullptr;
+  if (Failed(lpDevice->CreateIndexBuffer(UINT(n * 8), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib,
+                                         nullptr))) {
+    vb->Release();
+    return;
+  }
+  if (Failed(ib->Lock(0, 0, &data, 0))) {
+    ib->Release();
+    vb->Release();
+    return;
+  }
+  auto* idx = static_cast<uint16_t*>(data);
+  for (size_t i = 0; i < n * 4; ++i) idx[i] = uint16_t(i);
+  ib->Unlock();
+  if (!DDBeginScene() || !DDSetRenderTarget(dst)) {
+    ib->Release();
+    vb->Release();
+    return;
+  }
+  lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  lpDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  lpDevice->SetTexture(0, g_WorkSD.lpDT ? g_WorkSD.lpDT->lpTexture : nullptr);
+  lpDevice->SetStreamSource(0, vb, 0, 28);
+  lpDevice->SetIndices(ib);
+  lpDevice->SetFVF(kQuadFvf);
+  for (size_t k = 0; k < n; ++k) {
+    lpDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, UINT(4 * k), 4, UINT(4 * k), 2);
+  }
+  Unbind();
+  ib->Release();
+  vb->Release();
+  DDRestoreRenderTarget();
+}
+
+}  // namespace
+
+bool IsFullScreenBackBufferSD(const DDSURFACEDATA* sd) {
+  return sd == &g_BackBufferSD && g_DisplayMode.bWindowed != 1;
+}
+
+void ResolveSurfaceAlias(DDSURFACEDATA*& sd) {
+  if (lpDTCon && sd && sd->lpAlias) sd = sd->lpAlias;
+}
+
+bool RedirectBackBuffer(DDSURFACEDATA*& sd) {
+  if (lpDTCon && lpDTCon->bVirtualBackBuffer && sd == &g_BackBufferSD) {
+    sd = &g_VirBackBufferSD;
+    return true;
+  }
+  return false;
+}
+
+void MapMirroredSource(DDSURFACEDATA* src, int& sx, int& sy, int& sw, int& sh) {
+  if (!lpDTCon || !src || !src->lpAlias) return;
+  int a = src->nMirrorWidth;
+  if (a > 0) {
+    if (sw == a) {
+      sx += sw;
+      sw = -sw;
+    } else if (sw < a) {
+      sx = sx + a - 2 * (sx % a);
+      sw = -sw;
+    }
+  }
+  int b = src->nMirrorHeight;
+  if (b > 0) {
+    if (sh == b) {
+      sy += sh;
+      sh = -sh;
+    } else if (sh < b) {
+      sy = sy + b - 2 * (sy % b);
+      sh = -sh;
+    }
+  }
+}
+
+namespace {
+
+// One axis of a stretched or mirrored source rectangle clamped to [0, size),
+// the destination extent scaled by the kept fraction.
+bool ClampStretchAxis(int& s, int& ss, int& d, int size) {
+  long lo = ss < 0 ? long(s) + ss : s, hi = ss < 0 ? s : long(s) + ss;
+  long full = hi - lo;
+  lo = std::max(lo, 0L);
+  hi = std::min(hi, long(size));
+  long kept = hi - lo;
+  if (kept <= 0 || full <= 0) return false;
+  if (kept != full) d = int(long(d) * kept / full);
+  if (ss < 0) {
+    s = int(hi);
+    ss = int(-kept);
+  } else {
+    s = int(lo);
+    ss = int(kept);
+  }
+  return true;
+}
+
+// Destination clip of a stretched copy (DirectDraw), moving the source in proportion.
+bool ClipStretchDest(int& x, int& w, int& s, int& ss, int size) {
+  if (x < 0) {
+    int cut = -x;
+    if (cut >= w) return false;
+    int d = int(long(cut) * ss / w);
+    s += d;
+    ss -= d;
+    w -= cut;
+    x = 0;
+  }
+  if (x + w > size) {
+    int cut = x + w - size;
+    if (cut >= w) return false;
+    int d = int(long(cut) * ss / w);
+    ss -= d;
+    w -= cut;
+  }
+  return w > 0;
+}
+
+}  // namespace
+
+bool ClipBlt(DDSURFACEDATA* dst, int& x, int& y, int& w, int& h, DDSURFACEDATA* src, int& sx, int& sy, int& sw,
+             int& sh) {
+  if (!dst || !src || w <= 0 || h <= 0 || sw == 0 || sh == 0) return false;
+  bool negW = sw < 0, negH = sh < 0;
+  if (sw == w && sh == h) {
+    auto axis = [](int& d, int& len, int& s, int srcSize, int dstSize) {
+      int l = s, r = s + len;
+      if (l < 0) {
+        d += -l;
+        l = 0;
+      }
+      if (r > srcSize) r = srcSize;
+      if (d < 0) {
+        l += -d;
+        d = 0;
+      }
+      if (d + (r - l) > dstSize) r = l + (dstSize - d);
+      s = l;
+      len = r - l;
+    };
+    axis(x, sw, sx, src->nWidth, dst->nWidth);
+    axis(y, sh, sy, src->nHeight, dst->nHeight);
+    w = sw;
+    h = sh;
+  } else {
+    if (!ClampStretchAxis(sx, sw, w, src->nWidth)) return false;
+    if (!ClampStretchAxis(sy, sh, h, src->nHeight)) return false;
+    if (!lpDTCon) {
+      if (!ClipStretchDest(x, w, sx, sw, dst->nWidth)) return false;
+      if (!ClipStretchDest(y, h, sy, sh, dst->nHeight)) return false;
+    }
+  }
+  return (sw < 0) == negW && (sh < 0) == negH && sw != 0 && sh != 0 && w > 0 && h > 0;
+}
+
+int DDBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int flags) {
+  if (lpDTCon) return DDBltEx(dst, x, y, w, h, src, sx, sy, w, h, flags);
+  if (!dst || !src || !dst->lpDDData || !src->lpDDData || !dst->lpDDData->lpSurface || !src->lpDDData->lpSurface) {
+    return 0;
+  }
+  int sw = w, sh = h;
+  if (!ClipBlt(dst, x, y, w, h, src, sx, sy, sw, sh)) return 0;
+  RECT sr{sx, sy, sx + sw, sy + sh};
+  return dst->lpDDData->lpSurface->BltFast(DWORD(x), DWORD(y), src->lpDDData->lpSurface, &sr,
+                                           (flags == 1 ? dd::DDBLTFAST_SRCCOLORKEY : 0) | dd::DDBLTFAST_WAIT);
+}
+
+int DDBltEx(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw, int sh,
+            int flags) {
+  if (!dst || !src) return 0;
+  MapMirroredSource(src, sx, sy, sw, sh);
+  if (!lpDTCon) {
+    if (!dst->lpDDData || !src->lpDDData || !dst->lpDDData->lpSurface || !src->lpDDData->lpSurface) return 0;
+    if (!ClipBlt(dst, x, y, w, h, src, sx, sy, sw, sh)) return 0;
+    RECT dr{x, y, x + w, y + h};
+    RECT sr{sx, sy, sx + sw, sy + sh};
+    return dst->lpDDData->lpSurface->Blt(&dr, src->lpDDData->lpSurface, &sr,
+                                         dd::DDBLT_WAIT | (flags == 1 ? dd::DDBLT_KEYSRC : 0), nullptr);
+  }
+  ResolveSurfaceAlias(dst);
+  ResolveSurfaceAlias(src);
+  if (lpDTCon->bFlushing) {
+    dst = &g_BackBufferSD;
+    src = &g_VirBackBufferSD;
+  } else {
+    RedirectBackBuffer(dst);
+    RedirectBackBuffer(src);
+  }
+  if (!dst->lpDT || !src->lpDT || !lpDevice) return 0;
+  if (IsQuadPair(dst, src)) {
+    if (!ClipBlt(dst, x, y, w, h, src, sx, sy, sw, sh)) return 0;
+    if (g_SpriteBatch.on) {
+      uint32_t base = g_SpriteBatch.sorted ? LayerKeyOf(src) : 0;
+      g_SpriteBatch.entries.push_back({base + g_SpriteBatch.counter, dst, src, x, y, w, h, sx, sy, sw, sh, flags,
+                                       lpDTCon->dwBltVertexColor, lpDTCon->dwBltColorOp, lpDTCon->dwBltAlphaOp, 0});
+      ++g_SpriteBatch.counter;
+      return 1;
+    }
+    VertexBuffer* vb = src->lpDT->lpVertexBuffer;
+    if (!vb) return 0;
+    void* data = nullptr;
+    if (Failed(vb->Lock(0, 0, &data, 0))) return 0;
+    WriteQuad(static_cast<Vertex*>(data), x, y, w, h, sx, sy, sw, sh, src->nTextureWidth, src->nTextureHeight,
+              lpDTCon->dwBltVertexColor);
+    vb->Unlock();
+    if (!DDBeginScene() || !DDSetRenderTarget(dst)) return 0;
+    if (flags == 0 && src->lpDT->bTransmit) ClearForOpaqueCopy(dst, RECT{x, y, x + w, y + h});
+    SetBltStage(lpDTCon->dwBltColorOp, lpDTCon->dwBltAlphaOp);
+    lpDevice->SetTexture(0, src->lpDT->lpTexture);
+    lpDevice->SetStreamSource(0, vb, 0, 28);
+    lpDevice->SetFVF(kQuadFvf);
+    lpDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    Unbind();
+    DDRestoreRenderTarget();
+    return 1;
+  }
+  return D3DPerPixelBlt(dst, x, y, w, h, src, sx, sy, sw, sh, flags);
+}
+
+int DDBltExWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw,
+                       int sh, int flags, cColorOpPair pair) {
+  if (!lpDTCon) return DDBltEx(dst, x, y, w, h, src, sx, sy, sw, sh, flags);
+  SetBltVertexColor(pair.dwVertexColor);
+  SetBltColorOp(pair.dwColorOp);
+  int r = DDBltEx(dst, x, y, w, h, src, sx, sy, sw, sh, flags);
+  ResetBltVertexColor();
+  ResetBltColorOp();
+  return r;
+}
+
+int DDBltWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int flags,
+                     cColorOpPair pair) {
+  if (lpDTCon) return DDBltExWithColorOp(dst, x, y, w, h, src, sx, sy, w, h, flags, pair);
+  return DDBlt(dst, x, y, w, h, src, sx, sy, flags);
+}
+
+void SetBltVertexColor(DWORD argb) {
+  if (lpDTCon) lpDTCon->dwBltVertexColor = argb;
+}
+void ResetBltVertexColor() {
+  if (lpDTCon) lpDTCon->dwBltVertexColor = 0xFFFFFFFFu;
+}
+void SetBltColorOp(DWORD op) {
+  if (lpDTCon) lpDTCon->dwBltColorOp = op;
+}
+void ResetBltColorOp() {
+  if (lpDTCon) lpDTCon->dwBltColorOp = D3DTOP_MODULATE;
+}
+void SetBltAlphaOp(DWORD op) {
+  if (lpDTCon) lpDTCon->dwBltAlphaOp = op;
+}
+void ResetBltAlphaOp() {
+  if (lpDTCon) lpDTCon->dwBltAlphaOp = D3DTOP_SELECTARG1;
+}
+
+void BeginSpriteBatch(int sorted) {
+  if (!lpDTCon) return;
+  // An open batch is drawn first, so that nothing collected is lost.
+  if (g_SpriteBatch.on) EndSpriteBatch();
+  g_SpriteBatch.on = true;
+  g_SpriteBatch.sorted = sorted != 0;
+  g_SpriteBatch.entries.clear();
+  g_SpriteBatch.layers.clear();
+  g_SpriteBatch.counter = 0;
+}
+
+void SetBatchLayer(DDSURFACEDATA* src) {
+  if (!lpDTCon || !g_SpriteBatch.on || !g_SpriteBatch.sorted || !src) return;
+  ResolveSurfaceAlias(src);
+  RedirectBackBuffer(src);
+  if (LayerKeyOf(src) != 0) return;
+  g_SpriteBatch.layers.push_back({src, uint32_t(100000u * (g_SpriteBatch.layers.size() + 1))});
+}
+
+bool SpriteBatchActive() { return g_SpriteBatch.on; }
+
+void EndSpriteBatch() {
+  bool wasOn = g_SpriteBatch.on;
+  g_SpriteBatch.on = false;
+  if (!lpDTCon || !lpDevice || !wasOn || g_SpriteBatch.entries.empty()) {
+    g_SpriteBatch.entries.clear();
+    g_SpriteBatch.layers.clear();
+    g_SpriteBatch.counter = 0;
+    return;
+  }
+  std::vector<SpriteEntry> entries;
+  entries.swap(g_SpriteBatch.entries);
+  if (g_SpriteBatch.sorted) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SpriteEntry& a, const SpriteEntry& b) { return a.key < b.key; });
+  }
+  size_t i = 0;
+  while (i < entries.size()) {
+    size_t j = i + 1;
+    while (j < entries.size() && j - i < kMaxQuadsPerBuffer && SameRun(entries[i], entries[j])) ++j;
+    DrawSpriteRun(&entries[i], j - i);
+    i = j;
+  }
+  g_SpriteBatch.entries.clear();
+  g_SpriteBatch.layers.clear();
+  g_SpriteBatch.counter = 0;
+}
+
+void BeginRectBatch() {
+  if (!lpDTCon) return;
+  if (g_RectBatch.on) EndRectBatch();
+  g_RectBatch.on = true;
+  g_RectBatch.entries.clear();
+}
+
+bool RectBatchActive() { return g_RectBatch.on; }
+
+void EndRectBatch() {
+  bool wasOn = g_RectBatch.on;
+  g_RectBatch.on = false;
+  std::vector<RectEntry> entries;
+  entries.swap(g_RectBatch.entries);
+  if (!lpDTCon || !lpDevice || !wasOn) return;
+  size_t i = 0;
+  while (i < entries.size()) {
+    size_t j = i + 1;
+    while (j < entries.size() && j - i < kMaxQuadsPerBuffer && entries[j].dst == entries[i].dst) ++j;
+    DrawRectRun(&entries[i], j - i);
+    i = j;
+  }
+}
+
+int DDFillRect(DDSURFACEDATA* dst, int x, int y, int w, int h, DWORD palNum) {
+  if (lpDTCon) {
+    DWORD color;
+    if (palNum > 255) {
+      DebugLogPrintf("PalNumToRGB(DWORD dwPalNum) Err dwPalNum = %d", int(palNum));
+      color = 0;
+    } else if (palNum == 0) {
+      color = lpDTCon->dwTransmit_32;
+    } else {
+      const DDPALENTRY& e = g_Palette[palNum];
+      color = 0xFF000000u | DWORD(e.peRed) << 16 | DWORD(e.peGreen) << 8 | e.peBlue;
+    }
+    return DDFillRectRGB(dst, x, y, w, h, color);
+  }
+  if (!dst || !dst->lpDDData || !dst->lpDDData->lpSurface) return 0;
+  if (!ClipFill(dst, x, y, w, h)) return 0;
+  DWORD value = 0;
+  if (g_ColorDepth.nBits == 8) {
+    value = palNum;
+  } else if (palNum > 255) {
+    // No such entry: the colour value 0, as under Direct3D.
+    DebugLogPrintf("PalNumToRGB(DWORD dwPalNum) Err dwPalNum = %d", int(palNum));
+  } else {
+    const DDPALENTRY& e = g_Palette[palNum];
+    if (g_ColorDepth.nBits == 16) {
+      const cPixelFormat& pf = g_PixelFormat;
+      value = DWORD(e.peRed) << pf.nRedShift | DWORD(e.peGreen) << pf.nGreenShift | DWORD(e.peBlue) << pf.nBlueShift;
+    } else {
+      value = DWORD(e.peRed) << 16 | DWORD(e.peGreen) << 8 | e.peBlue;
+    }
+  }
+  dd::BltFx fx;
+  fx.dwFillColor = value;
+  RECT r{x, y, x + w, y + h};
+  return dst->lpDDData->lpSurface->Blt(&r, nullptr, nullptr, dd::DDBLT_COLORFILL | dd::DDBLT_WAIT, &fx) == 0;
+}
+
+int DDClear(DDSURFACEDATA* dst, DWORD palNum) {
+  if (!dst) return 0;
+  return DDFillRect(dst, 0, 0, dst->nWidth, dst->nHeight, palNum);
+}
+
+int DDFillRectRGB(DDSURFACEDATA* dst, int x, int y, int w, int h, DWORD color) {
+  if (!dst) return 0;
+  if (!lpDTCon) {
+    if (!dst->lpDDData || !dst->lpDDData->lpSurface) return 0;
+    if (!ClipFill(dst, x, y, w, h)) return 0;
+    dd::BltFx fx;
+    fx.dwFillColor = color;
+    RECT r{x, y, x + w, y + h};
+    return dst->lpDDData->lpSurface->Blt(&r, nullptr, nullptr, dd::DDBLT_COLORFILL | dd::DDBLT_WAIT, &fx) == 0;
+  }
+  ResolveSurfaceAlias(dst);
+  RedirectBackBuffer(dst);
+  if (!dst->lpDT || !lpDevice) return 0;
+  if (dst->lpDT->bRenderTarget) {
+    if (!ClipFill(dst, x, y, w, h)) return 0;
+    DWORD transparent = dst == &g_BackBufferSD ? D3DTransmitClearColor() : lpDTCon->dwTransmit_32;
+    if (dst->lpDT->bTransmit && (g_ColorDepth.nBits == 16 || g_ColorDepth.nBits == 32) && color == transparent) {
+      if (!DDBeginScene() || !DDSetRenderTarget(dst)) return 0;
+      RECT r{x, y, x + w, y + h};
+      lpDevice->Clear(1, &r, D3DCLEAR_TARGET, transparent, 0.0f, 0);
+      DDRestoreRenderTarget();
+      return 1;
+    }
+    if (g_RectBatch.on) {
+      g_RectBatch.entries.push_back({dst, x, y, w, h, color});
+      return 1;
+    }
+    VertexBuffer* vb = dst->lpDT->lpVertexBuffer;
+    if (!vb) return 0;
+    void* data = nullptr;
+    if (Failed(vb->Lock(0, 0, &data, 0))) return 0;
+    WriteFillQuad(static_cast<Vertex*>(data), x, y, w, h, color, false);
+    vb->Unlock();
+    if (!DDBeginScene() || !DDSetRenderTarget(dst)) return 0;
+    lpDevice->SetRenderState(D3DRS_TEXTUREFACTOR, color);
+    lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    lpDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    lpDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+    lpDevice->SetTexture(0, nullptr);
+    lpDevice->SetStreamSource(0, vb, 0, 28);
+    lpDevice->SetFVF(kQuadFvf);
+    lpDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    Unbind();
+    DDRestoreRenderTarget();
+    return 1;
+  }
+  PixelLock lock(dst, false);
+  if (!lock.ok()) return 0;
+  uint32_t value = color;
+  if (lock.bytes() == 2) {
+    auto scale = [](DWORD c, int mask) { return DWORD(int(c) * mask / 255); };
+    DWORD a = color >> 24, r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
+    const cPixelFormat& pf = g_PixelFormat;
+    if (IsFullScreenBackBufferSD(dst)) {
+      const cPixelFormat& bf = g_BackBufferPixelFormat;
+      value = scale(r, pf.nRedMask) << bf.nRedShift | (scale(g, pf.nGreenMask) * 2) << bf.nGreenShift |
+              scale(b, pf.nBlueMask) << bf.nBlueShift;
+    } else {
+      value = scale(a, pf.nAlphaMask) << pf.nAlphaShift | scale(r, pf.nRedMask) << pf.nRedShift |
+              scale(g, pf.nGreenMask) << pf.nGreenShift | scale(b, pf.nBlueMask) << pf.nBlueShift;
+    }
+  }
+  int l = std::max(x, 0), t = std::max(y, 0);
+  int r = std::min({x + w, dst->nWidth, lock.width()}), b = std::min({y + h, dst->nHeight, lock.height()});
+  for (int yy = t; yy < b; ++yy) {
+    for (int xx = l; xx < r; ++xx) lock.Put(xx, yy, value);
+  }
+  return 1;
+}
+
+int DDClearRGB(DDSURFACEDATA* dst, DWORD color) {
+  if (!dst) return 0;
+  return DDFillRectRGB(dst, 0, 0, dst->nWidth, dst->nHeight, color);
+}
+
+void DDDebugText(DDSURFACEDATA* dst, int x, int y, int cellWidth, int cellHeight, DDSURFACEDATA* chars,
+                 const char* text) {
+  if (!text) return;
+  // Inside a batch that is already open the cells join it.
+  bool ownBatch = lpDTCon && !g_SpriteBatch.on;
+  if (ownBatch) BeginSpriteBatch(0);
+  int offset = 0;
+  for (const char* p = text; *p; ++p) {
+    unsigned c = static_cast<unsigned char>(*p);
+    if (c == '\n') {
+      offset = 0;
+      y += cellHeight;
+      continue;
+    }
+    int col = int(c % 16), row = int(c / 16);
+    if (c >= 0xA6 && c <= 0xBF) row -= 10;
+    else if (c >= 0xC0 && c <= 0xDD) row -= 4;
+    DDBlt(dst, x + offset, y, cellWidth, cellHeight, chars, col * cellWidth, row * cellHeight, 1);
+    offset += cellWidth;
+    if (offset >= g_ScreenSize.nWidth) {
+      offset = 0;
+      y += cellHeight;
+    }
+  }
+  if (ownBatch) EndSpriteBatch();
+}
+
+void DDDebugPrintf(DDSURFACEDATA* dst, int x, int y, int cellWidth, int cellHeight, DDSURFACEDATA* chars,
+                   const char* format, ...) {
+  char buf[256];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  DDDebugText(dst, x, y, cellWidth, cellHeight, chars, buf);
+}

@@ -1,0 +1,53 @@
+// Blits with clipping, mirroring and transparency, sprite batches (sorted and
+// unsorted), rectangle batches and fills.
+#pragma once
+#include "core/str_format.h"
+#include "platform/gfx/surface_data.h"
+
+struct cColorOpPair {
+  DWORD dwVertexColor = 0xFFFFFFFFu;
+  DWORD dwColorOp = soft::d3d::D3DTOP_MODULATE;
+};
+
+int DDBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int flags);
+int DDBltEx(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw, int sh,
+            int flags);
+int DDBltExWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw,
+                       int sh, int flags, cColorOpPair pair);
+int DDBltWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int flags,
+                     cColorOpPair pair);
+
+void SetBltVertexColor(DWORD argb);
+void ResetBltVertexColor();
+void SetBltColorOp(DWORD op);
+void ResetBltColorOp();
+void SetBltAlphaOp(DWORD op);
+void ResetBltAlphaOp();
+
+void ResolveSurfaceAlias(DDSURFACEDATA*& sd);
+bool RedirectBackBuffer(DDSURFACEDATA*& sd);
+void MapMirroredSource(DDSURFACEDATA* src, int& sx, int& sy, int& sw, int& sh);
+bool ClipBlt(DDSURFACEDATA* dst, int& x, int& y, int& w, int& h, DDSURFACEDATA* src, int& sx, int& sy, int& sw,
+             int& sh);
+
+void BeginSpriteBatch(int sorted);
+void SetBatchLayer(DDSURFACEDATA* src);
+void EndSpriteBatch();
+bool SpriteBatchActive();
+void BeginRectBatch();
+void EndRectBatch();
+bool RectBatchActive();
+
+int DDFillRect(DDSURFACEDATA* dst, int x, int y, int w, int h, DWORD palNum);
+int DDClear(DDSURFACEDATA* dst, DWORD palNum);
+int DDFillRectRGB(DDSURFACEDATA* dst, int x, int y, int w, int h, DWORD color);
+int DDClearRGB(DDSURFACEDATA* dst, DWORD color);
+
+void DDDebugText(DDSURFACEDATA* dst, int x, int y, int cellWidth, int cellHeight, DDSURFACEDATA* chars,
+                 const char* text);
+void DDDebugPrintf(DDSURFACEDATA* dst, int x, int y, int cellWidth, int cellHeight, DDSURFACEDATA* chars,
+                   const char* format, ...) KV_PRINTF(7, 8);
+
+// The back buffer of a 16-bit full-screen Direct3D display (R5G6B5), which
+// per-pixel writers convert into.
+bool IsFullScreenBackBufferSD(const DDSURFACEDATA* sd);
