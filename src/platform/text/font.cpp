@@ -7,15 +7,13 @@
 #include "core/log.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
+#include "platform/gfx/dd_frame.h"
 #include "platform/gfx/dd_surface.h"
 #include "platform/os/messages.h"
 #include "platform/text/text_layout.h"
 
 using namespace soft;
 
-// The framed picture of the screen-effect operations.
-void DDBltWithFrame(DDSURFACEDATA* dst, int x, int y, int width, int height, DDSURFACEDATA* picture, int thickness,
-                    int colorNumber);
 
 cFontEntry g_FontTable[kFontCount] = {
     {"ＭＳ ゴシック", 0, 9, 10, 10, 241, 45, 1, 240, 50, 2},
