@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -195,5 +196,7 @@ int main(int argc, char** argv) {
   ui::SetDialogScreen(nullptr);
   ui::DestroyMainWindow(main);
   SDL_Quit();
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
   return g_Ok ? 0 : 1;
 }
