@@ -10,21 +10,13 @@
 #include "core/data_record.h"
 #include "project/database_set.h"
 #include "support/temp_dir.h"
+#include "support/version_scope.h"
 
 namespace db_test {
 
 using Bytes = std::vector<unsigned char>;
 
-// Records are built at the current version; a file of version V is written
-// with g_DataVersion = V so that every nested record writes V's layout.
-class VersionScope {
- public:
-  explicit VersionScope(int32_t version) : old_(g_DataVersion) { g_DataVersion = version; }
-  ~VersionScope() { g_DataVersion = old_; }
-
- private:
-  int32_t old_;
-};
+using kvtest::VersionScope;
 
 // Writes one record as a single-record file of the given version and gives
 // its bytes (the 4-byte version head included).

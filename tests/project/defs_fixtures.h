@@ -16,21 +16,13 @@
 #include "project/database_set.h"
 #include "project/item_data.h"
 #include "support/temp_dir.h"
+#include "support/version_scope.h"
 
 namespace defs_test {
 
 using Bytes = std::vector<unsigned char>;
 
-// Records are built at the current version; a file of version V is written
-// with g_DataVersion = V so every nested record writes V's layout.
-class VersionScope {
- public:
-  explicit VersionScope(int32_t version) : old_(g_DataVersion) { g_DataVersion = version; }
-  ~VersionScope() { g_DataVersion = old_; }
-
- private:
-  int32_t old_;
-};
+using kvtest::VersionScope;
 
 inline bool WriteDataFile(const std::string& path, int32_t version,
                           const std::function<void(cDataFile*)>& body) {

@@ -17,47 +17,23 @@
 #include "project/save_data.h"
 #include "project/system_data.h"
 #include "project/world_map_data.h"
+#include "support/byte_builder.h"
+#include "support/posted_close.h"
 #include "support/temp_dir.h"
+#include "support/version_scope.h"
 
 namespace save_test {
 
 using Bytes = std::vector<unsigned char>;
 
-struct ByteBuilder {
-  Bytes b;
-  ByteBuilder& U16(uint16_t v) {
-    b.push_back(static_cast<unsigned char>(v));
-    b.push_back(static_cast<unsigned char>(v >> 8));
-    return *this;
-  }
-  ByteBuilder& U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    return *this;
-  }
-  ByteBuilder& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
-  ByteBuilder& Str(const std::string& s) {
-    U32(static_cast<uint32_t>(s.size() + 1));
-    if (!s.empty()) {
-      b.insert(b.end(), s.begin(), s.end());
-      b.push_back(0);
-    }
-    return *this;
-  }
-};
+using kvtest::ByteBuilder;
 
 inline uint32_t U32At(const Bytes& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 inline uint16_t U16At(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
-class VersionScope {
- public:
-  explicit VersionScope(int32_t version) : old_(g_DataVersion) { g_DataVersion = version; }
-  ~VersionScope() { g_DataVersion = old_; }
-
- private:
-  int32_t old_;
-};
+using kvtest::VersionScope;
 
 // A save file as a writer of `version` left it: that version's members, and
 // the saved flags only from 501.
@@ -100,12 +76,7 @@ class SaveEnv : public ::testing::Test {
     SetSaveTimeSource(nullptr);
     os::DestroyMessageWindow(g_hWnd.exchange(nullptr));
   }
-  bool ClosePosted() {
-    MSG m;
-    bool seen = false;
-    while (PeekWindowMessage(g_hWnd, &m)) seen |= m.message == WM_CLOSE;
-    return seen;
-  }
+  bool ClosePosted() { return kvtest::DrainClosePosted(); }
   kvtest::TempDir dir;
   kvtest::ScopedChdir cd{dir.path()};
   os::RecordingMessageBoxProvider boxes;

@@ -8,34 +8,15 @@
 #include "platform/os/messages.h"
 #include "platform/os/window_queue.h"
 #include "project/database_set.h"
+#include "support/byte_builder.h"
+#include "support/posted_close.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// Little-endian file bytes written by hand, for layouts that must not depend
-// on the registration code they check.
-struct ByteBuilder {
-  Bytes b;
-  ByteBuilder& U8(uint8_t v) {
-    b.push_back(v);
-    return *this;
-  }
-  ByteBuilder& U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    return *this;
-  }
-  ByteBuilder& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
-  ByteBuilder& Str(const std::string& s) {
-    U32(static_cast<uint32_t>(s.size() + 1));
-    if (!s.empty()) {
-      b.insert(b.end(), s.begin(), s.end());
-      b.push_back(0);
-    }
-    return *this;
-  }
-};
+using kvtest::ByteBuilder;
 
 std::vector<std::string> Labels(const std::vector<cMenuItemData>& menu) {
   std::vector<std::string> out;
@@ -72,12 +53,7 @@ class SystemDataTest : public ::testing::Test {
     g_DatabaseSet.SetDefaults();
     g_SystemData.SetDefaults();
   }
-  bool ClosePosted() {
-    MSG m;
-    bool seen = false;
-    while (PeekWindowMessage(g_hWnd, &m)) seen |= m.message == WM_CLOSE;
-    return seen;
-  }
+  bool ClosePosted() { return kvtest::DrainClosePosted(); }
 
   // Writes `rec` as a file of an older version would hold it: the members of
   // that version and only the lists that version stores.

@@ -5,28 +5,15 @@
 #include "core/log.h"
 #include "platform/os/messages.h"
 #include "platform/os/window_queue.h"
+#include "support/byte_builder.h"
+#include "support/posted_close.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct ByteBuilder {
-  Bytes b;
-  ByteBuilder& U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    return *this;
-  }
-  ByteBuilder& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
-  ByteBuilder& Str(const std::string& s) {
-    U32(static_cast<uint32_t>(s.size() + 1));
-    if (!s.empty()) {
-      b.insert(b.end(), s.begin(), s.end());
-      b.push_back(0);
-    }
-    return *this;
-  }
-};
+using kvtest::ByteBuilder;
 
 // A map file by hand: header members, no terrains, `cells` zero cells.
 struct MapFile {
@@ -61,12 +48,7 @@ class WorldMapTest : public ::testing::Test {
     CreateLogFile(dir.File("log.txt"));
   }
   void TearDown() override { os::DestroyMessageWindow(g_hWnd.exchange(nullptr)); }
-  bool ClosePosted() {
-    MSG m;
-    bool seen = false;
-    while (PeekWindowMessage(g_hWnd, &m)) seen |= m.message == WM_CLOSE;
-    return seen;
-  }
+  bool ClosePosted() { return kvtest::DrainClosePosted(); }
   std::string Write(const Bytes& b) {
     kvtest::WriteBytes(dir.File("WorldMap.dat"), b);
     return dir.File("WorldMap.dat");

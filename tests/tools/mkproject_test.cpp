@@ -97,13 +97,9 @@ TEST(MkprojectTest, FixtureSwitchesShapeTheFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    std::vector<std::string> args = c.args;
-    args.insert(args.begin(), dir.File("game"));
-    ProjectOptions options;
-    std::string root, error;
-    ASSERT_TRUE(mkproject::ParseProjectOptions(args, &options, &root, &error)) << error;
-    mkproject::ProjectReport report;
-    ASSERT_TRUE(mkproject::MakeProject(root, options, &report)) << report.error;
+    std::string error;
+    const std::string root = kvtest::MakeFixtureFromArgs(dir, c.args, &error);
+    ASSERT_FALSE(root.empty()) << error;
     for (const auto& p : c.present) EXPECT_TRUE(fs::exists(root + "/" + p)) << p;
     for (const auto& p : c.absent) EXPECT_FALSE(fs::exists(root + "/" + p)) << p;
   }

@@ -116,12 +116,9 @@ TEST(ProjcheckTest, DamagedFilesAreRefusedByName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    std::vector<std::string> args = c.args;
-    args.insert(args.begin(), dir.File("game"));
-    ProjectOptions options;
-    std::string root, error;
-    ASSERT_TRUE(mkproject::ParseProjectOptions(args, &options, &root, &error)) << error;
-    ASSERT_TRUE(mkproject::MakeProject(root, options));
+    std::string error;
+    const std::string root = kvtest::MakeFixtureFromArgs(dir, c.args, &error);
+    ASSERT_FALSE(root.empty()) << error;
     std::string out;
     projcheck::CheckCounts counts;
     const bool ok = *c.file ? projcheck::CheckFile(root + "/" + c.file, &out, &counts)
@@ -154,12 +151,9 @@ TEST(ProjcheckTest, StageSwitchesReachPlayAsTheLoaderSeesThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    std::vector<std::string> args = c.args;
-    args.insert(args.begin(), dir.File("game"));
-    ProjectOptions options;
-    std::string root, error;
-    ASSERT_TRUE(mkproject::ParseProjectOptions(args, &options, &root, &error)) << error;
-    ASSERT_TRUE(mkproject::MakeProject(root, options));
+    std::string error;
+    const std::string root = kvtest::MakeFixtureFromArgs(dir, c.args, &error);
+    ASSERT_FALSE(root.empty()) << error;
     bool ok = false;
     const std::string out = CheckProject(root, &ok);
     EXPECT_EQ(ok, c.ok) << out;

@@ -1,12 +1,11 @@
 #include "mkproject/make_project.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "common/current_directory.h"
 #include "core/data_record.h"
 #include "core/str_format.h"
 #include "mkproject/project_art.h"
@@ -176,25 +175,6 @@ bool WriteSounds(Writer& w) {
   return true;
 }
 
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::string& dir) {
-    char buf[4096];
-    if (::getcwd(buf, sizeof buf)) old_ = buf;
-    ok_ = ::chdir(dir.c_str()) == 0;
-    os::FlushDirectoryCache();
-  }
-  ~CurrentDirectory() {
-    if (!old_.empty() && ::chdir(old_.c_str()) != 0) std::perror("chdir");
-    os::FlushDirectoryCache();
-  }
-  bool ok() const { return ok_; }
-
- private:
-  std::string old_;
-  bool ok_ = false;
-};
-
 bool ParseInt(const std::string& text, int64_t* out) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -215,7 +195,7 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
 
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  CurrentDirectory cwd(dir);
+  kvtools::CurrentDirectory cwd(dir);
   if (!cwd.ok()) return w.Fail("cannot enter " + dir);
 
   // Writers check references against these globals, so they hold what is

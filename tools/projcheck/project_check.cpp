@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/current_directory.h"
 #include "core/data_record.h"
 #include "core/log.h"
 #include "core/paths.h"
@@ -435,25 +436,6 @@ const char* const kRequiredPictures[] = {
     "bmp\\Symbol.bmp",       "bmp\\Word.bmp",        "bmp\\WorldMapChip.bmp", "bmp\\WorldEvent.bmp",
 };
 
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::string& dir) {
-    char buf[4096];
-    if (::getcwd(buf, sizeof buf)) old_ = buf;
-    ok_ = ::chdir(dir.c_str()) == 0;
-    os::FlushDirectoryCache();
-  }
-  ~CurrentDirectory() {
-    if (!old_.empty() && ::chdir(old_.c_str()) != 0) std::perror("chdir");
-    os::FlushDirectoryCache();
-  }
-  bool ok() const { return ok_; }
-
- private:
-  std::string old_;
-  bool ok_ = false;
-};
-
 // Stored paths of the files in a folder whose names hold `part`, sorted.
 std::vector<std::string> FilesIn(const std::string& folder, const char* part) {
   std::vector<std::string> names;
@@ -531,7 +513,7 @@ bool CheckProject(const std::string& dir, std::string* out, CheckCounts* counts)
   CheckCounts local;
   CheckCounts& c = counts ? *counts : local;
   Session s(out, &c);
-  CurrentDirectory cwd(dir);
+  kvtools::CurrentDirectory cwd(dir);
   if (!cwd.ok()) {
     s.Begin("project", dir);
     s.Refuse("the folder does not open");

@@ -8,11 +8,10 @@
 #include "core/log.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
-#include "platform/gfx/dd_pixels.h"
+#include "platform/gfx/dd_lock.h"
 
 using namespace soft;
 using namespace soft::d3d;
-using gfx_internal::PixelLock;
 
 namespace {
 
@@ -119,14 +118,14 @@ uint32_t LayerKeyOf(DDSURFACEDATA* src) {
 int D3DPerPixelBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw,
                    int sh, int flags) {
   if (w <= 0 || h <= 0) return 0;
-  PixelLock dl(dst, false);
-  if (!dl.ok()) return 0;
-  PixelLock sl(src, false);
-  if (!sl.ok()) return 0;
-  int dw = std::min(dst->nWidth, dl.width()), dh = std::min(dst->nHeight, dl.height());
-  int srw = std::min(src->nWidth, sl.width()), srh = std::min(src->nHeight, sl.height());
+  cSurfaceLock dl(dst, cSurfaceLock::kLockAsIs | cSurfaceLock::kLockQuiet);
+  if (!dl.m_lpPixels) return 0;
+  cSurfaceLock sl(src, cSurfaceLock::kLockAsIs | cSurfaceLock::kLockQuiet);
+  if (!sl.m_lpPixels) return 0;
+  int dw = std::min(dst->nWidth, dl.m_nWidth), dh = std::min(dst->nHeight, dl.m_nHeight);
+  int srw = std::min(src->nWidth, sl.m_nWidth), srh = std::min(src->nHeight, sl.m_nHeight);
   bool same = sw == w && sh == h;
-  bool repack = IsFullScreenBackBufferSD(dst) && g_ColorDepth.nBits == 16;
+  bool repack = IsFullScreenBackBuffer(dst) && g_ColorDepth.nBits == 16;
   float fsw = float(sw), fsh = float(sh), fw = float(w), fh = float(h);
   for (int j = 0; j < h; ++j) {
     int ty = y + j;
@@ -164,15 +163,12 @@ bool ClipFill(const DDSURFACEDATA* dst, int& x, int& y, int& w, int& h) {
   return true;
 }
 
-void DrawSpriteRun(const SpriteEntry* run, size_t n) {
-  DDSURFACEDATA* dst = run[0].dst;
-  DDSURFACEDATA* src = run[0].src;
-  std::vector<Vertex> staging(n * 4);
-  for (size_t k = 0; k < n; ++k) {
-    const SpriteEntry& e = run[k];
-    WriteQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.sx, e.sy, e.sw, e.sh, src->nTextureWidth, src->nTextureHeight,
-              e.color);
-  }
+// Draws a run's quads (four vertices each) into dst in one scene: uploads
+// them with their index buffer, lets `stage` set up the texture stage (the
+// target is current by then), and draws each quad.
+template <class Stage>
+void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&& stage) {
+  const size_t n = staging.size() / 4;
   VertexBuffer* vb = nullptr;
   if (Failed(lpDevice->CreateVertexBuffer(UINT(n * 112), D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED, &vb,
                                           nullptr))) {
@@ -205,14 +201,7 @@ void DrawSpriteRun(const SpriteEntry* run, size_t n) {
     vb->Release();
     return;
   }
-  if (run[0].flags == 0 && src->lpDT->bTransmit) {
-    for (size_t k = 0; k < n; ++k) {
-      const SpriteEntry& e = run[k];
-      ClearForOpaqueCopy(dst, RECT{e.x, e.y, e.x + e.w, e.y + e.h});
-    }
-  }
-  SetBltStage(run[0].colorOp, run[0].alphaOp);
-  lpDevice->SetTexture(0, src->lpDT->lpTexture);
+  stage();
   lpDevice->SetStreamSource(0, vb, 0, 28);
   lpDevice->SetIndices(ib);
   lpDevice->SetFVF(kQuadFvf);
@@ -223,6 +212,27 @@ void DrawSpriteRun(const SpriteEntry* run, size_t n) {
   ib->Release();
   vb->Release();
   DDRestoreRenderTarget();
+}
+
+void DrawSpriteRun(const SpriteEntry* run, size_t n) {
+  DDSURFACEDATA* dst = run[0].dst;
+  DDSURFACEDATA* src = run[0].src;
+  std::vector<Vertex> staging(n * 4);
+  for (size_t k = 0; k < n; ++k) {
+    const SpriteEntry& e = run[k];
+    WriteQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.sx, e.sy, e.sw, e.sh, src->nTextureWidth, src->nTextureHeight,
+              e.color);
+  }
+  DrawQuadRun(dst, staging, [&] {
+    if (run[0].flags == 0 && src->lpDT->bTransmit) {
+      for (size_t k = 0; k < n; ++k) {
+        const SpriteEntry& e = run[k];
+        ClearForOpaqueCopy(dst, RECT{e.x, e.y, e.x + e.w, e.y + e.h});
+      }
+    }
+    SetBltStage(run[0].colorOp, run[0].alphaOp);
+    lpDevice->SetTexture(0, src->lpDT->lpTexture);
+  });
 }
 
 bool SameRun(const SpriteEntry& a, const SpriteEntry& b) {
@@ -237,57 +247,17 @@ void DrawRectRun(const RectEntry* run, size_t n) {
     const RectEntry& e = run[k];
     WriteFillQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.color, true);
   }
-  VertexBuffer* vb = nullptr;
-  if (Failed(lpDevice->CreateVertexBuffer(UINT(n * 112), D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED, &vb,
-                                          nullptr))) {
-    LogPrintf("CreateVertexBuffer Err");
-    return;
-  }
-  void* data = nullptr;
-  if (Failed(vb->Lock(0, 0, &data, 0))) {
-    vb->Release();
-    return;
-  }
-  std::memcpy(data, staging.data(), n * 112);
-  vb->Unlock();
-  IndexBuffer* ib = nullptr;
-  if (Failed(lpDevice->CreateIndexBuffer(UINT(n * 8), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib,
-                                         nullptr))) {
-    vb->Release();
-    return;
-  }
-  if (Failed(ib->Lock(0, 0, &data, 0))) {
-    ib->Release();
-    vb->Release();
-    return;
-  }
-  auto* idx = static_cast<uint16_t*>(data);
-  for (size_t i = 0; i < n * 4; ++i) idx[i] = uint16_t(i);
-  ib->Unlock();
-  if (!DDBeginScene() || !DDSetRenderTarget(dst)) {
-    ib->Release();
-    vb->Release();
-    return;
-  }
-  lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-  lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  lpDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  lpDevice->SetTexture(0, g_WorkSD.lpDT ? g_WorkSD.lpDT->lpTexture : nullptr);
-  lpDevice->SetStreamSource(0, vb, 0, 28);
-  lpDevice->SetIndices(ib);
-  lpDevice->SetFVF(kQuadFvf);
-  for (size_t k = 0; k < n; ++k) {
-    lpDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, UINT(4 * k), 4, UINT(4 * k), 2);
-  }
-  Unbind();
-  ib->Release();
-  vb->Release();
-  DDRestoreRenderTarget();
+  DrawQuadRun(dst, staging, [] {
+    lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    lpDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    lpDevice->SetTexture(0, g_WorkSD.lpDT ? g_WorkSD.lpDT->lpTexture : nullptr);
+  });
 }
 
 }  // namespace
 
-bool IsFullScreenBackBufferSD(const DDSURFACEDATA* sd) {
+bool IsFullScreenBackBuffer(const DDSURFACEDATA* sd) {
   return sd == &g_BackBufferSD && g_DisplayMode.bWindowed != 1;
 }
 
@@ -305,26 +275,19 @@ bool RedirectBackBuffer(DDSURFACEDATA*& sd) {
 
 void MapMirroredSource(DDSURFACEDATA* src, int& sx, int& sy, int& sw, int& sh) {
   if (!lpDTCon || !src || !src->lpAlias) return;
-  int a = src->nMirrorWidth;
-  if (a > 0) {
-    if (sw == a) {
-      sx += sw;
-      sw = -sw;
-    } else if (sw < a) {
-      sx = sx + a - 2 * (sx % a);
-      sw = -sw;
+  // One axis of the mirrored copy: frames of `frame` pixels, each reversed.
+  auto mirror = [](int frame, int& at, int& size) {
+    if (frame <= 0) return;
+    if (size == frame) {
+      at += size;
+      size = -size;
+    } else if (size < frame) {
+      at = at + frame - 2 * (at % frame);
+      size = -size;
     }
-  }
-  int b = src->nMirrorHeight;
-  if (b > 0) {
-    if (sh == b) {
-      sy += sh;
-      sh = -sh;
-    } else if (sh < b) {
-      sy = sy + b - 2 * (sy % b);
-      sh = -sh;
-    }
-  }
+  };
+  mirror(src->nMirrorWidth, sx, sw);
+  mirror(src->nMirrorHeight, sy, sh);
 }
 
 namespace {
@@ -668,14 +631,14 @@ int DDFillRectRGB(DDSURFACEDATA* dst, int x, int y, int w, int h, DWORD color) {
     DDRestoreRenderTarget();
     return 1;
   }
-  PixelLock lock(dst, false);
-  if (!lock.ok()) return 0;
+  cSurfaceLock lock(dst, cSurfaceLock::kLockAsIs | cSurfaceLock::kLockQuiet);
+  if (!lock.m_lpPixels) return 0;
   uint32_t value = color;
-  if (lock.bytes() == 2) {
+  if (lock.m_nBytesPerPixel == 2) {
     auto scale = [](DWORD c, int mask) { return DWORD(int(c) * mask / 255); };
     DWORD a = color >> 24, r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
     const cPixelFormat& pf = g_PixelFormat;
-    if (IsFullScreenBackBufferSD(dst)) {
+    if (IsFullScreenBackBuffer(dst)) {
       const cPixelFormat& bf = g_BackBufferPixelFormat;
       value = scale(r, pf.nRedMask) << bf.nRedShift | (scale(g, pf.nGreenMask) * 2) << bf.nGreenShift |
               scale(b, pf.nBlueMask) << bf.nBlueShift;
@@ -685,7 +648,7 @@ int DDFillRectRGB(DDSURFACEDATA* dst, int x, int y, int w, int h, DWORD color) {
     }
   }
   int l = std::max(x, 0), t = std::max(y, 0);
-  int r = std::min({x + w, dst->nWidth, lock.width()}), b = std::min({y + h, dst->nHeight, lock.height()});
+  int r = std::min({x + w, dst->nWidth, lock.m_nWidth}), b = std::min({y + h, dst->nHeight, lock.m_nHeight});
   for (int yy = t; yy < b; ++yy) {
     for (int xx = l; xx < r; ++xx) lock.Put(xx, yy, value);
   }

@@ -48,6 +48,7 @@ void DDDebugText(DDSURFACEDATA* dst, int x, int y, int cellWidth, int cellHeight
 void DDDebugPrintf(DDSURFACEDATA* dst, int x, int y, int cellWidth, int cellHeight, DDSURFACEDATA* chars,
                    const char* format, ...) KV_PRINTF(7, 8);
 
-// The back buffer of a 16-bit full-screen Direct3D display (R5G6B5), which
-// per-pixel writers convert into.
-bool IsFullScreenBackBufferSD(const DDSURFACEDATA* sd);
+// True exactly for the back buffer of a full-screen display (the device is
+// windowed only for bWindowed 1), whose format differs from the textures'
+// (R5G6B5 in 16-bit): per-pixel writers convert into it.
+bool IsFullScreenBackBuffer(const DDSURFACEDATA* sd);

@@ -8,12 +8,11 @@
 #include "core/message_box.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
-#include "platform/gfx/dd_pixels.h"
+#include "platform/gfx/dd_lock.h"
 #include "platform/gfx/soft/bmp_reader.h"
 #include "platform/gfx/soft/gdi.h"
 
 using namespace soft;
-using gfx_internal::PixelLock;
 
 DWORD ConvertTo16(BYTE red, BYTE green, BYTE blue) {
   const cPixelFormat& pf = g_PixelFormat;
@@ -94,10 +93,10 @@ bool CopyBitmap(DDSURFACEDATA* sd, const char* file, int bpp, int palMap, int fr
   if (frameHeight < 0) frameHeight = 0;
 
   if (bpp == 8) {
-    PixelLock lock(sd, false);
-    if (lock.ok()) {
-      if (sd->nWidth != bm.width || sd->nHeight != bm.height || lock.width() < bm.width ||
-          lock.height() < bm.height) {
+    cSurfaceLock lock(sd, cSurfaceLock::kLockAsIs | cSurfaceLock::kLockQuiet);
+    if (lock.m_lpPixels) {
+      if (sd->nWidth != bm.width || sd->nHeight != bm.height || lock.m_nWidth < bm.width ||
+          lock.m_nHeight < bm.height) {
         DebugLogPrintf("CopyBitmap Err %s Surface(%d,%d) Bmp(%d,%d)", file, sd->nWidth, sd->nHeight, bm.width,
                        bm.height);
       } else {
@@ -109,8 +108,8 @@ bool CopyBitmap(DDSURFACEDATA* sd, const char* file, int bpp, int palMap, int fr
       }
     }
   } else if (bpp == 16 && (bm.bitsPixel == 24 || bm.bitsPixel == 32)) {
-    PixelLock lock(sd, false);
-    if (lock.ok() && lock.width() >= bm.width && lock.height() >= bm.height) {
+    cSurfaceLock lock(sd, cSurfaceLock::kLockAsIs | cSurfaceLock::kLockQuiet);
+    if (lock.m_lpPixels && lock.m_nWidth >= bm.width && lock.m_nHeight >= bm.height) {
       const RGBTRIPLE key = lpDDCon ? lpDDCon->rgbTransmitKey_16 : RGBTRIPLE{};
       int step = bm.bitsPixel / 8;
       ForEachMirrored(bm, frameWidth, frameHeight, [&](const uint8_t* row, int x, int, int dx, int dy) {
@@ -123,8 +122,8 @@ bool CopyBitmap(DDSURFACEDATA* sd, const char* file, int bpp, int palMap, int fr
   } else if (bpp == 24 || bpp == 32) {
     // True colour matches exactly; the unused top byte stays 0, as in the
     // library's own pixel values (fills, colour keys).
-    PixelLock lock(sd, false);
-    if (lock.ok() && lock.width() >= bm.width && lock.height() >= bm.height) {
+    cSurfaceLock lock(sd, cSurfaceLock::kLockAsIs | cSurfaceLock::kLockQuiet);
+    if (lock.m_lpPixels && lock.m_nWidth >= bm.width && lock.m_nHeight >= bm.height) {
       ForEachMirrored(bm, frameWidth, frameHeight, [&](const uint8_t*, int x, int r, int dx, int dy) {
         lock.Put(dx, dy, bm.ArgbAt(x, r) & 0xFFFFFFu);
       });
@@ -155,9 +154,9 @@ bool BuildMirroredFrames(DDSURFACEDATA* dst, DDSURFACEDATA* src, int frameWidth,
   } else {
     // A managed texture is no render target: clear its own pixels, not the
     // device's current target.
-    PixelLock lock(dst);
-    if (lock.ok()) {
-      for (int y = 0; y < lock.height(); ++y) std::fill(lock.Row(y), lock.Row(y) + lock.width() * lock.bytes(), 0);
+    cSurfaceLock lock(dst, cSurfaceLock::kLockQuiet);
+    if (lock.m_lpPixels) {
+      for (int y = 0; y < lock.m_nHeight; ++y) std::fill(lock.Row(y), lock.Row(y) + lock.m_nWidth * lock.m_nBytesPerPixel, 0);
     }
   }
   int frames = src->nWidth / frameWidth;
@@ -171,15 +170,15 @@ bool BuildMirroredFrames(DDSURFACEDATA* dst, DDSURFACEDATA* src, int frameWidth,
 bool BuildPaletteMap(std::vector<uint8_t>* map, DDSURFACEDATA* sd) {
   if (!map || !sd) return false;
   bool transmit = sd->lpDT && sd->lpDT->bTransmit;
-  PixelLock lock(sd);
-  if (!lock.ok()) {
+  cSurfaceLock lock(sd, cSurfaceLock::kLockQuiet);
+  if (!lock.m_lpPixels) {
     OutOfMemoryExit();
     return false;
   }
-  int pitchPixels = lock.pitchPixels();
+  int pitchPixels = lock.m_nPitch;
   map->assign(size_t(std::max(sd->nHeight, 0)) * size_t(std::max(pitchPixels, 0)), 0);
-  int w = std::min(sd->nWidth, std::min(lock.width(), pitchPixels));
-  int h = std::min(sd->nHeight, lock.height());
+  int w = std::min(sd->nWidth, std::min(lock.m_nWidth, pitchPixels));
+  int h = std::min(sd->nHeight, lock.m_nHeight);
   const cPixelFormat& pf = g_PixelFormat;
   std::unordered_map<uint32_t, int> found;  // pixel value -> entry (-1: none)
 
@@ -189,17 +188,17 @@ bool BuildPaletteMap(std::vector<uint8_t>* map, DDSURFACEDATA* sd) {
     int result = -1;
     for (int n = 0; n < 256 && result < 0; ++n) {
       const DDPALENTRY& e = g_Palette[n];
-      if (lock.bytes() == 2 && lpDTCon) {
+      if (lock.m_nBytesPerPixel == 2 && lpDTCon) {
         int r = int((p >> pf.nRedShift) & DWORD(pf.nRedMask)) * 255 / std::max(pf.nRedMask, 1);
         int g = int((p >> pf.nGreenShift) & DWORD(pf.nGreenMask)) * 255 / std::max(pf.nGreenMask, 1);
         int b = int((p >> pf.nBlueShift) & DWORD(pf.nBlueMask)) * 255 / std::max(pf.nBlueMask, 1);
         if (e.peRed == r && e.peGreen == g && e.peBlue == b) result = n;
-      } else if (lock.bytes() == 2) {
+      } else if (lock.m_nBytesPerPixel == 2) {
         DWORD v = (DWORD(e.peBlue) & DWORD(pf.nBlueMask)) << pf.nBlueShift |
                   (DWORD(e.peGreen) & DWORD(pf.nGreenMask)) << pf.nGreenShift |
                   (DWORD(e.peRed) & DWORD(pf.nRedMask)) << pf.nRedShift;
         if (v == p) result = n;
-      } else if (lock.bytes() == 4) {
+      } else if (lock.m_nBytesPerPixel == 4) {
         if (e.peRed == ((p >> 16) & 0xFF) && e.peGreen == ((p >> 8) & 0xFF) && e.peBlue == (p & 0xFF)) result = n;
       }
     }
@@ -211,7 +210,7 @@ bool BuildPaletteMap(std::vector<uint8_t>* map, DDSURFACEDATA* sd) {
     for (int x = 0; x < w; ++x) {
       uint32_t p = lock.Get(x, y);
       uint8_t& out = (*map)[size_t(y) * pitchPixels + x];
-      if (lock.bytes() == 2 && lpDTCon && transmit && p == 0) {
+      if (lock.m_nBytesPerPixel == 2 && lpDTCon && transmit && p == 0) {
         out = 0;
         continue;
       }

@@ -7,48 +7,62 @@
 
 using namespace soft;
 
-cSurfaceLock::cSurfaceLock(DDSURFACEDATA* sd) {
+cSurfaceLock::cSurfaceLock(DDSURFACEDATA* sd, unsigned flags) : m_bQuiet((flags & kLockQuiet) != 0) {
   if (!sd) return;
+  if (g_ColorDepth.nBits > 0) {
+    m_nBitsPerPixel = g_ColorDepth.nBits;
+    m_nBytesPerPixel = (g_ColorDepth.nBits + 7) / 8;
+  }
   if (lpDTCon) {
-    ResolveSurfaceAlias(sd);
-    RedirectBackBuffer(sd);
-    m_lpSD = sd;
-    if (g_ColorDepth.nBits > 0) {
-      m_nBitsPerPixel = g_ColorDepth.nBits;
-      m_nBytesPerPixel = g_ColorDepth.nBits / 8;
+    if (!(flags & kLockAsIs)) {
+      ResolveSurfaceAlias(sd);
+      RedirectBackBuffer(sd);
     }
-    if (!sd || !sd->lpDT) return;
+    m_lpSD = sd;
+    // Without the device the record's surfaces are not to be touched.
+    if (!sd || !sd->lpDT || !lpDevice) return;
     DTDATA* dt = sd->lpDT;
     d3d::LockedRect lock;
+    d3d::Surface* locked = nullptr;
     if (dt->bRenderTarget && sd != &g_BackBufferSD) {
       // A render target is read back into its system copy and locked there;
-      // the unlock uploads it again.
-      if (!lpDevice || !dt->lpSurface || !dt->lpSystemSurface ||
-          Failed(lpDevice->GetRenderTargetData(dt->lpSurface, dt->lpSystemSurface)))
-        DebugLogPrintf("FAILED( lpDevice->GetRenderTargetData(lpSD->lpDT->lpSurface,lpSD->lpDT->lpSystemSurface) )");
-      if (!dt->lpSystemSurface || Failed(dt->lpSystemSurface->LockRect(&lock, nullptr, 0))) {
-        DebugLogPrintf("FAILED( lpSD->lpDT->lpSystemSurface->LockRect(&lock, NULL, 0) )");
+      // the unlock uploads it again. A copy that could not be read back is
+      // not locked: its stale pixels would be uploaded over the target.
+      if (!dt->lpSurface || !dt->lpSystemSurface ||
+          Failed(lpDevice->GetRenderTargetData(dt->lpSurface, dt->lpSystemSurface))) {
+        Trace("FAILED( lpDevice->GetRenderTargetData(lpSD->lpDT->lpSurface,lpSD->lpDT->lpSystemSurface) )");
+        return;
+      }
+      if (Failed(dt->lpSystemSurface->LockRect(&lock, nullptr, 0))) {
+        Trace("FAILED( lpSD->lpDT->lpSystemSurface->LockRect(&lock, NULL, 0) )");
         return;
       }
       m_held = Held::RenderTarget;
+      locked = dt->lpSystemSurface;
     } else {
       if (!dt->lpSurface) return;
       if (Failed(dt->lpSurface->LockRect(&lock, nullptr, 0))) {
-        DebugErrorBoxPrintf("FAILED( lpSD->lpDT->lpSurface->LockRect(&(lock), NULL, 0) )");
+        Box("FAILED( lpSD->lpDT->lpSurface->LockRect(&(lock), NULL, 0) )");
         return;
       }
       m_held = sd == &g_BackBufferSD ? Held::BackBuffer : Held::Texture;
+      locked = dt->lpSurface;
     }
+    // The surface's own format, not the display depth, says how wide a
+    // pixel is: reads never step past a row.
+    if (int bytes = BytesPerPixel(locked->desc().Format); bytes > 0) {
+      m_nBytesPerPixel = bytes;
+      m_nBitsPerPixel = bytes * 8;
+    }
+    m_nWidth = locked->pixels().width();
+    m_nHeight = locked->pixels().height();
     m_lpPixels = static_cast<uint8_t*>(lock.pBits);
+    m_nPitchBytes = lock.Pitch;
     m_nPitch = lock.Pitch / m_nBytesPerPixel;
     return;
   }
   if (lpDDCon) {
     m_lpSD = sd;
-    if (g_ColorDepth.nBits > 0) {
-      m_nBitsPerPixel = g_ColorDepth.nBits;
-      m_nBytesPerPixel = (g_ColorDepth.nBits + 7) / 8;
-    }
     dd::SurfaceDesc desc;
     uint8_t* pixels = nullptr;
     if (!DDLock(sd, &desc, &pixels, m_nBitsPerPixel)) return;
@@ -57,7 +71,14 @@ cSurfaceLock::cSurfaceLock(DDSURFACEDATA* sd) {
       return;
     }
     m_held = Held::DirectDraw;
+    if (desc.ddpfPixelFormat.dwRGBBitCount >= 8) {
+      m_nBitsPerPixel = int(desc.ddpfPixelFormat.dwRGBBitCount);
+      m_nBytesPerPixel = m_nBitsPerPixel / 8;
+    }
+    m_nWidth = int(desc.dwWidth);
+    m_nHeight = int(desc.dwHeight);
     m_lpPixels = pixels;
+    m_nPitchBytes = desc.lPitch;
     m_nPitch = desc.lPitch / m_nBytesPerPixel;
   }
 }
@@ -67,22 +88,19 @@ cSurfaceLock::~cSurfaceLock() {
   // Only what was locked is unlocked: a failed lock leaves nothing to undo.
   switch (m_held) {
     case Held::BackBuffer:
-      if (Failed(m_lpSD->lpDT->lpSurface->UnlockRect()))
-        DebugLogPrintf("Back :: D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
+      if (Failed(m_lpSD->lpDT->lpSurface->UnlockRect())) Trace("Back :: D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
       break;
     case Held::RenderTarget:
       if (Failed(m_lpSD->lpDT->lpSystemSurface->UnlockRect())) {
-        DebugLogPrintf("D3D_OK != m_lpSD->lpDT->lpSystemSurface->UnlockRect();");
+        Trace("D3D_OK != m_lpSD->lpDT->lpSystemSurface->UnlockRect();");
         break;
       }
       if (!lpDevice || !m_lpSD->lpDT->lpSurface ||
           Failed(lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, nullptr, m_lpSD->lpDT->lpSurface, nullptr)))
-        DebugErrorBoxPrintf(
-            "FAILED( lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, NULL, m_lpSD->lpDT->lpSurface, NULL)");
+        Box("FAILED( lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, NULL, m_lpSD->lpDT->lpSurface, NULL)");
       break;
     case Held::Texture:
-      if (Failed(m_lpSD->lpDT->lpSurface->UnlockRect()))
-        DebugLogPrintf("D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
+      if (Failed(m_lpSD->lpDT->lpSurface->UnlockRect())) Trace("D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
       break;
     case Held::DirectDraw: DDUnlock(m_lpSD); break;
     case Held::None: break;
@@ -90,6 +108,14 @@ cSurfaceLock::~cSurfaceLock() {
   m_held = Held::None;
   m_lpSD = nullptr;
   m_lpPixels = nullptr;
+}
+
+void cSurfaceLock::Trace(const char* text) const {
+  if (!m_bQuiet) DebugLogPrintf("%s", text);
+}
+
+void cSurfaceLock::Box(const char* text) const {
+  if (!m_bQuiet) DebugErrorBoxPrintf("%s", text);
 }
 
 uint32_t cSurfaceLock::Get(int x, int y) const { return LoadPixel(Row(y) + x * m_nBytesPerPixel, m_nBytesPerPixel); }

@@ -17,25 +17,36 @@
 
 class cSurfaceLock {
  public:
-  explicit cSurfaceLock(DDSURFACEDATA* sd);
+  // kLockAsIs: lock the record itself, alias and virtual back buffer not
+  // followed (the caller has resolved them). kLockQuiet: a failure leaves no
+  // trace line and no box, for callers that report it themselves.
+  enum : unsigned { kLockAsIs = 1, kLockQuiet = 2 };
+
+  explicit cSurfaceLock(DDSURFACEDATA* sd, unsigned flags = 0);
   ~cSurfaceLock();
   cSurfaceLock(const cSurfaceLock&) = delete;
   cSurfaceLock& operator=(const cSurfaceLock&) = delete;
 
-  DDSURFACEDATA* m_lpSD = nullptr;  // the record actually locked (alias and virtual back buffer resolved)
+  DDSURFACEDATA* m_lpSD = nullptr;  // the record locked (alias and virtual back buffer resolved but with kLockAsIs)
   uint8_t* m_lpPixels = nullptr;    // first pixel; null when the lock failed
   int m_nPitch = 0;                 // in pixels
-  int m_nBitsPerPixel = 32;
+  int m_nPitchBytes = 0;            // in bytes: rows step by this, whatever the padding
+  int m_nBitsPerPixel = 32;         // of the locked surface's own format
   int m_nBytesPerPixel = 4;
+  int m_nWidth = 0, m_nHeight = 0;  // the locked surface's size (may exceed the record's)
 
-  uint8_t* Row(int y) const { return m_lpPixels + intptr_t(y) * m_nPitch * m_nBytesPerPixel; }
+  uint8_t* Row(int y) const { return m_lpPixels + intptr_t(y) * m_nPitchBytes; }
   // Raw pixel values (1, 2, 3 or 4 bytes, little-endian as in memory).
   uint32_t Get(int x, int y) const;
   void Put(int x, int y, uint32_t value) const;
 
  private:
+  void Trace(const char* text) const;
+  void Box(const char* text) const;
+
   enum class Held { None, BackBuffer, RenderTarget, Texture, DirectDraw };
   Held m_held = Held::None;
+  bool m_bQuiet = false;
 };
 
 // DirectDraw lock of a record's whole surface (waiting while it is busy):

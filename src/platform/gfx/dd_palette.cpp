@@ -5,53 +5,13 @@
 #include "core/timing.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
-#include "platform/gfx/dd_pixels.h"
+#include "platform/gfx/dd_lock.h"
 #include "platform/gfx/dd_surface.h"
+#include "platform/gfx/dd_unpal.h"
 #include "platform/gfx/soft/bmp_reader.h"
 #include "platform/os/clock.h"
 
 using namespace soft;
-using gfx_internal::PixelLock;
-
-namespace {
-
-// Palette entries from the picture's cells: entry n at column n mod 16 of
-// row 8 + n div 16. Cells outside the picture are not read: a small palette
-// picture leaves those entries as they were.
-void ReadPaletteCells(DDPALENTRY* palette, DDSURFACEDATA* sd) {
-  PixelLock lock(sd);
-  if (!lock.ok()) return;
-  DDSURFACEDATA* locked = lock.record();
-  int w = std::min(locked->nWidth, lock.width()), h = std::min(locked->nHeight, lock.height());
-  const cPixelFormat& pf = g_PixelFormat;
-  for (int n = 0; n < 256; ++n) {
-    int x = n % 16, y = 8 + n / 16;
-    if (x >= w || y >= h) continue;
-    uint32_t p = lock.Get(x, y);
-    DDPALENTRY& e = palette[n];
-    if (lock.bytes() == 2) {
-      auto field = [&](int shift, int mask) { return int((p >> shift) & uint32_t(mask)); };
-      if (lpDTCon) {
-        if (field(pf.nAlphaShift, pf.nAlphaMask) == 0) continue;
-        e.peRed = BYTE(field(pf.nRedShift, pf.nRedMask) * 255 / std::max(pf.nRedMask, 1));
-        e.peGreen = BYTE(field(pf.nGreenShift, pf.nGreenMask) * 255 / std::max(pf.nGreenMask, 1));
-        e.peBlue = BYTE(field(pf.nBlueShift, pf.nBlueMask) * 255 / std::max(pf.nBlueMask, 1));
-      } else {
-        e.peRed = BYTE(field(pf.nRedShift, pf.nRedMask));
-        e.peGreen = BYTE(field(pf.nGreenShift, pf.nGreenMask));
-        e.peBlue = BYTE(field(pf.nBlueShift, pf.nBlueMask));
-      }
-    } else if (lock.bytes() == 4) {
-      if (lpDTCon && (p >> 24) == 0) continue;
-      e.peRed = BYTE(p >> 16);
-      e.peGreen = BYTE(p >> 8);
-      e.peBlue = BYTE(p);
-      e.peFlags = BYTE(p >> 24);
-    }
-  }
-}
-
-}  // namespace
 
 DWORD D3DLoadColorKey() {
   if (!lpDTCon) return 0;
@@ -94,7 +54,7 @@ bool DDLoadPaletteFromFile(DDPALENTRY* palette, const char* file) {
   } else {
     DDSURFACEDATA temp;
     if (DDCreateSurfaceFromFile(&temp, file, 0, g_ColorDepth.nBits, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) == 0) {
-      ReadPaletteCells(palette, &temp);
+      gfx_internal::ReadPaletteCells(palette, &temp, cSurfaceLock::kLockQuiet);
     }
     DDReleaseSurface(&temp);
   }
@@ -151,8 +111,8 @@ bool DDSetTransmitFromFile(const char* file) {
   }
   bool ok = true;
   {
-    PixelLock lock(&temp);
-    if (!lock.ok()) {
+    cSurfaceLock lock(&temp, cSurfaceLock::kLockQuiet);
+    if (!lock.m_lpPixels) {
       DebugLogPrintf("Lock 失敗！");
       ok = false;
     } else {

@@ -9,7 +9,7 @@
 #include "platform/gfx/dd_convert.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
-#include "platform/gfx/dd_pixels.h"
+#include "platform/gfx/dd_lock.h"
 #include "platform/gfx/soft/bmp_reader.h"
 #include "platform/os/messages.h"
 
@@ -58,6 +58,23 @@ void ReleaseD3DObjects(DTDATA* dt) {
   SafeRelease(dt->lpVertexBuffer);
   SafeRelease(dt->lpSystemSurface);
   SafeRelease(dt->lpSurface);
+}
+
+// A record's Direct3D part made afresh (not on a restore): its objects
+// released, its kind and file named, and, unless it is an alias that draws
+// through its target, a texture number and its quad buffer. False: the quad
+// buffer could not be made.
+bool ResetD3DPart(DDSURFACEDATA* sd, const char* type, const char* file, int memoryType, int transmit, int alias) {
+  DTDATA* dt = sd->lpDT;
+  ReleaseD3DObjects(dt);
+  SetText(sd->szSurfaceType, type);
+  SetText(sd->szFileName, file);
+  dt->nMemoryType = memoryType;
+  dt->bRenderTarget = 0;
+  dt->bTransmit = transmit == 1 ? 1 : 0;
+  if (alias) return true;
+  if (lpDTCon) dt->nTextureID = lpDTCon->nNextTextureID++;
+  return MakeQuadBuffer(dt);
 }
 
 // A texture that cannot be made even in system memory ends the program.
@@ -172,19 +189,10 @@ bool DDCreateSurface(DDSURFACEDATA* sd, int width, int height, int transmit, int
   AllocSurfaceBackend(sd);
   DTDATA* dt = sd->lpDT;
   if (!restore) {
-    ReleaseD3DObjects(dt);
     dt->palMap.clear();
-    SetText(sd->szSurfaceType, "OffScreen");
-    SetText(sd->szFileName, "E");
-    dt->nMemoryType = d3dMemoryType;
-    dt->bRenderTarget = 0;
-    dt->bTransmit = transmit == 1 ? 1 : 0;
-    if (!alias) {
-      if (lpDTCon) dt->nTextureID = lpDTCon->nNextTextureID++;
-      if (!MakeQuadBuffer(dt)) {
-        LogPrintf("CreateVertexBuffer Err");
-        return false;
-      }
+    if (!ResetD3DPart(sd, "OffScreen", "E", d3dMemoryType, transmit, alias)) {
+      LogPrintf("CreateVertexBuffer Err");
+      return false;
     }
   }
   if (alias) {
@@ -280,20 +288,9 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int transmit, i
 
   AllocSurfaceBackend(sd);
   DTDATA* dt = sd->lpDT;
-  if (!restore) {
-    ReleaseD3DObjects(dt);
-    SetText(sd->szSurfaceType, "OffScreenFromFile");
-    SetText(sd->szFileName, file);
-    dt->nMemoryType = d3dMemoryType;
-    dt->bRenderTarget = 0;
-    dt->bTransmit = transmit == 1 ? 1 : 0;
-    if (!alias) {
-      if (lpDTCon) dt->nTextureID = lpDTCon->nNextTextureID++;
-      if (!MakeQuadBuffer(dt)) {
-        LogPrintf("CreateVertexBuffer Err %x", unsigned(D3DERR_INVALIDCALL));
-        return kSurfaceErrCreate;
-      }
-    }
+  if (!restore && !ResetD3DPart(sd, "OffScreenFromFile", file, d3dMemoryType, transmit, alias)) {
+    LogPrintf("CreateVertexBuffer Err %x", unsigned(D3DERR_INVALIDCALL));
+    return kSurfaceErrCreate;
   }
   int bw = 0, bh = 0;
   if (!ReadBitmapSize(file, &bw, &bh)) {

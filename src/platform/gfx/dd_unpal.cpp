@@ -12,28 +12,23 @@ using namespace soft;
 
 namespace {
 
-// The part of a record that really holds pixels: its requested size, never
-// more than the texture made for it.
-int UsableWidth(const DDSURFACEDATA* sd) {
-  return sd->nTextureWidth > 0 ? std::min(sd->nWidth, sd->nTextureWidth) : sd->nWidth;
-}
-int UsableHeight(const DDSURFACEDATA* sd) {
-  return sd->nTextureHeight > 0 ? std::min(sd->nHeight, sd->nTextureHeight) : sd->nHeight;
-}
-
 int Widen(int field, int mask) { return mask ? field * 255 / mask : 0; }
 
 }  // namespace
 
-int DDSetPalette_UnPal(DDPALENTRY* palette, DDSURFACEDATA* sd) {
-  if (!palette || !sd) return 1;
-  cSurfaceLock lock(sd);
-  if (!lock.m_lpPixels) {
-    if (lpDTCon) DebugLogPrintf("DDSetPalette_UnPal Lock Err");
-    return 1;
-  }
+namespace gfx_internal {
+
+bool ReadPaletteCells(DDPALENTRY* palette, DDSURFACEDATA* sd, unsigned lockFlags) {
+  if (!palette || !sd) return true;
+  cSurfaceLock lock(sd, lockFlags);
+  if (!lock.m_lpPixels) return false;
+  // Only what really holds pixels is read: the requested size, never more
+  // than the texture made for it nor than the surface locked.
+  const DDSURFACEDATA* locked = lock.m_lpSD;
+  int width = std::min(locked->nWidth, lock.m_nWidth), height = std::min(locked->nHeight, lock.m_nHeight);
+  if (locked->nTextureWidth > 0) width = std::min(width, locked->nTextureWidth);
+  if (locked->nTextureHeight > 0) height = std::min(height, locked->nTextureHeight);
   const cPixelFormat& pf = g_PixelFormat;
-  int width = UsableWidth(lock.m_lpSD), height = UsableHeight(lock.m_lpSD);
   bool d3d = lpDTCon != nullptr;
   for (int n = 0; n < 256; ++n) {
     int cx = n % 16, cy = 8 + n / 16;
@@ -61,6 +56,13 @@ int DDSetPalette_UnPal(DDPALENTRY* palette, DDSURFACEDATA* sd) {
       break;
     }
   }
+  return true;
+}
+
+}  // namespace gfx_internal
+
+int DDSetPalette_UnPal(DDPALENTRY* palette, DDSURFACEDATA* sd) {
+  if (!gfx_internal::ReadPaletteCells(palette, sd, 0) && lpDTCon) DebugLogPrintf("DDSetPalette_UnPal Lock Err");
   return 1;
 }
 
@@ -174,5 +176,3 @@ int DDChangeColorInPlace(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int n
                          BYTE bGreen, BYTE bBlue) {
   return DDChangeColor(lpDstSD, x, y, nWidth, nHeight, lpDstSD, nAlpha, bRed, bGreen, bBlue);
 }
-
-bool IsFullScreenBackBuffer(const DDSURFACEDATA* sd) { return sd == &g_BackBufferSD && !g_DisplayMode.bWindowed; }

@@ -22,6 +22,8 @@ int DDChangeColor(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
 int DDChangeColorInPlace(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, int nAlpha, BYTE bRed,
                          BYTE bGreen, BYTE bBlue);
 
-// True exactly for the back buffer of a full-screen display, whose format
-// (R5G6B5 in 16-bit) differs from the textures'.
-bool IsFullScreenBackBuffer(const DDSURFACEDATA* sd);
+namespace gfx_internal {
+// The cells as DDSetPalette_UnPal reads them, the lock taken with the given
+// cSurfaceLock flags. False when the picture could not be locked.
+bool ReadPaletteCells(DDPALENTRY* palette, DDSURFACEDATA* sd, unsigned lockFlags);
+}  // namespace gfx_internal

@@ -100,6 +100,25 @@ TEST_P(PixelTest, FailedLocksLeaveNoPixels) {
   }
 }
 
+// A row padding that is no whole number of pixels: rows step by the bytes of
+// the pitch, so every pixel lands where the surface itself keeps it.
+TEST_P(PixelTest, OddPitchRowsLandWhereTheSurfaceKeepsThem) {
+  if (!d3d()) GTEST_SKIP() << "the emulated DirectDraw surfaces are read back through the lock only";
+  soft::Hardware::Get().config.pitchPadding = 13;
+  DDSURFACEDATA sd;
+  const int w = 5, h = 4;
+  Fill(&sd, w, h, [](int x, int y) { return uint32_t(0x40 + x + 8 * y); });
+  const soft::PixelSurface& px = sd.lpDT->lpSurface->pixels();
+  ASSERT_NE(px.pitch() % px.bytes(), 0) << "the padding must leave a partial pixel";
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) EXPECT_EQ(px.Get(x, y), uint32_t(0x40 + x + 8 * y)) << x << "," << y;
+  cSurfaceLock lock(&sd);
+  ASSERT_NE(lock.m_lpPixels, nullptr);
+  EXPECT_EQ(lock.m_nPitchBytes, px.pitch());
+  EXPECT_EQ(lock.m_nWidth, px.width());
+  EXPECT_EQ(lock.Get(w - 1, h - 1), uint32_t(0x40 + (w - 1) + 8 * (h - 1)));
+}
+
 TEST_P(PixelTest, DDLockAndPaletteToPixelPerBackEnd) {
   DDSURFACEDATA sd;
   ASSERT_TRUE(DDCreateSurface(&sd, 3, 3, 0, 1, 0, 0, 0));
@@ -333,6 +352,8 @@ TEST(FullScreenBackBuffer, OnlyTheFullScreenBackBuffer) {
   const Case cases[] = {
       {&g_BackBufferSD, 0, true},     {&g_BackBufferSD, 1, false}, {&g_VirBackBufferSD, 0, false},
       {&other, 0, false},             {nullptr, 0, false},
+      // The device is windowed for 1 alone: any other value is full screen.
+      {&g_BackBufferSD, 2, true},
   };
   cDisplayMode saved = g_DisplayMode;
   for (const Case& c : cases) {

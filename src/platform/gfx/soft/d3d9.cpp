@@ -258,17 +258,17 @@ HRESULT Texture::UnlockRect(UINT level) {
   return level_->UnlockRect();
 }
 
-VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD pool)
+LinearBuffer::LinearBuffer(Device* device, UINT length, DWORD pool)
     : device_(device), pool_(pool), bytes_(length) {
   device_->AddRef();
   device_->TrackDefault(pool_, +1);
 }
-VertexBuffer::~VertexBuffer() {
+LinearBuffer::~LinearBuffer() {
   device_->TrackDefault(pool_, -1);
   device_->Release();
 }
 
-HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD) {
+HRESULT LinearBuffer::Lock(UINT offset, UINT size, void** data, DWORD) {
   if (!data || locked_ || Hw().Fails(Fault::LockBuffer)) return D3DERR_INVALIDCALL;
   if (size == 0) size = UINT(bytes_.size()) - std::min<UINT>(offset, UINT(bytes_.size()));
   if (offset > bytes_.size() || size > bytes_.size() - offset) return D3DERR_INVALIDCALL;
@@ -276,31 +276,7 @@ HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD) {
   locked_ = true;
   return D3D_OK;
 }
-HRESULT VertexBuffer::Unlock() {
-  if (!locked_) return D3DERR_INVALIDCALL;
-  locked_ = false;
-  return D3D_OK;
-}
-
-IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD pool)
-    : device_(device), pool_(pool), bytes_(length) {
-  device_->AddRef();
-  device_->TrackDefault(pool_, +1);
-}
-IndexBuffer::~IndexBuffer() {
-  device_->TrackDefault(pool_, -1);
-  device_->Release();
-}
-
-HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD) {
-  if (!data || locked_ || Hw().Fails(Fault::LockBuffer)) return D3DERR_INVALIDCALL;
-  if (size == 0) size = UINT(bytes_.size()) - std::min<UINT>(offset, UINT(bytes_.size()));
-  if (offset > bytes_.size() || size > bytes_.size() - offset) return D3DERR_INVALIDCALL;
-  *data = bytes_.data() + offset;
-  locked_ = true;
-  return D3D_OK;
-}
-HRESULT IndexBuffer::Unlock() {
+HRESULT LinearBuffer::Unlock() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
   return D3D_OK;

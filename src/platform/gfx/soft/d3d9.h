@@ -259,36 +259,37 @@ class Texture : public RefCounted {
   Surface* level_ = nullptr;
 };
 
-class VertexBuffer : public RefCounted {
+// The bytes of a vertex or an index buffer: one lock at a time, counted in
+// its device's default pool while it lives.
+class LinearBuffer : public RefCounted {
  public:
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
   HRESULT Unlock();
   const std::vector<uint8_t>& bytes() const { return bytes_; }
 
+ protected:
+  LinearBuffer(Device* device, UINT length, DWORD pool);
+  ~LinearBuffer() override;
+
  private:
-  friend class Device;
-  VertexBuffer(Device* device, UINT length, DWORD pool);
-  ~VertexBuffer() override;
   Device* device_;
   DWORD pool_;
   std::vector<uint8_t> bytes_;
   bool locked_ = false;
 };
 
-class IndexBuffer : public RefCounted {
- public:
-  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
-  HRESULT Unlock();
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
-
+class VertexBuffer : public LinearBuffer {
  private:
   friend class Device;
-  IndexBuffer(Device* device, UINT length, DWORD pool);
-  ~IndexBuffer() override;
-  Device* device_;
-  DWORD pool_;
-  std::vector<uint8_t> bytes_;
-  bool locked_ = false;
+  VertexBuffer(Device* device, UINT length, DWORD pool) : LinearBuffer(device, length, pool) {}
+  ~VertexBuffer() override = default;
+};
+
+class IndexBuffer : public LinearBuffer {
+ private:
+  friend class Device;
+  IndexBuffer(Device* device, UINT length, DWORD pool) : LinearBuffer(device, length, pool) {}
+  ~IndexBuffer() override = default;
 };
 
 class Direct3D9;
@@ -350,8 +351,7 @@ class Device : public RefCounted {
   friend class Direct3D9;
   friend class Surface;
   friend class Texture;
-  friend class VertexBuffer;
-  friend class IndexBuffer;
+  friend class LinearBuffer;
   Device(Direct3D9* d3d, const PresentParameters& pp, HWND focus);
   ~Device() override;
   bool MakeBackBuffer();
