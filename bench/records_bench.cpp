@@ -73,6 +73,48 @@ void BM_ReloadRecordList(benchmark::State& state) {
   }
 }
 
+// Assigning a whole list over another, as a stage read after another does:
+// each assignment registers the target and takes the source's tables.
+void BM_AssignRecordList(benchmark::State& state) {
+  std::vector<cSmall> source(kCount);
+  std::vector<cSmall> target(kCount);
+  for (auto _ : state) {
+    for (size_t i = 0; i < source.size(); ++i) target[i] = source[i];
+    benchmark::DoNotOptimize(target.data());
+  }
+}
+
+// Registrations that differ from record to record (a count taken from the
+// record itself), so every record cannot simply repeat its last one.
+class cCounted : public cDataRecord {
+ public:
+  int32_t m_Values[4] = {1, 2, 3, 4};
+  int32_t m_nUsed = 4;
+  std::string m_Name = "name";
+  void RegisterMembers(int32_t) override {
+    ClearMembers();
+    KV_REGN4(m_Values, m_nUsed);
+    KV_REGSTR(m_Name);
+  }
+};
+
+void BM_LoadVariedRecordList(benchmark::State& state) {
+  std::vector<cCounted> list(kCount);
+  for (size_t i = 0; i < list.size(); ++i) list[i].m_nUsed = static_cast<int32_t>(i % 5);
+  std::string path = TempFile("kv_bench_varied.dat");
+  cDataFile* f = OpenDataFileWrite(path);
+  WriteRecordList(f, list);
+  CloseDataFile(f);
+  for (auto _ : state) {
+    // Loaded into records set up alike, so each reads what was written.
+    std::vector<cCounted> in = list;
+    cDataFile* r = OpenDataFileRead(path);
+    ReadRecordList(r, in);
+    CloseDataFile(r);
+    benchmark::DoNotOptimize(in.data());
+  }
+}
+
 void BM_RawCopy(benchmark::State& state) {
   std::vector<cSmall> list(kCount);
   std::string path = TempFile("kv_bench_records.dat");
@@ -95,6 +137,8 @@ void BM_RawCopy(benchmark::State& state) {
 BENCHMARK(BM_SaveRecordList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadRecordList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadRecordList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssignRecordList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadVariedRecordList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
 
 #include "core/checked.h"
 #include "core/str_format.h"
@@ -21,7 +24,7 @@ cDataFile::~cDataFile() {
   if (m_bWriting && !m_TempPath.empty()) ::unlink(m_TempPath.c_str());
 }
 
-bool cDataFile::Read(void* dst, size_t bytes) {
+bool cDataFile::ReadSlow(void* dst, size_t bytes) {
   if (m_bFailed || m_bWriting) {
     m_bFailed = true;
     return false;
@@ -61,8 +64,6 @@ bool cDataFile::Write(const void* src, size_t bytes) {
   return true;
 }
 
-uint64_t cDataFile::Remaining() const { return m_nSize > m_nPos ? m_nSize - m_nPos : 0; }
-
 bool cDataFile::CheckCount(uint64_t count, uint64_t minBytes) {
   if (m_bFailed) return false;
   if (minBytes == 0) minBytes = 1;
@@ -80,10 +81,21 @@ cDataFile* OpenRawFileRead(const std::string& path) {
   auto* file = new cDataFile();
   file->m_Path = path;
   // Data files are small next to memory; reading them whole keeps every
-  // later read a bounded copy.
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) file->m_Buffer.append(chunk, got);
+  // later read a bounded copy. The buffer is sized from the file so that one
+  // read takes it, but the size is only a guess: what the reads return counts.
+  std::string& buffer = file->m_Buffer;
+  struct stat st;
+  bool sized = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
+  buffer.resize(sized ? static_cast<size_t>(st.st_size) + 1 : size_t{65536});
+  size_t size = 0;
+  for (;;) {
+    if (size == buffer.size()) buffer.resize(buffer.size() * 2);
+    size_t want = buffer.size() - size;
+    size_t got = std::fread(buffer.data() + size, 1, want, f);
+    size += got;
+    if (got < want) break;
+  }
+  buffer.resize(size);
   if (std::ferror(f)) file->m_bFailed = true;
   std::fclose(f);
   file->m_nSize = file->m_Buffer.size();
@@ -203,59 +215,338 @@ void CopyStringMemberEntries(const StringMemberEntry* first, const StringMemberE
   for (; first != last; ++first, ++target) *target = *first;
 }
 
+// ---------------------------------------------------------------- shared layouts
+
+namespace record_layout {
+
+extern const Path g_RootPath;
+constinit Node g_Root{nullptr, Entry{}, 0, {nullptr}, {&g_RootPath}, {nullptr}};
+constinit const Path g_RootPath{&g_Root, 0, nullptr, {}, {}, {}};
+
+namespace {
+
+// Beyond this many nodes and path entries the tree takes no more, and a record
+// whose registration leaves the tree keeps its tables itself. Only a record
+// that registers something new every time (a count or an address that depends
+// on its values) gets near it; the classes of a game need a few thousand.
+constexpr size_t kTreeLimit = size_t{1} << 17;
+
+size_t BytesOf(const Entry& e) {
+  return static_cast<size_t>(e.width) * static_cast<size_t>(e.count > 0 ? e.count : 0);
+}
+
+struct Key {
+  const Node* parent;
+  Entry entry;
+  bool operator==(const Key&) const = default;
+};
+
+size_t HashOf(const Node* parent, const Entry& e) {
+  uint64_t h = reinterpret_cast<uintptr_t>(parent) * 0x9E3779B97F4A7C15ull;
+  h ^= (e.offset + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+  h ^= reinterpret_cast<uintptr_t>(e.name) * 0x165667B19E3779F9ull;
+  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(e.count)) << 8 | e.width) * 0x27D4EB2F165667C5ull;
+  return static_cast<size_t>(h ^ (h >> 31));
+}
+
+struct KeyHash {
+  size_t operator()(const Key& k) const { return HashOf(k.parent, k.entry); }
+};
+
+struct Tree {
+  std::mutex lock;
+  std::unordered_map<Key, const Node*, KeyHash> children;
+  std::deque<Node> nodes;  // never moved: records point into them
+  std::deque<Path> paths;
+  size_t used = 0;
+};
+
+// Never destroyed: records that outlive static destruction still point into it.
+Tree& TheTree() {
+  static Tree* tree = new Tree;
+  return *tree;
+}
+
+// Each thread's recent steps that were not a node's first continuation (the
+// first entry of every class but one is such a step): taken again without
+// the lock.
+struct Step {  // trivial, so the thread's copy needs no set-up
+  const Node* parent;
+  uintptr_t offset;
+  const char* name;
+  int32_t count;
+  uint8_t width;
+  const Node* next;
+  bool Is(const Node* p, const Entry& e) const {
+    return parent == p && offset == e.offset && name == e.name && count == e.count && width == e.width;
+  }
+};
+constexpr size_t kStepCacheSize = 256;
+thread_local Step t_Steps[kStepCacheSize];
+
+// The node after `parent` for `e`, made when new; null when the tree is full.
+const Node* Next(const Node* parent, const Entry& e) {
+  const Node* first = parent->next.load(std::memory_order_acquire);
+  if (first && first->entry == e) return first;
+  Step& step = t_Steps[HashOf(parent, e) % kStepCacheSize];
+  if (step.Is(parent, e)) return step.next;
+  Tree& tree = TheTree();
+  std::lock_guard<std::mutex> hold(tree.lock);
+  const Node* next = nullptr;
+  auto it = tree.children.find(Key{parent, e});
+  if (it != tree.children.end()) {
+    next = it->second;
+  } else {
+    if (tree.used >= kTreeLimit) return nullptr;
+    Node& node = tree.nodes.emplace_back();
+    node.parent = parent;
+    node.entry = e;
+    node.depth = parent->depth + 1;
+    ++tree.used;
+    tree.children.emplace(Key{parent, e}, &node);
+    // Published complete: a reader that sees the node sees its fields.
+    if (!parent->next.load(std::memory_order_relaxed))
+      const_cast<Node*>(parent)->next.store(&node, std::memory_order_release);
+    next = &node;
+  }
+  step = Step{parent, e.offset, e.name, e.count, e.width, next};
+  return next;
+}
+
+// The tables of the registration that ends at `end`, from its nodes.
+void Collect(const Node* end, Tables& out) {
+  out.members.clear();
+  out.strings.clear();
+  out.memberBytes = 0;
+  size_t members = 0, strings = 0;
+  for (const Node* n = end; n->parent; n = n->parent) ++(n->entry.width ? members : strings);
+  out.members.resize(members);
+  out.strings.resize(strings);
+  for (const Node* n = end; n->parent; n = n->parent) {
+    if (n->entry.width) {
+      out.members[--members] = n->entry;
+      out.memberBytes += BytesOf(n->entry);
+    } else {
+      out.strings[--strings] = n->entry;
+    }
+  }
+}
+
+// The path of the registration that ends at `end`, made once; null when the
+// tree is full.
+const Path* PathTo(const Node* end) {
+  if (const Path* p = end->path.load(std::memory_order_acquire)) return p;
+  Tree& tree = TheTree();
+  std::lock_guard<std::mutex> hold(tree.lock);
+  if (const Path* p = end->path.load(std::memory_order_acquire)) return p;
+  const size_t depth = end->depth;
+  if (tree.used + 3 * depth > kTreeLimit) return nullptr;
+  Path& path = tree.paths.emplace_back();
+  path.end = end;
+  path.depth = static_cast<uint32_t>(depth);
+  path.entryStore.resize(depth);
+  path.nodes.resize(depth);
+  size_t i = depth;
+  for (const Node* n = end; n->parent; n = n->parent) {
+    --i;
+    path.entryStore[i] = n->entry;
+    path.nodes[i] = n;
+  }
+  path.entries = path.entryStore.data();
+  Collect(end, path.tables);
+  tree.used += 3 * depth;
+  for (const Node* n : path.nodes)
+    if (!n->via.load(std::memory_order_relaxed))
+      const_cast<Node*>(n)->via.store(&path, std::memory_order_release);
+  const_cast<Node*>(end)->path.store(&path, std::memory_order_release);
+  return &path;
+}
+
+void Append(Tables& t, const Entry& e) {
+  if (e.width) {
+    t.members.push_back(e);
+    t.memberBytes += BytesOf(e);
+  } else {
+    t.strings.push_back(e);
+  }
+}
+
+}  // namespace
+}  // namespace record_layout
+
+using record_layout::BytesOf;
+using record_layout::Entry;
+using record_layout::Node;
+using record_layout::Path;
+using record_layout::Tables;
+
+const Node* cDataRecord::CurrentNode() const {
+  if (m_pPath) return m_nAt == 0 ? &record_layout::g_Root : m_pPath->nodes[m_nAt - 1];
+  return m_pNode;
+}
+
+void cDataRecord::AddEntrySlow(Entry e) {
+  if (const Node* at = CurrentNode()) {
+    if (const Node* next = record_layout::Next(at, e)) {
+      // On along a known path when there is one, else node by node.
+      if (const Path* via = next->via.load(std::memory_order_acquire)) {
+        m_pPath = via;
+        m_nAt = next->depth;
+        m_pNode = nullptr;
+      } else {
+        m_pPath = nullptr;
+        m_pNode = next;
+      }
+      return;
+    }
+    KeepOwnTables();
+  }
+  record_layout::Append(*m_pOwnTables, e);
+}
+
+void cDataRecord::RestartSlow() {
+  // The registration that just ended is the one the next is checked against.
+  const Path* last = m_pNode ? record_layout::PathTo(m_pNode) : nullptr;
+  m_pPath = last ? last : &record_layout::g_RootPath;
+  m_pNode = nullptr;
+  m_nAt = 0;
+}
+
+void cDataRecord::KeepOwnTables() const {
+  const Node* at = CurrentNode();
+  if (!at) return;
+  if (!m_pOwnTables) m_pOwnTables = std::make_unique<Tables>();
+  record_layout::Collect(at, *m_pOwnTables);
+  m_pPath = nullptr;
+  m_pNode = nullptr;
+}
+
+const Tables& cDataRecord::CurrentTablesSlow() const {
+  if (const Node* at = CurrentNode()) {
+    if (const Path* p = record_layout::PathTo(at)) {
+      m_pPath = p;
+      m_nAt = p->depth;
+      m_pNode = nullptr;
+      return p->tables;
+    }
+    KeepOwnTables();
+  }
+  return *m_pOwnTables;
+}
+
+void cDataRecord::AdoptTables(const cDataRecord& other) {
+  // A registration that lies on this record's own path (an empty one always
+  // does) is taken as a place on it, which keeps that path to check the next
+  // registration against.
+  const Node* at = other.CurrentNode();
+  if (m_pPath && at && at->depth <= m_pPath->depth &&
+      (at->depth == 0 || m_pPath->nodes[at->depth - 1] == at)) {
+    m_nAt = at->depth;
+    return;
+  }
+  m_pPath = other.m_pPath;
+  m_pNode = other.m_pNode;
+  m_nAt = other.m_nAt;
+  if (!m_pPath && !m_pNode) {
+    if (!m_pOwnTables) m_pOwnTables = std::make_unique<Tables>();
+    *m_pOwnTables = *other.m_pOwnTables;
+  }
+}
+
 // ---------------------------------------------------------------- records
 
 cDataRecord::cDataRecord(const cDataRecord& other) {
-  // Entries that named the source's members would let a copy write into the
-  // source; the copy's entries name its own members instead.
-  AssignMemberTable(m_Members, other.m_Members, this);
-  AssignStringMemberTable(m_Strings, other.m_Strings, this);
+  // The entries are relative to the record, so the copy's tables name its own
+  // members, never the source's.
+  AdoptTables(other);
 }
 
 cDataRecord& cDataRecord::operator=(const cDataRecord& other) {
   if (this == &other) return *this;
   RegisterMembers(g_DataVersion);
-  AssignMemberTable(m_Members, other.m_Members, this);
-  AssignStringMemberTable(m_Strings, other.m_Strings, this);
+  AdoptTables(other);
   return *this;
 }
 
 void cDataRecord::RegisterMembers(int32_t) { ClearMembers(); }
 
+const std::vector<MemberEntry>& cDataRecord::Members() const {
+  const Tables& t = CurrentTables();
+  if (!m_pView) m_pView = std::make_unique<TableView>();
+  TableView& v = *m_pView;
+  // Own tables change in place, so a view of them is always made again.
+  if (v.from != &t || (!m_pPath && !m_pNode)) {
+    auto* self = const_cast<cDataRecord*>(this);
+    v.members.clear();
+    for (const Entry& e : t.members)
+      v.members.emplace_back(self, reinterpret_cast<void*>(Base() + e.offset), e.count, e.width, e.name);
+    v.strings.clear();
+    for (const Entry& e : t.strings)
+      v.strings.emplace_back(self, reinterpret_cast<std::string*>(Base() + e.offset), e.name);
+    v.from = &t;
+  }
+  return v.members;
+}
+
+const std::vector<StringMemberEntry>& cDataRecord::Strings() const {
+  Members();
+  return m_pView->strings;
+}
+
+namespace {
+
+// Cuts at the first zero byte and drops every CR, in place.
+void StripString(std::string& s, bool cutAtZero) {
+  if (cutAtZero) {
+    size_t z = s.find('\0');
+    if (z != std::string::npos) s.resize(z);
+  }
+  s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+}
+
+}  // namespace
+
 void cDataRecord::Load(cDataFile* file) {
   RegisterMembers(static_cast<int32_t>(g_FileVersion));
+  const Tables& t = CurrentTables();
   int32_t n = 0;
   if (file->ReadI32(&n)) {
+    const size_t registered = t.members.size();
+    // The usual case, every registered member stored and all of them there:
+    // one bounds check for the lot.
+    const char* all = nullptr;
+    if (registered && static_cast<uint32_t>(n) == registered && t.memberBytes <= file->Remaining())
+      all = file->ReadSpan(static_cast<size_t>(t.memberBytes));
+    if (all) {
+      for (const Entry& e : t.members) {
+        size_t bytes = BytesOf(e);
+        CopySmall(reinterpret_cast<void*>(Base() + e.offset), all, bytes);
+        all += bytes;
+      }
+      n = 0;
+    }
     for (int32_t i = 0; i < n && !file->Failed(); ++i) {
-      if (m_Members.empty()) {
-        // Nothing registered to read into: report as a bad index would and
-        // stop, since the width of what follows is unknown.
-        CheckedAt(m_Members, i);
+      // A bad index is reported as the checked access reports it.
+      if (static_cast<uint32_t>(i) >= registered)
+        ReportBadIndex('V', i, static_cast<int>(registered), static_cast<int>(sizeof(MemberEntry)));
+      if (registered == 0) {
+        // Nothing registered to read into: stop, since the width of what
+        // follows is unknown.
         file->Fail();
         break;
       }
-      MemberEntry& e = CheckedAt(m_Members, i);
-      uint64_t bytes = static_cast<uint64_t>(e.width) * static_cast<uint64_t>(e.count > 0 ? e.count : 0);
+      const Entry& e = t.members[static_cast<uint32_t>(i) < registered ? static_cast<size_t>(i) : 0];
+      size_t bytes = BytesOf(e);
       if (bytes > file->Remaining()) {
         file->Fail();
         break;
       }
-      file->Read(e.address, static_cast<size_t>(bytes));
+      file->Read(reinterpret_cast<void*>(Base() + e.offset), bytes);
     }
     if (!file->Failed()) LoadStrings(file);
   }
-  if (g_bStripCR) {
-    for (auto& e : m_Strings) {
-      std::string& s = *e.address;
-      size_t z = s.find('\0');
-      if (z != std::string::npos) s.resize(z);
-      std::string out;
-      out.reserve(s.size());
-      for (char c : s)
-        if (c != '\r') out += c;
-      s.swap(out);
-    }
-  }
+  if (g_bStripCR)
+    for (const Entry& e : t.strings) StripString(*reinterpret_cast<std::string*>(Base() + e.offset), true);
   if (g_DataVersion != static_cast<int32_t>(g_FileVersion)) RegisterMembers(g_DataVersion);
 }
 
@@ -266,15 +557,10 @@ void ReadString(cDataFile* file, std::string& s) {
     s.clear();
     return;
   }
-  if (length > file->Remaining()) {
-    file->Fail();
-    return;
-  }
-  std::string bytes(length, '\0');
-  if (!file->Read(bytes.data(), length)) return;
-  size_t z = bytes.find('\0');
-  if (z != std::string::npos) bytes.resize(z);
-  s.swap(bytes);
+  const char* bytes = file->ReadSpan(length);
+  if (!bytes) return;
+  const void* zero = std::memchr(bytes, 0, length);
+  s.assign(bytes, zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : length);
 }
 
 void WriteString(cDataFile* file, std::string& s) {
@@ -285,64 +571,72 @@ void WriteString(cDataFile* file, std::string& s) {
 }
 
 void cDataRecord::LoadStrings(cDataFile* file) {
+  const Tables& t = CurrentTables();
   int32_t m = 0;
   if (!file->ReadI32(&m)) return;
+  const size_t registered = t.strings.size();
   for (int32_t j = 0; j < m && !file->Failed(); ++j) {
-    if (m_Strings.empty()) {
-      CheckedAt(m_Strings, j);
+    if (static_cast<uint32_t>(j) >= registered)
+      ReportBadIndex('V', j, static_cast<int>(registered), static_cast<int>(sizeof(StringMemberEntry)));
+    if (registered == 0) {
       file->Fail();
       break;
     }
-    StringMemberEntry& e = CheckedAt(m_Strings, j);
-    ReadString(file, *e.address);
+    const Entry& e = t.strings[static_cast<uint32_t>(j) < registered ? static_cast<size_t>(j) : 0];
+    ReadString(file, *reinterpret_cast<std::string*>(Base() + e.offset));
   }
 }
 
 void cDataRecord::Save(cDataFile* file) {
   RegisterMembers(g_DataVersion);
-  file->WriteU32(static_cast<uint32_t>(m_Members.size()));
-  for (auto& e : m_Members)
-    file->Write(e.address, static_cast<size_t>(e.width) * static_cast<size_t>(e.count > 0 ? e.count : 0));
+  const Tables& t = CurrentTables();
+  file->WriteU32(static_cast<uint32_t>(t.members.size()));
+  for (const Entry& e : t.members) file->Write(reinterpret_cast<const void*>(Base() + e.offset), BytesOf(e));
   SaveStrings(file);
 }
 
 void cDataRecord::SaveStrings(cDataFile* file) {
-  file->WriteU32(static_cast<uint32_t>(m_Strings.size()));
-  for (auto& e : m_Strings) WriteString(file, *e.address);
+  const Tables& t = CurrentTables();
+  file->WriteU32(static_cast<uint32_t>(t.strings.size()));
+  for (const Entry& e : t.strings) WriteString(file, *reinterpret_cast<std::string*>(Base() + e.offset));
 }
 
 void cDataRecord::ResetMembers() {
   RegisterMembers(g_DataVersion);
-  for (auto& e : m_Members)
-    std::memset(e.address, 0, static_cast<size_t>(e.width) * static_cast<size_t>(e.count > 0 ? e.count : 0));
-  for (auto& e : m_Strings) e.address->clear();
+  const Tables& t = CurrentTables();
+  static constexpr char kZero[8] = {};
+  for (const Entry& e : t.members) {
+    void* at = reinterpret_cast<void*>(Base() + e.offset);
+    size_t bytes = BytesOf(e);
+    if (bytes <= 8)
+      CopySmall(at, kZero, bytes);
+    else
+      std::memset(at, 0, bytes);
+  }
+  for (const Entry& e : t.strings) reinterpret_cast<std::string*>(Base() + e.offset)->clear();
 }
 
 void cDataRecord::CopyValues(cDataRecord& other) {
   RegisterMembers(g_DataVersion);
   other.RegisterMembers(g_DataVersion);
-  size_t n = std::min(m_Members.size(), other.m_Members.size());
+  const Tables& mine = CurrentTables();
+  const Tables& theirs = other.CurrentTables();
+  size_t n = std::min(mine.members.size(), theirs.members.size());
   for (size_t i = 0; i < n; ++i) {
-    const MemberEntry& mine = m_Members[i];
-    const MemberEntry& theirs = other.m_Members[i];
-    size_t bytes = static_cast<size_t>(mine.width) * static_cast<size_t>(mine.count > 0 ? mine.count : 0);
-    size_t theirBytes =
-        static_cast<size_t>(theirs.width) * static_cast<size_t>(theirs.count > 0 ? theirs.count : 0);
-    std::memcpy(mine.address, theirs.address, std::min(bytes, theirBytes));
+    const Entry& a = mine.members[i];
+    const Entry& b = theirs.members[i];
+    std::memcpy(reinterpret_cast<void*>(Base() + a.offset),
+                reinterpret_cast<const void*>(other.Base() + b.offset), std::min(BytesOf(a), BytesOf(b)));
   }
-  size_t m = std::min(m_Strings.size(), other.m_Strings.size());
-  for (size_t j = 0; j < m; ++j) *m_Strings[j].address = *other.m_Strings[j].address;
+  size_t m = std::min(mine.strings.size(), theirs.strings.size());
+  for (size_t j = 0; j < m; ++j)
+    *reinterpret_cast<std::string*>(Base() + mine.strings[j].offset) =
+        *reinterpret_cast<const std::string*>(other.Base() + theirs.strings[j].offset);
 }
 
 void cDataRecord::StripCR() {
-  for (auto& e : m_Strings) {
-    std::string& s = *e.address;
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s)
-      if (c != '\r') out += c;
-    s.swap(out);
-  }
+  for (const Entry& e : CurrentTables().strings)
+    StripString(*reinterpret_cast<std::string*>(Base() + e.offset), false);
 }
 
 bool cDataRecord::LoadFile(const std::string& path) {
@@ -361,20 +655,29 @@ bool cDataRecord::SaveFile(const std::string& path) {
 
 void cDataRecord::DumpMembers(std::string& out) {
   RegisterMembers(g_DataVersion);
+  const Tables& t = CurrentTables();
   int index = 0;
-  for (auto& e : m_Members) {
+  for (const Entry& e : t.members) {
     if (e.name)
       AppendFormat(out, "%s=", e.name);
     else
       AppendFormat(out, "member%d=", index);
     for (int32_t k = 0; k < e.count; ++k) {
-      const char* p = static_cast<const char*>(e.address) + static_cast<size_t>(k) * e.width;
+      const char* p = reinterpret_cast<const char*>(Base() + e.offset) + static_cast<size_t>(k) * e.width;
       long long v = 0;
       switch (e.width) {
-        case 1: v = *reinterpret_cast<const int8_t*>(p); break;
-        case 2: v = *reinterpret_cast<const int16_t*>(p); break;
-        case 4: v = *reinterpret_cast<const int32_t*>(p); break;
-        default: v = *reinterpret_cast<const int64_t*>(p); break;
+        case 1:
+          v = *reinterpret_cast<const int8_t*>(p);
+          break;
+        case 2:
+          v = *reinterpret_cast<const int16_t*>(p);
+          break;
+        case 4:
+          v = *reinterpret_cast<const int32_t*>(p);
+          break;
+        default:
+          v = *reinterpret_cast<const int64_t*>(p);
+          break;
       }
       AppendFormat(out, k ? ",%lld" : "%lld", v);
     }
@@ -382,12 +685,12 @@ void cDataRecord::DumpMembers(std::string& out) {
     ++index;
   }
   index = 0;
-  for (auto& e : m_Strings) {
+  for (const Entry& e : t.strings) {
     if (e.name)
       AppendFormat(out, "%s=\"", e.name);
     else
       AppendFormat(out, "string%d=\"", index);
-    out += *e.address;
+    out += *reinterpret_cast<const std::string*>(Base() + e.offset);
     out += "\"\n";
     ++index;
   }

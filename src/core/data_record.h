@@ -6,8 +6,11 @@
 // unless empty, its bytes and a zero. A data file is a u32 version, then the
 // body of the top record.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,17 @@ extern uint32_t g_FileVersion;  // head of the data file last opened for reading
 extern int32_t g_bStripCR;      // carriage returns dropped from loaded strings
 
 constexpr int32_t kCurrentDataVersion = 744;
+
+// A copy of the sizes a record body is made of, without a call for them.
+inline void CopySmall(void* dst, const void* src, size_t bytes) {
+  switch (bytes) {
+    case 1: std::memcpy(dst, src, 1); break;
+    case 2: std::memcpy(dst, src, 2); break;
+    case 4: std::memcpy(dst, src, 4); break;
+    case 8: std::memcpy(dst, src, 8); break;
+    default: std::memcpy(dst, src, bytes); break;
+  }
+}
 
 // An open data file. Reads never trust it: a read past the end, or a count
 // that the bytes left cannot hold, marks the file damaged and reads nothing
@@ -27,7 +41,26 @@ class cDataFile {
   cDataFile(const cDataFile&) = delete;
   cDataFile& operator=(const cDataFile&) = delete;
 
-  bool Read(void* dst, size_t bytes);
+  bool Read(void* dst, size_t bytes) {
+    // Inline for the many small reads of a record body; the rest in ReadSlow.
+    if (bytes - 1 < Remaining() && !m_bFailed && !m_bWriting) {
+      CopySmall(dst, m_Buffer.data() + m_nPos, bytes);
+      m_nPos += bytes;
+      return true;
+    }
+    return ReadSlow(dst, bytes);
+  }
+  // The next `bytes` bytes in place, skipped over; null (and the file marked
+  // damaged) when they are not all there.
+  const char* ReadSpan(size_t bytes) {
+    if (m_bFailed || m_bWriting || bytes > Remaining()) {
+      m_bFailed = true;
+      return nullptr;
+    }
+    const char* at = m_Buffer.data() + m_nPos;
+    m_nPos += bytes;
+    return at;
+  }
   bool Write(const void* src, size_t bytes);
   bool ReadU32(uint32_t* v) { return Read(v, 4); }
   bool ReadI32(int32_t* v) { return Read(v, 4); }
@@ -35,7 +68,7 @@ class cDataFile {
   bool WriteI32(int32_t v) { return Write(&v, 4); }
 
   // Bytes between the read position and the end.
-  uint64_t Remaining() const;
+  uint64_t Remaining() const { return m_nSize > m_nPos ? m_nSize - m_nPos : 0; }
   // True when `count` elements of at least `minBytes` each can still be read;
   // otherwise the file is marked damaged.
   bool CheckCount(uint64_t count, uint64_t minBytes);
@@ -55,6 +88,7 @@ class cDataFile {
   friend cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead);
   friend bool CloseDataFile(cDataFile* file);
   cDataFile() = default;
+  bool ReadSlow(void* dst, size_t bytes);
   bool Commit();
   bool Flush();
 
@@ -119,6 +153,63 @@ void CopyMemberEntries(const MemberEntry* first, const MemberEntry* last, Member
 void CopyStringMemberEntries(const StringMemberEntry* first, const StringMemberEntry* last,
                              StringMemberEntry* target);
 
+// Registered tables are shared: every registered prefix is a node of one
+// tree, with entries stored relative to the record. Records that register
+// alike (most do: the same class at the same version) end at the same node and
+// share its immutable tables, so a registration neither allocates nor copies.
+// A record checks each entry it registers against the path of its last
+// registration, and steps through the tree only where the two part. Nodes and
+// paths are made once, under a lock, and never change or go away.
+namespace record_layout {
+
+// One registered entry, as its distance from the record. Plain members carry
+// their width (1, 2, 4 or 8); strings have width 0.
+struct Entry {
+  uintptr_t offset = 0;
+  const char* name = nullptr;
+  int32_t count = 0;
+  uint8_t width = 0;
+  bool operator==(const Entry&) const = default;
+};
+
+// The member and string tables of one registration, in registration order.
+struct Tables {
+  std::vector<Entry> members;
+  std::vector<Entry> strings;
+  uint64_t memberBytes = 0;  // of all the plain members together
+};
+
+struct Node;
+
+// A registration that ended at `end`: its entries in registration order, the
+// node reached after each, and its tables.
+struct Path {
+  const Node* end = nullptr;
+  uint32_t depth = 0;
+  const Entry* entries = nullptr;  // depth of them
+  std::vector<Entry> entryStore;
+  std::vector<const Node*> nodes;
+  Tables tables;
+};
+
+struct Node {
+  const Node* parent = nullptr;
+  Entry entry;
+  uint32_t depth = 0;
+  // The first registration that went on from here; most take the same way.
+  std::atomic<const Node*> next{nullptr};
+  // The path of the registration that ends here, once one was used.
+  std::atomic<const Path*> path{nullptr};
+  // Some path through this node, to check the next entries against.
+  std::atomic<const Path*> via{nullptr};
+};
+
+// The empty registration.
+extern Node g_Root;
+extern const Path g_RootPath;
+
+}  // namespace record_layout
+
 class cDataRecord {
  public:
   cDataRecord() = default;
@@ -147,36 +238,83 @@ class cDataRecord {
   // Writes the whole file; the old file stays until the new one is complete.
   bool SaveFile(const std::string& path);
 
-  const std::vector<MemberEntry>& Members() const { return m_Members; }
-  const std::vector<StringMemberEntry>& Strings() const { return m_Strings; }
+  // The present registration with the addresses of this record's members.
+  // Built on demand: callers that look at the tables are rare next to those
+  // that only load and save.
+  const std::vector<MemberEntry>& Members() const;
+  const std::vector<StringMemberEntry>& Strings() const;
   // One line per registered member at the current version: name=values.
   void DumpMembers(std::string& out);
 
  protected:
   // Inline: registration runs for every record on every load and save.
   void AddMember1(void* address, int32_t count, const char* name = nullptr) {
-    m_Members.emplace_back(this, address, count, 1, name);
+    AddEntry(address, count, 1, name);
   }
   void AddMember2(void* address, int32_t count, const char* name = nullptr) {
-    m_Members.emplace_back(this, address, count, 2, name);
+    AddEntry(address, count, 2, name);
   }
   void AddMember4(void* address, int32_t count, const char* name = nullptr) {
-    m_Members.emplace_back(this, address, count, 4, name);
+    AddEntry(address, count, 4, name);
   }
   void AddMember8(void* address, int32_t count, const char* name = nullptr) {
-    m_Members.emplace_back(this, address, count, 8, name);
+    AddEntry(address, count, 8, name);
   }
   void AddStringMember(std::string* address, int32_t count, const char* name = nullptr) {
-    for (int32_t i = 0; i < count; ++i) m_Strings.emplace_back(this, address, name);
+    for (int32_t i = 0; i < count; ++i) AddEntry(address, 1, 0, name);
   }
   void ClearMembers() {
-    m_Members.clear();
-    m_Strings.clear();
+    if (m_pPath)
+      m_nAt = 0;
+    else
+      RestartSlow();
   }
 
  private:
-  std::vector<MemberEntry> m_Members;
-  std::vector<StringMemberEntry> m_Strings;
+  // Members() and Strings() as absolute entries.
+  struct TableView {
+    const record_layout::Tables* from = nullptr;  // the tables it was made from
+    std::vector<MemberEntry> members;
+    std::vector<StringMemberEntry> strings;
+  };
+
+  void AddEntry(const void* address, int32_t count, uint8_t width, const char* name) {
+    // Compared field by field, so the fast way keeps the entry in registers.
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(this);
+    const record_layout::Path* p = m_pPath;
+    const uint32_t at = m_nAt;
+    if (p && at < p->depth) {
+      const record_layout::Entry& x = p->entries[at];
+      if (x.offset == offset && x.name == name && x.count == count && x.width == width) {
+        m_nAt = at + 1;
+        return;
+      }
+    }
+    AddEntrySlow(record_layout::Entry{offset, name, count, width});
+  }
+  void AddEntrySlow(record_layout::Entry e);
+  void RestartSlow();
+  // The tables of the present registration.
+  const record_layout::Tables& CurrentTables() const {
+    if (m_pPath && m_nAt == m_pPath->depth) return m_pPath->tables;
+    return CurrentTablesSlow();
+  }
+  const record_layout::Tables& CurrentTablesSlow() const;
+  // The node where the present registration ends; null with own tables.
+  const record_layout::Node* CurrentNode() const;
+  // Moves the present registration into tables of this record's own.
+  void KeepOwnTables() const;
+  void AdoptTables(const cDataRecord& other);
+  uintptr_t Base() const { return reinterpret_cast<uintptr_t>(this); }
+
+  // The present registration is one of three: the first m_nAt entries of
+  // m_pPath; or, with no path, the whole way to m_pNode; or, with neither
+  // (the tree is full), m_pOwnTables.
+  mutable const record_layout::Path* m_pPath = &record_layout::g_RootPath;
+  mutable const record_layout::Node* m_pNode = nullptr;
+  mutable uint32_t m_nAt = 0;
+  mutable std::unique_ptr<record_layout::Tables> m_pOwnTables;
+  mutable std::unique_ptr<TableView> m_pView;
 };
 
 // Registration helpers that name the member after itself.
