@@ -117,11 +117,16 @@ void WriteList(cDataFile* file, std::vector<T>& list) {
 
 // Empties the list, fills it with count copies of `blank` and loads each.
 template <typename T>
-void ReadFreshList(cDataFile* file, std::vector<T>& list, const T& blank, uint64_t minBody) {
+void ReadFreshList(cDataFile* file, std::vector<T>& list, uint64_t minBody, void (*prepareBlank)(T&)) {
   uint32_t count = 0;
   if (!file->ReadU32(&count)) return;
   list.clear();
   if (!file->CheckCount(count, minBody)) return;
+  // Most lists are empty (a block without conditions): the blank element is
+  // only built when there is something to copy it into.
+  if (count == 0) return;
+  T blank;
+  prepareBlank(blank);
   list.resize(count, blank);
   for (auto& e : list) {
     if (file->Failed()) return;
@@ -281,21 +286,15 @@ void cFlowData::ValidateCommands() {
 // ---------------------------------------------------------------- lists
 
 void ReadConditionList(cDataRecord*, std::vector<cConditionData>& list, cDataFile* file) {
-  cConditionData blank;
-  blank.ResetMembers();
-  ReadFreshList(file, list, blank, kMinConditionBody);
+  ReadFreshList<cConditionData>(file, list, kMinConditionBody, [](cConditionData& b) { b.ResetMembers(); });
 }
 
 void ReadKeyConditionList(std::vector<cKeyConditionData>& list, cDataFile* file) {
-  cKeyConditionData blank;
-  blank.Reset();
-  ReadFreshList(file, list, blank, kMinKeyConditionBody);
+  ReadFreshList<cKeyConditionData>(file, list, kMinKeyConditionBody, [](cKeyConditionData& b) { b.Reset(); });
 }
 
 void ReadFlowList(cDataRecord*, std::vector<cFlowData>& list, cDataFile* file) {
-  cFlowData blank;
-  blank.ResetMembers();
-  ReadFreshList(file, list, blank, kMinFlowBody);
+  ReadFreshList<cFlowData>(file, list, kMinFlowBody, [](cFlowData& b) { b.ResetMembers(); });
 }
 
 void WriteConditionList(cDataFile* file, std::vector<cConditionData>& list) { WriteList(file, list); }
