@@ -129,11 +129,22 @@ struct Fixed {
   uint32_t c;
 };
 
+// llround without the library call: below 2^52 the fraction x - trunc(x)
+// is exact, so halves round away from zero just as llround does.
+inline int64_t RoundHalfAway(double x) {
+  if (!(x < 4503599627370496.0 && x > -4503599627370496.0)) return std::llround(x);
+  int64_t t = int64_t(x);
+  double frac = x - double(t);
+  if (frac >= 0.5) return t + 1;
+  if (frac <= -0.5) return t - 1;
+  return t;
+}
+
 Fixed ToFixed(const Vertex& v, int tw, int th) {
   // Positions snap to 1/256 pixel, texture coordinates to 1/256 texel, so
   // every quad the library draws is sampled exactly in integers.
-  return {std::llround(double(v.x) * 256.0), std::llround(double(v.y) * 256.0),
-          std::llround(double(v.u) * tw * 256.0), std::llround(double(v.v) * th * 256.0), v.diffuse};
+  return {RoundHalfAway(double(v.x) * 256.0), RoundHalfAway(double(v.y) * 256.0),
+          RoundHalfAway(double(v.u) * tw * 256.0), RoundHalfAway(double(v.v) * th * 256.0), v.diffuse};
 }
 
 }  // namespace
@@ -778,6 +789,17 @@ void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& cols, co
             if ((q[0] & q[1] & q[2] & q[3]) >> 24 == 0xFF) {
               for (uint32_t& v : q) v |= x8;
               std::memcpy(d, q, 16);
+            } else if (!blend) {
+              for (uint32_t& v : q) v |= x8;
+              std::memcpy(d, q, 16);
+            } else if ((q[0] | q[1] | q[2] | q[3]) >> 24 == 0) {
+              // Four clear texels (the space around glyphs) keep the target.
+              if (x8) {
+                uint32_t o[4];
+                std::memcpy(o, d, 16);
+                for (uint32_t& v : o) v |= x8;
+                std::memcpy(d, o, 16);
+              }
             } else {
               for (int k = 0; k < 4; ++k)
                 Fragment<P>(s, blend, x8, d + 4 * k, t0 + 4 * k, diffuse, px + k, py, lut);
@@ -813,6 +835,43 @@ struct Stepper {
     }
   }
 };
+
+// Texel index of every pixel centre p0..p1-1 along one axis of a quad:
+// floor((A0*(P1-P0) + (p*256-P0)*(A1-A0)) / ((P1-P0)*256)), P1 > P0. Small
+// quads (glyphs) are dominated by these divisions, so when every term stays
+// well inside 64 bits the quotient is stepped exactly instead.
+void SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, int64_t A1, int size, bool wrap) {
+  __int128 den = __int128(P1) * 256 - __int128(P0) * 256;
+  __int128 step = (__int128(A1) - A0) * 256;
+  constexpr __int128 kSafe = __int128(1) << 48;
+  if (den < kSafe && step < kSafe && step > -kSafe) {
+    __int128 value = __int128(A0) * (P1 - P0) + __int128(int64_t(p0) * 256 - P0) * (A1 - A0);
+    Stepper st;
+    constexpr __int128 kFits = __int128(1) << 62;
+    if (value < kFits && value > -kFits) {
+      // Same floor quotients in 64-bit arithmetic.
+      int64_t v = int64_t(value), dn = int64_t(den), sp = int64_t(step);
+      st.den = dn;
+      st.q = v / dn - (v % dn < 0 ? 1 : 0);
+      st.r = v - st.q * dn;
+      st.dq = sp / dn - (sp % dn < 0 ? 1 : 0);
+      st.dr = sp - st.dq * dn;
+    } else {
+      st.Init(value, step, int64_t(den));
+    }
+    if (st.q < kSafe && st.q > -kSafe) {
+      for (int p = p0; p < p1; ++p, st.Next()) {
+        int64_t i = st.q;
+        out[p - p0] = i >= 0 && i < size ? int(i) : WrapIndex(i, size, wrap);
+      }
+      return;
+    }
+  }
+  for (int p = p0; p < p1; ++p) {
+    __int128 num = __int128(A0) * (P1 - P0) + __int128(int64_t(p) * 256 - P0) * (A1 - A0);
+    out[p - p0] = WrapIndex(FloorDiv(num, __int128(P1 - P0) * 256), size, wrap);
+  }
+}
 
 inline int Wrap(int64_t i, int size, bool wrap, bool pow2) {
   if (wrap && pow2) return int(i & (size - 1));
@@ -876,14 +935,8 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
   thread_local std::vector<int> cols, rows;
   cols.resize(static_cast<size_t>(px1 - px0));
   rows.resize(static_cast<size_t>(py1 - py0));
-  for (int px = px0; px < px1; ++px) {
-    __int128 num = __int128(U0) * (X1 - X0) + __int128(int64_t(px) * 256 - X0) * (U1 - U0);
-    cols[size_t(px - px0)] = WrapIndex(FloorDiv(num, __int128(X1 - X0) * 256), tw, s.wrapU);
-  }
-  for (int py = py0; py < py1; ++py) {
-    __int128 num = __int128(V0) * (Y1 - Y0) + __int128(int64_t(py) * 256 - Y0) * (V1 - V0);
-    rows[size_t(py - py0)] = WrapIndex(FloorDiv(num, __int128(Y1 - Y0) * 256), th, s.wrapV);
-  }
+  SampleAxis(cols.data(), px0, px1, X0, X1, U0, U1, tw, s.wrapU);
+  SampleAxis(rows.data(), py0, py1, Y0, Y1, V0, V1, th, s.wrapV);
   uint32_t diffuse = f[0].c;
   switch (ChoosePath(s, diffuse)) {
     case Path::Argb32:

@@ -19,6 +19,14 @@ void PixelSurface::Fill(const Rect& r, uint32_t raw) {
     uint8_t* p = Row(y) + r.left * bytes_;
     if (bytes_ == 1) {
       std::memset(p, int(raw & 0xFF), size_t(r.Width()));
+    } else if (bytes_ == 4) {
+      // Whole words, low byte first as StorePixel writes them; the compiler
+      // turns this into vector stores.
+      const uint8_t b[4] = {uint8_t(raw), uint8_t(raw >> 8), uint8_t(raw >> 16), uint8_t(raw >> 24)};
+      for (int x = r.left; x < r.right; ++x, p += 4) std::memcpy(p, b, 4);
+    } else if (bytes_ == 2) {
+      const uint8_t b[2] = {uint8_t(raw), uint8_t(raw >> 8)};
+      for (int x = r.left; x < r.right; ++x, p += 2) std::memcpy(p, b, 2);
     } else {
       for (int x = r.left; x < r.right; ++x, p += bytes_) StorePixel(p, bytes_, raw);
     }
