@@ -66,15 +66,20 @@ bool LogPrintf(const char* format, ...) {
   return LogLine(text);
 }
 
+// One line to the main log and, when it was written, the same to the trace log.
+static bool LogLineBoth(const std::string& text) {
+  std::lock_guard<std::recursive_mutex> lock(LogMutex());
+  if (!AppendTo(g_szLogPath, text)) return false;
+  DebugLogLine(text);
+  return true;
+}
+
 bool LogPrintfBoth(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
   std::string text = FormatUnboundedV(format, ap);
   va_end(ap);
-  std::lock_guard<std::recursive_mutex> lock(LogMutex());
-  if (!AppendTo(g_szLogPath, text)) return false;
-  DebugLogLine(text);
-  return true;
+  return LogLineBoth(text);
 }
 
 bool LogPrintfBox(const char* format, ...) {
@@ -82,12 +87,8 @@ bool LogPrintfBox(const char* format, ...) {
   va_start(ap, format);
   std::string text = FormatUnboundedV(format, ap);
   va_end(ap);
-  {
-    std::lock_guard<std::recursive_mutex> lock(LogMutex());
-    if (!AppendTo(g_szLogPath, text)) return false;
-    DebugLogLine(text);
-  }
-  // The box blocks; the log must not stay locked meanwhile.
+  // The box blocks; the log is not locked meanwhile.
+  if (!LogLineBoth(text)) return false;
   if (g_ErrorBoxHook) g_ErrorBoxHook(text);
   return true;
 }
