@@ -27,9 +27,7 @@ class cSmall : public cDataRecord {
 
 constexpr int kCount = 100000;
 
-std::string TempFile(const char* name) {
-  return (std::filesystem::temp_directory_path() / name).string();
-}
+std::string TempFile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
 void BM_SaveRecordList(benchmark::State& state) {
   std::vector<cSmall> list(kCount);

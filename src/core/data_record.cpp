@@ -74,7 +74,6 @@ bool cDataFile::CheckCount(uint64_t count, uint64_t minBytes) {
   return true;
 }
 
-
 cDataFile* OpenRawFileRead(const std::string& path) {
   FILE* f = os::OpenFile(path.empty() ? std::string("err") : path, "rb");
   if (!f) return nullptr;
@@ -166,8 +165,8 @@ bool CloseDataFile(cDataFile* file) {
 
 MemberEntry& MemberEntry::operator=(const MemberEntry& source) {
   if (this == &source) return *this;
-  std::ptrdiff_t offset = reinterpret_cast<const char*>(source.address) -
-                          reinterpret_cast<const char*>(source.owner);
+  std::ptrdiff_t offset =
+      reinterpret_cast<const char*>(source.address) - reinterpret_cast<const char*>(source.owner);
   address = reinterpret_cast<char*>(owner) + offset;
   count = source.count;
   width = source.width;
@@ -177,8 +176,8 @@ MemberEntry& MemberEntry::operator=(const MemberEntry& source) {
 
 StringMemberEntry& StringMemberEntry::operator=(const StringMemberEntry& source) {
   if (this == &source) return *this;
-  std::ptrdiff_t offset = reinterpret_cast<const char*>(source.address) -
-                          reinterpret_cast<const char*>(source.owner);
+  std::ptrdiff_t offset =
+      reinterpret_cast<const char*>(source.address) - reinterpret_cast<const char*>(source.owner);
   address = reinterpret_cast<std::string*>(reinterpret_cast<char*>(owner) + offset);
   name = source.name;
   return *this;

@@ -23,11 +23,21 @@ constexpr int32_t kCurrentDataVersion = 744;
 // A copy of the sizes a record body is made of, without a call for them.
 inline void CopySmall(void* dst, const void* src, size_t bytes) {
   switch (bytes) {
-    case 1: std::memcpy(dst, src, 1); break;
-    case 2: std::memcpy(dst, src, 2); break;
-    case 4: std::memcpy(dst, src, 4); break;
-    case 8: std::memcpy(dst, src, 8); break;
-    default: std::memcpy(dst, src, bytes); break;
+    case 1:
+      std::memcpy(dst, src, 1);
+      break;
+    case 2:
+      std::memcpy(dst, src, 2);
+      break;
+    case 4:
+      std::memcpy(dst, src, 4);
+      break;
+    case 8:
+      std::memcpy(dst, src, 8);
+      break;
+    default:
+      std::memcpy(dst, src, bytes);
+      break;
   }
 }
 
@@ -92,8 +102,8 @@ class cDataFile {
   bool Commit();
   bool Flush();
 
-  FILE* m_pFile = nullptr;      // writing: the temporary file
-  std::string m_Buffer;         // reading: the whole file; writing: bytes not yet flushed
+  FILE* m_pFile = nullptr;  // writing: the temporary file
+  std::string m_Buffer;     // reading: the whole file; writing: bytes not yet flushed
   bool m_bWriting = false;
   bool m_bFailed = false;
   uint64_t m_nPos = 0;

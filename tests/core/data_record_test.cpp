@@ -43,9 +43,7 @@ class DataRecordTest : public ::testing::Test {
     g_hWnd = os::CreateMessageWindow();
     CreateLogFile(dir.File("log.txt"));
   }
-  void TearDown() override {
-    os::DestroyMessageWindow(g_hWnd.exchange(nullptr));
-  }
+  void TearDown() override { os::DestroyMessageWindow(g_hWnd.exchange(nullptr)); }
   bool ClosePosted() {
     MSG m;
     bool seen = false;
@@ -65,8 +63,8 @@ TEST_F(DataRecordTest, SavesThe24ByteFileOfTwoValuesAndAnEmptyString) {
 TEST_F(DataRecordTest, StringEncodings) {
   struct Case {
     std::string in;
-    Bytes tail;          // the string part of the body
-    std::string after;   // the record's string after the save
+    Bytes tail;         // the string part of the body
+    std::string after;  // the record's string after the save
   } cases[] = {
       {"", {1, 0, 0, 0}, ""},
       {"abc", {4, 0, 0, 0, 'a', 'b', 'c', 0}, "abc"},

@@ -29,7 +29,8 @@ TEST(SubString, Table) {
   struct Case {
     int start, count;
     const char* expect;
-  } cases[] = {{2, 3, "cde"}, {4, 10, "ef"}, {6, 1, ""}, {7, 1, ""}, {-2, 3, "a"}, {0, -1, "abcdef"}, {1, 0, ""}};
+  } cases[] = {{2, 3, "cde"}, {4, 10, "ef"},     {6, 1, ""}, {7, 1, ""},
+               {-2, 3, "a"},  {0, -1, "abcdef"}, {1, 0, ""}};
   for (auto& c : cases) {
     std::string s = "abcdef";
     EXPECT_EQ(SubString(s, c.start, c.count), c.expect) << c.start << "," << c.count;
@@ -47,12 +48,9 @@ TEST(CountChars, Table) {
     const char* text;
     int expect;
   } cases[] = {
-      {"あいう\nab", 5},
-      {"ab", 2},
-      {"", 0},
-      {"\x83", 1},        // lead byte before the end
-      {"\x83\x20x", 3},   // lead byte before a non-trail byte
-      {"ソ\\", 2},        // trail byte 0x5C belongs to its pair
+      {"あいう\nab", 5}, {"ab", 2}, {"", 0}, {"\x83", 1},  // lead byte before the end
+      {"\x83\x20x", 3},                                    // lead byte before a non-trail byte
+      {"ソ\\", 2},                                         // trail byte 0x5C belongs to its pair
   };
   for (auto& c : cases) EXPECT_EQ(CountChars(c.text), c.expect) << c.text;
 }

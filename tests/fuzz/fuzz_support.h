@@ -1,11 +1,11 @@
 // Shared set-up of the fuzz targets: data version and log as the player has
 // them, a message window for the close requests of bad indexes.
 #pragma once
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include <unistd.h>
 
 #include "core/data_record.h"
 #include "core/log.h"
@@ -44,9 +44,8 @@ void LoadFromBytes(T& record, const uint8_t* data, size_t size) {
 template <typename T>
 void SaveToScratch(T& record) {
   // Memory-backed where the machine has it: every save syncs its file.
-  static const std::string path =
-      std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kvfuzz-scratch-" +
-      std::to_string(::getpid()) + ".dat";
+  static const std::string path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                  "/kvfuzz-scratch-" + std::to_string(::getpid()) + ".dat";
   record.SaveFile(path);
 }
 

@@ -17,8 +17,8 @@
 #include "project/option_data.h"
 #include "project/ranking_data.h"
 #include "project/replay_data.h"
-#include "project/stage_data.h"
 #include "project/save_data.h"
+#include "project/stage_data.h"
 #include "project/system_data.h"
 #include "project/world_map_data.h"
 

@@ -87,22 +87,38 @@ TEST_F(SaveDataTest, MembersSitWhereTheStoredLayoutPutsThem) {
     int32_t from;
   };
   const Member layout[] = {
-      {&cSaveData::m_bCarried, 0},           {&cSaveData::m_nMapX, 0},
-      {&cSaveData::m_nMapY, 0},              {&cSaveData::m_nCurrentArea, 0},
-      {&cSaveData::m_nWorldRestarts, 0},     {&cSaveData::m_nStage, 0},
-      {&cSaveData::m_nSubStage, 0},          {&cSaveData::m_nStartLives, 0},
-      {&cSaveData::m_nLives, 0},             {&cSaveData::m_nStageScore, 0},
-      {&cSaveData::m_nTotalScore, 0},        {&cSaveData::m_nBestTotal, 0},
-      {&cSaveData::m_nTotalTimeLeft, 0},     {&cSaveData::m_nTotalClearTime, 0},
-      {&cSaveData::m_nTotalHP, 182},         {&cSaveData::m_nTotalSP, 182},
-      {&cSaveData::m_bMultiPart, 0},         {&cSaveData::m_nBgm, 0},
-      {&cSaveData::m_bBgmLoop, 166},         {&cSaveData::m_nMapState, 194},
-      {&cSaveData::m_bBackToEntry, 190},     {&cSaveData::m_nEntryX, 191},
-      {&cSaveData::m_nEntryY, 191},          {&cSaveData::m_nUnlockedChallenges, 0},
-      {&cSaveData::m_nStorySlot, 0},         {&cSaveData::m_bAutoSave, 169},
-      {&cSaveData::m_bRankingView, 0},       {&cSaveData::m_nRankingCategory, 0},
-      {&cSaveData::m_bMapMovePending, 678},  {&cSaveData::m_nMapMove1, 678},
-      {&cSaveData::m_nMapMove2, 678},        {&cSaveData::m_nMapMove3, 679},
+      {&cSaveData::m_bCarried, 0},
+      {&cSaveData::m_nMapX, 0},
+      {&cSaveData::m_nMapY, 0},
+      {&cSaveData::m_nCurrentArea, 0},
+      {&cSaveData::m_nWorldRestarts, 0},
+      {&cSaveData::m_nStage, 0},
+      {&cSaveData::m_nSubStage, 0},
+      {&cSaveData::m_nStartLives, 0},
+      {&cSaveData::m_nLives, 0},
+      {&cSaveData::m_nStageScore, 0},
+      {&cSaveData::m_nTotalScore, 0},
+      {&cSaveData::m_nBestTotal, 0},
+      {&cSaveData::m_nTotalTimeLeft, 0},
+      {&cSaveData::m_nTotalClearTime, 0},
+      {&cSaveData::m_nTotalHP, 182},
+      {&cSaveData::m_nTotalSP, 182},
+      {&cSaveData::m_bMultiPart, 0},
+      {&cSaveData::m_nBgm, 0},
+      {&cSaveData::m_bBgmLoop, 166},
+      {&cSaveData::m_nMapState, 194},
+      {&cSaveData::m_bBackToEntry, 190},
+      {&cSaveData::m_nEntryX, 191},
+      {&cSaveData::m_nEntryY, 191},
+      {&cSaveData::m_nUnlockedChallenges, 0},
+      {&cSaveData::m_nStorySlot, 0},
+      {&cSaveData::m_bAutoSave, 169},
+      {&cSaveData::m_bRankingView, 0},
+      {&cSaveData::m_nRankingCategory, 0},
+      {&cSaveData::m_bMapMovePending, 678},
+      {&cSaveData::m_nMapMove1, 678},
+      {&cSaveData::m_nMapMove2, 678},
+      {&cSaveData::m_nMapMove3, 679},
   };
   // The map and challenge checks must leave the numbers alone.
   g_WorldMapData.SetSize(100, 100);
@@ -121,7 +137,7 @@ TEST_F(SaveDataTest, MembersSitWhereTheStoredLayoutPutsThem) {
     f.Str("ABC");
     for (uint16_t v : {2001, 2, 3, 4, 5, 6, 7, 8}) f.U16(v);
     if (version >= 501) f.U32(25).b.resize(f.b.size() + 100, 0);
-    f.U32(0).U32(0).U32(0);  // carried heroes, best scores, challenges
+    f.U32(0).U32(0).U32(0);                 // carried heroes, best scores, challenges
     f.U32(2).I32(1).I32(0).U32(1).I32(-7);  // switches, variables
     kvtest::WriteBytes(dir.File("hand.dat"), f.b);
 

@@ -35,10 +35,10 @@ TEST(MkprojectTest, WritesTheWholeProjectTheSameWayEveryTime) {
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(second.empty());
   const auto one = Tree(first), two = Tree(second);
-  for (const char* path : {"data/System.dat", "data/WorldMap.dat", "data/CommonPalette.cplt4",
-                           "data/database/AnimeSet.dat", "data/database/Bgm.dat", "data/stg4/Test.stg4_001",
-                           "data/stg4/Stage2.stg4_001", "data/stg4/c01-1.stg4_001", "bmp/plt/Palette.bmp",
-                           "bmp/Character1.bmp", "System.ini"})
+  for (const char* path :
+       {"data/System.dat", "data/WorldMap.dat", "data/CommonPalette.cplt4", "data/database/AnimeSet.dat",
+        "data/database/Bgm.dat", "data/stg4/Test.stg4_001", "data/stg4/Stage2.stg4_001",
+        "data/stg4/c01-1.stg4_001", "bmp/plt/Palette.bmp", "bmp/Character1.bmp", "System.ini"})
     EXPECT_EQ(one.count(path), 1u) << path;
   EXPECT_EQ(one.count("user_data/Option.dat"), 0u);
   // Uninitialised bytes or an unordered container would differ between runs.
@@ -81,7 +81,10 @@ TEST(MkprojectTest, FixtureSwitchesShapeTheFiles) {
        {"--into", "default"},
        {"default/System.dat", "default/database/Sound.dat", "default/stg4/Test.stg4_001"},
        {"data"}},
-      {"omit", {"--omit", "data\\database\\Sound.dat"}, {"data/database/Bgm.dat"}, {"data/database/Sound.dat"}},
+      {"omit",
+       {"--omit", "data\\database\\Sound.dat"},
+       {"data/database/Bgm.dat"},
+       {"data/database/Sound.dat"}},
       {"omit from the project folder",
        {"--into", "default", "--omit", "database/Sound.dat", "--omit", "bmp\\Word.bmp"},
        {"default/database/Bgm.dat", "bmp/Block.bmp"},
@@ -91,8 +94,14 @@ TEST(MkprojectTest, FixtureSwitchesShapeTheFiles) {
        {"user_data/Option.dat", "user_data/story/Story01.dat", "user_data/challenge/Challenge.dat",
         "user_data/story/Test.rkg"},
        {}},
-      {"defaults", {}, {"wave/system00.wav", "wave/system16.wav", "wave/jump.wav", "bmp/Word.bmp"}, {"user_data"}},
-      {"no pictures", {"--no-pictures", "--no-sounds", "--no-ini"}, {"data/System.dat"}, {"bmp", "wave", "System.ini"}},
+      {"defaults",
+       {},
+       {"wave/system00.wav", "wave/system16.wav", "wave/jump.wav", "bmp/Word.bmp"},
+       {"user_data"}},
+      {"no pictures",
+       {"--no-pictures", "--no-sounds", "--no-ini"},
+       {"data/System.dat"},
+       {"bmp", "wave", "System.ini"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,7 +131,8 @@ TEST(MkprojectTest, DamageSwitchesChangeTheTestStageOnly) {
   bomb.countBomb = true;
   ProjectOptions old;
   old.stageVersion = 172;
-  const Case cases[] = {{"bad trailer", trailer}, {"truncate", cut}, {"count bomb", bomb}, {"version 172", old}};
+  const Case cases[] = {
+      {"bad trailer", trailer}, {"truncate", cut}, {"count bomb", bomb}, {"version 172", old}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -214,7 +224,7 @@ TEST(MkprojectTest, PicturesReadBackThroughThePlayersReader) {
   const struct {
     const char* file;
     int width, height;
-  } sizes[] = {{"Block.bmp", 480, 480}, {"Character1.bmp", 640, 480}, {"Shot.bmp", 128, 480},
+  } sizes[] = {{"Block.bmp", 480, 480}, {"Character1.bmp", 640, 480},  {"Shot.bmp", 128, 480},
                {"Title.bmp", 640, 480}, {"StatusWindow.bmp", 640, 20}, {"WorldMapChip.bmp", 160, 64}};
   for (const auto& s : sizes) {
     const auto file = ReadBytes(root + "/bmp/" + s.file);

@@ -22,7 +22,8 @@ inline std::string MakeFixture(const TempDir& dir, const mkproject::ProjectOptio
 // The project mkproject makes from its command-line words, the folder
 // ("game" in dir) put first. Empty, the reason in *error, when the words do
 // not parse or the project cannot be made.
-inline std::string MakeFixtureFromArgs(const TempDir& dir, std::vector<std::string> args, std::string* error) {
+inline std::string MakeFixtureFromArgs(const TempDir& dir, std::vector<std::string> args,
+                                       std::string* error) {
   args.insert(args.begin(), dir.File("game"));
   mkproject::ProjectOptions options;
   std::string root;

@@ -93,7 +93,9 @@ class Writer {
     return true;
   }
 
-  bool Cut(const std::string& path, int64_t keep) { return CutFile(path, keep) ? true : Fail("cannot cut " + path); }
+  bool Cut(const std::string& path, int64_t keep) {
+    return CutFile(path, keep) ? true : Fail("cannot cut " + path);
+  }
 
   bool Fail(const std::string& why) {
     if (report_.error.empty()) report_.error = why;
@@ -108,7 +110,8 @@ class Writer {
 bool MakeFolders(const ProjectOptions& options, Writer& w) {
   std::vector<std::string> folders = {w.Data("data"), w.Data("data\\database"), w.Data("data\\stg4")};
   if (options.pictures)
-    for (const char* f : {"bmp", "bmp\\plt", "bmp\\sword", "bmp\\effect", "bmp\\chara_sp"}) folders.push_back(f);
+    for (const char* f : {"bmp", "bmp\\plt", "bmp\\sword", "bmp\\effect", "bmp\\chara_sp"})
+      folders.push_back(f);
   if (options.sounds) folders.push_back("wave");
   if (options.userData) folders.push_back("user_data");
   for (const auto& f : folders)
@@ -128,17 +131,28 @@ bool WriteDatabases(Writer& w) {
     const std::string path = w.Data(DatabaseFilePath(list));
     bool ok = w.Put(path, [&] {
       switch (list) {
-        case kDbAnimeSet: return SaveList(db.AnimeSets(), path);
-        case kDbAnime: return SaveList(db.Animes(), path);
-        case kDbCharaExc: return SaveList(db.CharaExcs(), path);
-        case kDbSwordType: return SaveList(db.SwordTypes(), path);
-        case kDbEffect: return SaveList(db.Effects(), path);
-        case kDbCharaEffect: return SaveList(db.CharaEffects(), path);
-        case kDbScrEffect: return SaveList(db.ScrEffects(), path);
-        case kDbPicture: return SaveList(db.Pictures(), path);
-        case kDbSound: return SaveList(db.Sounds(), path);
-        case kDbBgm: return SaveList(db.Bgms(), path);
-        default: return false;
+        case kDbAnimeSet:
+          return SaveList(db.AnimeSets(), path);
+        case kDbAnime:
+          return SaveList(db.Animes(), path);
+        case kDbCharaExc:
+          return SaveList(db.CharaExcs(), path);
+        case kDbSwordType:
+          return SaveList(db.SwordTypes(), path);
+        case kDbEffect:
+          return SaveList(db.Effects(), path);
+        case kDbCharaEffect:
+          return SaveList(db.CharaEffects(), path);
+        case kDbScrEffect:
+          return SaveList(db.ScrEffects(), path);
+        case kDbPicture:
+          return SaveList(db.Pictures(), path);
+        case kDbSound:
+          return SaveList(db.Sounds(), path);
+        case kDbBgm:
+          return SaveList(db.Bgms(), path);
+        default:
+          return false;
       }
     });
     if (!ok) return false;
@@ -191,7 +205,8 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
   ProjectReport& report = reportOut ? *reportOut : local;
   report = ProjectReport();
   Writer w(options, report);
-  if (options.root != "data" && options.root != "default") return w.Fail("the project folder is data or default");
+  if (options.root != "data" && options.root != "default")
+    return w.Fail("the project folder is data or default");
 
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -213,7 +228,8 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
   });
   ok = ok && w.Put(w.Data(g_DataPaths[kPathWorldMap]),
                    [&] { return g_WorldMapData.SaveFile(w.Data(g_DataPaths[kPathWorldMap])); });
-  ok = ok && w.Put(w.Data(kCommonPaletteFile), [&] { return g_CommonPalette.SaveFile(w.Data(kCommonPaletteFile)); });
+  ok = ok && w.Put(w.Data(kCommonPaletteFile),
+                   [&] { return g_CommonPalette.SaveFile(w.Data(kCommonPaletteFile)); });
   ok = ok && WriteStages(options, [&](const std::string& path, const FileWrite& write) {
          const std::string stored = w.Data(path);
          return w.Put(stored, [&] { return write(stored); });
@@ -223,8 +239,9 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
   if (ok && options.iniFile) ok = WriteIni(options, w);
   if (ok && options.userData)
     ok = WriteUserData([&](const std::string& path, const FileWrite& write) {
-      return w.Put(path, [&] { return write(path); });
-    }) || w.Fail("cannot write the user data");
+           return w.Put(path, [&] { return write(path); });
+         }) ||
+         w.Fail("cannot write the user data");
   g_DataVersion = version;
   return ok;
 }

@@ -20,12 +20,12 @@ struct ProjectOptions {
   // The project folder: "data", or "default" for the pristine copy that
   // start-up copies when "data" is missing (nothing is then written to data\).
   std::string root = "data";
-  bool pictures = true;   // the bmp\ pictures
-  bool sounds = true;     // the wave\ sound effects
-  bool iniFile = true;    // "System.ini"
-  bool userData = false;  // user_data\: options (music off), save data, rankings
+  bool pictures = true;    // the bmp\ pictures
+  bool sounds = true;      // the wave\ sound effects
+  bool iniFile = true;     // "System.ini"
+  bool userData = false;   // user_data\: options (music off), save data, rankings
   bool freeStage = false;  // "FreeStage" in System.ini names the test stage
-  std::string title;      // project title, Shift-JIS; empty keeps the built-in one
+  std::string title;       // project title, Shift-JIS; empty keeps the built-in one
 
   // Switches of the test stage.
   std::vector<int> revisions = {1};  // file suffixes _NNN; each later revision is 10 blocks wider

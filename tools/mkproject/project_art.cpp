@@ -12,7 +12,7 @@ const char kEffectPicture[] = "bmp\\effect\\Burst.bmp";
 namespace {
 
 constexpr Rgb kRampBase[12] = {
-    {96, 160, 255},  // sky
+    {96, 160, 255},   // sky
     {128, 128, 128},  // grey
     {220, 40, 40},    // red
     {150, 90, 40},    // brown
@@ -71,18 +71,19 @@ const std::vector<std::string> kBirdFlap = {
     "        Y  Y    ", "                ", "                ", "                "};
 
 void DrawCharacterRow(IndexedPicture& pic, int row, const std::vector<std::string>& a,
-                      const std::vector<std::string>& b, const std::string& keys, const std::vector<uint8_t>& colours) {
+                      const std::vector<std::string>& b, const std::string& keys,
+                      const std::vector<uint8_t>& colours) {
   // Every frame of the row holds the character, so any frame a set or a
   // command names shows it; odd frames take the second pose.
-  for (int frame = 0; frame < 20; ++frame)
-    pic.Art(frame * 32, row * 32, frame % 2 ? b : a, keys, colours, 2);
+  for (int frame = 0; frame < 20; ++frame) pic.Art(frame * 32, row * 32, frame % 2 ? b : a, keys, colours, 2);
 }
 
 IndexedPicture MakeCharacterPicture(bool first) {
   IndexedPicture pic(640, 480, kColourTransparent);
   if (!first) return pic;
-  DrawCharacterRow(pic, kCharaHero, kHeroArt, kHeroStep, "RSKBWN",
-                   {Shade(kRampPurple, 0), Shade(kRampSkin, 0), K, Shade(kRampCyan, 3), W, Shade(kRampBrown, 2)});
+  DrawCharacterRow(
+      pic, kCharaHero, kHeroArt, kHeroStep, "RSKBWN",
+      {Shade(kRampPurple, 0), Shade(kRampSkin, 0), K, Shade(kRampCyan, 3), W, Shade(kRampBrown, 2)});
   DrawCharacterRow(pic, kCharaSlime, kSlimeArt, kSlimeSquash, "GLWKD",
                    {Shade(kRampGreen, 0), Shade(kRampGreen, 10), W, K, Shade(kRampGreen, 4)});
   DrawCharacterRow(pic, kCharaBird, kBirdArt, kBirdFlap, "PYKWL",
@@ -147,7 +148,8 @@ void DrawBlock(IndexedPicture& pic, int chip) {
       break;
     case kChipSpikes:
       for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 16; ++j) pic.Fill(x + i * 8 + j / 4, y + 16 + j, 8 - 2 * (j / 4), 1, Shade(kRampGrey, 9));
+        for (int j = 0; j < 16; ++j)
+          pic.Fill(x + i * 8 + j / 4, y + 16 + j, 8 - 2 * (j / 4), 1, Shade(kRampGrey, 9));
       pic.Fill(x, y + 28, 32, 4, Shade(kRampGrey, 4));
       break;
     case kChipCloud:
@@ -219,7 +221,8 @@ IndexedPicture MakeItemPicture() {
 
 IndexedPicture MakeItemIconPicture() {
   IndexedPicture pic(160, 240, kColourTransparent);
-  for (int item = kItemCoin; item <= kItemGem; ++item) DrawItem(pic, item, 0, 16, ChipX(item, 32), ChipY(item, 16));
+  for (int item = kItemCoin; item <= kItemGem; ++item)
+    DrawItem(pic, item, 0, 16, ChipX(item, 32), ChipY(item, 16));
   return pic;
 }
 
@@ -272,7 +275,8 @@ IndexedPicture MakeTitlePicture() {
   pic.Text(tx + 4, 84, title, K, scale);
   pic.Text(tx, 80, title, Shade(kRampYellow, 0), scale);
   pic.Art(300, 336, kHeroArt, "RSKBWN",
-          {Shade(kRampPurple, 0), Shade(kRampSkin, 0), K, Shade(kRampCyan, 3), W, Shade(kRampBrown, 2)}, 4, true);
+          {Shade(kRampPurple, 0), Shade(kRampSkin, 0), K, Shade(kRampCyan, 3), W, Shade(kRampBrown, 2)}, 4,
+          true);
   return pic;
 }
 
@@ -300,8 +304,9 @@ IndexedPicture MakeAccessoryPicture() {
   pic.Disc(24, 40, 6, Shade(kRampYellow, 9));
   DrawItem(pic, kItemHeart, 0, 16, 32, 32);
   pic.Disc(56, 40, 6, Shade(kRampBlue, 0));
-  pic.Art(64, 32, {"   RRRR   ", "  RRRRRR  ", "   SSSS   ", "   SKSS   ", "  BBBBBB  ", "  BBBBBB  ", "  BB  BB  "}, "RSKB",
-          {Shade(kRampPurple, 0), Shade(kRampSkin, 0), K, Shade(kRampCyan, 3)}, 2);
+  pic.Art(64, 32,
+          {"   RRRR   ", "  RRRRRR  ", "   SSSS   ", "   SKSS   ", "  BBBBBB  ", "  BBBBBB  ", "  BB  BB  "},
+          "RSKB", {Shade(kRampPurple, 0), Shade(kRampSkin, 0), K, Shade(kRampCyan, 3)}, 2);
   pic.Text(5, 52, "!", Shade(kRampYellow, 0), 1);
   // The walker of the world map: down, up, left, right, two frames each.
   const std::vector<uint8_t> hero = {Shade(kRampPurple, 0), Shade(kRampSkin, 0), K, Shade(kRampCyan, 3), W,
@@ -366,7 +371,8 @@ IndexedPicture MakeWorldChipPicture() {
   pic.Fill(x + 14, y + 22, 4, 8, Shade(kRampBrown, 3));
   at(2, &x, &y);  // mountain
   pic.Fill(x, y, 32, 32, Shade(kRampGreen, 0));
-  for (int j = 0; j < 26; ++j) pic.Fill(x + 16 - j / 2, y + 4 + j, j + 1, 1, Shade(kRampBrown, j < 8 ? 10 : 2));
+  for (int j = 0; j < 26; ++j)
+    pic.Fill(x + 16 - j / 2, y + 4 + j, j + 1, 1, Shade(kRampBrown, j < 8 ? 10 : 2));
   at(3, &x, &y);  // rock
   pic.Fill(x, y, 32, 32, Shade(kRampGreen, 0));
   pic.Disc(x + 16, y + 18, 10, Shade(kRampGrey, 0));
@@ -439,8 +445,8 @@ IndexedPicture MakeSpecialCharaPicture() {
 Palette MakeProjectPalette() {
   Palette p{};
   p[0] = {255, 0, 255};  // nothing the art draws uses this colour
-  const Rgb basics[15] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},   {0, 255, 0},    {0, 0, 255},
-                          {255, 255, 0},   {0, 255, 255},   {200, 0, 200}, {64, 64, 64},   {128, 128, 128},
+  const Rgb basics[15] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},   {0, 255, 0},     {0, 0, 255},
+                          {255, 255, 0},   {0, 255, 255},   {200, 0, 200}, {64, 64, 64},    {128, 128, 128},
                           {192, 192, 192}, {255, 128, 0},   {128, 64, 0},  {255, 160, 192}, {0, 0, 128}};
   for (int i = 0; i < 15; ++i) p[1 + i] = basics[i];
   for (int r = 0; r < 12; ++r) {

@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/os/file_system.h"
-
 #include "core/data_record.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_sounds.h"
+#include "platform/os/file_system.h"
 #include "platform/os/text_convert.h"
 #include "project/common_palette.h"
 #include "project/database_set.h"
@@ -67,7 +66,8 @@ void SetProjectSettings(cSystemData& system, const ProjectOptions& options) {
   system.SetDefaults();
   system.m_strTitle = options.title.empty() ? std::string("ちいさな冒険") : options.title;
   const std::vector<NamedSound> sounds = MakeSystemSounds();
-  for (size_t i = 0; i < system.m_SoundFiles.size() && i < sounds.size(); ++i) system.m_SoundFiles[i] = sounds[i].path;
+  for (size_t i = 0; i < system.m_SoundFiles.size() && i < sounds.size(); ++i)
+    system.m_SoundFiles[i] = sounds[i].path;
   // The challenge list names the stages "c01-1" on; the project has one.
   system.m_nChallengeCount = 1;
 }
@@ -111,13 +111,14 @@ namespace {
 // Key-condition entries: direction histories 0..9 (0 neutral, 1 left,
 // 2 right, 3 up, 4 down, 5 up-left, 6 down-left, 7 up-right, 8 down-right,
 // 9 any), then buttons 0..8 from entry 10 (button 0 is the Z key).
-constexpr int kKeyLeft = 1, kKeyRight = 2, kKeyUpLeft = 5, kKeyDownLeft = 6, kKeyUpRight = 7, kKeyDownRight = 8;
+constexpr int kKeyLeft = 1, kKeyRight = 2, kKeyUpLeft = 5, kKeyDownLeft = 6, kKeyUpRight = 7,
+              kKeyDownRight = 8;
 constexpr int kKeyButton0 = 10;
 
 // A flow that runs while any of `keys` is held.
 cFlowData WhileHeld(std::initializer_list<int> keys) {
   cFlowData flow;
-  flow.m_nTrigger = 0;  // always
+  flow.m_nTrigger = 0;   // always
   flow.m_bKeyLevel = 1;  // passes for as long as the keys are down
   cKeyConditionData key;
   key.Reset();
@@ -144,15 +145,15 @@ void AddHeroFlows(cCharaData& hero) {
     NewMoveDefinition(move.m_pMove);
     move.m_pMove->m_nPointMode = 0;  // by direction
     move.m_pMove->m_nDirection = w.direction;
-    move.m_pMove->m_nSpeed = 25;     // 2.5 dots a frame
-    move.m_pMove->m_bLockY = 1;      // gravity keeps the vertical
+    move.m_pMove->m_nSpeed = 25;  // 2.5 dots a frame
+    move.m_pMove->m_bLockY = 1;   // gravity keeps the vertical
     flow.m_Commands.push_back(move);
     hero.m_Flows.push_back(flow);
   }
   cFlowData jump = WhileHeld({kKeyButton0});
   cCommandData command;
   command.m_nCategory = 0;
-  command.m_nKind = 10;  // jump
+  command.m_nKind = 10;                // jump
   command.m_Params = {1, 0, 7, 0, 0};  // held by the key; 7 half blocks high
   command.m_nSound = kSoundJump;
   jump.m_Commands.push_back(command);
@@ -256,9 +257,12 @@ void SetProjectWorldMap(cWorldMapData& map) {
   for (int32_t y = 0; y < map.m_nHeight; ++y)
     for (int32_t x = 0; x < map.m_nWidth; ++x) {
       int32_t t = kGrass;
-      if (x == 0 || y == 0 || x == map.m_nWidth - 1 || y == map.m_nHeight - 1) t = kWater;
-      else if (y <= 2 || y >= 12) t = (x + y) % 3 ? kForest : kMountain;
-      else if ((x * 7 + y * 3) % 11 == 0) t = kFlowers;
+      if (x == 0 || y == 0 || x == map.m_nWidth - 1 || y == map.m_nHeight - 1)
+        t = kWater;
+      else if (y <= 2 || y >= 12)
+        t = (x + y) % 3 ? kForest : kMountain;
+      else if ((x * 7 + y * 3) % 11 == 0)
+        t = kFlowers;
       map.CellAt(x, y) = t;
     }
   for (int32_t x = 5; x <= 14; ++x) map.CellAt(x, 7) = kRoad;

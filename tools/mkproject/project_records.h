@@ -27,8 +27,15 @@ void SetProjectCommonPalette(cCommonPalette& palette);
 void SetProjectWorldMap(cWorldMapData& map);
 
 // Palette entries: 0 the empty entry, then the project's definitions.
-enum eBlockDef { kBlockDefGround = 1, kBlockDefDirt, kBlockDefBrick, kBlockDefBonus, kBlockDefSpikes,
-                 kBlockDefCloud, kBlockDefCount };
+enum eBlockDef {
+  kBlockDefGround = 1,
+  kBlockDefDirt,
+  kBlockDefBrick,
+  kBlockDefBonus,
+  kBlockDefSpikes,
+  kBlockDefCloud,
+  kBlockDefCount
+};
 enum eCharaDef { kCharaDefHero = 1, kCharaDefSlime, kCharaDefBird, kCharaDefCount };
 // Entries of the Sound database.
 enum eSoundEntry { kSoundJump = 1, kSoundCoin = 2 };

@@ -37,8 +37,12 @@ void Tone(std::vector<uint8_t>& out, eWave wave, double from, double to, int ms,
     phase -= std::floor(phase);
     double v = 0.0;
     switch (wave) {
-      case kSquare: v = phase < 0.5 ? 1.0 : -1.0; break;
-      case kTriangle: v = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase; break;
+      case kSquare:
+        v = phase < 0.5 ? 1.0 : -1.0;
+        break;
+      case kTriangle:
+        v = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+        break;
       case kNoise:
         noise = noise * 1103515245u + 12345u;
         v = ((noise >> 16) & 0xFF) / 127.5 - 1.0;
@@ -92,23 +96,23 @@ bool WriteWav8(const std::string& storedPath, const std::vector<uint8_t>& sample
 
 std::vector<NamedSound> MakeSystemSounds() {
   const std::vector<uint8_t> sounds[17] = {
-      T(kSquare, 1200, 1200, 30, 32),                                  // 0 cursor
-      Sound({T(kSquare, 660, 660, 50), T(kSquare, 990, 990, 70)}),     // 1 decide
-      T(kSquare, 600, 300, 100),                                       // 2 cancel
-      T(kSquare, 180, 160, 160),                                       // 3 refused
+      T(kSquare, 1200, 1200, 30, 32),                                   // 0 cursor
+      Sound({T(kSquare, 660, 660, 50), T(kSquare, 990, 990, 70)}),      // 1 decide
+      T(kSquare, 600, 300, 100),                                        // 2 cancel
+      T(kSquare, 180, 160, 160),                                        // 3 refused
       Sound({T(kTriangle, 880, 880, 60), T(kTriangle, 880, 880, 60)}),  // 4 pause
-      T(kTriangle, 700, 900, 60),                                      // 5
-      T(kSquare, 800, 800, 40, 32),                                    // 6 next page
-      T(kNoise, 0, 0, 150),                                            // 7 damage
-      Sound({T(kSquare, 700, 500, 150), T(kSquare, 500, 100, 450)}),   // 8 hero down
-      T(kNoise, 0, 0, 110, 56),                                        // 9 enemy down
-      T(kTriangle, 300, 900, 200),                                     // 10 spring
+      T(kTriangle, 700, 900, 60),                                       // 5
+      T(kSquare, 800, 800, 40, 32),                                     // 6 next page
+      T(kNoise, 0, 0, 150),                                             // 7 damage
+      Sound({T(kSquare, 700, 500, 150), T(kSquare, 500, 100, 450)}),    // 8 hero down
+      T(kNoise, 0, 0, 110, 56),                                         // 9 enemy down
+      T(kTriangle, 300, 900, 200),                                      // 10 spring
       Sound({T(kSquare, 1320, 1320, 50), T(kSquare, 1760, 1760, 90)}),  // 11
-      T(kSquare, 1000, 1000, 25, 24),                                  // 12 message
-      T(kTriangle, 500, 1000, 120),                                    // 13
-      T(kTriangle, 1000, 500, 120),                                    // 14
+      T(kSquare, 1000, 1000, 25, 24),                                   // 12 message
+      T(kTriangle, 500, 1000, 120),                                     // 13
+      T(kTriangle, 1000, 500, 120),                                     // 14
       Sound({T(kTriangle, 523, 523, 120), T(kTriangle, 659, 659, 120), T(kTriangle, 784, 784, 240)}),  // 15
-      T(kSquare, 440, 440, 80),                                        // 16
+      T(kSquare, 440, 440, 80),                                                                        // 16
   };
   std::vector<NamedSound> list;
   for (int i = 0; i < 17; ++i) list.push_back({FormatUnbounded("wave\\system%02d.wav", i), sounds[i]});

@@ -13,7 +13,8 @@ namespace {
 // registration.
 uint64_t BodyBytes(const cDataRecord& record) {
   uint64_t n = 4;
-  for (const auto& m : record.Members()) n += uint64_t{m.width} * static_cast<uint64_t>(m.count > 0 ? m.count : 0);
+  for (const auto& m : record.Members())
+    n += uint64_t{m.width} * static_cast<uint64_t>(m.count > 0 ? m.count : 0);
   n += 4;
   for (const auto& s : record.Strings()) n += 4 + (s.address->empty() ? 0 : s.address->size() + 1);
   return n;
@@ -21,13 +22,13 @@ uint64_t BodyBytes(const cDataRecord& record) {
 
 struct Layout {
   int32_t width;
-  std::vector<int32_t> gaps;         // columns without ground
-  std::vector<int32_t> bricks;       // platform columns on row 9
-  std::vector<int32_t> clouds;       // cloud columns on row 6
-  std::vector<int32_t> spikes;       // spike columns on row 12
-  std::vector<int32_t> slimes;       // on the ground
-  std::vector<int32_t> birds;        // on row 6
-  std::vector<int32_t> coins;        // over the platforms, row 8
+  std::vector<int32_t> gaps;    // columns without ground
+  std::vector<int32_t> bricks;  // platform columns on row 9
+  std::vector<int32_t> clouds;  // cloud columns on row 6
+  std::vector<int32_t> spikes;  // spike columns on row 12
+  std::vector<int32_t> slimes;  // on the ground
+  std::vector<int32_t> birds;   // on row 6
+  std::vector<int32_t> coins;   // over the platforms, row 8
 };
 
 bool In(const std::vector<int32_t>& v, int32_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
@@ -132,14 +133,8 @@ bool SaveStageForVersion(cStageData& stage, const std::string& path, int32_t ver
 }  // namespace
 
 bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
-  const Layout test = {40,
-                       {17, 18},
-                       {8, 9, 10, 11, 24, 25, 26},
-                       {},
-                       {30},
-                       {13, 28},
-                       {21},
-                       {8, 9, 10, 11, 25}};
+  const Layout test = {40,       {17, 18}, {8, 9, 10, 11, 24, 25, 26}, {}, {30},
+                       {13, 28}, {21},     {8, 9, 10, 11, 25}};
   const Layout second = {60,
                          {12, 13, 27, 28, 29, 44, 45},
                          {6, 7, 8, 20, 21, 22, 23, 36, 37, 38},
@@ -148,9 +143,11 @@ bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
                          {10, 18, 25, 40, 48, 54},
                          {22, 35, 46},
                          {6, 7, 8, 21, 22, 37, 44, 45}};
-  const Layout challenge = {30, {10, 11, 20, 21}, {14, 15, 16}, {10, 11, 20, 21}, {}, {8, 17, 24}, {15}, {14, 15, 16}};
+  const Layout challenge = {30, {10, 11, 20, 21}, {14, 15, 16}, {10, 11, 20, 21},
+                            {}, {8, 17, 24},      {15},         {14, 15, 16}};
 
-  auto write = [&](const std::string& name, const Layout& layout, int revision, const ProjectOptions* fixture) {
+  auto write = [&](const std::string& name, const Layout& layout, int revision,
+                   const ProjectOptions* fixture) {
     const std::string path = StageRevisionPath(name, revision);
     return sink(path, [&](const std::string& stored) {
       cStageData stage;
@@ -159,7 +156,8 @@ bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
       stage.RegisterMembers(version);
       const uint64_t firstCount = 4 + BodyBytes(stage);
       stage.RegisterMembers(g_DataVersion);
-      bool ok = version == kCurrentDataVersion ? stage.SaveFile(stored) : SaveStageForVersion(stage, stored, version);
+      bool ok = version == kCurrentDataVersion ? stage.SaveFile(stored)
+                                               : SaveStageForVersion(stage, stored, version);
       if (!ok || !fixture) return ok;
       if (fixture->countBomb) ok = PatchWord(stored, static_cast<int64_t>(firstCount), 0xFFFFFFF0u);
       if (ok && fixture->badTrailer) ok = PatchWord(stored, -4, kStageTrailer + 1);

@@ -61,9 +61,9 @@ std::vector<uint8_t> ReadRaw(const std::string& stored, bool* opened) {
   return bytes;
 }
 
-const char* const kDatabaseNames[kDatabaseFileCount] = {"animeset.dat", "anime.dat", "bmp_charaexc.dat",
-                                                         "swordtype.dat", "effect.dat", "charaeffect.dat",
-                                                         "screffect.dat", "picture.dat", "sound.dat", "bgm.dat"};
+const char* const kDatabaseNames[kDatabaseFileCount] = {
+    "animeset.dat",    "anime.dat",     "bmp_charaexc.dat", "swordtype.dat", "effect.dat",
+    "charaeffect.dat", "screffect.dat", "picture.dat",      "sound.dat",     "bgm.dat"};
 
 int DatabaseOfFile(const std::string& path) {
   const std::string base = Lower(BaseName(path));
@@ -135,13 +135,14 @@ class Session {
     }
     Note(FormatUnbounded("version=%u bytes=%llu", r.version, static_cast<unsigned long long>(r.size)));
     if (r.damaged) {
-      Refuse(FormatUnbounded("damaged: the read stopped at byte %llu of %llu", static_cast<unsigned long long>(r.position),
-                       static_cast<unsigned long long>(r.size)));
+      Refuse(FormatUnbounded("damaged: the read stopped at byte %llu of %llu",
+                             static_cast<unsigned long long>(r.position),
+                             static_cast<unsigned long long>(r.size)));
       return false;
     }
     if (r.position < r.size)
       Note(FormatUnbounded("%llu bytes after the record were not read",
-                     static_cast<unsigned long long>(r.size - r.position)));
+                           static_cast<unsigned long long>(r.size - r.position)));
     if (static_cast<int32_t>(r.version) != kCurrentDataVersion)
       Note(FormatUnbounded("upgraded from version %u to %d", r.version, kCurrentDataVersion));
     return true;
@@ -166,8 +167,8 @@ class Session {
     size_t at = 0;
     while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
     ++counts_.repaired;
-    Note(FormatUnbounded("resave: REPAIRED: the bytes differ from byte %zu (file %zu bytes, re-saved %zu)", at,
-                   before.size(), after.size()));
+    Note(FormatUnbounded("resave: REPAIRED: the bytes differ from byte %zu (file %zu bytes, re-saved %zu)",
+                         at, before.size(), after.size()));
   }
 
   // The boxes and log lines since the last call.
@@ -238,8 +239,8 @@ bool CheckCommonPalette(Session& s, const std::string& path, cCommonPalette& pal
 }
 
 template <typename T>
-bool CheckDatabaseList(Session& s, const std::string& path, cDatabaseSet& set, int list, std::vector<T>& entries,
-                       void (*read)(std::vector<T>&, cDataFile*)) {
+bool CheckDatabaseList(Session& s, const std::string& path, cDatabaseSet& set, int list,
+                       std::vector<T>& entries, void (*read)(std::vector<T>&, cDataFile*)) {
   const ReadOutcome r = ReadData(path, [&](cDataFile* f) {
     read(entries, f);
     if (g_bStripCR)
@@ -256,17 +257,28 @@ bool CheckDatabaseList(Session& s, const std::string& path, cDatabaseSet& set, i
 bool CheckDatabase(Session& s, const std::string& path, cDatabaseSet& set, int list) {
   s.Begin(std::string("database ") + kDatabaseNames[list], path);
   switch (static_cast<eDatabaseList>(list)) {
-    case kDbAnimeSet: return CheckDatabaseList(s, path, set, list, set.AnimeSets(), ReadAnimeSetList);
-    case kDbAnime: return CheckDatabaseList(s, path, set, list, set.Animes(), ReadAnimeList);
-    case kDbCharaExc: return CheckDatabaseList(s, path, set, list, set.CharaExcs(), ReadCharaExcList);
-    case kDbSwordType: return CheckDatabaseList(s, path, set, list, set.SwordTypes(), ReadSwordTypeList);
-    case kDbEffect: return CheckDatabaseList(s, path, set, list, set.Effects(), ReadEffectList);
-    case kDbCharaEffect: return CheckDatabaseList(s, path, set, list, set.CharaEffects(), ReadCharaEffectList);
-    case kDbScrEffect: return CheckDatabaseList(s, path, set, list, set.ScrEffects(), ReadScrEffectList);
-    case kDbPicture: return CheckDatabaseList(s, path, set, list, set.Pictures(), ReadPictureList);
-    case kDbSound: return CheckDatabaseList(s, path, set, list, set.Sounds(), ReadSoundList);
-    case kDbBgm: return CheckDatabaseList(s, path, set, list, set.Bgms(), ReadBgmList);
-    default: return false;
+    case kDbAnimeSet:
+      return CheckDatabaseList(s, path, set, list, set.AnimeSets(), ReadAnimeSetList);
+    case kDbAnime:
+      return CheckDatabaseList(s, path, set, list, set.Animes(), ReadAnimeList);
+    case kDbCharaExc:
+      return CheckDatabaseList(s, path, set, list, set.CharaExcs(), ReadCharaExcList);
+    case kDbSwordType:
+      return CheckDatabaseList(s, path, set, list, set.SwordTypes(), ReadSwordTypeList);
+    case kDbEffect:
+      return CheckDatabaseList(s, path, set, list, set.Effects(), ReadEffectList);
+    case kDbCharaEffect:
+      return CheckDatabaseList(s, path, set, list, set.CharaEffects(), ReadCharaEffectList);
+    case kDbScrEffect:
+      return CheckDatabaseList(s, path, set, list, set.ScrEffects(), ReadScrEffectList);
+    case kDbPicture:
+      return CheckDatabaseList(s, path, set, list, set.Pictures(), ReadPictureList);
+    case kDbSound:
+      return CheckDatabaseList(s, path, set, list, set.Sounds(), ReadSoundList);
+    case kDbBgm:
+      return CheckDatabaseList(s, path, set, list, set.Bgms(), ReadBgmList);
+    default:
+      return false;
   }
 }
 
@@ -327,8 +339,10 @@ bool CheckPicture(Session& s, const std::string& path, bool required) {
   s.Begin("picture", path);
   soft::Bitmap bmp;
   if (!os::PathExists(path)) {
-    if (required) s.Refuse("missing");
-    else s.Note("missing (optional)");
+    if (required)
+      s.Refuse("missing");
+    else
+      s.Note("missing (optional)");
     return !required;
   }
   if (!soft::ReadBmpFile(path, &bmp)) {
@@ -352,8 +366,9 @@ void CheckSound(Session& s, const std::string& path) {
     return;
   }
   const WAVEFORMATEX& f = wave.wfx;
-  s.Note(FormatUnbounded("%u Hz %u-bit, %u channel(s), %zu bytes%s", f.nSamplesPerSec, f.wBitsPerSample, f.nChannels,
-                         wave.data.size(), WaveFormatPlayable(f) ? "" : "; the mixer cannot play it"));
+  s.Note(FormatUnbounded("%u Hz %u-bit, %u channel(s), %zu bytes%s", f.nSamplesPerSec, f.wBitsPerSample,
+                         f.nChannels, wave.data.size(),
+                         WaveFormatPlayable(f) ? "" : "; the mixer cannot play it"));
 }
 
 // "System.ini": key=value lines closed by "Exit" (or a NUL byte).
@@ -375,8 +390,10 @@ bool CheckIni(Session& s, const std::string& path) {
       std::string key;
       for (char k : line.substr(0, line.find('=')))
         if (k != ' ' && k != '\t' && k != '\r') key += k;
-      if (line.find('=') == std::string::npos && key == "Exit") closed = true;
-      else if (!key.empty()) s.dump().Line(os::Cp932ToUtf8Lossy(line.substr(0, line.find_last_not_of("\r") + 1)));
+      if (line.find('=') == std::string::npos && key == "Exit")
+        closed = true;
+      else if (!key.empty())
+        s.dump().Line(os::Cp932ToUtf8Lossy(line.substr(0, line.find_last_not_of("\r") + 1)));
       line.clear();
     } else {
       line += static_cast<char>(c);
@@ -388,9 +405,12 @@ bool CheckIni(Session& s, const std::string& path) {
 
 bool CheckOneFile(Session& s, const std::string& path) {
   switch (KindOfFile(path)) {
-    case FileKind::kSystem: return CheckSystem(s, path, g_SystemData);
-    case FileKind::kWorldMap: return CheckWorldMap(s, path, g_WorldMapData);
-    case FileKind::kCommonPalette: return CheckCommonPalette(s, path, g_CommonPalette);
+    case FileKind::kSystem:
+      return CheckSystem(s, path, g_SystemData);
+    case FileKind::kWorldMap:
+      return CheckWorldMap(s, path, g_WorldMapData);
+    case FileKind::kCommonPalette:
+      return CheckCommonPalette(s, path, g_CommonPalette);
     case FileKind::kDatabase: {
       // A list read alone starts from no entries: every entry is the
       // reader's default before it is loaded.
@@ -398,27 +418,56 @@ bool CheckOneFile(Session& s, const std::string& path) {
       cDatabaseSet& set = g_DatabaseSet;
       set.SetDefaults();
       switch (static_cast<eDatabaseList>(list)) {
-        case kDbAnimeSet: set.AnimeSets().clear(); break;
-        case kDbAnime: set.Animes().clear(); break;
-        case kDbCharaExc: set.CharaExcs().clear(); break;
-        case kDbSwordType: set.SwordTypes().clear(); break;
-        case kDbEffect: set.Effects().clear(); break;
-        case kDbCharaEffect: set.CharaEffects().clear(); break;
-        case kDbScrEffect: set.ScrEffects().clear(); break;
-        case kDbPicture: set.Pictures().clear(); break;
-        case kDbSound: set.Sounds().clear(); break;
-        case kDbBgm: set.Bgms().clear(); break;
-        default: break;
+        case kDbAnimeSet:
+          set.AnimeSets().clear();
+          break;
+        case kDbAnime:
+          set.Animes().clear();
+          break;
+        case kDbCharaExc:
+          set.CharaExcs().clear();
+          break;
+        case kDbSwordType:
+          set.SwordTypes().clear();
+          break;
+        case kDbEffect:
+          set.Effects().clear();
+          break;
+        case kDbCharaEffect:
+          set.CharaEffects().clear();
+          break;
+        case kDbScrEffect:
+          set.ScrEffects().clear();
+          break;
+        case kDbPicture:
+          set.Pictures().clear();
+          break;
+        case kDbSound:
+          set.Sounds().clear();
+          break;
+        case kDbBgm:
+          set.Bgms().clear();
+          break;
+        default:
+          break;
       }
       return CheckDatabase(s, path, set, list);
     }
-    case FileKind::kStage: return CheckStageFile(s, path);
-    case FileKind::kOption: return CheckOption(s, path);
-    case FileKind::kSave: return CheckSave(s, path);
-    case FileKind::kRanking: return CheckRanking(s, path);
-    case FileKind::kPicture: return CheckPicture(s, path, true);
-    case FileKind::kSound: CheckSound(s, path); return true;
-    case FileKind::kIni: return CheckIni(s, path);
+    case FileKind::kStage:
+      return CheckStageFile(s, path);
+    case FileKind::kOption:
+      return CheckOption(s, path);
+    case FileKind::kSave:
+      return CheckSave(s, path);
+    case FileKind::kRanking:
+      return CheckRanking(s, path);
+    case FileKind::kPicture:
+      return CheckPicture(s, path, true);
+    case FileKind::kSound:
+      CheckSound(s, path);
+      return true;
+    case FileKind::kIni:
+      return CheckIni(s, path);
     default:
       s.Begin("unknown", path);
       s.Refuse("no reader for this kind of file");
@@ -430,10 +479,10 @@ bool CheckOneFile(Session& s, const std::string& path) {
 
 // Pictures the player loads without the optional flag: start-up, menus, play.
 const char* const kRequiredPictures[] = {
-    "bmp\\plt\\Palette.bmp", "bmp\\Debug.bmp",       "bmp\\Block.bmp",    "bmp\\Character1.bmp",
-    "bmp\\Shot.bmp",         "bmp\\Item.bmp",        "bmp\\Item_Mini.bmp", "bmp\\Mark.bmp",
-    "bmp\\Window.bmp",       "bmp\\StatusWindow.bmp", "bmp\\Title.bmp",    "bmp\\Accessory.bmp",
-    "bmp\\Symbol.bmp",       "bmp\\Word.bmp",        "bmp\\WorldMapChip.bmp", "bmp\\WorldEvent.bmp",
+    "bmp\\plt\\Palette.bmp", "bmp\\Debug.bmp",        "bmp\\Block.bmp",        "bmp\\Character1.bmp",
+    "bmp\\Shot.bmp",         "bmp\\Item.bmp",         "bmp\\Item_Mini.bmp",    "bmp\\Mark.bmp",
+    "bmp\\Window.bmp",       "bmp\\StatusWindow.bmp", "bmp\\Title.bmp",        "bmp\\Accessory.bmp",
+    "bmp\\Symbol.bmp",       "bmp\\Word.bmp",         "bmp\\WorldMapChip.bmp", "bmp\\WorldEvent.bmp",
 };
 
 // Stored paths of the files in a folder whose names hold `part`, sorted.
@@ -464,9 +513,10 @@ bool PlayStage(Session& s, const std::string& name, const std::string& why) {
   bool ok = loaded == 1;
   if (ok) {
     s.Note("file " + Quote(g_StageData.g_StagePath));
-    s.Note(FormatUnbounded("hero placement %d; speed level %d: %d sub-steps, speed limit %.17g, gravity per step %.17g",
-                     g_StageData.FindHeroChara(), g_StageData.m_nSpeedLevel, g_StageData.m_nSubSteps,
-                     g_StageData.m_dSpeedLimit, g_StageData.m_dGravityPerStep));
+    s.Note(FormatUnbounded(
+        "hero placement %d; speed level %d: %d sub-steps, speed limit %.17g, gravity per step %.17g",
+        g_StageData.FindHeroChara(), g_StageData.m_nSpeedLevel, g_StageData.m_nSubSteps,
+        g_StageData.m_dSpeedLimit, g_StageData.m_dGravityPerStep));
   } else {
     s.Refuse("the stage cannot be played");
   }
@@ -487,8 +537,8 @@ FileKind KindOfFile(const std::string& path) {
   if (base == "system.ini") return FileKind::kIni;
   if (base == "option.dat") return FileKind::kOption;
   if (base == "challenge.dat") return FileKind::kSave;
-  if (base.size() == 11 && base.rfind("story", 0) == 0 && ends(".dat") && std::isdigit(static_cast<unsigned char>(base[5])) &&
-      std::isdigit(static_cast<unsigned char>(base[6])))
+  if (base.size() == 11 && base.rfind("story", 0) == 0 && ends(".dat") &&
+      std::isdigit(static_cast<unsigned char>(base[5])) && std::isdigit(static_cast<unsigned char>(base[6])))
     return FileKind::kSave;
   if (ends(".cplt4")) return FileKind::kCommonPalette;
   if (ends(".rkg")) return FileKind::kRanking;
@@ -549,14 +599,16 @@ bool CheckProject(const std::string& dir, std::string* out, CheckCounts* counts)
 
   for (const char* picture : kRequiredPictures) CheckPicture(s, picture, true);
   std::set<std::string> named;
-  for (size_t i = 1; i < g_DatabaseSet.CharaExcs().size(); ++i) named.insert(g_DatabaseSet.CharaExcs()[i].m_sPicture);
+  for (size_t i = 1; i < g_DatabaseSet.CharaExcs().size(); ++i)
+    named.insert(g_DatabaseSet.CharaExcs()[i].m_sPicture);
   for (const auto& sword : g_DatabaseSet.SwordTypes()) {
     named.insert(sword.m_sPicture);
     named.insert(sword.m_sPicture2);
   }
   for (const auto& name : named) CheckPicture(s, name, true);
   std::set<std::string> effects;
-  for (size_t i = 1; i < g_DatabaseSet.Effects().size(); ++i) effects.insert(g_DatabaseSet.Effects()[i].m_sPicture);
+  for (size_t i = 1; i < g_DatabaseSet.Effects().size(); ++i)
+    effects.insert(g_DatabaseSet.Effects()[i].m_sPicture);
   for (const auto& name : effects) CheckPicture(s, name, false);
 
   // The seventeen system sounds, then the Sound database from entry 1.
@@ -600,7 +652,8 @@ bool CheckProject(const std::string& dir, std::string* out, CheckCounts* counts)
       if (entry.m_nKind == kWorldEntryStage && !entry.m_strStage.empty())
         add(entry.m_strStage, FormatUnbounded("the world map area at %d,%d", area.m_nX, area.m_nY));
   for (int n = 1; n <= g_SystemData.m_nChallengeCount; ++n)
-    add(FormatUnbounded("%s%02d-1.%s", g_DataPaths[kPathChallengeStage].c_str(), n, g_FileExtensions[kExtStage].c_str()),
+    add(FormatUnbounded("%s%02d-1.%s", g_DataPaths[kPathChallengeStage].c_str(), n,
+                        g_FileExtensions[kExtStage].c_str()),
         FormatUnbounded("challenge %d", n));
   for (const auto& f : files) add(StageName(f), "the stage folder");
   for (const auto& p : plays) PlayStage(s, p.first, p.second);

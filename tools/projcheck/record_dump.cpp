@@ -22,26 +22,42 @@ std::string Quote(const std::string& stored) {
   std::string out = "\"";
   auto escape = [&](unsigned char c) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
-        if (c < 0x20 || c == 0x7F) out += FormatUnbounded("\\x%02X", c);
-        else out += static_cast<char>(c);
+        if (c < 0x20 || c == 0x7F)
+          out += FormatUnbounded("\\x%02X", c);
+        else
+          out += static_cast<char>(c);
     }
   };
   if (os::Cp932ToUtf8(stored, &utf8)) {
     for (unsigned char c : utf8) {
-      if (c >= 0x80) out += static_cast<char>(c);
-      else escape(c);
+      if (c >= 0x80)
+        out += static_cast<char>(c);
+      else
+        escape(c);
     }
   } else {
     // Not Shift-JIS as a whole: ASCII as it is, every other byte in hex.
     for (unsigned char c : stored) {
-      if (c >= 0x80) out += FormatUnbounded("\\x%02X", c);
-      else escape(c);
+      if (c >= 0x80)
+        out += FormatUnbounded("\\x%02X", c);
+      else
+        escape(c);
     }
   }
   return out + "\"";
@@ -55,7 +71,9 @@ void Dump::Line(const std::string& text) {
 
 void Dump::Value(const char* name, long long v) { Line(std::string(name) + "=" + std::to_string(v)); }
 
-void Dump::Text(const char* name, const std::string& stored) { Line(std::string(name) + "=" + Quote(stored)); }
+void Dump::Text(const char* name, const std::string& stored) {
+  Line(std::string(name) + "=" + Quote(stored));
+}
 
 void Dump::Members(cDataRecord& record) {
   record.RegisterMembers(g_DataVersion);
@@ -298,8 +316,8 @@ void DumpOption(Dump d, cOptionData& option) { d.Members(option); }
 void DumpSave(Dump d, cSaveData& s) {
   d.Members(s);
   const cSaveTime& t = s.m_SaveTime;
-  d.Line(FormatUnbounded("m_SaveTime=%u-%02u-%02u %02u:%02u:%02u.%03u weekday %u", t.wYear, t.wMonth, t.wDay, t.wHour,
-                   t.wMinute, t.wSecond, t.wMilliseconds, t.wDayOfWeek));
+  d.Line(FormatUnbounded("m_SaveTime=%u-%02u-%02u %02u:%02u:%02u.%03u weekday %u", t.wYear, t.wMonth, t.wDay,
+                         t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, t.wDayOfWeek));
   d.Values("m_SavedFlags", s.m_SavedFlags);
   d.List("m_Carried", s.m_Carried, [](Dump e, cCarriedCharaData& c) {
     e.Members(c);

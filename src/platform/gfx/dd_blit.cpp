@@ -7,8 +7,8 @@
 
 #include "core/log.h"
 #include "platform/gfx/dd_device.h"
-#include "platform/gfx/dd_palette.h"
 #include "platform/gfx/dd_lock.h"
+#include "platform/gfx/dd_palette.h"
 
 using namespace soft;
 using namespace soft::d3d;
@@ -96,16 +96,17 @@ void Unbind() {
 // the rectangle is cleared first (the back buffer to the opaque transparent
 // colour, other targets to the transparent texel).
 void ClearForOpaqueCopy(DDSURFACEDATA* dst, const RECT& r) {
-  D3DCOLOR c = dst == &g_BackBufferSD ? D3DTransmitClearColor()
-                                      : (g_ColorDepth.nBits == 16 ? lpDTCon->wTransmit_16 : lpDTCon->dwTransmit_32);
+  D3DCOLOR c = dst == &g_BackBufferSD
+                   ? D3DTransmitClearColor()
+                   : (g_ColorDepth.nBits == 16 ? lpDTCon->wTransmit_16 : lpDTCon->dwTransmit_32);
   lpDevice->Clear(1, &r, D3DCLEAR_TARGET, c, 0.0f, 0);
 }
 
 // A source without a texture (the back buffer) would sample as white on a
 // quad: its pixels are copied one by one instead.
 bool IsQuadPair(DDSURFACEDATA* dst, DDSURFACEDATA* src) {
-  return dst->lpDT && src->lpDT && dst->lpDT->bRenderTarget && src->lpDT->nMemoryType != DTMEMORYTYPE_SYSTEM &&
-         src->lpDT->lpTexture;
+  return dst->lpDT && src->lpDT && dst->lpDT->bRenderTarget &&
+         src->lpDT->nMemoryType != DTMEMORYTYPE_SYSTEM && src->lpDT->lpTexture;
 }
 
 uint32_t LayerKeyOf(DDSURFACEDATA* src) {
@@ -183,8 +184,8 @@ void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&&
   std::memcpy(data, staging.data(), n * 112);
   vb->Unlock();
   IndexBuffer* ib = nullptr;
-  if (Failed(lpDevice->CreateIndexBuffer(UINT(n * 8), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib,
-                                         nullptr))) {
+  if (Failed(lpDevice->CreateIndexBuffer(UINT(n * 8), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                         &ib, nullptr))) {
     vb->Release();
     return;
   }
@@ -220,8 +221,8 @@ void DrawSpriteRun(const SpriteEntry* run, size_t n) {
   std::vector<Vertex> staging(n * 4);
   for (size_t k = 0; k < n; ++k) {
     const SpriteEntry& e = run[k];
-    WriteQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.sx, e.sy, e.sw, e.sh, src->nTextureWidth, src->nTextureHeight,
-              e.color);
+    WriteQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.sx, e.sy, e.sw, e.sh, src->nTextureWidth,
+              src->nTextureHeight, e.color);
   }
   DrawQuadRun(dst, staging, [&] {
     if (run[0].flags == 0 && src->lpDT->bTransmit) {
@@ -236,8 +237,8 @@ void DrawSpriteRun(const SpriteEntry* run, size_t n) {
 }
 
 bool SameRun(const SpriteEntry& a, const SpriteEntry& b) {
-  return a.dst == b.dst && a.src == b.src && a.flags == b.flags && a.color == b.color && a.colorOp == b.colorOp &&
-         a.alphaOp == b.alphaOp && a.zero == b.zero;
+  return a.dst == b.dst && a.src == b.src && a.flags == b.flags && a.color == b.color &&
+         a.colorOp == b.colorOp && a.alphaOp == b.alphaOp && a.zero == b.zero;
 }
 
 void DrawRectRun(const RectEntry* run, size_t n) {
@@ -335,8 +336,8 @@ bool ClipStretchDest(int& x, int& w, int& s, int& ss, int size) {
 
 }  // namespace
 
-bool ClipBlt(DDSURFACEDATA* dst, int& x, int& y, int& w, int& h, DDSURFACEDATA* src, int& sx, int& sy, int& sw,
-             int& sh) {
+bool ClipBlt(DDSURFACEDATA* dst, int& x, int& y, int& w, int& h, DDSURFACEDATA* src, int& sx, int& sy,
+             int& sw, int& sh) {
   if (!dst || !src || w <= 0 || h <= 0 || sw == 0 || sh == 0) return false;
   bool negW = sw < 0, negH = sh < 0;
   if (sw == w && sh == h) {
@@ -372,7 +373,8 @@ bool ClipBlt(DDSURFACEDATA* dst, int& x, int& y, int& w, int& h, DDSURFACEDATA* 
 
 int DDBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int flags) {
   if (lpDTCon) return DDBltEx(dst, x, y, w, h, src, sx, sy, w, h, flags);
-  if (!dst || !src || !dst->lpDDData || !src->lpDDData || !dst->lpDDData->lpSurface || !src->lpDDData->lpSurface) {
+  if (!dst || !src || !dst->lpDDData || !src->lpDDData || !dst->lpDDData->lpSurface ||
+      !src->lpDDData->lpSurface) {
     return 0;
   }
   int sw = w, sh = h;
@@ -382,8 +384,8 @@ int DDBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, in
                                            (flags == 1 ? dd::DDBLTFAST_SRCCOLORKEY : 0) | dd::DDBLTFAST_WAIT);
 }
 
-int DDBltEx(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw, int sh,
-            int flags) {
+int DDBltEx(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw,
+            int sh, int flags) {
   if (!dst || !src) return 0;
   MapMirroredSource(src, sx, sy, sw, sh);
   if (!lpDTCon) {
@@ -408,8 +410,9 @@ int DDBltEx(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, 
     if (!ClipBlt(dst, x, y, w, h, src, sx, sy, sw, sh)) return 0;
     if (g_SpriteBatch.on) {
       uint32_t base = g_SpriteBatch.sorted ? LayerKeyOf(src) : 0;
-      g_SpriteBatch.entries.push_back({base + g_SpriteBatch.counter, dst, src, x, y, w, h, sx, sy, sw, sh, flags,
-                                       lpDTCon->dwBltVertexColor, lpDTCon->dwBltColorOp, lpDTCon->dwBltAlphaOp, 0});
+      g_SpriteBatch.entries.push_back({base + g_SpriteBatch.counter, dst, src, x, y, w, h, sx, sy, sw, sh,
+                                       flags, lpDTCon->dwBltVertexColor, lpDTCon->dwBltColorOp,
+                                       lpDTCon->dwBltAlphaOp, 0});
       ++g_SpriteBatch.counter;
       return 1;
     }
@@ -434,8 +437,8 @@ int DDBltEx(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, 
   return D3DPerPixelBlt(dst, x, y, w, h, src, sx, sy, sw, sh, flags);
 }
 
-int DDBltExWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw,
-                       int sh, int flags, cColorOpPair pair) {
+int DDBltExWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy,
+                       int sw, int sh, int flags, cColorOpPair pair) {
   if (!lpDTCon) return DDBltEx(dst, x, y, w, h, src, sx, sy, sw, sh, flags);
   SetBltVertexColor(pair.dwVertexColor);
   SetBltColorOp(pair.dwColorOp);
@@ -445,8 +448,8 @@ int DDBltExWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACE
   return r;
 }
 
-int DDBltWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int flags,
-                     cColorOpPair pair) {
+int DDBltWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy,
+                     int flags, cColorOpPair pair) {
   if (lpDTCon) return DDBltExWithColorOp(dst, x, y, w, h, src, sx, sy, w, h, flags, pair);
   return DDBlt(dst, x, y, w, h, src, sx, sy, flags);
 }
@@ -568,7 +571,8 @@ int DDFillRect(DDSURFACEDATA* dst, int x, int y, int w, int h, DWORD palNum) {
     const DDPALENTRY& e = g_Palette[palNum];
     if (g_ColorDepth.nBits == 16) {
       const cPixelFormat& pf = g_PixelFormat;
-      value = DWORD(e.peRed) << pf.nRedShift | DWORD(e.peGreen) << pf.nGreenShift | DWORD(e.peBlue) << pf.nBlueShift;
+      value = DWORD(e.peRed) << pf.nRedShift | DWORD(e.peGreen) << pf.nGreenShift |
+              DWORD(e.peBlue) << pf.nBlueShift;
     } else {
       value = DWORD(e.peRed) << 16 | DWORD(e.peGreen) << 8 | e.peBlue;
     }
@@ -592,7 +596,8 @@ int DDFillRectRGB(DDSURFACEDATA* dst, int x, int y, int w, int h, DWORD color) {
     dd::BltFx fx;
     fx.dwFillColor = color;
     RECT r{x, y, x + w, y + h};
-    return dst->lpDDData->lpSurface->Blt(&r, nullptr, nullptr, dd::DDBLT_COLORFILL | dd::DDBLT_WAIT, &fx) == 0;
+    return dst->lpDDData->lpSurface->Blt(&r, nullptr, nullptr, dd::DDBLT_COLORFILL | dd::DDBLT_WAIT, &fx) ==
+           0;
   }
   ResolveSurfaceAlias(dst);
   RedirectBackBuffer(dst);
@@ -600,7 +605,8 @@ int DDFillRectRGB(DDSURFACEDATA* dst, int x, int y, int w, int h, DWORD color) {
   if (dst->lpDT->bRenderTarget) {
     if (!ClipFill(dst, x, y, w, h)) return 0;
     DWORD transparent = dst == &g_BackBufferSD ? D3DTransmitClearColor() : lpDTCon->dwTransmit_32;
-    if (dst->lpDT->bTransmit && (g_ColorDepth.nBits == 16 || g_ColorDepth.nBits == 32) && color == transparent) {
+    if (dst->lpDT->bTransmit && (g_ColorDepth.nBits == 16 || g_ColorDepth.nBits == 32) &&
+        color == transparent) {
       if (!DDBeginScene() || !DDSetRenderTarget(dst)) return 0;
       RECT r{x, y, x + w, y + h};
       lpDevice->Clear(1, &r, D3DCLEAR_TARGET, transparent, 0.0f, 0);
@@ -675,8 +681,10 @@ void DDDebugText(DDSURFACEDATA* dst, int x, int y, int cellWidth, int cellHeight
       continue;
     }
     int col = int(c % 16), row = int(c / 16);
-    if (c >= 0xA6 && c <= 0xBF) row -= 10;
-    else if (c >= 0xC0 && c <= 0xDD) row -= 4;
+    if (c >= 0xA6 && c <= 0xBF)
+      row -= 10;
+    else if (c >= 0xC0 && c <= 0xDD)
+      row -= 4;
     DDBlt(dst, x + offset, y, cellWidth, cellHeight, chars, col * cellWidth, row * cellHeight, 1);
     offset += cellWidth;
     if (offset >= g_ScreenSize.nWidth) {

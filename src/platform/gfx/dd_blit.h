@@ -10,12 +10,12 @@ struct cColorOpPair {
 };
 
 int DDBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int flags);
-int DDBltEx(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw, int sh,
-            int flags);
-int DDBltExWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw,
-                       int sh, int flags, cColorOpPair pair);
-int DDBltWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int flags,
-                     cColorOpPair pair);
+int DDBltEx(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw,
+            int sh, int flags);
+int DDBltExWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy,
+                       int sw, int sh, int flags, cColorOpPair pair);
+int DDBltWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy,
+                     int flags, cColorOpPair pair);
 
 void SetBltVertexColor(DWORD argb);
 void ResetBltVertexColor();
@@ -27,8 +27,8 @@ void ResetBltAlphaOp();
 void ResolveSurfaceAlias(DDSURFACEDATA*& sd);
 bool RedirectBackBuffer(DDSURFACEDATA*& sd);
 void MapMirroredSource(DDSURFACEDATA* src, int& sx, int& sy, int& sw, int& sh);
-bool ClipBlt(DDSURFACEDATA* dst, int& x, int& y, int& w, int& h, DDSURFACEDATA* src, int& sx, int& sy, int& sw,
-             int& sh);
+bool ClipBlt(DDSURFACEDATA* dst, int& x, int& y, int& w, int& h, DDSURFACEDATA* src, int& sx, int& sy,
+             int& sw, int& sh);
 
 void BeginSpriteBatch(int sorted);
 void SetBatchLayer(DDSURFACEDATA* src);

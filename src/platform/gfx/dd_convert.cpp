@@ -115,7 +115,8 @@ bool CopyBitmap(DDSURFACEDATA* sd, const char* file, int bpp, int palMap, int fr
       ForEachMirrored(bm, frameWidth, frameHeight, [&](const uint8_t* row, int x, int, int dx, int dy) {
         const uint8_t* p = row + x * step;
         BYTE b = p[0], g = p[1], r = p[2];
-        DWORD v = (b == key.rgbtBlue && g == key.rgbtGreen && r == key.rgbtRed) ? g_dwColorKey : ConvertTo16(r, g, b);
+        DWORD v = (b == key.rgbtBlue && g == key.rgbtGreen && r == key.rgbtRed) ? g_dwColorKey
+                                                                                : ConvertTo16(r, g, b);
         StorePixel(lock.Row(dy) + dx * 2, 2, v);
       });
     }
@@ -156,7 +157,8 @@ bool BuildMirroredFrames(DDSURFACEDATA* dst, DDSURFACEDATA* src, int frameWidth,
     // device's current target.
     cSurfaceLock lock(dst, cSurfaceLock::kLockQuiet);
     if (lock.m_lpPixels) {
-      for (int y = 0; y < lock.m_nHeight; ++y) std::fill(lock.Row(y), lock.Row(y) + lock.m_nWidth * lock.m_nBytesPerPixel, 0);
+      for (int y = 0; y < lock.m_nHeight; ++y)
+        std::fill(lock.Row(y), lock.Row(y) + lock.m_nWidth * lock.m_nBytesPerPixel, 0);
     }
   }
   int frames = src->nWidth / frameWidth;
@@ -199,7 +201,8 @@ bool BuildPaletteMap(std::vector<uint8_t>* map, DDSURFACEDATA* sd) {
                   (DWORD(e.peRed) & DWORD(pf.nRedMask)) << pf.nRedShift;
         if (v == p) result = n;
       } else if (lock.m_nBytesPerPixel == 4) {
-        if (e.peRed == ((p >> 16) & 0xFF) && e.peGreen == ((p >> 8) & 0xFF) && e.peBlue == (p & 0xFF)) result = n;
+        if (e.peRed == ((p >> 16) & 0xFF) && e.peGreen == ((p >> 8) & 0xFF) && e.peBlue == (p & 0xFF))
+          result = n;
       }
     }
     found.emplace(p, result);

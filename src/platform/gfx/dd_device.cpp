@@ -14,10 +14,10 @@ using namespace soft;
 using namespace soft::d3d;
 namespace dd = soft::dd;
 using dd::DirectDrawCreateEx;
-using dd::PixelFormatDesc;
-using dd::SurfaceDesc;
-using dd::SurfaceCaps;
 using dd::PaletteEntry;
+using dd::PixelFormatDesc;
+using dd::SurfaceCaps;
+using dd::SurfaceDesc;
 
 int g_bUseD3D = 0;
 int g_bGraphicsReady = 0;
@@ -86,10 +86,14 @@ void ShowCursorFully() {
 
 const char* BackBufferFormatName(Format f) {
   switch (f) {
-    case Format::X8R8G8B8: return "X8R8G8B8";
-    case Format::R5G6B5: return "R5G6B5";
-    case Format::A1R5G5B5: return "A1R5G5B5";
-    default: return "";
+    case Format::X8R8G8B8:
+      return "X8R8G8B8";
+    case Format::R5G6B5:
+      return "R5G6B5";
+    case Format::A1R5G5B5:
+      return "A1R5G5B5";
+    default:
+      return "";
   }
 }
 
@@ -164,24 +168,46 @@ void GetPixelFormatShifts(cPixelFormat* pf) {
 bool ReportDDInitError(int error) {
   const char* name = nullptr;
   switch (error) {
-    case 1: name = "CREATEEX_ERR"; break;
-    case 2: name = "SETCOOPLEVEL_ERR"; break;
-    case 3: name = "SETDISPLAYMODE_ERR"; break;
-    case 4: name = "CREATESURFACE_ERR"; break;
-    case 5: name = "GETATTACHEDSURFACE_ERR"; break;
-    case 6: name = "CREATEPALETTE_ERR"; break;
-    case 7: name = "SETPALETTE_ERR"; break;
-    case 10: name = "CLIPPER_ERR"; break;
-    case 11: name = "SETHWND_ERR"; break;
-    case 12: name = "SETCLIPPER_ERR"; break;
-    default: return true;
+    case 1:
+      name = "CREATEEX_ERR";
+      break;
+    case 2:
+      name = "SETCOOPLEVEL_ERR";
+      break;
+    case 3:
+      name = "SETDISPLAYMODE_ERR";
+      break;
+    case 4:
+      name = "CREATESURFACE_ERR";
+      break;
+    case 5:
+      name = "GETATTACHEDSURFACE_ERR";
+      break;
+    case 6:
+      name = "CREATEPALETTE_ERR";
+      break;
+    case 7:
+      name = "SETPALETTE_ERR";
+      break;
+    case 10:
+      name = "CLIPPER_ERR";
+      break;
+    case 11:
+      name = "SETHWND_ERR";
+      break;
+    case 12:
+      name = "SETCLIPPER_ERR";
+      break;
+    default:
+      return true;
   }
   DebugLogPrintf("%s", name);
   return false;
 }
 
-bool DDInit(int useD3D, HWND hwnd, int width, int height, int bpp, int vsync, int windowed, int backBufferMode,
-            int refreshRate, int vsyncForMode, DDSURFACEDATA* surfaces, cPictureEntry* entries, int count) {
+bool DDInit(int useD3D, HWND hwnd, int width, int height, int bpp, int vsync, int windowed,
+            int backBufferMode, int refreshRate, int vsyncForMode, DDSURFACEDATA* surfaces,
+            cPictureEntry* entries, int count) {
   g_bUseD3D = useD3D;
   g_hDDWnd = hwnd;
   g_ScreenSize = {width, height};
@@ -259,13 +285,15 @@ bool D3DInit(HWND hwnd, int width, int height, int bpp, int backBufferMode) {
         LogPrintf("リフレッシュレートの変更に失敗しました！垂直同期が無効になります！");
       }
     }
-    pp.PresentationInterval = g_DisplayMode.bVSync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
+    pp.PresentationInterval =
+        g_DisplayMode.bVSync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
   } else {
     pp.Windowed = 0;
     pp.BackBufferWidth = UINT(width);
     pp.BackBufferHeight = UINT(height);
     pp.FullScreen_RefreshRateInHz = 60;
-    pp.PresentationInterval = g_DisplayMode.bVSync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
+    pp.PresentationInterval =
+        g_DisplayMode.bVSync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
   }
 
   con->nAdapter = 0;
@@ -274,7 +302,7 @@ bool D3DInit(HWND hwnd, int width, int height, int bpp, int backBufferMode) {
     DebugLogPrintf("GetDeviceCaps Err");
   }
   pp.SwapEffect = (con->caps.Caps3 & D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD) ? D3DSWAPEFFECT_DISCARD
-                                                                                 : D3DSWAPEFFECT_COPY;
+                                                                                : D3DSWAPEFFECT_COPY;
   con->bPow2 = (con->caps.TextureCaps & D3DPTEXTURECAPS_POW2) ? 1 : 0;
   con->bSquare = (con->caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) ? 1 : 0;
 
@@ -305,14 +333,14 @@ bool D3DInit(HWND hwnd, int width, int height, int bpp, int backBufferMode) {
   pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
 
   PresentParameters tried = pp;
-  HRESULT hr = lpD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                   &tried, &lpDevice);
+  HRESULT hr = lpD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
+                                   D3DCREATE_HARDWARE_VERTEXPROCESSING, &tried, &lpDevice);
   if (Succeeded(hr)) {
     LogPrintf("Device HAL-HARD");
   } else {
     tried = pp;
-    hr = lpD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &tried,
-                             &lpDevice);
+    hr = lpD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                             &tried, &lpDevice);
     if (Failed(hr)) {
       lpDevice = nullptr;
       DebugLogPrintf("CreateDevice Err");
@@ -344,7 +372,8 @@ bool D3DInit(HWND hwnd, int width, int height, int bpp, int backBufferMode) {
   dt->bRenderTarget = 1;
   dt->bTransmit = 0;
   dt->nTextureID = 0;
-  hr = lpDevice->CreateVertexBuffer(112, D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED, &dt->lpVertexBuffer, nullptr);
+  hr = lpDevice->CreateVertexBuffer(112, D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED, &dt->lpVertexBuffer,
+                                    nullptr);
   if (Failed(hr)) {
     dt->lpVertexBuffer = nullptr;
     LogPrintf("Back CreateVertexBuffer Err %x", unsigned(hr));
@@ -375,7 +404,8 @@ int DDInitFullScreen(HWND hwnd, int width, int height, int bpp, int backBufferMo
     LogPrintf("DirectDrawCreateEx Err");
     return DDINIT_CREATEEX_ERR;
   }
-  if (Failed(lpDD->SetCooperativeLevel(hwnd, dd::DDSCL_FULLSCREEN | dd::DDSCL_ALLOWREBOOT | dd::DDSCL_EXCLUSIVE))) {
+  if (Failed(lpDD->SetCooperativeLevel(hwnd,
+                                       dd::DDSCL_FULLSCREEN | dd::DDSCL_ALLOWREBOOT | dd::DDSCL_EXCLUSIVE))) {
     LogPrintf("SetCooperativeLevel Err");
     return DDINIT_SETCOOPLEVEL_ERR;
   }
@@ -460,7 +490,8 @@ int DDInitWindow(HWND hwnd) {
   PaletteEntry entries[256];
   for (int i = 0; i < 256; ++i) {
     bool system = i < 10 || i >= 246;
-    entries[i] = system ? PaletteEntry{BYTE(i), 0, 0, dd::PC_EXPLICIT} : PaletteEntry{BYTE(i), BYTE(i), 0, dd::PC_RESERVED};
+    entries[i] = system ? PaletteEntry{BYTE(i), 0, 0, dd::PC_EXPLICIT}
+                        : PaletteEntry{BYTE(i), BYTE(i), 0, dd::PC_RESERVED};
   }
   if (Failed(lpDD->CreatePalette(dd::DDPCAPS_8BIT | dd::DDPCAPS_ALLOW256, entries, &lpDDPalette, nullptr))) {
     lpDDPalette = nullptr;

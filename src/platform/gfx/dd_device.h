@@ -78,7 +78,7 @@ constexpr int kSwShowMinNoActive = 7;
 // replace entries.
 struct cDisplayHost {
   std::function<void(HWND, LONG exStyle, LONG style)> setWindowStyles;
-  std::function<void(bool visible)> cursorVisible;       // told when the display count crosses 0
+  std::function<void(bool visible)> cursorVisible;  // told when the display count crosses 0
   std::function<void(HWND, int cmd)> showWindow;
   std::function<RECT(HWND)> clientRectOnScreen;
   std::function<int()> desktopBpp;
@@ -97,8 +97,9 @@ void ResetDisplayHost();
 int ShowCursor(BOOL show);
 int CursorDisplayCount();
 
-bool DDInit(int useD3D, HWND hwnd, int width, int height, int bpp, int vsync, int windowed, int backBufferMode,
-            int refreshRate, int vsyncForMode, DDSURFACEDATA* surfaces, cPictureEntry* entries, int count);
+bool DDInit(int useD3D, HWND hwnd, int width, int height, int bpp, int vsync, int windowed,
+            int backBufferMode, int refreshRate, int vsyncForMode, DDSURFACEDATA* surfaces,
+            cPictureEntry* entries, int count);
 void DDUnInit();
 void DDShutdown();
 bool D3DInit(HWND hwnd, int width, int height, int bpp, int backBufferMode);

@@ -2,7 +2,8 @@
 
 #include "platform/gfx/dd_blit.h"
 
-void DDDrawFrameRect(DDSURFACEDATA* dst, int x, int y, int width, int height, int thickness, int colorNumber) {
+void DDDrawFrameRect(DDSURFACEDATA* dst, int x, int y, int width, int height, int thickness,
+                     int colorNumber) {
   const DWORD color = static_cast<DWORD>(colorNumber);
   BeginRectBatch();
   DDFillRect(dst, x, y, width, thickness, color);
@@ -12,8 +13,8 @@ void DDDrawFrameRect(DDSURFACEDATA* dst, int x, int y, int width, int height, in
   EndRectBatch();
 }
 
-void DDBltWithFrame(DDSURFACEDATA* dst, int x, int y, int width, int height, DDSURFACEDATA* picture, int thickness,
-                    int colorNumber) {
+void DDBltWithFrame(DDSURFACEDATA* dst, int x, int y, int width, int height, DDSURFACEDATA* picture,
+                    int thickness, int colorNumber) {
   DDBlt(dst, x, y, width, height, picture, 0, 0, 0);
   DDDrawFrameRect(dst, x - thickness, y - thickness, width + 2 * thickness, height + 2 * thickness, thickness,
                   colorNumber);

@@ -88,7 +88,8 @@ cSurfaceLock::~cSurfaceLock() {
   // Only what was locked is unlocked: a failed lock leaves nothing to undo.
   switch (m_held) {
     case Held::BackBuffer:
-      if (Failed(m_lpSD->lpDT->lpSurface->UnlockRect())) Trace("Back :: D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
+      if (Failed(m_lpSD->lpDT->lpSurface->UnlockRect()))
+        Trace("Back :: D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
       break;
     case Held::RenderTarget:
       if (Failed(m_lpSD->lpDT->lpSystemSurface->UnlockRect())) {
@@ -96,14 +97,20 @@ cSurfaceLock::~cSurfaceLock() {
         break;
       }
       if (!lpDevice || !m_lpSD->lpDT->lpSurface ||
-          Failed(lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, nullptr, m_lpSD->lpDT->lpSurface, nullptr)))
-        Box("FAILED( lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, NULL, m_lpSD->lpDT->lpSurface, NULL)");
+          Failed(lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, nullptr, m_lpSD->lpDT->lpSurface,
+                                         nullptr)))
+        Box("FAILED( lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, NULL, m_lpSD->lpDT->lpSurface, "
+            "NULL)");
       break;
     case Held::Texture:
-      if (Failed(m_lpSD->lpDT->lpSurface->UnlockRect())) Trace("D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
+      if (Failed(m_lpSD->lpDT->lpSurface->UnlockRect()))
+        Trace("D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
       break;
-    case Held::DirectDraw: DDUnlock(m_lpSD); break;
-    case Held::None: break;
+    case Held::DirectDraw:
+      DDUnlock(m_lpSD);
+      break;
+    case Held::None:
+      break;
   }
   m_held = Held::None;
   m_lpSD = nullptr;
@@ -118,7 +125,9 @@ void cSurfaceLock::Box(const char* text) const {
   if (!m_bQuiet) DebugErrorBoxPrintf("%s", text);
 }
 
-uint32_t cSurfaceLock::Get(int x, int y) const { return LoadPixel(Row(y) + x * m_nBytesPerPixel, m_nBytesPerPixel); }
+uint32_t cSurfaceLock::Get(int x, int y) const {
+  return LoadPixel(Row(y) + x * m_nBytesPerPixel, m_nBytesPerPixel);
+}
 
 void cSurfaceLock::Put(int x, int y, uint32_t value) const {
   StorePixel(Row(y) + x * m_nBytesPerPixel, m_nBytesPerPixel, value);
@@ -137,8 +146,11 @@ bool DDLock(DDSURFACEDATA* sd, dd::SurfaceDesc* desc, uint8_t** pixels, int bits
     case 8:
     case 16:
     case 24:
-    case 32: *pixels = static_cast<uint8_t*>(desc->lpSurface); break;
-    default: break;
+    case 32:
+      *pixels = static_cast<uint8_t*>(desc->lpSurface);
+      break;
+    default:
+      break;
   }
   return true;
 }

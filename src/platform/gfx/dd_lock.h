@@ -27,11 +27,12 @@ class cSurfaceLock {
   cSurfaceLock(const cSurfaceLock&) = delete;
   cSurfaceLock& operator=(const cSurfaceLock&) = delete;
 
-  DDSURFACEDATA* m_lpSD = nullptr;  // the record locked (alias and virtual back buffer resolved but with kLockAsIs)
-  uint8_t* m_lpPixels = nullptr;    // first pixel; null when the lock failed
-  int m_nPitch = 0;                 // in pixels
-  int m_nPitchBytes = 0;            // in bytes: rows step by this, whatever the padding
-  int m_nBitsPerPixel = 32;         // of the locked surface's own format
+  DDSURFACEDATA* m_lpSD =
+      nullptr;  // the record locked (alias and virtual back buffer resolved but with kLockAsIs)
+  uint8_t* m_lpPixels = nullptr;  // first pixel; null when the lock failed
+  int m_nPitch = 0;               // in pixels
+  int m_nPitchBytes = 0;          // in bytes: rows step by this, whatever the padding
+  int m_nBitsPerPixel = 32;       // of the locked surface's own format
   int m_nBytesPerPixel = 4;
   int m_nWidth = 0, m_nHeight = 0;  // the locked surface's size (may exceed the record's)
 
@@ -60,7 +61,8 @@ void DDUnlock(DDSURFACEDATA* sd);
 inline int PixelField(uint32_t pixel, int shift, int mask) { return int((pixel >> shift) & uint32_t(mask)); }
 inline uint32_t PackPixel(const cPixelFormat& pf, int red, int green, int blue, int alpha) {
   return (uint32_t(red & pf.nRedMask) << pf.nRedShift) | (uint32_t(green & pf.nGreenMask) << pf.nGreenShift) |
-         (uint32_t(blue & pf.nBlueMask) << pf.nBlueShift) | (uint32_t(alpha & pf.nAlphaMask) << pf.nAlphaShift);
+         (uint32_t(blue & pf.nBlueMask) << pf.nBlueShift) |
+         (uint32_t(alpha & pf.nAlphaMask) << pf.nAlphaShift);
 }
 
 // A 16-bit pixel of g_PixelFormat from a palette entry whose channels are

@@ -53,7 +53,8 @@ bool DDLoadPaletteFromFile(DDPALENTRY* palette, const char* file) {
     }
   } else {
     DDSURFACEDATA temp;
-    if (DDCreateSurfaceFromFile(&temp, file, 0, g_ColorDepth.nBits, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) == 0) {
+    if (DDCreateSurfaceFromFile(&temp, file, 0, g_ColorDepth.nBits, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) ==
+        0) {
       gfx_internal::ReadPaletteCells(palette, &temp, cSurfaceLock::kLockQuiet);
     }
     DDReleaseSurface(&temp);
@@ -66,7 +67,8 @@ void DDSetTransmit(BYTE red, BYTE green, BYTE blue) {
     DTCON* c = lpDTCon;
     c->rgbTransmit = {blue, green, red};
     DebugLogPrintf(
-        "SetTrans lpDTCon->rgbTransmit.rgbtRed = %d,lpDTCon->rgbTransmit.rgbtGreen = %d,lpDTCon->rgbTransmit.rgbtBlue = %d",
+        "SetTrans lpDTCon->rgbTransmit.rgbtRed = %d,lpDTCon->rgbTransmit.rgbtGreen = "
+        "%d,lpDTCon->rgbTransmit.rgbtBlue = %d",
         red, green, blue);
     c->dwTransmit_32 = 0;
     c->dwTransmitColor = 0xFF000000u | DWORD(red) << 16 | DWORD(green) << 8 | blue;
@@ -104,7 +106,8 @@ void DDSetTransmit(BYTE red, BYTE green, BYTE blue) {
 
 bool DDSetTransmitFromFile(const char* file) {
   DDSURFACEDATA temp;
-  if (DDCreateSurfaceFromFile(&temp, file, 0, g_ColorDepth.nBits, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) != 0) {
+  if (DDCreateSurfaceFromFile(&temp, file, 0, g_ColorDepth.nBits, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) !=
+      0) {
     DebugLogPrintf("%s 作成失敗！", file ? file : "");
     DDReleaseSurface(&temp);
     return false;
@@ -138,7 +141,8 @@ bool DDSetTransmitFromFile(const char* file) {
         DDSetTransmit(BYTE(p >> 16), BYTE(p >> 8), BYTE(p));
       } else {
         g_dwColorKey = g_ColorDepth.nBits == 8 ? (p & 0xFF) : g_ColorDepth.nBits == 16 ? (p & 0xFFFF) : p;
-        if (g_ColorDepth.nBits == 32 && lpDDCon) lpDDCon->rgbTransmit_32 = {BYTE(p), BYTE(p >> 8), BYTE(p >> 16)};
+        if (g_ColorDepth.nBits == 32 && lpDDCon)
+          lpDDCon->rgbTransmit_32 = {BYTE(p), BYTE(p >> 8), BYTE(p >> 16)};
       }
     }
   }
@@ -186,6 +190,8 @@ bool DDLoadPaletteFromFile(DDPALENTRY* palette, const cPictureEntry* table, int)
   return table && DDLoadPaletteFromFile(palette, table[0].szFileName);
 }
 
-bool DDSetTransmitFromFile(const cPictureEntry* table) { return table && DDSetTransmitFromFile(table[0].szFileName); }
+bool DDSetTransmitFromFile(const cPictureEntry* table) {
+  return table && DDSetTransmitFromFile(table[0].szFileName);
+}
 
 bool DDFlip(DWORD fps, int, int) { return DDFlip(fps); }

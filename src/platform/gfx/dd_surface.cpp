@@ -8,8 +8,8 @@
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_convert.h"
 #include "platform/gfx/dd_device.h"
-#include "platform/gfx/dd_palette.h"
 #include "platform/gfx/dd_lock.h"
+#include "platform/gfx/dd_palette.h"
 #include "platform/gfx/soft/bmp_reader.h"
 #include "platform/os/messages.h"
 
@@ -30,7 +30,7 @@ void SetText(char (&dst)[260], const char* text) { std::snprintf(dst, sizeof dst
 
 bool MakeQuadBuffer(DTDATA* dt) {
   HRESULT hr = lpDevice ? lpDevice->CreateVertexBuffer(112, D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED,
-                                                        &dt->lpVertexBuffer, nullptr)
+                                                       &dt->lpVertexBuffer, nullptr)
                         : D3DERR_INVALIDCALL;
   if (Failed(hr)) {
     dt->lpVertexBuffer = nullptr;
@@ -64,7 +64,8 @@ void ReleaseD3DObjects(DTDATA* dt) {
 // released, its kind and file named, and, unless it is an alias that draws
 // through its target, a texture number and its quad buffer. False: the quad
 // buffer could not be made.
-bool ResetD3DPart(DDSURFACEDATA* sd, const char* type, const char* file, int memoryType, int transmit, int alias) {
+bool ResetD3DPart(DDSURFACEDATA* sd, const char* type, const char* file, int memoryType, int transmit,
+                  int alias) {
   DTDATA* dt = sd->lpDT;
   ReleaseD3DObjects(dt);
   SetText(sd->szSurfaceType, type);
@@ -135,11 +136,13 @@ bool CheckTextureSizeLimit(int width, int height) {
   if (!lpDTCon) return true;
   bool ok = true;
   if (width > int(lpDTCon->caps.MaxTextureWidth)) {
-    LogPrintf("このビデオカードでは横幅%dを超える画像はサポートされていません！", int(lpDTCon->caps.MaxTextureWidth));
+    LogPrintf("このビデオカードでは横幅%dを超える画像はサポートされていません！",
+              int(lpDTCon->caps.MaxTextureWidth));
     ok = false;
   }
   if (height > int(lpDTCon->caps.MaxTextureHeight)) {
-    LogPrintf("このビデオカードでは縦幅%dを超える画像はサポートされていません！", int(lpDTCon->caps.MaxTextureHeight));
+    LogPrintf("このビデオカードでは縦幅%dを超える画像はサポートされていません！",
+              int(lpDTCon->caps.MaxTextureHeight));
     ok = false;
   }
   return ok;
@@ -208,14 +211,15 @@ bool DDCreateSurface(DDSURFACEDATA* sd, int width, int height, int transmit, int
     return false;
   }
   RoundTextureSize(&tw, &th);
-  if (!CheckTextureSizeLimit(tw, th)) LogPrintf("上記の理由でテクスチャの描画が失敗する可能性があります。(空)");
+  if (!CheckTextureSizeLimit(tw, th))
+    LogPrintf("上記の理由でテクスチャの描画が失敗する可能性があります。(空)");
 
   if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
   if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT) {
     dt->bRenderTarget = 1;
     if (!dt->lpTexture) {
-      HRESULT hr = D3DXCreateTexture(lpDevice, UINT(tw), UINT(th), 1, D3DUSAGE_RENDERTARGET, lpDTCon->textureFormat,
-                                     D3DPOOL_DEFAULT, &dt->lpTexture);
+      HRESULT hr = D3DXCreateTexture(lpDevice, UINT(tw), UINT(th), 1, D3DUSAGE_RENDERTARGET,
+                                     lpDTCon->textureFormat, D3DPOOL_DEFAULT, &dt->lpTexture);
       if (hr == D3DERR_OUTOFVIDEOMEMORY) {
         dt->lpTexture = nullptr;
         LogPrintf("VRAM不足のためシステムメモリにテクスチャを作成します。(空)");
@@ -248,8 +252,8 @@ bool DDCreateSurface(DDSURFACEDATA* sd, int width, int height, int transmit, int
   dt->lpTexture->GetLevelDesc(0, &dt->desc);
   if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT && !restore) {
     SafeRelease(dt->lpSystemSurface);
-    hr = lpDevice->CreateOffscreenPlainSurface(dt->desc.Width, dt->desc.Height, dt->desc.Format, D3DPOOL_SYSTEMMEM,
-                                              &dt->lpSystemSurface, nullptr);
+    hr = lpDevice->CreateOffscreenPlainSurface(dt->desc.Width, dt->desc.Height, dt->desc.Format,
+                                               D3DPOOL_SYSTEMMEM, &dt->lpSystemSurface, nullptr);
     if (Failed(hr)) {
       dt->lpSystemSurface = nullptr;
       LogPrintf("CreateOffscreenPlainSurface Err hr = %x", unsigned(hr));
@@ -301,18 +305,20 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int transmit, i
     if (!lpDevice || !lpDTCon) return kSurfaceErrCreate;
     int tw = bw, th = bh;
     RoundTextureSize(&tw, &th);
-    if (!CheckTextureSizeLimit(tw, th)) LogPrintf("上記の理由でテクスチャの描画が失敗する可能性があります。(%s)", file);
+    if (!CheckTextureSizeLimit(tw, th))
+      LogPrintf("上記の理由でテクスチャの描画が失敗する可能性があります。(%s)", file);
     D3DCOLOR key = D3DLoadColorKey();
     if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) {
       DebugLogPrintf(
-          "DDCreateSurfaceFromFile Err DTMEMORYTYPE_VIDEO_NORTの指定は未対応です。DTMEMORYTYPE_VIDEO_RTでテクスチャを作成します。");
+          "DDCreateSurfaceFromFile Err "
+          "DTMEMORYTYPE_VIDEO_NORTの指定は未対応です。DTMEMORYTYPE_VIDEO_RTでテクスチャを作成します。");
       dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
     }
     if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT && !dt->lpTexture) {
       dt->bRenderTarget = 0;
-      HRESULT hr = D3DXCreateTextureFromFileExA(lpDevice, file, UINT(tw), UINT(th), 1, 0, lpDTCon->textureFormat,
-                                                D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, key, nullptr,
-                                                nullptr, &dt->lpTexture);
+      HRESULT hr = D3DXCreateTextureFromFileExA(lpDevice, file, UINT(tw), UINT(th), 1, 0,
+                                                lpDTCon->textureFormat, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                                D3DX_DEFAULT, key, nullptr, nullptr, &dt->lpTexture);
       if (hr == D3DERR_OUTOFVIDEOMEMORY) {
         dt->lpTexture = nullptr;
         LogPrintf("VRAM不足のためシステムメモリにテクスチャを作成します。(%s)", file);
@@ -370,10 +376,17 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int transmit, i
 
 bool ReportSurfaceError(int error) {
   switch (error) {
-    case kSurfaceErrCreate: DebugLogPrintf("CREATESURFACE_ERR"); return false;
-    case kSurfaceErrLoadImage: DebugLogPrintf("LOADIMAGE_ERR"); return false;
-    case kSurfaceErrColorKey: DebugLogPrintf("SETCOLORKEY_ERR"); return false;
-    default: return true;
+    case kSurfaceErrCreate:
+      DebugLogPrintf("CREATESURFACE_ERR");
+      return false;
+    case kSurfaceErrLoadImage:
+      DebugLogPrintf("LOADIMAGE_ERR");
+      return false;
+    case kSurfaceErrColorKey:
+      DebugLogPrintf("SETCOLORKEY_ERR");
+      return false;
+    default:
+      return true;
   }
 }
 
@@ -389,15 +402,16 @@ bool LoadSurfaceSet(DDSURFACEDATA* surfaces, const int* indices, int count) {
     const cPictureEntry& e = g_SurfaceArray.lpEntries[i];
     DDReleaseSurface(sd);
     if (std::strcmp(e.szFileName, "E") != 0) {
-      int r = DDCreateSurfaceFromFile(sd, e.szFileName, e.bTransmit, g_ColorDepth.nBits, e.nDDMemory,
-                                      e.nD3DMemoryType, e.bAlias, e.bPalMap, e.nMirrorWidth, e.nMirrorHeight, 0);
+      int r =
+          DDCreateSurfaceFromFile(sd, e.szFileName, e.bTransmit, g_ColorDepth.nBits, e.nDDMemory,
+                                  e.nD3DMemoryType, e.bAlias, e.bPalMap, e.nMirrorWidth, e.nMirrorHeight, 0);
       if (!ReportSurfaceError(r) && !e.bOptional) {
         ErrorBoxPrintf("%s の読み込みに失敗！", e.szFileName);
         return false;
       }
     } else {
-      if (!DDCreateSurface(sd, e.nBlankWidth, e.nBlankHeight, e.bTransmit, e.nDDMemory, e.nD3DMemoryType, e.bAlias,
-                           0) &&
+      if (!DDCreateSurface(sd, e.nBlankWidth, e.nBlankHeight, e.bTransmit, e.nDDMemory, e.nD3DMemoryType,
+                           e.bAlias, 0) &&
           !e.bOptional) {
         OutOfMemoryExit();
         return false;
@@ -461,7 +475,8 @@ void DDReleaseSurfaceObjects(DDSURFACEDATA* sd) {
     }
     ReleaseD3DObjects(dt);
     int id = dt->nTextureID;
-    g_SurfaceList.remove_if([&](DDSURFACEDATA* p) { return p == sd || (p->lpDT && p->lpDT->nTextureID == id); });
+    g_SurfaceList.remove_if(
+        [&](DDSURFACEDATA* p) { return p == sd || (p->lpDT && p->lpDT->nTextureID == id); });
     delete dt;
     sd->lpDT = nullptr;
   }

@@ -62,7 +62,8 @@ bool ReadPaletteCells(DDPALENTRY* palette, DDSURFACEDATA* sd, unsigned lockFlags
 }  // namespace gfx_internal
 
 int DDSetPalette_UnPal(DDPALENTRY* palette, DDSURFACEDATA* sd) {
-  if (!gfx_internal::ReadPaletteCells(palette, sd, 0) && lpDTCon) DebugLogPrintf("DDSetPalette_UnPal Lock Err");
+  if (!gfx_internal::ReadPaletteCells(palette, sd, 0) && lpDTCon)
+    DebugLogPrintf("DDSetPalette_UnPal Lock Err");
   return 1;
 }
 
@@ -101,7 +102,8 @@ int DDFade_UnPal(DDSURFACEDATA* dst, int level, int red, int green, int blue, DD
         int b = mix(cb, PixelField(p, pf.nBlueShift, pf.nBlueMask), pf.nBlueMask);
         // Fields are masked, so a level outside 0..256 cannot spill into
         // the neighbouring channel.
-        uint32_t out = (uint32_t(r & pf.nRedMask) << pf.nRedShift) | (uint32_t(g & pf.nGreenMask) << pf.nGreenShift) |
+        uint32_t out = (uint32_t(r & pf.nRedMask) << pf.nRedShift) |
+                       (uint32_t(g & pf.nGreenMask) << pf.nGreenShift) |
                        (uint32_t(b & pf.nBlueMask) << pf.nBlueShift);
         StorePixel(drow + x * 2, 2, out);
       }

@@ -17,8 +17,8 @@ int DDFade_UnPal(DDSURFACEDATA* dst, int level, int red, int green, int blue, DD
 // Direct3D: the source multiplied by the colour drawn over the whole
 // destination (x, y, nWidth and nHeight are not used) with opacity
 // 255 − nAlpha. Returns 1.
-int DDChangeColor(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* src, int nAlpha,
-                  BYTE bRed, BYTE bGreen, BYTE bBlue);
+int DDChangeColor(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* src,
+                  int nAlpha, BYTE bRed, BYTE bGreen, BYTE bBlue);
 int DDChangeColorInPlace(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, int nAlpha, BYTE bRed,
                          BYTE bGreen, BYTE bBlue);
 

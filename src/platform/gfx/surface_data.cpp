@@ -40,8 +40,9 @@ std::vector<uint8_t>* DDSURFACEDATA::PaletteMap() {
   return nullptr;
 }
 
-void cPictureEntry::Set(const char* name, int transmit, int ddMemory, int d3dMemoryType, int alias, int palMap,
-                        int optional, int mirrorWidth, int mirrorHeight, int blankWidth, int blankHeight) {
+void cPictureEntry::Set(const char* name, int transmit, int ddMemory, int d3dMemoryType, int alias,
+                        int palMap, int optional, int mirrorWidth, int mirrorHeight, int blankWidth,
+                        int blankHeight) {
   std::snprintf(szFileName, sizeof szFileName, "%s", name ? name : "");
   bTransmit = transmit;
   nDDMemory = ddMemory;

@@ -40,16 +40,16 @@ constexpr int DTMEMORYTYPE_VIDEO_NORT = 2;  // accepted, treated as 0
 
 // Direct3D part of a surface record.
 struct DTDATA {
-  int nTextureID = 0;                                  // unique per texture; 0 = the back buffer
-  soft::d3d::Surface* lpSurface = nullptr;             // level 0 (back buffer: the device's)
-  soft::d3d::Surface* lpSystemSurface = nullptr;       // system copy of a blank render target
-  soft::d3d::VertexBuffer* lpVertexBuffer = nullptr;   // one quad, 112 bytes
-  soft::d3d::Texture* lpTexture = nullptr;             // one level
-  soft::d3d::SurfaceDescription desc;                  // level 0
+  int nTextureID = 0;                                 // unique per texture; 0 = the back buffer
+  soft::d3d::Surface* lpSurface = nullptr;            // level 0 (back buffer: the device's)
+  soft::d3d::Surface* lpSystemSurface = nullptr;      // system copy of a blank render target
+  soft::d3d::VertexBuffer* lpVertexBuffer = nullptr;  // one quad, 112 bytes
+  soft::d3d::Texture* lpTexture = nullptr;            // one level
+  soft::d3d::SurfaceDescription desc;                 // level 0
   int nMemoryType = DTMEMORYTYPE_VIDEO_RT;
-  int bTransmit = 0;                                   // the picture uses the transparent colour
+  int bTransmit = 0;  // the picture uses the transparent colour
   int bRenderTarget = 0;
-  std::vector<uint8_t> palMap;                         // palette-number map; empty = none
+  std::vector<uint8_t> palMap;  // palette-number map; empty = none
 };
 
 // DirectDraw part of a surface record.
@@ -89,16 +89,16 @@ struct DDSURFACEDATA {
 struct cPictureEntry {
   char szFileName[260] = {};  // "E" = blank surface
   int bTransmit = 0;
-  int nDDMemory = 0;          // 0 video, 1 system
-  int nD3DMemoryType = 0;     // DTMEMORYTYPE_*
-  int bAlias = 0;             // a derived copy of another entry
-  int bPalMap = 0;            // build a palette-number map
-  int bOptional = 0;          // a failure to load does not stop the set
+  int nDDMemory = 0;       // 0 video, 1 system
+  int nD3DMemoryType = 0;  // DTMEMORYTYPE_*
+  int bAlias = 0;          // a derived copy of another entry
+  int bPalMap = 0;         // build a palette-number map
+  int bOptional = 0;       // a failure to load does not stop the set
   int nMirrorWidth = 0, nMirrorHeight = 0;
   int nBlankWidth = 0, nBlankHeight = 0;
 
-  void Set(const char* name, int transmit, int ddMemory, int d3dMemoryType, int alias, int palMap, int optional,
-           int mirrorWidth, int mirrorHeight, int blankWidth, int blankHeight);
+  void Set(const char* name, int transmit, int ddMemory, int d3dMemoryType, int alias, int palMap,
+           int optional, int mirrorWidth, int mirrorHeight, int blankWidth, int blankHeight);
 };
 
 // Pixel-format record: a component is (pixel >> shift) & mask; a mask is the
@@ -144,7 +144,7 @@ struct DTCON {
 
 // DirectDraw state behind lpDDCon.
 struct DDCON {
-  RGBTRIPLE rgbTransmit_32;     // transparent colour of 32-bit mode
+  RGBTRIPLE rgbTransmit_32;  // transparent colour of 32-bit mode
   BYTE pad0 = 0;
   RGBTRIPLE rgbTransmitKey_16;  // 24/32-bit picture pixels that become the key in 16-bit mode
   BYTE pad1 = 0;

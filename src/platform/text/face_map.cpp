@@ -1,10 +1,10 @@
 #include "platform/text/face_map.h"
 
 #include <fontconfig/fontconfig.h>
+#include <strings.h>
 
 #include <cstdlib>
 #include <mutex>
-#include <strings.h>
 
 #include "platform/os/text_convert.h"
 
@@ -78,8 +78,8 @@ bool MatchPattern(FcPattern* pat, const char* wantFamily, FontFile* out) {
 std::vector<FamilyCandidate> StandInFamilies(const std::string& face) {
   std::vector<FamilyCandidate> out;
   bool vendorJapanese = StartsWith(face, U8(u8"ＭＳ")) || StartsWith(face, "MS ") || StartsWith(face, "HG");
-  bool gothic = Contains(face, U8(u8"ゴシック")) || Contains(face, U8(u8"ｺﾞｼｯｸ")) || Contains(face, "Gothic") ||
-                Contains(face, U8(u8"ﾎﾟｯﾌﾟ"));
+  bool gothic = Contains(face, U8(u8"ゴシック")) || Contains(face, U8(u8"ｺﾞｼｯｸ")) ||
+                Contains(face, "Gothic") || Contains(face, U8(u8"ﾎﾟｯﾌﾟ"));
   bool mincho = Contains(face, U8(u8"明朝")) || Contains(face, "Mincho") || Contains(face, U8(u8"書体")) ||
                 Contains(face, U8(u8"ﾌﾟﾚｾﾞﾝｽ"));
   bool meiryo = face == U8(u8"メイリオ") || face == "Meiryo";

@@ -14,7 +14,6 @@
 
 using namespace soft;
 
-
 cFontEntry g_FontTable[kFontCount] = {
     {"ＭＳ ゴシック", 0, 9, 10, 10, 241, 45, 1, 240, 50, 2},
     {"ＭＳ ゴシック", 0, 16, 16, 16, 241, 45, 1, 240, 50, 2},
@@ -25,10 +24,14 @@ cFont g_Fonts[kFontCount];
 std::list<cFont*> g_FontList;
 
 const char* const g_FullCacheCharacters =
-    "０１２３４５６７８９ー～、。．！？「」（）・…※→↑↓←＋－＝○●×ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ"
-    "ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚあいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむ"
-    "めもやゆよらりるれろわをんがぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽぁぃぅぇぉっゃゅょアイウエオカキクケコサシ"
-    "スセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲンガギグゲゴザジズゼゾダヂヅデトバビブベボヴパピプペ"
+    "０１２３４５６７８９ー～、。．！？「」（）・…※→↑↓←＋－＝○●×ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶ"
+    "ＷＸＹＺ"
+    "ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚあいうえおかきくけこさしすせそたちつてとなにぬねのは"
+    "ひふへほまみむ"
+    "めもやゆよらりるれろわをんがぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽぁぃぅぇぉっゃゅょアイウエオ"
+    "カキクケコサシ"
+    "スセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲンガギグゲゴザジズゼゾダヂヅデトバビブ"
+    "ベボヴパピプペ"
     "ポァィゥェォッャュョ□■☆★％＆＜＞：";
 
 namespace {
@@ -117,7 +120,8 @@ bool cGlyphCache::Create(int kind, int cellWidth, int cellHeight, int columns, i
   std::snprintf(m_Surface.szSurfaceType, sizeof m_Surface.szSurfaceType, "%s",
                 kind == 0 ? "Font::Half" : "Font::FullAdd");
   if (columns <= 0 || rows <= 0) return false;
-  return DDCreateSurface(&m_Surface, columns * cellWidth, rows * cellHeight, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0);
+  return DDCreateSurface(&m_Surface, columns * cellWidth, rows * cellHeight, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0,
+                         0);
 }
 
 bool cGlyphCache::Add(const char* ch) {
@@ -183,8 +187,8 @@ void cFont::Release() {
 }
 
 void cFont::Create(const char* face, int width, int height, int advance, int lineHeight, int colorNumber,
-                   DDSURFACEDATA* framePicture, int frameThickness, int frameColorNumber, DDSURFACEDATA* pictureFont,
-                   int cacheMode) {
+                   DDSURFACEDATA* framePicture, int frameThickness, int frameColorNumber,
+                   DDSURFACEDATA* pictureFont, int cacheMode) {
   m_nAdvance = advance;
   m_nLineHeight = lineHeight;
   m_nColorNumber = colorNumber;
@@ -227,7 +231,8 @@ void cFont::Create(const char* face, int width, int height, int advance, int lin
     m_nID = lpDTCon->nFontCount++;
   } else {
     if (m_hFont) gdi::DeleteObject(m_hFont);
-    m_hFont = gdi::CreateFontA(height, width, 0, 0, 400, 0, 0, 0, gdi::SHIFTJIS_CHARSET, 0, 0, 0, 0, m_szFace.c_str());
+    m_hFont = gdi::CreateFontA(height, width, 0, 0, 400, 0, 0, 0, gdi::SHIFTJIS_CHARSET, 0, 0, 0, 0,
+                               m_szFace.c_str());
     if (!m_Work.lpDDData || !m_Work.lpDDData->lpSurface) {
       if (!DDCreateSurface(&m_Work, g_ScreenSize.nWidth, g_ScreenSize.nHeight, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0,
                            0)) {
@@ -349,8 +354,8 @@ int cFont::Draw(DDSURFACEDATA* dst, int x, int y, const char* text, int noPictur
   return 1;
 }
 
-void cFont::RenderText(DDSURFACEDATA* target, gdi::Dc* dc, int tx, int ty, DDSURFACEDATA* cacheDst, int cx, int cy,
-                       const char* text, int pictureFont) {
+void cFont::RenderText(DDSURFACEDATA* target, gdi::Dc* dc, int tx, int ty, DDSURFACEDATA* cacheDst, int cx,
+                       int cy, const char* text, int pictureFont) {
   if (m_nAdvance == 0) {
     for (const char* p = text;; ++p) {
       int n = text::LineLength(p);
@@ -421,7 +426,8 @@ void cFont::RenderIntoFullCache(const char* ch, const cGlyphCache::cEntry& entry
   bool eight = g_ColorDepth.nBits == 8;
   // The device context matches the text colour against the display
   // palette: the colour's own entry holds it exactly while the glyph is made.
-  if (eight && m_nColorNumber >= 0 && m_nColorNumber < 256) SetDisplayEntry(m_nColorNumber, g_Palette[m_nColorNumber]);
+  if (eight && m_nColorNumber >= 0 && m_nColorNumber < 256)
+    SetDisplayEntry(m_nColorNumber, g_Palette[m_nColorNumber]);
   {
     SurfaceDc dc(cache, m_hFont, m_dwTextColor);
     RenderChar(nullptr, dc.dc(), entry.nX, entry.nY, ch, 2);
@@ -524,8 +530,8 @@ void cFont::DrawInBox(DDSURFACEDATA* dst, int x, int y, int width, int height, c
   Draw(dst, x + margin, y, text, 0);
 }
 
-void cFont::PrintfInBox(cFont* font, DDSURFACEDATA* dst, int x, int y, int width, int height, const char* format,
-                        ...) {
+void cFont::PrintfInBox(cFont* font, DDSURFACEDATA* dst, int x, int y, int width, int height,
+                        const char* format, ...) {
   if (!font) return;
   va_list ap;
   va_start(ap, format);
@@ -591,7 +597,8 @@ void cFont::Restore() {
     }
     return;
   }
-  if (m_Work.lpDDData && m_Work.lpDDData->lpSurface && m_Work.lpDDData->lpSurface->IsLost() == dd::DDERR_SURFACELOST)
+  if (m_Work.lpDDData && m_Work.lpDDData->lpSurface &&
+      m_Work.lpDDData->lpSurface->IsLost() == dd::DDERR_SURFACELOST)
     m_Work.lpDDData->lpSurface->Restore();
   for (cGlyphCache* c : {m_lpFastFont_Half, m_lpFastFont_FullAdd}) {
     if (!c || !c->m_Surface.lpDDData || !c->m_Surface.lpDDData->lpSurface) continue;
@@ -639,8 +646,8 @@ bool CreateNumberSurfaces(DDSURFACEDATA* surfaces, const cPictureEntry* entries,
                           const cFontEntry* table) {
   for (int i = 0; i < count; ++i) {
     const cPictureEntry& pe = entries[i];
-    if (!DDCreateSurface(&surfaces[i], table[i].nAdvance * 10, table[i].nLineHeight, pe.bTransmit, pe.nDDMemory,
-                         pe.nD3DMemoryType, pe.bAlias, 0))
+    if (!DDCreateSurface(&surfaces[i], table[i].nAdvance * 10, table[i].nLineHeight, pe.bTransmit,
+                         pe.nDDMemory, pe.nD3DMemoryType, pe.bAlias, 0))
       continue;
     DrawDigitsToSurface(&surfaces[i], &fonts[i]);
   }

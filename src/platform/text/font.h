@@ -45,7 +45,7 @@ class cGlyphCache {
   struct cEntry {
     char szChar[4] = {};  // the character's two bytes and a terminating 0
     int nIndex = 0;
-    int nX = 0, nY = 0;   // its cell on the cache surface
+    int nX = 0, nY = 0;  // its cell on the cache surface
   };
 
   cGlyphCache() = default;
@@ -83,8 +83,8 @@ class cFont {
   ~cFont();
 
   void Create(const char* face, int width, int height, int advance, int lineHeight, int colorNumber,
-              DDSURFACEDATA* framePicture, int frameThickness, int frameColorNumber, DDSURFACEDATA* pictureFont,
-              int cacheMode);
+              DDSURFACEDATA* framePicture, int frameThickness, int frameColorNumber,
+              DDSURFACEDATA* pictureFont, int cacheMode);
   // Draws a multi-line text with its top-left cell at (x, y). noPictureFont
   // != 0 draws lowercase letters as ordinary characters. 0 when the device
   // refused a scene (nothing drawn), else 1.
@@ -93,8 +93,8 @@ class cFont {
   static int Printf(cFont* font, DDSURFACEDATA* dst, int x, int y, const char* format, ...) KV_PRINTF(5, 6);
   void DrawFrame(DDSURFACEDATA* dst, int x, int y, int width, int height);
   void DrawInBox(DDSURFACEDATA* dst, int x, int y, int width, int height, const char* text, int margin);
-  static void PrintfInBox(cFont* font, DDSURFACEDATA* dst, int x, int y, int width, int height, const char* format,
-                          ...) KV_PRINTF(7, 8);
+  static void PrintfInBox(cFont* font, DDSURFACEDATA* dst, int x, int y, int width, int height,
+                          const char* format, ...) KV_PRINTF(7, 8);
   // Grid extent: the longest line × advance, lines × line height.
   void BitmapTextExtent(const char* text, int* width, int* height) const;
   // Extent measured glyph by glyph with the font's face (dc may be null).
@@ -108,8 +108,8 @@ class cFont {
   int FullCacheCount() const { return m_lpFastFont_FullAdd ? m_lpFastFont_FullAdd->m_nCount : 0; }
 
   int m_nID = 0;
-  soft::gdi::Font* m_hFont = nullptr;       // DirectDraw
-  soft::d3dx::Font* lpFont = nullptr;       // Direct3D
+  soft::gdi::Font* m_hFont = nullptr;        // DirectDraw
+  soft::d3dx::Font* lpFont = nullptr;        // Direct3D
   soft::d3dx::Sprite* m_lpSprite = nullptr;  // Direct3D
   int m_nAdvance = 0, m_nLineHeight = 0;
   int m_nColorNumber = 0;
@@ -126,8 +126,8 @@ class cFont {
 
  private:
   void Measure(const char* text, int* width, int* height, soft::gdi::Dc* dc) const;
-  void RenderText(DDSURFACEDATA* target, soft::gdi::Dc* dc, int tx, int ty, DDSURFACEDATA* cacheDst, int cx, int cy,
-                  const char* text, int pictureFont);
+  void RenderText(DDSURFACEDATA* target, soft::gdi::Dc* dc, int tx, int ty, DDSURFACEDATA* cacheDst, int cx,
+                  int cy, const char* text, int pictureFont);
   void RenderChar(DDSURFACEDATA* target, soft::gdi::Dc* dc, int x, int y, const char* bytes, int count);
   void RenderIntoFullCache(const char* ch, const cGlyphCache::cEntry& entry);
   void DrawPictureFont(DDSURFACEDATA* dst, int x, int y, const char* text, int pictureFont);

@@ -24,11 +24,16 @@ bool DecodeOneUtf8(const std::string& s, char32_t* out) {
   auto b = [&](size_t i) { return uint8_t(s[i]); };
   size_t n;
   char32_t c;
-  if (b(0) < 0x80) n = 1, c = b(0);
-  else if ((b(0) & 0xE0) == 0xC0) n = 2, c = b(0) & 0x1F;
-  else if ((b(0) & 0xF0) == 0xE0) n = 3, c = b(0) & 0x0F;
-  else if ((b(0) & 0xF8) == 0xF0) n = 4, c = b(0) & 0x07;
-  else return false;
+  if (b(0) < 0x80)
+    n = 1, c = b(0);
+  else if ((b(0) & 0xE0) == 0xC0)
+    n = 2, c = b(0) & 0x1F;
+  else if ((b(0) & 0xF0) == 0xE0)
+    n = 3, c = b(0) & 0x0F;
+  else if ((b(0) & 0xF8) == 0xF0)
+    n = 4, c = b(0) & 0x07;
+  else
+    return false;
   if (s.size() != n) return false;
   for (size_t i = 1; i < n; ++i) {
     if ((b(i) & 0xC0) != 0x80) return false;
@@ -65,7 +70,7 @@ struct FontGlyphSource::Impl {
     FT_Face face = nullptr;
     long cellUnits = 0;  // ascender - descender, in font units
     long ascender = 0;
-    int sizedFor = -1;   // the cell height FreeType's size is set to
+    int sizedFor = -1;  // the cell height FreeType's size is set to
   };
   struct FaceSet {
     std::vector<Font*> fonts;  // primary first
@@ -132,7 +137,8 @@ struct FontGlyphSource::Impl {
     } else {
       int best = 0;
       for (int i = 1; i < f.face->num_fixed_sizes; ++i)
-        if (std::abs(f.face->available_sizes[i].height - cell) < std::abs(f.face->available_sizes[best].height - cell))
+        if (std::abs(f.face->available_sizes[i].height - cell) <
+            std::abs(f.face->available_sizes[best].height - cell))
           best = i;
       if (FT_Select_Size(f.face, best) != 0) return false;
     }

@@ -27,7 +27,8 @@ int Walk(int x, int y, int cellHeight, const char* sjis, const char* face, int c
     uint32_t code = lead;
     // A lead byte pairs only with a real trail byte: a line feed after it
     // still ends the line.
-    if (k + 1 < n && IsSjisLeadByte(lead) && IsSjisTrailByte(uint8_t(sjis[k + 1]))) code = code << 8 | uint8_t(sjis[++k]);
+    if (k + 1 < n && IsSjisLeadByte(lead) && IsSjisTrailByte(uint8_t(sjis[k + 1])))
+      code = code << 8 | uint8_t(sjis[++k]);
     if (code == '\n') {
       widest = std::max(widest, pen - x);
       pen = x;

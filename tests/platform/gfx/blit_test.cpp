@@ -53,8 +53,8 @@ TEST_F(BlitTest, ClipBltCases) {
   };
   for (const Case& c : cases) {
     int x = c.x, y = c.y, w = c.w, h = c.h, sx = c.sx, sy = c.sy, sw = c.sw, sh = c.sh;
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.sx << ","
-                                    << c.sy << " " << c.sw << "x" << c.sh);
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.sx
+                                    << "," << c.sy << " " << c.sw << "x" << c.sh);
     bool ok = ClipBlt(&dst, x, y, w, h, &src, sx, sy, sw, sh);
     ASSERT_EQ(ok, c.ok);
     if (!ok) continue;

@@ -62,8 +62,8 @@ void GfxTest::TearDown() {
 
 bool GfxTest::Init(Backend backend, int bpp, int windowed, int vsync) {
   if (backend == Backend::DD && windowed) Hardware::Get().config.desktopBpp = bpp;
-  return DDInit(backend == Backend::D3D ? 1 : 0, nullptr, 640, 480, bpp, vsync, windowed, 1, 60, vsync, g_Surfaces,
-                g_PictureTable, kPictureCount);
+  return DDInit(backend == Backend::D3D ? 1 : 0, nullptr, 640, 480, bpp, vsync, windowed, 1, 60, vsync,
+                g_Surfaces, g_PictureTable, kPictureCount);
 }
 
 static std::string ReadText(const std::string& path) {

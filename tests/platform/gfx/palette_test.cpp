@@ -54,7 +54,8 @@ TEST_F(PaletteTest, TransmitInEveryBackEndAndDepth) {
   ASSERT_TRUE(Init(Backend::DD, 16, 0));
   DDSetTransmit(255, 0, 255);
   EXPECT_EQ(g_dwColorKey, 0xF81Fu);
-  EXPECT_TRUE(Contains(TraceLog(), "※16bit色で　DDSetTransmit(BYTE cbRed,BYTE cbGreen,BYTE cbBlue)　は未対応！"));
+  EXPECT_TRUE(
+      Contains(TraceLog(), "※16bit色で　DDSetTransmit(BYTE cbRed,BYTE cbGreen,BYTE cbBlue)　は未対応！"));
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, "Tr 63519 RGB32(255,0,255) -> RGB16(255,0,255)");
 
@@ -232,7 +233,8 @@ TEST_F(PaletteTest, VirtualBackBuffer) {
   EXPECT_EQ(lpDTCon->lpDefaultRenderTarget, &g_VirBackBufferSD)
       << "drawing that restores the default target goes where the back buffer's goes";
   DDFillRectRGB(&g_BackBufferSD, 0, 0, 4, 4, 0xFF202020);
-  EXPECT_EQ(ArgbAt(&g_BackBufferSD, 1, 1), 0xFF101010u) << "aimed at the back buffer, drawn into the virtual one";
+  EXPECT_EQ(ArgbAt(&g_BackBufferSD, 1, 1), 0xFF101010u)
+      << "aimed at the back buffer, drawn into the virtual one";
   EXPECT_EQ(ArgbAt(&g_VirBackBufferSD, 1, 1), 0xFF202020u);
   ASSERT_TRUE(DDFlip(60));
   EXPECT_EQ(ArgbAt(&g_BackBufferSD, 1, 1), 0xFF202020u);

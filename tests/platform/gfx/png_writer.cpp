@@ -1,6 +1,6 @@
 #include "png_writer.h"
-#include <algorithm>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace gfxtest {

@@ -29,7 +29,8 @@ class SceneTest : public GfxTest {
  protected:
   static uint32_t PaletteColour(int i) {
     if (i == 0) return 0xFF00FF;  // the transparent colour
-    return uint32_t((i * 37) & 0xFF) << 16 | uint32_t((i * 91 + 40) & 0xFF) << 8 | uint32_t((i * 53 + 90) & 0xFE);
+    return uint32_t((i * 37) & 0xFF) << 16 | uint32_t((i * 91 + 40) & 0xFF) << 8 |
+           uint32_t((i * 53 + 90) & 0xFE);
   }
   void WritePictures() {
     std::vector<uint32_t> pal(256);
@@ -41,7 +42,8 @@ class SceneTest : public GfxTest {
     // Background: a checker of bands.
     std::vector<uint32_t> bg(160 * 120);
     for (int y = 0; y < 120; ++y) {
-      for (int x = 0; x < 160; ++x) bg[size_t(y) * 160 + x] = uint32_t(1 + ((x / 10 + y / 10) % 8) * 8 + y * 4 / 120);
+      for (int x = 0; x < 160; ++x)
+        bg[size_t(y) * 160 + x] = uint32_t(1 + ((x / 10 + y / 10) % 8) * 8 + y * 4 / 120);
     }
     Write8("bg.bmp", 160, 120, pal, bg);
     // Four blocks: border, inside, and a transparent hole in the last one.
@@ -64,11 +66,11 @@ class SceneTest : public GfxTest {
           for (int x = x0; x < x0 + w; ++x) chara[size_t(y) * 64 + f * 32 + x] = c;
         }
       };
-      put(10, 4, 12, 12, 100);          // head
-      put(17, 8, 3, 3, 101);            // eye
-      put(8, 16, 16, 20, 102);          // body
-      put(24, 18, 6, 4, 103);           // arm
-      put(9 - f * 3, 36, 5, 12, 104);   // feet
+      put(10, 4, 12, 12, 100);         // head
+      put(17, 8, 3, 3, 101);           // eye
+      put(8, 16, 16, 20, 102);         // body
+      put(24, 18, 6, 4, 103);          // arm
+      put(9 - f * 3, 36, 5, 12, 104);  // feet
       put(18 + f * 3, 36, 5, 12, 104);
     }
     Write8("chara.bmp", 64, 48, pal, chara);

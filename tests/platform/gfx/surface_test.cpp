@@ -17,26 +17,31 @@ class SurfaceTest : public GfxTest {
   void WriteFrames(const std::string& name) {
     std::vector<uint32_t> px(64 * 32);
     for (int y = 0; y < 32; ++y) {
-      for (int x = 0; x < 64; ++x) px[size_t(y) * 64 + x] = uint32_t(x * 4) << 16 | uint32_t(y * 8) << 8 | 0x40;
+      for (int x = 0; x < 64; ++x)
+        px[size_t(y) * 64 + x] = uint32_t(x * 4) << 16 | uint32_t(y * 8) << 8 | 0x40;
     }
     px[0] = px[32] = 0xFF00FF;
     Write24(name, 64, 32, px);
   }
-  void Entry(int i, const char* name, int transmit, int ddMem, int d3dType, int alias, int palMap, int optional,
-             int mw, int mh, int bw, int bh) {
+  void Entry(int i, const char* name, int transmit, int ddMem, int d3dType, int alias, int palMap,
+             int optional, int mw, int mh, int bw, int bh) {
     g_PictureTable[i].Set(name, transmit, ddMem, d3dType, alias, palMap, optional, mw, mh, bw, bh);
   }
 };
 
 TEST_F(SurfaceTest, PictureTableLoadsOnEveryBackEndAndDepth) {
-  const Mode modes[] = {{Backend::D3D, 16, 1}, {Backend::D3D, 32, 1}, {Backend::DD, 8, 0},
-                        {Backend::DD, 16, 0},  {Backend::DD, 32, 0}};
+  const Mode modes[] = {{Backend::D3D, 16, 1},
+                        {Backend::D3D, 32, 1},
+                        {Backend::DD, 8, 0},
+                        {Backend::DD, 16, 0},
+                        {Backend::DD, 32, 0}};
   for (const Mode& m : modes) {
     SCOPED_TRACE(ModeName(m));
     TearDown();
     SetUp();
     std::vector<uint32_t> pal(256);
-    for (int i = 0; i < 256; ++i) pal[size_t(i)] = uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i / 2);
+    for (int i = 0; i < 256; ++i)
+      pal[size_t(i)] = uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i / 2);
     std::vector<uint32_t> idx(16 * 24);
     for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint32_t(i % 256);
     Write8("Palette.bmp", 16, 24, pal, idx);
@@ -45,9 +50,9 @@ TEST_F(SurfaceTest, PictureTableLoadsOnEveryBackEndAndDepth) {
     Entry(0, "Palette.bmp", 0, 1, 1, 0, 0, 0, 0, 0, 0, 0);
     Entry(1, "chara.bmp", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     Entry(2, "chara.bmp", 1, 1, 0, 1, 0, 0, 32, 0, 0, 0);   // mirrored copy of 1
-    Entry(3, "E", 1, 0, 0, 0, 0, 0, 0, 0, 256, 96);           // blank
-    Entry(4, "missing.bmp", 0, 0, 0, 0, 0, 1, 0, 0, 0, 0);    // optional
-    Entry(5, "chara.bmp", 0, 1, 2, 0, 1, 0, 0, 0, 0, 0);      // memory type 2, palette map
+    Entry(3, "E", 1, 0, 0, 0, 0, 0, 0, 0, 256, 96);         // blank
+    Entry(4, "missing.bmp", 0, 0, 0, 0, 0, 1, 0, 0, 0, 0);  // optional
+    Entry(5, "chara.bmp", 0, 1, 2, 0, 1, 0, 0, 0, 0, 0);    // memory type 2, palette map
     g_Surfaces[2].lpAlias = &g_Surfaces[1];
     ASSERT_TRUE(Init(m));
     const int set[] = {0, 1, 2, 3, 4, 5};
@@ -70,7 +75,8 @@ TEST_F(SurfaceTest, PictureTableLoadsOnEveryBackEndAndDepth) {
       // The derived copy has no texture of its own and is not restored.
       EXPECT_EQ(g_Surfaces[2].lpDT->lpTexture, nullptr);
       EXPECT_EQ(std::count(g_SurfaceList.begin(), g_SurfaceList.end(), &g_Surfaces[2]), 0);
-      for (int i : {0, 1, 3, 5}) EXPECT_EQ(std::count(g_SurfaceList.begin(), g_SurfaceList.end(), &g_Surfaces[i]), 1);
+      for (int i : {0, 1, 3, 5})
+        EXPECT_EQ(std::count(g_SurfaceList.begin(), g_SurfaceList.end(), &g_Surfaces[i]), 1);
       EXPECT_EQ(g_Surfaces[5].lpDT->nMemoryType, DTMEMORYTYPE_VIDEO_RT);
       EXPECT_TRUE(Contains(TraceLog(), "DTMEMORYTYPE_VIDEO_NORTの指定は未対応です"));
       EXPECT_EQ(g_Surfaces[0].lpDT->nMemoryType, DTMEMORYTYPE_SYSTEM);
@@ -113,10 +119,8 @@ TEST_F(SurfaceTest, TextureRules) {
     int w, h, tw, th;
   };
   const Case cases[] = {
-      {false, false, 640, 480, 640, 480},
-      {true, false, 640, 480, 1024, 512},
-      {true, true, 640, 480, 1024, 1024},
-      {false, true, 30, 100, 100, 100},
+      {false, false, 640, 480, 640, 480}, {true, false, 640, 480, 1024, 512},
+      {true, true, 640, 480, 1024, 1024}, {false, true, 30, 100, 100, 100},
       {true, false, 1, 1, 1, 1},
   };
   for (const Case& c : cases) {
@@ -163,7 +167,8 @@ TEST_F(SurfaceTest, BlankSurfacesStartTransparent) {
 }
 
 TEST_F(SurfaceTest, VideoMemoryRunsOutIntoSystemMemory) {
-  Hardware::Get().config.videoMemoryBytes = 640 * 480 * 4 * 2 + 100;  // back buffer, virtual back buffer, work
+  Hardware::Get().config.videoMemoryBytes =
+      640 * 480 * 4 * 2 + 100;  // back buffer, virtual back buffer, work
   ASSERT_TRUE(Init(Backend::D3D, 32));
   DDSURFACEDATA sd;
   ASSERT_TRUE(DDCreateSurface(&sd, 64, 64, 0, 0, 0, 0, 0));

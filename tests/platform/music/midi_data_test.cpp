@@ -42,14 +42,13 @@ TEST_F(MidiDataTest, TwoTracksMergeIntoTheFormatZeroImage) {
              {0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00}}));
   cMidiData data("song.mid");
   ASSERT_TRUE(data.m_pImage);
-  const Bytes want = {
-      'M',  'T',  'h',  'd',  0, 0, 0,  6,    0,    0,    0,    1,    0,    96,   'M',
-      'T',  'r',  'k',  0,    0, 0, 22, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // tempo (track 0 wins the
-                                                                                   // tie)
-      0x00, 0xC0, 0x05,                                                            // program change
-      0x00, 0x90, 0x3C, 0x64,                                                      // note on
-      0x60, 0x90, 0x3C, 0x00,  // running status written out
-      0x00, 0xFF, 0x2F, 0x00};
+  const Bytes want = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 22,
+                      0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // tempo (track 0 wins the
+                                                                 // tie)
+                      0x00, 0xC0, 0x05,                          // program change
+                      0x00, 0x90, 0x3C, 0x64,                    // note on
+                      0x60, 0x90, 0x3C, 0x00,                    // running status written out
+                      0x00, 0xFF, 0x2F, 0x00};
   EXPECT_EQ(*data.m_pImage, want);
   EXPECT_EQ(data.m_nEndTime, 96);
   EXPECT_EQ(Log(), "");

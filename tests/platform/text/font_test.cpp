@@ -1,6 +1,8 @@
 // The fonts on every back end and depth, with the fixed pattern glyphs: one
 // golden picture of a text for every back end, cache mode and kind of
 // destination; the caches, the picture font, extents and framed boxes.
+#include "platform/text/font.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,11 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include "gfx_fixture.h"
 #include "platform/gfx/dd_lock.h"
 #include "platform/gfx/soft/glyph_source.h"
-#include "platform/text/font.h"
 #include "platform/text/font_glyph_source.h"
-#include "gfx_fixture.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ class FontTest : public ::testing::TestWithParam<Backend>, public kvtext::GfxFix
     for (int c = 10; c < 13; ++c) SetColour(c, 0, 80 * (c - 9), 0);
     if (lpDDPalette) {
       soft::dd::PaletteEntry pe[256];
-      for (int i = 0; i < 256; ++i) pe[i] = {g_Palette[i].peRed, g_Palette[i].peGreen, g_Palette[i].peBlue, 0};
+      for (int i = 0; i < 256; ++i)
+        pe[i] = {g_Palette[i].peRed, g_Palette[i].peGreen, g_Palette[i].peBlue, 0};
       lpDDPalette->SetEntries(0, 0, 256, pe);
     }
     DDClear(&g_BackBufferSD, kBack);
@@ -99,8 +101,8 @@ class FontTest : public ::testing::TestWithParam<Backend>, public kvtext::GfxFix
 };
 
 const Backend kAll[] = {
-    {true, 16, true, "D3D16"},  {true, 16, false, "D3D16FullScreen"}, {true, 32, true, "D3D32"}, {false, 8, false, "DD8"},
-    {false, 16, false, "DD16"}, {false, 32, false, "DD32"},
+    {true, 16, true, "D3D16"}, {true, 16, false, "D3D16FullScreen"}, {true, 32, true, "D3D32"},
+    {false, 8, false, "DD8"},  {false, 16, false, "DD16"},           {false, 32, false, "DD32"},
 };
 
 // Half-width letters, a full-width character of the fixed list, spaces of
@@ -299,7 +301,7 @@ TEST_P(FontTest, GlyphPositionInTheCell) {
     int dx, dy;
   };
   const Case cases[] = {
-      {10, 10, 9, 0, "A", 1, -1}, {16, 16, 16, 0, "A", 2, 0}, {32, 32, 30, 0, "A", 4, 1},
+      {10, 10, 9, 0, "A", 1, -1},  {16, 16, 16, 0, "A", 2, 0}, {32, 32, 30, 0, "A", 4, 1},
       {16, 16, 16, 0, "あ", 0, 0}, {16, 16, 16, 1, "A", 4, 0}, {16, 16, 16, 1, "あ", 0, 0},
   };
   for (const Case& c : cases) {
@@ -313,7 +315,8 @@ TEST_P(FontTest, GlyphPositionInTheCell) {
     EXPECT_EQ(int(first % 41) - 10, c.dx) << c.advance << " " << c.ch << " centred " << c.centred;
     // DirectDraw renders into a work surface whose top is the text's top:
     // a row above it is cut off there.
-    EXPECT_EQ(int(first / 41) - 10, d3d() ? c.dy : std::max(c.dy, 0)) << c.advance << " " << c.ch << " centred " << c.centred;
+    EXPECT_EQ(int(first / 41) - 10, d3d() ? c.dy : std::max(c.dy, 0))
+        << c.advance << " " << c.ch << " centred " << c.centred;
     f.Release();
   }
 }

@@ -37,7 +37,8 @@ class GfxFixture {
     chdir_ = std::make_unique<kvtest::ScopedChdir>(dir_.path());
     g_DebugLog.bOpenedOnce = 0;
     SetDebugLog(1, "trace.txt");
-    started_ = DDInit(b.d3d ? 1 : 0, nullptr, 640, 480, b.bpp, 0, b.windowed ? 1 : 0, 1, 60, 0, nullptr, nullptr, 0);
+    started_ =
+        DDInit(b.d3d ? 1 : 0, nullptr, 640, 480, b.bpp, 0, b.windowed ? 1 : 0, 1, 60, 0, nullptr, nullptr, 0);
     return started_;
   }
   ~GfxFixture() {

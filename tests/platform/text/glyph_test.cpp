@@ -32,7 +32,8 @@ TEST(FaceStandIns, JapaneseFacesMapToTheInstalledGothic) {
       {"MS UI Gothic", {{"IPAPGothic", true}, {"IPAGothic", true}}},
       {U8(u8"メイリオ"), {{"IPAPGothic", true}, {"IPAGothic", true}}},
       {U8(u8"ＭＳ 明朝"), {{"IPAMincho", true}, {"IPAGothic", true}}},
-      {U8(u8"ＭＳ Ｐ明朝"), {{"IPAPMincho", true}, {"IPAMincho", true}, {"IPAPGothic", true}, {"IPAGothic", true}}},
+      {U8(u8"ＭＳ Ｐ明朝"),
+       {{"IPAPMincho", true}, {"IPAMincho", true}, {"IPAPGothic", true}, {"IPAGothic", true}}},
       {U8(u8"HGPｺﾞｼｯｸE"), {{"IPAPGothic", true}, {"IPAGothic", true}}},
       {U8(u8"HG正楷書体-PRO"), {{"IPAMincho", true}, {"IPAGothic", true}}},
       // Anything else is fontconfig's match for the name, Gothic behind it.
@@ -50,11 +51,11 @@ TEST(SjisDecode, CodesToCharacters) {
     char32_t want;
   };
   const Case cases[] = {
-      {0x41, true, U'A'},       {0x5C, true, U'\\'},       // code page 932, not the yen sign
-      {0x7E, true, U'~'},       {0xB1, true, U'\uFF71'},   // half-width katakana
-      {0x82A0, true, U'あ'},    {0x8140, true, U'\u3000'}, {0x8260, true, U'Ａ'},
-      {0x815B, true, U'ー'},    {0x81, false, 0},          // a lead byte alone
-      {0x8100, false, 0},       {0x123456, false, 0},
+      {0x41, true, U'A'},    {0x5C, true, U'\\'},      // code page 932, not the yen sign
+      {0x7E, true, U'~'},    {0xB1, true, U'\uFF71'},  // half-width katakana
+      {0x82A0, true, U'あ'}, {0x8140, true, U'\u3000'}, {0x8260, true, U'Ａ'},
+      {0x815B, true, U'ー'}, {0x81, false, 0},  // a lead byte alone
+      {0x8100, false, 0},    {0x123456, false, 0},
   };
   for (const Case& c : cases) {
     char32_t got = 0;
@@ -72,7 +73,8 @@ class InstalledFont : public ::testing::Test {
 };
 
 TEST_F(InstalledFont, SmokeEveryGlyphPresent) {
-  for (const std::string& face : {gothic, std::string("ＭＳ Ｐゴシック"), std::string("Arial"), std::string()}) {
+  for (const std::string& face :
+       {gothic, std::string("ＭＳ Ｐゴシック"), std::string("Arial"), std::string()}) {
     ASSERT_FALSE(src.PrimaryFile(face).empty()) << "no font installed for " << face;
     for (uint32_t code : Codes("あいうＡＢＣabc")) {
       EXPECT_TRUE(src.HasGlyph(face, code)) << face << " " << std::hex << code;
@@ -157,7 +159,8 @@ TEST_F(PlainDrawing, ArgbAndEightBitDrawTheSamePixels) {
       EXPECT_EQ(argb[size_t(y) * w + x] ? 7 : 0, idx[size_t(y) * (w + 3) + x]) << x << "," << y;
   // A half-width cell 6 high is a 2x5 frame; the line feed returns to x 1.
   std::string got = Ascii(argb, w, h);
-  EXPECT_EQ(got.substr(0, 2 * (w + 1)), std::string("........................\n") + ".##.....................\n");
+  EXPECT_EQ(got.substr(0, 2 * (w + 1)),
+            std::string("........................\n") + ".##.....................\n");
   EXPECT_EQ(got[size_t(7) * (w + 1) + 1], '#');  // second line at y 1 + 6
 }
 
@@ -175,7 +178,10 @@ TEST_F(PlainDrawing, MeasureCountsLinesAndWidestLine) {
     const char* text;
     int w, h;
   };
-  const Case cases[] = {{"", 0, 10}, {"AB", 10, 10}, {"AB\n", 10, 20}, {"A\nあいう\nB", 30, 30},
+  const Case cases[] = {{"", 0, 10},
+                        {"AB", 10, 10},
+                        {"AB\n", 10, 20},
+                        {"A\nあいう\nB", 30, 30},
                         {"\x82\n", 5, 20}};  // a lead byte before a line feed does not swallow it
   for (const Case& c : cases) {
     text::TextSize s = text::MeasureSjisText(c.text, 10);

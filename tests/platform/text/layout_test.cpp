@@ -15,14 +15,14 @@ TEST(GridExtent, LinesAndCharacters) {
     int w, h;
   };
   const Case cases[] = {
-      {"", 16, 16, 0, 16},            // an empty text is one line
-      {"ab\n", 16, 16, 32, 32},       // the empty last line counts
+      {"", 16, 16, 0, 16},       // an empty text is one line
+      {"ab\n", 16, 16, 32, 32},  // the empty last line counts
       {"\n\n", 10, 10, 0, 30},
-      {"あいう", 16, 16, 48, 16},     // a double-byte pair is one character
+      {"あいう", 16, 16, 48, 16},  // a double-byte pair is one character
       {"ab\nあいうえ\nc", 10, 10, 40, 30},
-      {"Aｱ", 10, 10, 20, 10},         // half-width katakana: one byte, one cell
-      {"\x82\nx", 10, 10, 10, 20},    // a lead byte before a line feed stands alone
-      {"\x82", 10, 10, 10, 10},       // and so does one at the end
+      {"Aｱ", 10, 10, 20, 10},       // half-width katakana: one byte, one cell
+      {"\x82\nx", 10, 10, 10, 20},  // a lead byte before a line feed stands alone
+      {"\x82", 10, 10, 10, 10},     // and so does one at the end
   };
   for (const Case& c : cases) {
     text::Extent e = text::GridTextExtent(c.text, c.advance, c.line);

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "gfx_fixture.h"
 #include "platform/gfx/dd_lock.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/gfx/dd_unpal.h"
-#include "gfx_fixture.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ class PixelTest : public ::testing::TestWithParam<Backend>, public kvtext::GfxFi
 };
 
 const Backend kAll[] = {
-    {true, 16, true, "D3D16"},  {true, 16, false, "D3D16FullScreen"}, {true, 32, true, "D3D32"}, {false, 8, false, "DD8"},
-    {false, 16, false, "DD16"}, {false, 32, false, "DD32"},
+    {true, 16, true, "D3D16"}, {true, 16, false, "D3D16FullScreen"}, {true, 32, true, "D3D32"},
+    {false, 8, false, "DD8"},  {false, 16, false, "DD16"},           {false, 32, false, "DD32"},
 };
 
 TEST_P(PixelTest, LockGivesDepthPitchAndKeepsWrites) {
@@ -94,7 +94,8 @@ TEST_P(PixelTest, FailedLocksLeaveNoPixels) {
     cSurfaceLock failed(&sd);
     EXPECT_EQ(failed.m_lpPixels, nullptr);
     soft::Hardware::Get().SetFault(soft::Fault::LockRect, false);
-    EXPECT_NE(Trace().find("FAILED( lpSD->lpDT->lpSystemSurface->LockRect(&lock, NULL, 0) )"), std::string::npos);
+    EXPECT_NE(Trace().find("FAILED( lpSD->lpDT->lpSystemSurface->LockRect(&lock, NULL, 0) )"),
+              std::string::npos);
     cSurfaceLock again(&sd);  // nothing stayed locked
     EXPECT_NE(again.m_lpPixels, nullptr);
   }
@@ -152,7 +153,8 @@ TEST_P(UnPalTest, PaletteCellsPerBackEndAndDepth) {
   // Cell n holds a colour made from n; cell 5 is transparent (alpha 0).
   const cPixelFormat pf = g_PixelFormat;
   auto cell = [&](int n) -> uint32_t {
-    if (bpp() == 32) return (n == 5 ? 0u : 0x80u << 24) | uint32_t(n) << 16 | uint32_t(255 - n) << 8 | uint32_t(n / 2);
+    if (bpp() == 32)
+      return (n == 5 ? 0u : 0x80u << 24) | uint32_t(n) << 16 | uint32_t(255 - n) << 8 | uint32_t(n / 2);
     int a = n == 5 ? 0 : 1;
     return PackPixel(pf, n % 32, (n / 2) % (pf.nGreenMask + 1), 31 - n % 32, a);
   };
@@ -350,8 +352,11 @@ TEST(FullScreenBackBuffer, OnlyTheFullScreenBackBuffer) {
   };
   DDSURFACEDATA other;
   const Case cases[] = {
-      {&g_BackBufferSD, 0, true},     {&g_BackBufferSD, 1, false}, {&g_VirBackBufferSD, 0, false},
-      {&other, 0, false},             {nullptr, 0, false},
+      {&g_BackBufferSD, 0, true},
+      {&g_BackBufferSD, 1, false},
+      {&g_VirBackBufferSD, 0, false},
+      {&other, 0, false},
+      {nullptr, 0, false},
       // The device is windowed for 1 alone: any other value is full screen.
       {&g_BackBufferSD, 2, true},
   };

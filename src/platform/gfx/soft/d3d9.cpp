@@ -840,7 +840,8 @@ struct Stepper {
 // floor((A0*(P1-P0) + (p*256-P0)*(A1-A0)) / ((P1-P0)*256)), P1 > P0. Small
 // quads (glyphs) are dominated by these divisions, so when every term stays
 // well inside 64 bits the quotient is stepped exactly instead.
-void SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, int64_t A1, int size, bool wrap) {
+void SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, int64_t A1, int size,
+                bool wrap) {
   __int128 den = __int128(P1) * 256 - __int128(P0) * 256;
   __int128 step = (__int128(A1) - A0) * 256;
   constexpr __int128 kSafe = __int128(1) << 48;
