@@ -1,6 +1,6 @@
 #include "project/chara_effect_data.h"
 
-#include "play/effect_param_defs.h"
+#include "project/effect_param_defs.h"
 #include "project/scr_effect_data.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "flows/command_kinds.h"
+#include "project/command_kinds.h"
 #include "project/database_set.h"
 
 cCommandRefCounts g_CommandRefCounts;

@@ -1,4 +1,5 @@
-# The ten databases: entry classes, the set, its loader and frame tables.
+# The ten databases: entry classes, the set, its loader and frame tables, the
+# effect parameter definitions and the prepared effect animations.
 add_library(kv_project_db STATIC
   ${CMAKE_CURRENT_LIST_DIR}/anime_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chara_exc_data.cpp
@@ -8,6 +9,8 @@ add_library(kv_project_db STATIC
   ${CMAKE_CURRENT_LIST_DIR}/picture_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/database_set.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/effect_param_defs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/effect_anim.cpp
 )
-target_link_libraries(kv_project_db PUBLIC kv_core kv_play_tables kv_project_paths)
+target_link_libraries(kv_project_db PUBLIC kv_core kv_project_paths)
 target_link_libraries(kv_project INTERFACE kv_project_db)

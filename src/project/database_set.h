@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/data_record.h"
-#include "play/effect_anim.h"
 #include "project/anime_data.h"
 #include "project/bgm_data.h"
 #include "project/chara_effect_data.h"
 #include "project/chara_exc_data.h"
+#include "project/effect_anim.h"
 #include "project/effect_data.h"
 #include "project/picture_data.h"
 #include "project/scr_effect_data.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "play/effect_anim.h"
-#include "play/effect_param_defs.h"
 #include "project/chara_effect_data.h"
+#include "project/effect_anim.h"
+#include "project/effect_param_defs.h"
 #include "project/scr_effect_data.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "flows/command_kinds.h"
+#include "project/command_kinds.h"
 
 namespace {
 

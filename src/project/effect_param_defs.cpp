@@ -1,4 +1,4 @@
-#include "play/effect_param_defs.h"
+#include "project/effect_param_defs.h"
 
 namespace {
 using D = cEffectParamDef;

@@ -1,4 +1,4 @@
-#include "play/effect_anim.h"
+#include "project/effect_anim.h"
 
 #include <cmath>
 #include <utility>
