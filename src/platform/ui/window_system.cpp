@@ -78,8 +78,8 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-      w->selStart = std::min(w->selStart, static_cast<int>(w->text.size()));
-      w->selEnd = std::min(w->selEnd, static_cast<int>(w->text.size()));
+      w->selStart = SnapToChar(w->text, w->selStart);
+      w->selEnd = SnapToChar(w->text, w->selEnd);
       if (w->dialog) w->dialog->MarkDirty();
       return 1;
     case WM_GETTEXT: {
@@ -111,8 +111,9 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         w->selStart = w->selEnd;
       } else {
         if (b < 0) b = len;
-        w->selStart = std::clamp<int>(static_cast<int>(a), 0, len);
-        w->selEnd = std::clamp<int>(static_cast<int>(b), 0, len);
+        // Never inside a double-byte pair: an edit there would split it.
+        w->selStart = SnapToChar(w->text, std::clamp<int>(static_cast<int>(a), 0, len));
+        w->selEnd = SnapToChar(w->text, std::clamp<int>(static_cast<int>(b), 0, len));
       }
       if (w->dialog) w->dialog->MarkDirty();
       return 0;
@@ -352,6 +353,8 @@ void DialogWindow::InsertIntoEdit(Widget& w, const std::string& sjisChar) {
   int lo = std::min(w.selStart, w.selEnd), hi = std::max(w.selStart, w.selEnd);
   lo = std::clamp(lo, 0, static_cast<int>(w.text.size()));
   hi = std::clamp(hi, lo, static_cast<int>(w.text.size()));
+  w.undoSelStart = w.selStart;
+  w.undoSelEnd = w.selEnd;
   w.text.replace(static_cast<size_t>(lo), static_cast<size_t>(hi - lo), sjisChar);
   w.selStart = w.selEnd = lo + static_cast<int>(sjisChar.size());
   dirty_ = true;
@@ -408,6 +411,8 @@ void DialogWindow::EditKey(Widget& w, int vk) {
           hi = caret + CharLenAt(w.text, caret);
         }
       }
+      w.undoSelStart = w.selStart;
+      w.undoSelEnd = w.selEnd;
       w.text.erase(static_cast<size_t>(lo), static_cast<size_t>(hi - lo));
       w.selStart = w.selEnd = lo;
       dirty_ = true;
@@ -567,6 +572,14 @@ DialogWindow* DialogOfHandle(HWND hwnd) {
 Widget* WidgetOfHandle(HWND hwnd) {
   auto it = Reg().widgets.find(hwnd);
   return it == Reg().widgets.end() ? nullptr : it->second;
+}
+
+bool EditSelectionBeforeChange(HWND edit, int* start, int* end) {
+  Widget* w = WidgetOfHandle(edit);
+  if (!w || w->kind != WidgetKind::Edit) return false;
+  if (start) *start = w->undoSelStart;
+  if (end) *end = w->undoSelEnd;
+  return true;
 }
 
 DialogWindow* ActiveDialog() { return Reg().modal.empty() ? nullptr : Reg().modal.back(); }

@@ -38,6 +38,9 @@ struct Widget {
   bool enabled = true;
   // Edit: selection as byte offsets (start may be past end: the caret is end).
   int selStart = 0, selEnd = 0;
+  // The selection just before the last typed change (a refused change
+  // goes back to it).
+  int undoSelStart = 0, undoSelEnd = 0;
   // List box.
   std::vector<std::string> items;
   int curSel = -1;
@@ -155,6 +158,9 @@ class DialogWindow {
 DialogWindow* DialogOfHandle(HWND hwnd);
 // The widget of a control handle, or null.
 Widget* WidgetOfHandle(HWND hwnd);
+// The selection an edit had just before its last typed change; false for a
+// handle that is not an edit.
+bool EditSelectionBeforeChange(HWND edit, int* start, int* end);
 // The innermost modal dialog being run, or null. The modal loop enters and
 // leaves; keys never reach the main window while one runs.
 DialogWindow* ActiveDialog();
