@@ -123,6 +123,29 @@ TEST_F(InWindowTest, ADialogTakesKeysAndTextAndIsDrawnOverTheLastFrame) {
   EXPECT_EQ(screen.shown.back()[size_t(150) * 640 + 250], 0xFFFF0000u);
 }
 
+TEST_F(InWindowTest, TextInputIsOnOnlyWhileAnEditHasTheFocus) {
+  // An input method that is on would take the game's keys.
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "on from the window's creation";
+  ui::InWindowDialogProvider inWindow;
+  ui::SetDialogProvider(&inWindow);
+  ui::DialogWindow d(main_, &EndOnOk, 0);
+  d.SetWindowSize(200, 100);
+  d.AddControl(ui::WidgetKind::DefButton, IDOK, RECT{10, 40, 80, 65}, "OK", WS_TABSTOP);
+  d.AddControl(ui::WidgetKind::Edit, 5, RECT{10, 10, 150, 30}, "", WS_TABSTOP);
+  // Seen as each key arrives, before the dialog takes it.
+  std::vector<bool> seen;
+  const int probe = os::AddSdlEventListener([&seen](const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN) seen.push_back(SDL_IsTextInputActive() == SDL_TRUE);
+  });
+  PushKey(SDL_SCANCODE_TAB);  // to the edit
+  PushKey(SDL_SCANCODE_TAB);  // back to the button
+  PushKey(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(ui::RunDialogModal(d), IDOK);
+  os::RemoveSdlEventListener(probe);
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "left on after the dialog";
+}
+
 TEST_F(InWindowTest, AMouseClickPressesTheButtonUnderIt) {
   ui::InWindowDialogProvider inWindow;
   ui::SetDialogProvider(&inWindow);
