@@ -18,7 +18,8 @@ DialogScreen* g_Screen = nullptr;
 
 int VirtualKeyOf(const SDL_Event& e) {
   int vks[2] = {0, 0};
-  int n = input::VirtualKeysOfScancode(e.key.keysym.scancode, vks);
+  const int scancode = e.key.keysym.scancode, keycode = e.key.keysym.sym;
+  int n = input::VirtualKeysOfKey(scancode, keycode, input::IsJisLayout(scancode, keycode), vks);
   if (n <= 0) return 0;
   // A modifier's generic number (VK_CONTROL, VK_SHIFT) is the one dialogs see.
   return n == 2 ? vks[1] : vks[0];
