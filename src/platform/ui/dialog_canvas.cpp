@@ -103,9 +103,11 @@ void PaintEdit(DialogCanvas& c, Widget& w, const RECT& r, bool focused, const st
   const int hi = std::clamp(std::max(w.selStart, w.selEnd), 0, len);
   const int caret = std::clamp(w.selEnd, 0, len);
   const int caretX = c.TextWidth(kDialogTextHeight, w.text.substr(0, static_cast<size_t>(caret)));
-  const int room = inner.right - inner.left - 4;
+  // A one-pixel margin and the caret's pixel: a box sized for three full
+  // characters shows them without scrolling.
+  const int room = inner.right - inner.left - 2;
   const int scroll = std::max(0, caretX - room);
-  const int x0 = inner.left + 2 - scroll;
+  const int x0 = inner.left + 1 - scroll;
   c.SetClip(inner);
   c.DrawText(x0, ty, kDialogTextHeight, w.text, w.enabled ? kText : kGrey);
   if (focused && hi > lo) {
@@ -237,6 +239,34 @@ int PixelCanvas::TextWidth(int height, const std::string& sjis) {
   }
   return w;
 }
+
+namespace {
+
+// a * b / c rounded half away from zero.
+int MulDivRound(int a, int b, int c) {
+  const long long p = static_cast<long long>(a) * b;
+  const long long q = (p >= 0 ? p + c / 2 : p - c / 2) / c;
+  return static_cast<int>(q);
+}
+
+}  // namespace
+
+DialogBaseUnits DialogFontBaseUnits() {
+  DialogBaseUnits u;
+  soft::GlyphSource& src = soft::CurrentGlyphSource();
+  int width = 0;
+  for (int i = 0; i < 26; ++i)
+    for (uint32_t code : {static_cast<uint32_t>('A' + i), static_cast<uint32_t>('a' + i)}) {
+      soft::Glyph g;
+      width += src.Render(DialogFaceName(), kDialogTextHeight, code, &g) ? g.advance : kDialogTextHeight / 2;
+    }
+  u.x = std::max(1, (width / 26 + 1) / 2);
+  u.y = kDialogTextHeight;
+  return u;
+}
+
+int DluToPixelsX(int dlu, const DialogBaseUnits& units) { return MulDivRound(dlu, units.x, 4); }
+int DluToPixelsY(int dlu, const DialogBaseUnits& units) { return MulDivRound(dlu, units.y, 8); }
 
 const std::string& DialogFaceName() {
   static const std::string face = "ＭＳ Ｐゴシック";

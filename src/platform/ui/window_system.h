@@ -178,9 +178,19 @@ KeyboardHookProc CurrentKeyboardHookProc();
 // Sizes of the dialogs' drawing.
 constexpr int kDialogTextHeight = 12;
 constexpr int kListItemHeight = 16;
-// Dialog units to pixels (a 6x12 base unit).
-constexpr int DluToPixelsX(int dlu) { return dlu * 6 / 4; }
-constexpr int DluToPixelsY(int dlu) { return dlu * 12 / 8; }
+// Dialog units to pixels. A horizontal unit is a quarter of the dialog
+// font's average character width, a vertical one an eighth of its height,
+// measured as the platform measures them: the width of the 52 Latin letters,
+// (width / 26 + 1) / 2, and the text height; conversions round to nearest.
+struct DialogBaseUnits {
+  int x = 6, y = kDialogTextHeight;
+};
+// Measured from the current glyph source (the pattern source gives 6 x 12).
+DialogBaseUnits DialogFontBaseUnits();
+int DluToPixelsX(int dlu, const DialogBaseUnits& units);
+int DluToPixelsY(int dlu, const DialogBaseUnits& units);
+inline int DluToPixelsX(int dlu) { return DluToPixelsX(dlu, DialogFontBaseUnits()); }
+inline int DluToPixelsY(int dlu) { return DluToPixelsY(dlu, DialogFontBaseUnits()); }
 
 // The main window: registered by main_window.cpp so that geometry calls on
 // its handle reach SDL.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/gfx/soft/glyph_source.h"
 #include "platform/input/virtual_keys.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_templates.h"
@@ -331,6 +332,51 @@ TEST_F(DialogTest, ControlPositionsAreInTheDialogsClientArea) {
     d.DoModal(0);
     EXPECT_EQ(left, ui::DluToPixelsX(10)) << std::hex << style;
     EXPECT_EQ(top, ui::DluToPixelsY(10)) << std::hex << style;
+  }
+}
+
+// Letters whose advances alternate between two widths; other characters are
+// a full cell.
+class LetterWidths : public soft::GlyphSource {
+ public:
+  LetterWidths(int even, int odd) : even_(even), odd_(odd) {}
+  bool Render(const std::string&, int cellHeight, uint32_t code, soft::Glyph* out) override {
+    *out = soft::Glyph{};
+    const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+    out->advance = letter ? ((code & 1) ? odd_ : even_) : cellHeight;
+    return true;
+  }
+
+ private:
+  int even_, odd_;
+};
+
+TEST_F(DialogTest, DialogUnitsFollowTheDialogFontsAverageCharacterSize) {
+  struct Case {
+    int even, odd;
+    int baseX;
+    int clientW, clientH;  // the name entry: 110 x 65 units
+    int editW;             // its edit: 24 units
+  };
+  const Case cases[] = {
+      {6, 6, 6, 165, 98, 36},
+      {7, 7, 7, 193, 98, 42},
+      {6, 7, 7, 193, 98, 42},  // an average of 6.5 rounds up, as the platform rounds it
+      {5, 6, 6, 165, 98, 36},
+  };
+  for (const Case& c : cases) {
+    LetterWidths font(c.even, c.odd);
+    soft::SetGlyphSource(&font);
+    EXPECT_EQ(ui::DialogFontBaseUnits().x, c.baseX) << c.even << "/" << c.odd;
+    EXPECT_EQ(ui::DialogFontBaseUnits().y, 12);
+    auto d = ui::CreateDialogFromTemplate(*ui::FindDialogTemplate(102), nullptr, nullptr, 0);
+    soft::SetGlyphSource(nullptr);
+    RECT client = d->ClientRectOnScreen();
+    EXPECT_EQ(client.right - client.left, c.clientW) << c.even << "/" << c.odd;
+    EXPECT_EQ(client.bottom - client.top, c.clientH);
+    const RECT& edit = d->Find(1003)->rect;
+    EXPECT_EQ(edit.right - edit.left, c.editW) << c.even << "/" << c.odd;
+    EXPECT_EQ(edit.left, ui::DluToPixelsX(75, ui::DialogBaseUnits{c.baseX, 12}));
   }
 }
 
