@@ -135,19 +135,17 @@ void PaintEdit(DialogCanvas& c, Widget& w, const RECT& r, bool focused, const st
 void PaintList(DialogCanvas& c, Widget& w, const RECT& r, bool focused) {
   Sunken(c, r, kWhite);
   RECT inner = Inset(r, 2);
-  const int visible = std::max(1, static_cast<int>((inner.bottom - inner.top) / kListItemHeight));
+  const int visible = ListVisibleRows(w);
   const int n = static_cast<int>(w.items.size());
-  if (w.curSel >= 0) {
-    if (w.curSel < w.topIndex) w.topIndex = w.curSel;
-    if (w.curSel >= w.topIndex + visible) w.topIndex = w.curSel - visible + 1;
-  }
-  w.topIndex = std::clamp(w.topIndex, 0, std::max(0, n - visible));
-  const bool bar = n > visible;
+  // Where the list was scrolled to stays: a wheel may have moved the
+  // selection out of sight.
+  const int top = std::clamp(w.topIndex, 0, std::max(0, n - visible));
+  const ListScrollBar bar = ListScrollBarOf(w);
   RECT items = inner;
-  if (bar) items.right -= 10;
+  if (bar.shown) items.right -= 10;
   c.SetClip(items);
-  for (int i = w.topIndex; i < n && i < w.topIndex + visible; ++i) {
-    int y = inner.top + (i - w.topIndex) * kListItemHeight;
+  for (int i = top; i < n && i < top + visible; ++i) {
+    int y = inner.top + (i - top) * kListItemHeight;
     RECT row{items.left, y, items.right, y + kListItemHeight};
     const bool sel = i == w.curSel;
     if (sel) c.FillRect(row, focused ? kSelect : kFace);
@@ -155,13 +153,10 @@ void PaintList(DialogCanvas& c, Widget& w, const RECT& r, bool focused) {
                w.items[static_cast<size_t>(i)], sel && focused ? kWhite : kText);
   }
   c.ResetClip();
-  if (bar) {
-    RECT track{inner.right - 10, inner.top, inner.right, inner.bottom};
-    c.FillRect(track, 0xE8E8E8);
-    const int th = std::max(8, static_cast<int>((track.bottom - track.top) * visible / n));
-    const int ty =
-        track.top + static_cast<int>((track.bottom - track.top - th) * w.topIndex / std::max(1, n - visible));
-    Raised(c, RECT{track.left, ty, track.right, ty + th}, false);
+  if (bar.shown) {
+    const int dx = r.left - w.rect.left, dy = r.top - w.rect.top;
+    c.FillRect(Offset(bar.track, dx, dy), 0xE8E8E8);
+    Raised(c, Offset(bar.thumb, dx, dy), false);
   }
 }
 

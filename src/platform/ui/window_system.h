@@ -109,6 +109,12 @@ class DialogWindow {
   const std::string& composition() const { return composition_; }
   // Mouse, in the dialog's client coordinates.
   void MouseDown(int x, int y, int clicks);
+  // The left button moving and let go (a scroll bar's thumb follows it).
+  void MouseMove(int x, int y);
+  void MouseUp(int x, int y);
+  // The wheel turned `notches` away from the user (negative: towards): the
+  // list box under the point scrolls, or else the focused one.
+  void MouseWheel(int x, int y, int notches);
   // Presses a control as a click would (button, check box, radio, list item
   // for a list box: `item`).
   void Click(int id, int item = -1, bool doubleClick = false);
@@ -137,6 +143,7 @@ class DialogWindow {
   void FocusNext(int step);
   void PressButton(Widget& w);
   void InsertIntoEdit(Widget& w, const std::string& sjisChar);
+  Widget* ListAt(int x, int y);
 
   HWND hwnd_ = nullptr;
   HWND parent_ = nullptr;
@@ -152,7 +159,25 @@ class DialogWindow {
   bool ended_ = false;
   INT_PTR result_ = 0;
   bool dirty_ = true;
+  // The list whose scroll-bar thumb is being dragged, and where on the
+  // thumb it was taken.
+  Widget* dragList_ = nullptr;
+  int dragGrab_ = 0;
 };
+
+// A list box's rows and scroll bar, in its dialog's client coordinates. The
+// bar is there when not every item fits.
+struct ListScrollBar {
+  bool shown = false;
+  RECT track{};
+  RECT thumb{};
+};
+int ListVisibleRows(const Widget& list);
+ListScrollBar ListScrollBarOf(const Widget& list);
+// Scrolls so that `top` is the first row shown, within the items.
+void ScrollListTo(Widget& list, int top);
+// Scrolls as little as needed to show `item`.
+void ScrollListToShow(Widget& list, int item);
 
 // The dialog window of a handle (the dialog itself or null).
 DialogWindow* DialogOfHandle(HWND hwnd);
