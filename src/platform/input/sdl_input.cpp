@@ -231,6 +231,11 @@ int VirtualKeysOfScancode(int scancode, int out[2]) {
 
 int VirtualKeysOfKey(int scancode, int keycode, bool jisLayout, int out[2]) {
   if (jisLayout) {
+    // The key left of 1 is 半角/全角 there, not a second @ (0xC0).
+    if (scancode == SDL_SCANCODE_GRAVE && keycode != SDLK_BACKQUOTE) {
+      out[0] = VK_KANJI;
+      return 1;
+    }
     switch (scancode) {
       case SDL_SCANCODE_SEMICOLON:
       case SDL_SCANCODE_APOSTROPHE:

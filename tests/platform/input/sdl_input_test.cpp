@@ -121,11 +121,13 @@ TEST(VirtualKeyMap, JapaneseLayoutNumbersFollowTheCharacters) {
       {SDL_SCANCODE_INTERNATIONAL1, SDLK_BACKSLASH, true, 0xE2},
       {SDL_SCANCODE_INTERNATIONAL3, SDLK_BACKSLASH, true, 0xDC},
       {SDL_SCANCODE_Z, SDLK_z, true, 'Z'},
+      {SDL_SCANCODE_GRAVE, SDLK_UNKNOWN, true, 0x19},  // 半角/全角, apart from @
       // Other layouts keep the positions' numbers.
       {SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, false, 0xBA},
       {SDL_SCANCODE_APOSTROPHE, SDLK_QUOTE, false, 0xDE},
       {SDL_SCANCODE_LEFTBRACKET, SDLK_CARET, false, 0xDB},
       {SDL_SCANCODE_EQUALS, SDLK_EQUALS, false, 0xBB},
+      {SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, false, 0xC0},
   };
   for (const Case& c : cases) {
     int vks[2] = {0, 0};
