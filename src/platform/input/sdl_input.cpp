@@ -16,6 +16,10 @@ std::array<std::atomic<uint8_t>, kVirtualKeyCount> g_keyTable{};
 // many of them hold each virtual key (both Shift keys hold VK_SHIFT, both
 // Enter keys VK_RETURN).
 std::array<bool, SDL_NUM_SCANCODES> g_scanDown{};
+// The numbers each held key holds, so that its release lets go of them
+// even when the layout changed in between.
+std::array<std::array<int, 2>, SDL_NUM_SCANCODES> g_scanVks{};
+std::array<uint8_t, SDL_NUM_SCANCODES> g_scanVkCount{};
 std::array<bool, 8> g_mouseDown{};
 std::array<uint8_t, kVirtualKeyCount> g_holds{};
 
@@ -225,6 +229,66 @@ int VirtualKeysOfScancode(int scancode, int out[2]) {
   return 0;
 }
 
+int VirtualKeysOfKey(int scancode, int keycode, bool jisLayout, int out[2]) {
+  if (jisLayout) {
+    // The key left of 1 is 半角/全角 there, not a second @ (0xC0).
+    if (scancode == SDL_SCANCODE_GRAVE && keycode != SDLK_BACKQUOTE) {
+      out[0] = VK_KANJI;
+      return 1;
+    }
+    switch (scancode) {
+      case SDL_SCANCODE_SEMICOLON:
+      case SDL_SCANCODE_APOSTROPHE:
+      case SDL_SCANCODE_LEFTBRACKET:
+      case SDL_SCANCODE_RIGHTBRACKET:
+      case SDL_SCANCODE_BACKSLASH:
+      case SDL_SCANCODE_NONUSHASH:
+      case SDL_SCANCODE_EQUALS: {
+        int vk = 0;
+        switch (keycode) {
+          case SDLK_SEMICOLON:
+            vk = VK_OEM_PLUS;
+            break;
+          case SDLK_COLON:
+            vk = VK_OEM_1;
+            break;
+          case SDLK_AT:
+            vk = VK_OEM_3;
+            break;
+          case SDLK_LEFTBRACKET:
+            vk = VK_OEM_4;
+            break;
+          case SDLK_RIGHTBRACKET:
+            vk = VK_OEM_6;
+            break;
+          case SDLK_CARET:
+            vk = VK_OEM_7;
+            break;
+          default:
+            break;
+        }
+        if (vk) {
+          out[0] = vk;
+          return 1;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return VirtualKeysOfScancode(scancode, out);
+}
+
+bool IsJisLayout(int scancode, int keycode) {
+  if ((scancode == SDL_SCANCODE_APOSTROPHE && keycode == SDLK_COLON) ||
+      (scancode == SDL_SCANCODE_LEFTBRACKET && keycode == SDLK_AT))
+    return true;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  return SDL_GetKeyFromScancode(SDL_SCANCODE_APOSTROPHE) == SDLK_COLON ||
+         SDL_GetKeyFromScancode(SDL_SCANCODE_LEFTBRACKET) == SDLK_AT;
+}
+
 bool LiveKeyDown(int vk) {
   if (vk < 0 || vk >= kVirtualKeyCount) return false;
   return g_keyTable[static_cast<size_t>(vk)].load(std::memory_order_relaxed) != 0;
@@ -232,6 +296,7 @@ bool LiveKeyDown(int vk) {
 
 void ClearKeyTable() {
   g_scanDown.fill(false);
+  g_scanVkCount.fill(0);
   g_mouseDown.fill(false);
   g_holds.fill(0);
   for (auto& key : g_keyTable) key.store(0, std::memory_order_relaxed);
@@ -251,9 +316,16 @@ void HandleSdlEvent(const SDL_Event& event) {
       // Auto-repeat downs and stray ups change nothing.
       if (g_scanDown[static_cast<size_t>(scancode)] == down) return;
       g_scanDown[static_cast<size_t>(scancode)] = down;
-      int vks[2];
-      const int count = VirtualKeysOfScancode(scancode, vks);
-      for (int i = 0; i < count; ++i) Hold(vks[i], down);
+      const auto sc = static_cast<size_t>(scancode);
+      if (down) {
+        const int keycode = event.key.keysym.sym;
+        int vks[2] = {0, 0};
+        const int count = VirtualKeysOfKey(scancode, keycode, IsJisLayout(scancode, keycode), vks);
+        g_scanVkCount[sc] = static_cast<uint8_t>(std::clamp(count, 0, 2));
+        g_scanVks[sc] = {vks[0], vks[1]};
+      }
+      for (int i = 0; i < g_scanVkCount[sc]; ++i) Hold(g_scanVks[sc][static_cast<size_t>(i)], down);
+      if (!down) g_scanVkCount[sc] = 0;
       return;
     }
     case SDL_MOUSEBUTTONDOWN:

@@ -15,6 +15,14 @@ namespace input {
 // Fills up to two numbers (a modifier also sets its generic number) and
 // returns how many.
 int VirtualKeysOfScancode(int scancode, int out[2]);
+// The same for a key event: on a Japanese layout (`jisLayout`) the keys right
+// of the letters take the number their character has there (; 0xBB, : 0xBA,
+// @ 0xC0, [ 0xDB, ] 0xDD, ^ 0xDE), as key configurations made on such a
+// keyboard hold them. `keycode` is the layout's character (SDL keycode).
+int VirtualKeysOfKey(int scancode, int keycode, bool jisLayout, int out[2]);
+// Whether the keyboard layout is a Japanese one: SDL's key map prints ':' or
+// '@' where a US layout has ' and [, or this key's own character says so.
+bool IsJisLayout(int scancode, int keycode);
 
 // The listener of the main thread's pump: key and mouse-button events into
 // the key table (cleared when the window loses focus), joystick arrivals and

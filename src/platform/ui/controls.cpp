@@ -21,6 +21,24 @@ size_t PrevCharStart(const std::string& s, size_t pos) {
   return last;
 }
 
+}  // namespace
+
+int SnapToBoundary(const std::string& s, int pos) {
+  const int n = static_cast<int>(s.size());
+  pos = std::clamp(pos, 0, n);
+  // A line break and a double-byte pair are each one character.
+  for (int p = 0; p < pos;) {
+    const bool pair =
+        p + 1 < n && ((s[p] == '\r' && s[p + 1] == '\n') || IsSjisLeadByte(static_cast<unsigned char>(s[p])));
+    const int next = p + (pair ? 2 : 1);
+    if (next > pos) return next;
+    p = next;
+  }
+  return pos;
+}
+
+namespace {
+
 int CountLines(const std::string& s) {
   int n = 1;
   for (size_t p = s.find("\r\n"); p != std::string::npos; p = s.find("\r\n", p + 2)) ++n;
@@ -125,15 +143,15 @@ void SetEditBinding(cEditBinding* binding, WORD id, std::string* str, int n, int
 }
 
 std::string ApplyEditLimits(const EditLimits& limits, const std::string& previous, const std::string& text,
-                            int* selStart, int* selEnd, bool backspaceHeld) {
+                            int* selStart, int* selEnd, bool backspaceHeld, bool* refusedOut) {
   std::string t = text;
+  bool refused = false;
   long s0 = selStart ? *selStart : 0, s1 = selEnd ? *selEnd : 0;
   auto lenOf = [&](const std::string& x) -> long {
     return limits.bCountChars ? CountChars(x.c_str()) : static_cast<long>(x.size());
   };
   const long perLine = limits.nCharsPerLine;
   if (perLine > 0 || limits.nMaxLines > 0) {
-    bool refused = false;
     // Backspace that joins two lines: refused when the joined line is full.
     if (perLine > 0 && backspaceHeld && s0 == s1 && t.size() + 2 == previous.size() &&
         CountLines(t) < CountLines(previous)) {
@@ -175,17 +193,15 @@ std::string ApplyEditLimits(const EditLimits& limits, const std::string& previou
           lineStart = br + 2;
         }
       }
-      if (limits.nMaxLines > 0 && CountLines(t) > limits.nMaxLines) t = previous;
+      if (limits.nMaxLines > 0 && CountLines(t) > limits.nMaxLines) {
+        t = previous;
+        refused = true;
+      }
     }
   }
-  const long n = static_cast<long>(t.size());
-  auto settle = [&](long s) {
-    s = std::clamp(s, 0L, n);
-    if (s > 0 && s < n && t[static_cast<size_t>(s) - 1] == '\r' && t[static_cast<size_t>(s)] == '\n') ++s;
-    return static_cast<int>(s);
-  };
-  if (selStart) *selStart = settle(s0);
-  if (selEnd) *selEnd = settle(s1);
+  if (refusedOut) *refusedOut = refused;
+  if (selStart) *selStart = SnapToBoundary(t, static_cast<int>(std::clamp(s0, -1L, 1L << 30)));
+  if (selEnd) *selEnd = SnapToBoundary(t, static_cast<int>(std::clamp(s1, -1L, 1L << 30)));
   return t;
 }
 
@@ -200,7 +216,12 @@ void cCtrlEdit::Init(cWindow* owner, const cEditBinding& binding) {
   m_strPrev = m_pString ? *m_pString : std::string();
 }
 
-void cCtrlEdit::Show() { SetDlgItemTextA(m_hParent, m_nId, m_pString ? m_pString->c_str() : ""); }
+void cCtrlEdit::Show() {
+  const std::string shown = m_pString ? *m_pString : std::string();
+  SetDlgItemTextA(m_hParent, m_nId, shown.c_str());
+  // What a refused change goes back to.
+  m_strPrev = shown;
+}
 
 void cCtrlEdit::StoreValue() {
   if (m_pString) GetDlgItemString(m_hParent, m_nId, m_pString, ReadLimit());
@@ -210,8 +231,10 @@ void cCtrlEdit::OnChange() {
   // Setting the text raises the change notice again.
   if (m_bInChange) return;
   m_bInChange = true;
+  // The whole text: a read cut at the byte limit would take a change that
+  // pushes a character off the end, rather than refuse it.
   std::string text;
-  GetDlgItemString(m_hParent, m_nId, &text, ReadLimit());
+  GetDlgItemString(m_hParent, m_nId, &text, kDlgTextBuffer);
   DWORD a = 0, b = 0;
   SendMessage(m_hCtrl, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
   m_nSelStart = static_cast<int>(a);
@@ -219,7 +242,21 @@ void cCtrlEdit::OnChange() {
   EditLimits limits{m_nMaxBytes, m_nCharsPerLine, m_nMaxLines, m_bCountChars != 0};
   int s0 = m_nSelStart, s1 = m_nSelEnd;
   const bool backspace = (GetAsyncKeyState(VK_BACK) & 0x8000) != 0;
-  std::string shown = ApplyEditLimits(limits, m_strPrev, text, &s0, &s1, backspace);
+  bool refused = false;
+  std::string shown = ApplyEditLimits(limits, m_strPrev, text, &s0, &s1, backspace, &refused);
+  // More than the binding can store is refused whole, as a line too long is.
+  if (!refused && static_cast<int>(shown.size()) > ReadLimit() - 1) {
+    shown = m_strPrev;
+    refused = true;
+  }
+  // A refused change gives back the selection the text had before it.
+  int before0 = 0, before1 = 0;
+  if (refused && ui::EditSelectionBeforeChange(m_hCtrl, &before0, &before1)) {
+    s0 = before0;
+    s1 = before1;
+  }
+  s0 = SnapToBoundary(shown, s0);
+  s1 = SnapToBoundary(shown, s1);
   SetDlgItemTextA(m_hParent, m_nId, shown.c_str());
   SendMessage(m_hCtrl, EM_SETSEL, static_cast<WPARAM>(s0), static_cast<LPARAM>(s1));
   m_strPrev = shown;

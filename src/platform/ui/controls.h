@@ -114,8 +114,13 @@ struct EditLimits {
   int nMaxLines = 32;
   bool bCountChars = false;
 };
+// `refused` (optional) tells whether the change was undone whole. Selections
+// come back on character boundaries.
 std::string ApplyEditLimits(const EditLimits& limits, const std::string& previous, const std::string& text,
-                            int* selStart, int* selEnd, bool backspaceHeld);
+                            int* selStart, int* selEnd, bool backspaceHeld, bool* refused = nullptr);
+// A byte position moved onto the next character boundary when it falls
+// inside a double-byte pair or a line break; clamped to the text.
+int SnapToBoundary(const std::string& text, int pos);
 
 class cCtrlEdit : public cCtrl {
  public:

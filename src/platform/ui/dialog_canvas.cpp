@@ -103,9 +103,11 @@ void PaintEdit(DialogCanvas& c, Widget& w, const RECT& r, bool focused, const st
   const int hi = std::clamp(std::max(w.selStart, w.selEnd), 0, len);
   const int caret = std::clamp(w.selEnd, 0, len);
   const int caretX = c.TextWidth(kDialogTextHeight, w.text.substr(0, static_cast<size_t>(caret)));
-  const int room = inner.right - inner.left - 4;
+  // A one-pixel margin and the caret's pixel: a box sized for three full
+  // characters shows them without scrolling.
+  const int room = inner.right - inner.left - 2;
   const int scroll = std::max(0, caretX - room);
-  const int x0 = inner.left + 2 - scroll;
+  const int x0 = inner.left + 1 - scroll;
   c.SetClip(inner);
   c.DrawText(x0, ty, kDialogTextHeight, w.text, w.enabled ? kText : kGrey);
   if (focused && hi > lo) {
@@ -133,19 +135,17 @@ void PaintEdit(DialogCanvas& c, Widget& w, const RECT& r, bool focused, const st
 void PaintList(DialogCanvas& c, Widget& w, const RECT& r, bool focused) {
   Sunken(c, r, kWhite);
   RECT inner = Inset(r, 2);
-  const int visible = std::max(1, static_cast<int>((inner.bottom - inner.top) / kListItemHeight));
+  const int visible = ListVisibleRows(w);
   const int n = static_cast<int>(w.items.size());
-  if (w.curSel >= 0) {
-    if (w.curSel < w.topIndex) w.topIndex = w.curSel;
-    if (w.curSel >= w.topIndex + visible) w.topIndex = w.curSel - visible + 1;
-  }
-  w.topIndex = std::clamp(w.topIndex, 0, std::max(0, n - visible));
-  const bool bar = n > visible;
+  // Where the list was scrolled to stays: a wheel may have moved the
+  // selection out of sight.
+  const int top = std::clamp(w.topIndex, 0, std::max(0, n - visible));
+  const ListScrollBar bar = ListScrollBarOf(w);
   RECT items = inner;
-  if (bar) items.right -= 10;
+  if (bar.shown) items.right -= 10;
   c.SetClip(items);
-  for (int i = w.topIndex; i < n && i < w.topIndex + visible; ++i) {
-    int y = inner.top + (i - w.topIndex) * kListItemHeight;
+  for (int i = top; i < n && i < top + visible; ++i) {
+    int y = inner.top + (i - top) * kListItemHeight;
     RECT row{items.left, y, items.right, y + kListItemHeight};
     const bool sel = i == w.curSel;
     if (sel) c.FillRect(row, focused ? kSelect : kFace);
@@ -153,13 +153,10 @@ void PaintList(DialogCanvas& c, Widget& w, const RECT& r, bool focused) {
                w.items[static_cast<size_t>(i)], sel && focused ? kWhite : kText);
   }
   c.ResetClip();
-  if (bar) {
-    RECT track{inner.right - 10, inner.top, inner.right, inner.bottom};
-    c.FillRect(track, 0xE8E8E8);
-    const int th = std::max(8, static_cast<int>((track.bottom - track.top) * visible / n));
-    const int ty =
-        track.top + static_cast<int>((track.bottom - track.top - th) * w.topIndex / std::max(1, n - visible));
-    Raised(c, RECT{track.left, ty, track.right, ty + th}, false);
+  if (bar.shown) {
+    const int dx = r.left - w.rect.left, dy = r.top - w.rect.top;
+    c.FillRect(Offset(bar.track, dx, dy), 0xE8E8E8);
+    Raised(c, Offset(bar.thumb, dx, dy), false);
   }
 }
 
@@ -237,6 +234,34 @@ int PixelCanvas::TextWidth(int height, const std::string& sjis) {
   }
   return w;
 }
+
+namespace {
+
+// a * b / c rounded half away from zero.
+int MulDivRound(int a, int b, int c) {
+  const long long p = static_cast<long long>(a) * b;
+  const long long q = (p >= 0 ? p + c / 2 : p - c / 2) / c;
+  return static_cast<int>(q);
+}
+
+}  // namespace
+
+DialogBaseUnits DialogFontBaseUnits() {
+  DialogBaseUnits u;
+  soft::GlyphSource& src = soft::CurrentGlyphSource();
+  int width = 0;
+  for (int i = 0; i < 26; ++i)
+    for (uint32_t code : {static_cast<uint32_t>('A' + i), static_cast<uint32_t>('a' + i)}) {
+      soft::Glyph g;
+      width += src.Render(DialogFaceName(), kDialogTextHeight, code, &g) ? g.advance : kDialogTextHeight / 2;
+    }
+  u.x = std::max(1, (width / 26 + 1) / 2);
+  u.y = kDialogTextHeight;
+  return u;
+}
+
+int DluToPixelsX(int dlu, const DialogBaseUnits& units) { return MulDivRound(dlu, units.x, 4); }
+int DluToPixelsY(int dlu, const DialogBaseUnits& units) { return MulDivRound(dlu, units.y, 8); }
 
 const std::string& DialogFaceName() {
   static const std::string face = "ＭＳ Ｐゴシック";

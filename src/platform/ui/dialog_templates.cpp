@@ -65,12 +65,16 @@ std::unique_ptr<DialogWindow> CreateDialogFromTemplate(const DialogTemplate& t, 
   // A modal frame is a dialog frame, as the window's style then says.
   d->SetStyle(t.style | ((t.style & DS_MODALFRAME) ? WS_DLGFRAME : 0));
   d->SetTitle(t.title);
-  const int clientW = DluToPixelsX(t.cx), clientH = DluToPixelsY(t.cy);
+  // Measured once: every size of the dialog is in the units of its font.
+  const DialogBaseUnits u = DialogFontBaseUnits();
+  const int clientW = DluToPixelsX(t.cx, u), clientH = DluToPixelsY(t.cy, u);
   d->SetWindowSize(clientW + 2 * d->borderWidth(), clientH + d->captionHeight() + 2 * d->borderWidth());
   POINT o = GameFrameOrigin();
-  d->SetWindowPosition(o.x + DluToPixelsX(t.x), o.y + DluToPixelsY(t.y));
+  d->SetWindowPosition(o.x + DluToPixelsX(t.x, u), o.y + DluToPixelsY(t.y, u));
   for (const DialogItemTemplate& it : t.items) {
-    RECT r{DluToPixelsX(it.x), DluToPixelsY(it.y), DluToPixelsX(it.x + it.cx), DluToPixelsY(it.y + it.cy)};
+    // Position and size are converted each on its own, as the platform does.
+    const int x = DluToPixelsX(it.x, u), y = DluToPixelsY(it.y, u);
+    RECT r{x, y, x + DluToPixelsX(it.cx, u), y + DluToPixelsY(it.cy, u)};
     d->AddControl(it.kind, it.id, r, it.text, it.style);
   }
   return d;

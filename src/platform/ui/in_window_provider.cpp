@@ -18,7 +18,8 @@ DialogScreen* g_Screen = nullptr;
 
 int VirtualKeyOf(const SDL_Event& e) {
   int vks[2] = {0, 0};
-  int n = input::VirtualKeysOfScancode(e.key.keysym.scancode, vks);
+  const int scancode = e.key.keysym.scancode, keycode = e.key.keysym.sym;
+  int n = input::VirtualKeysOfKey(scancode, keycode, input::IsJisLayout(scancode, keycode), vks);
   if (n <= 0) return 0;
   // A modifier's generic number (VK_CONTROL, VK_SHIFT) is the one dialogs see.
   return n == 2 ? vks[1] : vks[0];
@@ -39,6 +40,17 @@ void FollowFocus(DialogWindow& dialog, Widget* w) {
   }
 }
 
+// A window position in the dialog's client coordinates; false when it is
+// outside the game frame (the point then lies off it).
+bool ToDialog(DialogWindow& dialog, int x, int y, POINT* out) {
+  int fx = 0, fy = 0;
+  const bool inside = WindowToFrame(x, y, &fx, &fy);
+  RECT c = dialog.ClientRectOnScreen();
+  POINT o = GameFrameOrigin();
+  *out = POINT{fx + o.x - c.left, fy + o.y - c.top};
+  return inside;
+}
+
 void HandleEvent(DialogWindow& dialog, const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
@@ -55,11 +67,30 @@ void HandleEvent(DialogWindow& dialog, const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN: {
       if (e.button.button != SDL_BUTTON_LEFT) break;
-      int fx = 0, fy = 0;
-      if (!WindowToFrame(e.button.x, e.button.y, &fx, &fy)) break;
-      RECT c = dialog.ClientRectOnScreen();
-      POINT o = GameFrameOrigin();
-      dialog.MouseDown(fx + o.x - c.left, fy + o.y - c.top, e.button.clicks);
+      POINT p;
+      if (!ToDialog(dialog, e.button.x, e.button.y, &p)) break;
+      dialog.MouseDown(p.x, p.y, e.button.clicks);
+      break;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      POINT p;
+      ToDialog(dialog, e.button.x, e.button.y, &p);
+      dialog.MouseUp(p.x, p.y);
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      // A drag goes on past the game frame's edge.
+      POINT p;
+      ToDialog(dialog, e.motion.x, e.motion.y, &p);
+      dialog.MouseMove(p.x, p.y);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      POINT p;
+      ToDialog(dialog, e.wheel.mouseX, e.wheel.mouseY, &p);
+      const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      dialog.MouseWheel(p.x, p.y, notches);
       break;
     }
     case SDL_WINDOWEVENT:

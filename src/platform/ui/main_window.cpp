@@ -174,6 +174,9 @@ HWND CreateMainWindow(const std::string& title, int left, int top, LONG style, W
   SDL_Window* w =
       SDL_CreateWindow(os::Cp932ToUtf8Lossy(title).c_str(), left, top, kGameWidth, kGameHeight, flags);
   if (!w) return nullptr;
+  // SDL turns text input on when video starts; an input method that is on
+  // would take the game's keys. Dialogs turn it on while an edit has focus.
+  SDL_StopTextInput();
   g_Main.sdl = w;
   g_Main.style = style;
   g_Main.shownOnce = false;

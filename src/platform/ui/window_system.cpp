@@ -78,8 +78,8 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-      w->selStart = std::min(w->selStart, static_cast<int>(w->text.size()));
-      w->selEnd = std::min(w->selEnd, static_cast<int>(w->text.size()));
+      w->selStart = SnapToChar(w->text, w->selStart);
+      w->selEnd = SnapToChar(w->text, w->selEnd);
       if (w->dialog) w->dialog->MarkDirty();
       return 1;
     case WM_GETTEXT: {
@@ -111,8 +111,9 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         w->selStart = w->selEnd;
       } else {
         if (b < 0) b = len;
-        w->selStart = std::clamp<int>(static_cast<int>(a), 0, len);
-        w->selEnd = std::clamp<int>(static_cast<int>(b), 0, len);
+        // Never inside a double-byte pair: an edit there would split it.
+        w->selStart = SnapToChar(w->text, std::clamp<int>(static_cast<int>(a), 0, len));
+        w->selEnd = SnapToChar(w->text, std::clamp<int>(static_cast<int>(b), 0, len));
       }
       if (w->dialog) w->dialog->MarkDirty();
       return 0;
@@ -130,6 +131,7 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_SETCURSEL: {
       auto i = static_cast<int32_t>(wParam);
       w->curSel = (i >= 0 && i < static_cast<int>(w->items.size())) ? i : -1;
+      if (w->curSel >= 0) ScrollListToShow(*w, w->curSel);
       if (w->dialog) w->dialog->MarkDirty();
       return w->curSel < 0 && i != -1 ? LB_ERR : w->curSel;
     }
@@ -352,6 +354,8 @@ void DialogWindow::InsertIntoEdit(Widget& w, const std::string& sjisChar) {
   int lo = std::min(w.selStart, w.selEnd), hi = std::max(w.selStart, w.selEnd);
   lo = std::clamp(lo, 0, static_cast<int>(w.text.size()));
   hi = std::clamp(hi, lo, static_cast<int>(w.text.size()));
+  w.undoSelStart = w.selStart;
+  w.undoSelEnd = w.selEnd;
   w.text.replace(static_cast<size_t>(lo), static_cast<size_t>(hi - lo), sjisChar);
   w.selStart = w.selEnd = lo + static_cast<int>(sjisChar.size());
   dirty_ = true;
@@ -408,6 +412,8 @@ void DialogWindow::EditKey(Widget& w, int vk) {
           hi = caret + CharLenAt(w.text, caret);
         }
       }
+      w.undoSelStart = w.selStart;
+      w.undoSelEnd = w.selEnd;
       w.text.erase(static_cast<size_t>(lo), static_cast<size_t>(hi - lo));
       w.selStart = w.selEnd = lo;
       dirty_ = true;
@@ -463,6 +469,7 @@ void DialogWindow::ListKey(Widget& w, int vk) {
   sel = std::clamp(sel, 0, n - 1);
   if (sel == w.curSel) return;
   w.curSel = sel;
+  ScrollListToShow(w, sel);
   dirty_ = true;
   Notify(w, LBN_SELCHANGE);
 }
@@ -528,6 +535,7 @@ void DialogWindow::Click(int id, int item, bool doubleClick) {
       if (item >= 0 && item < static_cast<int>(w->items.size())) {
         if (w->curSel != item) {
           w->curSel = item;
+          ScrollListToShow(*w, item);
           Notify(*w, LBN_SELCHANGE);
         }
         if (doubleClick) Notify(*w, LBN_DBLCLK);
@@ -551,12 +559,93 @@ void DialogWindow::MouseDown(int x, int y, int clicks) {
     if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
     int item = -1;
     if (w->kind == WidgetKind::ListBox) {
+      // The scroll bar scrolls and leaves the selection alone.
+      const ListScrollBar bar = ListScrollBarOf(*w);
+      if (bar.shown && x >= bar.track.left) {
+        const int page = ListVisibleRows(*w);
+        if (y < bar.thumb.top) {
+          ScrollListTo(*w, w->topIndex - page);
+        } else if (y >= bar.thumb.bottom) {
+          ScrollListTo(*w, w->topIndex + page);
+        } else {
+          dragList_ = w;
+          dragGrab_ = y - bar.thumb.top;
+        }
+        dirty_ = true;
+        return;
+      }
       item = w->topIndex + (y - r.top - 2) / kListItemHeight;
       if (item >= static_cast<int>(w->items.size())) return;
     }
     Click(w->id, item, clicks >= 2);
     return;
   }
+}
+
+void DialogWindow::MouseMove(int, int y) {
+  if (!dragList_) return;
+  Widget& w = *dragList_;
+  const ListScrollBar bar = ListScrollBarOf(w);
+  if (!bar.shown) return;
+  const int n = static_cast<int>(w.items.size()), rows = ListVisibleRows(w);
+  const int room = (bar.track.bottom - bar.track.top) - (bar.thumb.bottom - bar.thumb.top);
+  const int offset = y - dragGrab_ - bar.track.top;
+  // The top row that puts the thumb nearest to where it is dragged.
+  ScrollListTo(w, room > 0 ? (offset * (n - rows) + room / 2) / room : 0);
+  dirty_ = true;
+}
+
+void DialogWindow::MouseUp(int, int) { dragList_ = nullptr; }
+
+Widget* DialogWindow::ListAt(int x, int y) {
+  for (Widget* w : controls_) {
+    if (w->kind != WidgetKind::ListBox || !w->TakesFocus()) continue;
+    const RECT& r = w->rect;
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return w;
+  }
+  return nullptr;
+}
+
+void DialogWindow::MouseWheel(int x, int y, int notches) {
+  Widget* w = ListAt(x, y);
+  if (!w && focus_ && focus_->kind == WidgetKind::ListBox) w = focus_;
+  if (!w || notches == 0) return;
+  // Three rows a notch, as desktops scroll lists.
+  ScrollListTo(*w, w->topIndex - 3 * notches);
+  dirty_ = true;
+}
+
+int ListVisibleRows(const Widget& list) {
+  return std::max(1, static_cast<int>((list.rect.bottom - list.rect.top - 4) / kListItemHeight));
+}
+
+ListScrollBar ListScrollBarOf(const Widget& list) {
+  ListScrollBar bar;
+  const int n = static_cast<int>(list.items.size()), rows = ListVisibleRows(list);
+  if (n <= rows) return bar;
+  bar.shown = true;
+  const RECT& r = list.rect;
+  bar.track = RECT{r.right - 2 - 10, r.top + 2, r.right - 2, r.bottom - 2};
+  const int trackH = static_cast<int>(bar.track.bottom - bar.track.top);
+  const int th = std::min(trackH, std::max(8, trackH * rows / n));
+  const int top = std::clamp(list.topIndex, 0, n - rows);
+  const int ty = static_cast<int>(bar.track.top) + (trackH - th) * top / (n - rows);
+  bar.thumb = RECT{bar.track.left, ty, bar.track.right, ty + th};
+  return bar;
+}
+
+void ScrollListTo(Widget& list, int top) {
+  const int n = static_cast<int>(list.items.size());
+  list.topIndex = std::clamp(top, 0, std::max(0, n - ListVisibleRows(list)));
+  if (list.dialog) list.dialog->MarkDirty();
+}
+
+void ScrollListToShow(Widget& list, int item) {
+  const int rows = ListVisibleRows(list);
+  if (item < list.topIndex)
+    ScrollListTo(list, item);
+  else if (item >= list.topIndex + rows)
+    ScrollListTo(list, item - rows + 1);
 }
 
 DialogWindow* DialogOfHandle(HWND hwnd) {
@@ -567,6 +656,14 @@ DialogWindow* DialogOfHandle(HWND hwnd) {
 Widget* WidgetOfHandle(HWND hwnd) {
   auto it = Reg().widgets.find(hwnd);
   return it == Reg().widgets.end() ? nullptr : it->second;
+}
+
+bool EditSelectionBeforeChange(HWND edit, int* start, int* end) {
+  Widget* w = WidgetOfHandle(edit);
+  if (!w || w->kind != WidgetKind::Edit) return false;
+  if (start) *start = w->undoSelStart;
+  if (end) *end = w->undoSelEnd;
+  return true;
 }
 
 DialogWindow* ActiveDialog() { return Reg().modal.empty() ? nullptr : Reg().modal.back(); }

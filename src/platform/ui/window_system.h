@@ -38,6 +38,9 @@ struct Widget {
   bool enabled = true;
   // Edit: selection as byte offsets (start may be past end: the caret is end).
   int selStart = 0, selEnd = 0;
+  // The selection just before the last typed change (a refused change
+  // goes back to it).
+  int undoSelStart = 0, undoSelEnd = 0;
   // List box.
   std::vector<std::string> items;
   int curSel = -1;
@@ -106,6 +109,12 @@ class DialogWindow {
   const std::string& composition() const { return composition_; }
   // Mouse, in the dialog's client coordinates.
   void MouseDown(int x, int y, int clicks);
+  // The left button moving and let go (a scroll bar's thumb follows it).
+  void MouseMove(int x, int y);
+  void MouseUp(int x, int y);
+  // The wheel turned `notches` away from the user (negative: towards): the
+  // list box under the point scrolls, or else the focused one.
+  void MouseWheel(int x, int y, int notches);
   // Presses a control as a click would (button, check box, radio, list item
   // for a list box: `item`).
   void Click(int id, int item = -1, bool doubleClick = false);
@@ -134,6 +143,7 @@ class DialogWindow {
   void FocusNext(int step);
   void PressButton(Widget& w);
   void InsertIntoEdit(Widget& w, const std::string& sjisChar);
+  Widget* ListAt(int x, int y);
 
   HWND hwnd_ = nullptr;
   HWND parent_ = nullptr;
@@ -149,12 +159,33 @@ class DialogWindow {
   bool ended_ = false;
   INT_PTR result_ = 0;
   bool dirty_ = true;
+  // The list whose scroll-bar thumb is being dragged, and where on the
+  // thumb it was taken.
+  Widget* dragList_ = nullptr;
+  int dragGrab_ = 0;
 };
+
+// A list box's rows and scroll bar, in its dialog's client coordinates. The
+// bar is there when not every item fits.
+struct ListScrollBar {
+  bool shown = false;
+  RECT track{};
+  RECT thumb{};
+};
+int ListVisibleRows(const Widget& list);
+ListScrollBar ListScrollBarOf(const Widget& list);
+// Scrolls so that `top` is the first row shown, within the items.
+void ScrollListTo(Widget& list, int top);
+// Scrolls as little as needed to show `item`.
+void ScrollListToShow(Widget& list, int item);
 
 // The dialog window of a handle (the dialog itself or null).
 DialogWindow* DialogOfHandle(HWND hwnd);
 // The widget of a control handle, or null.
 Widget* WidgetOfHandle(HWND hwnd);
+// The selection an edit had just before its last typed change; false for a
+// handle that is not an edit.
+bool EditSelectionBeforeChange(HWND edit, int* start, int* end);
 // The innermost modal dialog being run, or null. The modal loop enters and
 // leaves; keys never reach the main window while one runs.
 DialogWindow* ActiveDialog();
@@ -172,9 +203,19 @@ KeyboardHookProc CurrentKeyboardHookProc();
 // Sizes of the dialogs' drawing.
 constexpr int kDialogTextHeight = 12;
 constexpr int kListItemHeight = 16;
-// Dialog units to pixels (a 6x12 base unit).
-constexpr int DluToPixelsX(int dlu) { return dlu * 6 / 4; }
-constexpr int DluToPixelsY(int dlu) { return dlu * 12 / 8; }
+// Dialog units to pixels. A horizontal unit is a quarter of the dialog
+// font's average character width, a vertical one an eighth of its height,
+// measured as the platform measures them: the width of the 52 Latin letters,
+// (width / 26 + 1) / 2, and the text height; conversions round to nearest.
+struct DialogBaseUnits {
+  int x = 6, y = kDialogTextHeight;
+};
+// Measured from the current glyph source (the pattern source gives 6 x 12).
+DialogBaseUnits DialogFontBaseUnits();
+int DluToPixelsX(int dlu, const DialogBaseUnits& units);
+int DluToPixelsY(int dlu, const DialogBaseUnits& units);
+inline int DluToPixelsX(int dlu) { return DluToPixelsX(dlu, DialogFontBaseUnits()); }
+inline int DluToPixelsY(int dlu) { return DluToPixelsY(dlu, DialogFontBaseUnits()); }
 
 // The main window: registered by main_window.cpp so that geometry calls on
 // its handle reach SDL.

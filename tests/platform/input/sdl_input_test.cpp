@@ -99,6 +99,44 @@ TEST(VirtualKeyMap, ByPhysicalPosition) {
   EXPECT_EQ(input::VirtualKeysOfScancode(SDL_SCANCODE_MUTE, vks), 0);
 }
 
+// A Japanese layout prints other characters on the keys right of the letters,
+// and the numbers follow the characters there: ; gives 0xBB, : 0xBA, @ 0xC0,
+// [ 0xDB, ] 0xDD, ^ 0xDE.
+TEST(VirtualKeyMap, JapaneseLayoutNumbersFollowTheCharacters) {
+  struct Case {
+    SDL_Scancode scancode;
+    SDL_Keycode keycode;
+    bool jis;
+    int vk;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, true, 0xBB},
+      {SDL_SCANCODE_APOSTROPHE, SDLK_COLON, true, 0xBA},
+      {SDL_SCANCODE_LEFTBRACKET, SDLK_AT, true, 0xC0},
+      {SDL_SCANCODE_RIGHTBRACKET, SDLK_LEFTBRACKET, true, 0xDB},
+      {SDL_SCANCODE_BACKSLASH, SDLK_RIGHTBRACKET, true, 0xDD},
+      {SDL_SCANCODE_NONUSHASH, SDLK_RIGHTBRACKET, true, 0xDD},
+      {SDL_SCANCODE_EQUALS, SDLK_CARET, true, 0xDE},
+      {SDL_SCANCODE_MINUS, SDLK_MINUS, true, 0xBD},
+      {SDL_SCANCODE_INTERNATIONAL1, SDLK_BACKSLASH, true, 0xE2},
+      {SDL_SCANCODE_INTERNATIONAL3, SDLK_BACKSLASH, true, 0xDC},
+      {SDL_SCANCODE_Z, SDLK_z, true, 'Z'},
+      {SDL_SCANCODE_GRAVE, SDLK_UNKNOWN, true, 0x19},  // 半角/全角, apart from @
+      // Other layouts keep the positions' numbers.
+      {SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, false, 0xBA},
+      {SDL_SCANCODE_APOSTROPHE, SDLK_QUOTE, false, 0xDE},
+      {SDL_SCANCODE_LEFTBRACKET, SDLK_CARET, false, 0xDB},
+      {SDL_SCANCODE_EQUALS, SDLK_EQUALS, false, 0xBB},
+      {SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, false, 0xC0},
+  };
+  for (const Case& c : cases) {
+    int vks[2] = {0, 0};
+    ASSERT_EQ(input::VirtualKeysOfKey(c.scancode, c.keycode, c.jis, vks), 1)
+        << SDL_GetScancodeName(c.scancode);
+    EXPECT_EQ(vks[0], c.vk) << SDL_GetScancodeName(c.scancode) << (c.jis ? " on JIS" : "");
+  }
+}
+
 class KeyTableTest : public ::testing::Test {
  protected:
   void SetUp() override { input::ClearKeyTable(); }
@@ -115,6 +153,26 @@ TEST_F(KeyTableTest, KeyEventsSetAndClearTheirKey) {
   EXPECT_FALSE(Down('Z'));
   EXPECT_EQ(GetAsyncKeyState(-1), 0);
   EXPECT_EQ(GetAsyncKeyState(256), 0);
+}
+
+TEST_F(KeyTableTest, AJapaneseKeyHoldsTheNumberItsCharacterHas) {
+  // The key right of L prints ':' on a Japanese layout: 0xBA there, not the
+  // 0xDE the same position has on a US layout.
+  SDL_Event down = KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_APOSTROPHE);
+  down.key.keysym.sym = SDLK_COLON;
+  input::HandleSdlEvent(down);
+  EXPECT_TRUE(Down(0xBA));
+  EXPECT_FALSE(Down(0xDE));
+  SDL_Event at = KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFTBRACKET);
+  at.key.keysym.sym = SDLK_AT;
+  input::HandleSdlEvent(at);
+  EXPECT_TRUE(Down(0xC0));
+  EXPECT_FALSE(Down(0xDB));
+  // A release lets go of what the press held, whatever it reports.
+  Release(SDL_SCANCODE_APOSTROPHE);
+  Release(SDL_SCANCODE_LEFTBRACKET);
+  EXPECT_FALSE(Down(0xBA));
+  EXPECT_FALSE(Down(0xC0));
 }
 
 TEST_F(KeyTableTest, AutoRepeatDoesNotCountTwice) {

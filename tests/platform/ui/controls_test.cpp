@@ -41,6 +41,9 @@ TEST(EditLimitsTest, ChangesAreCutOrRefusedByTheLimits) {
       {"backspace joining onto a short line is taken", lines3, "ab\r\nc", "abc", 2, true, "abc", 2},
       {"a caret between CR and LF moves past the break", open, "ab\r\ncd", "ab\r\ncd", 3, false, "ab\r\ncd",
        4},
+      {"a refused change never leaves the caret inside a pair", name3, "a" + A + "b", "ax" + A + "b", 2,
+       false, "a" + A + "b", 3},
+      {"a caret inside a pair moves past it", open, A + A, A + A, 1, false, A + A, 2},
   };
   for (const EditCase& c : cases) {
     int s0 = c.sel, s1 = c.sel;

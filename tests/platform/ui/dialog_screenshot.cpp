@@ -1,8 +1,9 @@
 // Shows the open dialog and the start-up dialog over a game frame in a real
 // window and takes an X screenshot of each (xwd), for a person to look at:
 //   xvfb-run -s "-screen 0 800x600x24" ui_dialog_screenshot OUTDIR
-// Writes OUTDIR/open_dialog.xwd, boot_dialog.xwd and name_entry.xwd; exit
-// code 0 when all were taken (tests/platform/ui/xwd_to_png.py makes PNGs).
+// Writes OUTDIR/open_dialog.xwd, open_dialog_scrolled.xwd, boot_dialog.xwd,
+// name_entry.xwd and name_entry_full.xwd; exit code 0 when all were taken
+// (tests/platform/ui/xwd_to_png.py makes PNGs).
 #include <SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,6 +164,20 @@ int main(int argc, char** argv) {
                  "StageFile ( *.stg4_*;*.rpl4_* )\0*.stg4_*;*.rpl4_*\0", "stg4_*;rpl4_*", false, nullptr);
   screen.Show(frame, 640, 480);
 
+  // A long list turned down by the wheel, its scroll bar beside it.
+  mkdir("data/long", 0755);
+  for (int i = 0; i < 30; ++i) Touch("data/long/stage" + std::to_string(10 + i) + ".stg4_744");
+  os::FlushDirectoryCache();
+  script.QueueScript({ui::DialogStep::Call([](ui::DialogWindow& d) {
+                        const RECT& r = d.Find(kFileDlgList)->rect;
+                        d.MouseWheel((r.left + r.right) / 2, (r.top + r.bottom) / 2, -2);
+                      }),
+                      ui::DialogStep::Call([](ui::DialogWindow&) { Shoot("open_dialog_scrolled.xwd"); }),
+                      ui::DialogStep::Key(VK_ESCAPE)});
+  OpenFileDialog(main, buffer, sizeof buffer, "data\\long\\", "ステージファイルの読み込み",
+                 "StageFile ( *.stg4_* )\0*.stg4_*\0", "stg4_*", false, nullptr);
+  screen.Show(frame, 640, 480);
+
   // The start-up dialog, centred on the game area as the program places it.
   int mode = 1, flag = 0;
   BootLike boot(&mode, &flag);
@@ -189,6 +204,20 @@ int main(int argc, char** argv) {
   entry.DoModal(0);
   if (name != "\x91\xbe\x98\x59") {
     std::fprintf(stderr, "name entry stored the wrong name\n");
+    g_Ok = false;
+  }
+
+  // A full name of three double-byte characters fits its box.
+  std::string fullName;
+  NameLike full(&fullName);
+  full.m_nPlaceLeft = o.x + 240;
+  full.m_nPlaceTop = o.y + 220;
+  script.QueueScript({ui::DialogStep::Text("\xe5\xb1\xb1\xe7\x94\xb0\xe5\xa4\xaa"),  // 山田太
+                      ui::DialogStep::Call([](ui::DialogWindow&) { Shoot("name_entry_full.xwd"); }),
+                      ui::DialogStep::Key(VK_RETURN)});
+  full.DoModal(0);
+  if (fullName != "\x8e\x52\x93\x63\x91\xbe") {
+    std::fprintf(stderr, "name entry stored the wrong full name\n");
     g_Ok = false;
   }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/gfx/soft/glyph_source.h"
 #include "platform/input/virtual_keys.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_templates.h"
@@ -175,6 +176,86 @@ TEST_F(DialogTest, CaretStaysAfterTheThirdCharacterWhenAFourthIsTyped) {
   EXPECT_EQ(b.name, "ab\x82\xa0");
 }
 
+// A refused keystroke in a full name: what the edit shows and where its
+// caret is afterwards, then what Backspace and Delete leave stored.
+struct RefusedCase {
+  const char* name;
+  std::string start;
+  std::vector<DialogStep> before;  // caret placement
+  std::string typed;               // UTF-8, refused
+  int wantCaret;
+  std::vector<int> thenKeys;
+  std::string wantStored;
+};
+
+TEST_F(DialogTest, ARefusedKeystrokeRestoresTextAndCaretOnCharacterBoundaries) {
+  const std::string A = "\x82\xa0", I = "\x82\xa2", U = "\x82\xa4";
+  const DialogStep home = DialogStep::Key(VK_HOME), right = DialogStep::Key(VK_RIGHT);
+  const RefusedCase cases[] = {
+      {"a letter after the first of aあb", "a" + A + "b", {home, right}, "x", 1, {VK_BACK}, A + "b"},
+      {"Delete after the refusal removes the whole pair",
+       "a" + A + "b",
+       {home, right},
+       "x",
+       1,
+       {VK_DELETE},
+       "ab"},
+      {"a letter in front of three double-byte characters", A + I + U, {home}, "x", 0, {}, A + I + U},
+      {"a double-byte character in front of a mixed full name",
+       "a" + I + U,
+       {home},
+       "\xe3\x81\x82",
+       0,
+       {},
+       "a" + I + U},
+      {"a letter after the first double-byte character", A + I + U, {home, right}, "x", 2, {VK_BACK}, I + U},
+  };
+  for (const RefusedCase& c : cases) {
+    Bound b;
+    b.name = c.start;
+    TestDialog d(b);
+    std::string shown;
+    int s0 = -1, s1 = -1;
+    std::vector<DialogStep> script = c.before;
+    script.push_back(DialogStep::Text(c.typed));
+    script.push_back(DialogStep::Call([&](ui::DialogWindow& w) {
+      shown = w.Find(kEdit)->text;
+      s0 = w.Find(kEdit)->selStart;
+      s1 = w.Find(kEdit)->selEnd;
+    }));
+    for (int k : c.thenKeys) script.push_back(DialogStep::Key(k));
+    script.push_back(DialogStep::Key(VK_RETURN));
+    provider_.QueueScript(script);
+    EXPECT_EQ(d.DoModal(0), IDOK) << c.name;
+    EXPECT_EQ(shown, c.start) << c.name << ": the keystroke is refused, nothing dropped";
+    EXPECT_EQ(s0, c.wantCaret) << c.name;
+    EXPECT_EQ(s1, c.wantCaret) << c.name;
+    EXPECT_EQ(b.name, c.wantStored) << c.name;
+  }
+}
+
+TEST_F(DialogTest, ARefusedSecondLetterLeavesTheCaretWhereItWas) {
+  Bound b;
+  b.name =
+      "a\x82\xa0"
+      "b";
+  TestDialog d(b);
+  int s0 = -1, s1 = -1;
+  provider_.QueueScript({
+      DialogStep::Call([](ui::DialogWindow& w) { SendMessage(w.Find(kEdit)->hwnd, EM_SETSEL, 1, 3); }),
+      DialogStep::Text("xy"),  // x replaces the selected pair; y is one too many
+      DialogStep::Call([&](ui::DialogWindow& w) {
+        s0 = w.Find(kEdit)->selStart;
+        s1 = w.Find(kEdit)->selEnd;
+      }),
+      DialogStep::Key(VK_RETURN),
+  });
+  EXPECT_EQ(d.DoModal(0), IDOK);
+  EXPECT_EQ(b.name, "axb");
+  EXPECT_EQ(s0, 2);
+  EXPECT_EQ(s1, 2);
+}
+
 TEST_F(DialogTest, InputMethodTextIsConvertedAndWhatHasNoShiftJisFormIsDropped) {
   Bound b;
   b.name = "";
@@ -251,6 +332,51 @@ TEST_F(DialogTest, ControlPositionsAreInTheDialogsClientArea) {
     d.DoModal(0);
     EXPECT_EQ(left, ui::DluToPixelsX(10)) << std::hex << style;
     EXPECT_EQ(top, ui::DluToPixelsY(10)) << std::hex << style;
+  }
+}
+
+// Letters whose advances alternate between two widths; other characters are
+// a full cell.
+class LetterWidths : public soft::GlyphSource {
+ public:
+  LetterWidths(int even, int odd) : even_(even), odd_(odd) {}
+  bool Render(const std::string&, int cellHeight, uint32_t code, soft::Glyph* out) override {
+    *out = soft::Glyph{};
+    const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+    out->advance = letter ? ((code & 1) ? odd_ : even_) : cellHeight;
+    return true;
+  }
+
+ private:
+  int even_, odd_;
+};
+
+TEST_F(DialogTest, DialogUnitsFollowTheDialogFontsAverageCharacterSize) {
+  struct Case {
+    int even, odd;
+    int baseX;
+    int clientW, clientH;  // the name entry: 110 x 65 units
+    int editW;             // its edit: 24 units
+  };
+  const Case cases[] = {
+      {6, 6, 6, 165, 98, 36},
+      {7, 7, 7, 193, 98, 42},
+      {6, 7, 7, 193, 98, 42},  // an average of 6.5 rounds up, as the platform rounds it
+      {5, 6, 6, 165, 98, 36},
+  };
+  for (const Case& c : cases) {
+    LetterWidths font(c.even, c.odd);
+    soft::SetGlyphSource(&font);
+    EXPECT_EQ(ui::DialogFontBaseUnits().x, c.baseX) << c.even << "/" << c.odd;
+    EXPECT_EQ(ui::DialogFontBaseUnits().y, 12);
+    auto d = ui::CreateDialogFromTemplate(*ui::FindDialogTemplate(102), nullptr, nullptr, 0);
+    soft::SetGlyphSource(nullptr);
+    RECT client = d->ClientRectOnScreen();
+    EXPECT_EQ(client.right - client.left, c.clientW) << c.even << "/" << c.odd;
+    EXPECT_EQ(client.bottom - client.top, c.clientH);
+    const RECT& edit = d->Find(1003)->rect;
+    EXPECT_EQ(edit.right - edit.left, c.editW) << c.even << "/" << c.odd;
+    EXPECT_EQ(edit.left, ui::DluToPixelsX(75, ui::DialogBaseUnits{c.baseX, 12}));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/input/virtual_keys.h"
 #include "platform/os/file_system.h"
 #include "platform/os/message_box.h"
+#include "platform/ui/dialog_canvas.h"
 #include "support/temp_dir.h"
 #include "ui_test_support.h"
 
@@ -127,6 +128,71 @@ TEST_F(FileDialogTest, OpenListsMatchingFilesAndReturnsTheStoredForm) {
   EXPECT_STREQ(cwdAfter, cwdBefore);
   EXPECT_EQ(paletteOpened_, 1);
   EXPECT_EQ(paletteClosed_, 1);
+}
+
+TEST_F(FileDialogTest, TheListScrollsWithTheWheelAndItsScrollBar) {
+  mkdir("data/many", 0755);
+  for (int i = 0; i < 40; ++i) kvtest::WriteBytes("data/many/s" + std::to_string(100 + i) + ".stg4_744", {1});
+  os::FlushDirectoryCache();
+  struct Seen {
+    int top, sel;
+  };
+  std::vector<Seen> seen;
+  int rows = 0;
+  auto look = [&](ui::DialogWindow& d) {
+    ui::Widget* list = d.Find(kFileDlgList);
+    // Drawing keeps where the list was scrolled to.
+    ui::ComposeDialogFrame(d, {}, 640, 480);
+    seen.push_back({list->topIndex, list->curSel});
+  };
+  auto list = [](ui::DialogWindow& d) { return d.Find(kFileDlgList); };
+  provider_.QueueScript({
+      DialogStep::Call([&](ui::DialogWindow& d) {
+        rows = ui::ListVisibleRows(*list(d));
+        const RECT& r = list(d)->rect;
+        d.MouseWheel((r.left + r.right) / 2, (r.top + r.bottom) / 2, -1);  // one notch down
+        look(d);
+        d.MouseWheel(r.left + 5, r.top + 5, 5);  // past the top
+        look(d);
+        d.MouseWheel(0, 0, -100);  // off the list: the focused list scrolls, to its end
+        look(d);
+      }),
+      DialogStep::Click(kFileDlgList, 35),
+      DialogStep::Call([&](ui::DialogWindow& d) {
+        d.MouseWheel(0, 0, 10);  // the selection scrolls out of sight and stays chosen
+        look(d);
+        ui::ListScrollBar bar = ui::ListScrollBarOf(*list(d));
+        ASSERT_TRUE(bar.shown);
+        d.MouseDown(bar.track.left + 2, bar.track.bottom - 1, 1);  // below the thumb: a page down
+        look(d);
+        d.MouseDown(bar.track.left + 2, bar.track.top, 1);  // above it: a page up
+        look(d);
+        bar = ui::ListScrollBarOf(*list(d));
+        d.MouseDown(bar.thumb.left + 2, bar.thumb.top + 3, 1);  // the thumb, dragged to the end
+        d.MouseMove(bar.thumb.left + 2, bar.track.bottom + 40);
+        d.MouseUp(bar.thumb.left + 2, bar.track.bottom + 40);
+        look(d);
+        d.MouseMove(bar.thumb.left + 2, bar.track.top);  // let go: no longer follows
+        look(d);
+      }),
+      DialogStep::Key(VK_ESCAPE),
+  });
+  char buffer[260];
+  EXPECT_FALSE(
+      OpenFileDialog(nullptr, buffer, 260, "data\\many\\", "t", kStageFilter, "stg4_*", false, nullptr));
+  ASSERT_EQ(rows, 12);
+  const int end = 41 - rows;  // "[..]" and forty files
+  ASSERT_EQ(seen.size(), 8u);
+  EXPECT_EQ(seen[0].top, 3);
+  EXPECT_EQ(seen[1].top, 0);
+  EXPECT_EQ(seen[2].top, end);
+  EXPECT_EQ(seen[3].top, end - 30 < 0 ? 0 : end - 30);
+  EXPECT_EQ(seen[3].sel, 35);
+  EXPECT_EQ(seen[4].top, seen[3].top + rows);
+  EXPECT_EQ(seen[5].top, seen[3].top);
+  EXPECT_EQ(seen[6].top, end);
+  EXPECT_EQ(seen[7].top, end);
+  for (const Seen& s : std::vector<Seen>(seen.begin() + 3, seen.end())) EXPECT_EQ(s.sel, 35);
 }
 
 TEST_F(FileDialogTest, OpenGivesShiftJisNamesAndWalksFolders) {

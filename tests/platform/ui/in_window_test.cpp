@@ -123,6 +123,29 @@ TEST_F(InWindowTest, ADialogTakesKeysAndTextAndIsDrawnOverTheLastFrame) {
   EXPECT_EQ(screen.shown.back()[size_t(150) * 640 + 250], 0xFFFF0000u);
 }
 
+TEST_F(InWindowTest, TextInputIsOnOnlyWhileAnEditHasTheFocus) {
+  // An input method that is on would take the game's keys.
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "on from the window's creation";
+  ui::InWindowDialogProvider inWindow;
+  ui::SetDialogProvider(&inWindow);
+  ui::DialogWindow d(main_, &EndOnOk, 0);
+  d.SetWindowSize(200, 100);
+  d.AddControl(ui::WidgetKind::DefButton, IDOK, RECT{10, 40, 80, 65}, "OK", WS_TABSTOP);
+  d.AddControl(ui::WidgetKind::Edit, 5, RECT{10, 10, 150, 30}, "", WS_TABSTOP);
+  // Seen as each key arrives, before the dialog takes it.
+  std::vector<bool> seen;
+  const int probe = os::AddSdlEventListener([&seen](const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN) seen.push_back(SDL_IsTextInputActive() == SDL_TRUE);
+  });
+  PushKey(SDL_SCANCODE_TAB);  // to the edit
+  PushKey(SDL_SCANCODE_TAB);  // back to the button
+  PushKey(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(ui::RunDialogModal(d), IDOK);
+  os::RemoveSdlEventListener(probe);
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "left on after the dialog";
+}
+
 TEST_F(InWindowTest, AMouseClickPressesTheButtonUnderIt) {
   ui::InWindowDialogProvider inWindow;
   ui::SetDialogProvider(&inWindow);
@@ -140,6 +163,59 @@ TEST_F(InWindowTest, AMouseClickPressesTheButtonUnderIt) {
   e.button.y = 50 + 25;
   SDL_PushEvent(&e);
   EXPECT_EQ(ui::RunDialogModal(d), IDOK);
+}
+
+TEST_F(InWindowTest, TheWheelAndTheScrollBarScrollTheListUnderTheMouse) {
+  ui::InWindowDialogProvider inWindow;
+  ui::SetDialogProvider(&inWindow);
+  ui::DialogWindow d(main_, &EndOnOk, 0);
+  d.SetStyle(WS_POPUP);
+  d.SetWindowSize(300, 200);
+  POINT o = ui::GameFrameOrigin();
+  d.SetWindowPosition(o.x + 100, o.y + 50);
+  ui::Widget& list = d.AddControl(ui::WidgetKind::ListBox, 7,
+                                  RECT{10, 10, 200, 10 + 5 * ui::kListItemHeight + 4}, "", WS_TABSTOP);
+  d.AddControl(ui::WidgetKind::DefButton, IDOK, RECT{10, 150, 80, 175}, "OK", WS_TABSTOP);
+  for (int i = 0; i < 30; ++i) list.items.push_back("item " + std::to_string(i));
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -2;             // two notches towards the user
+  wheel.wheel.mouseX = 100 + 50;  // the window shows the frame unscaled
+  wheel.wheel.mouseY = 50 + 30;
+  SDL_PushEvent(&wheel);
+  // Then the thumb dragged to the bottom of its track and let go.
+  const ui::Widget scrolled = [&] {
+    ui::Widget w = list;
+    w.topIndex = 6;
+    return w;
+  }();
+  const ui::ListScrollBar bar = ui::ListScrollBarOf(scrolled);
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.clicks = 1;
+  e.button.x = 100 + bar.thumb.left + 2;
+  e.button.y = 50 + bar.thumb.top + 2;
+  SDL_Event drag = e;
+  int topAfterWheel = -1;
+  const int probe = os::AddSdlEventListener([&](const SDL_Event& ev) {
+    if (ev.type == SDL_MOUSEBUTTONDOWN) topAfterWheel = list.topIndex;
+  });
+  SDL_PushEvent(&e);
+  drag = SDL_Event{};
+  drag.type = SDL_MOUSEMOTION;
+  drag.motion.x = e.button.x;
+  drag.motion.y = 50 + bar.track.bottom + 30;
+  SDL_PushEvent(&drag);
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.y = drag.motion.y;
+  SDL_PushEvent(&e);
+  PushKey(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(ui::RunDialogModal(d), IDOK);
+  os::RemoveSdlEventListener(probe);
+  EXPECT_EQ(topAfterWheel, 6) << "three rows a notch";
+  EXPECT_EQ(list.topIndex, 30 - 5) << "the thumb at the end shows the last rows";
+  EXPECT_EQ(list.curSel, -1) << "scrolling chooses nothing";
 }
 
 TEST_F(InWindowTest, ClosingTheWindowClosesTheDialogFirst) {
