@@ -21,13 +21,17 @@
 #include "platform/gfx/soft/bmp_reader.h"
 #include "platform/os/file_system.h"
 #include "platform/os/message_box.h"
+#include "platform/os/messages.h"
 #include "platform/os/text_convert.h"
+#include "platform/os/window_queue.h"
 #include "platform/sound/wave_file.h"
 #include "projcheck/record_dump.h"
 #include "project/common_palette.h"
 #include "project/data_paths.h"
 #include "project/database_set.h"
+#include "project/flow_data.h"
 #include "project/option_data.h"
+#include "project/project_load.h"
 #include "project/ranking_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
@@ -105,10 +109,21 @@ class Session {
     if (::mkdtemp(tmpl.data())) scratch_ = tmpl;
     previousProvider_ = &os::CurrentMessageBoxProvider();
     os::SetMessageBoxProvider(&boxes_);
+    // The loaders' fatal errors post WM_CLOSE to the main window; a stand-in
+    // catches them so the dump can show them.
+    if (!g_hWnd.load()) {
+      window_ = os::CreateMessageWindow();
+      g_hWnd = window_;
+    }
     logPath_ = scratch_ + "/loaders.log";
     CreateLogFile(logPath_);
   }
   ~Session() {
+    if (window_) {
+      HWND expected = window_;
+      g_hWnd.compare_exchange_strong(expected, nullptr);
+      os::DestroyMessageWindow(window_);
+    }
     os::SetMessageBoxProvider(previousProvider_);
     std::error_code ec;
     if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
@@ -173,8 +188,15 @@ class Session {
 
   // The boxes and log lines since the last call.
   void Messages() {
-    for (const auto& box : boxes_.Boxes()) Note("box: " + box.utf8Text);
+    for (const auto& box : boxes_.Boxes())
+      Note("box: " + Quote(box.caption) + " " + Quote(box.text) + FormatUnbounded(" (type 0x%X)", box.type));
     boxes_.Clear();
+    if (window_) {
+      int closes = 0;
+      MSG m;
+      while (PeekWindowMessage(window_, &m)) closes += m.message == WM_CLOSE;
+      if (closes) Note(FormatUnbounded("posted close: %d (the player would shut down)", closes));
+    }
     bool opened = false;
     const std::vector<uint8_t> log = ReadRaw(logPath_, &opened);
     std::string line;
@@ -199,6 +221,7 @@ class Session {
   std::string logPath_;
   os::RecordingMessageBoxProvider boxes_;
   os::MessageBoxProvider* previousProvider_ = nullptr;
+  HWND window_ = nullptr;
 };
 
 // ---------------------------------------------------------------- one file of each kind
@@ -517,6 +540,12 @@ bool PlayStage(Session& s, const std::string& name, const std::string& why) {
         "hero placement %d; speed level %d: %d sub-steps, speed limit %.17g, gravity per step %.17g",
         g_StageData.FindHeroChara(), g_StageData.m_nSpeedLevel, g_StageData.m_nSubSteps,
         g_StageData.m_dSpeedLimit, g_StageData.m_dGravityPerStep));
+    // Both records as play finds them: the one play changes, and the
+    // pristine copy every restart is taken from.
+    s.Note("g_StageData:");
+    DumpStage(Dump(s.out(), 2), g_StageData);
+    s.Note("g_StageDataCopy:");
+    DumpStage(Dump(s.out(), 2), g_StageDataCopy);
   } else {
     s.Refuse("the stage cannot be played");
   }
@@ -554,6 +583,8 @@ bool CheckFile(const std::string& path, std::string* out, CheckCounts* counts) {
   CheckCounts& c = counts ? *counts : local;
   g_DataVersion = kCurrentDataVersion;
   g_bStripCR = 1;
+  // A file read alone is read as without project settings: their defaults.
+  g_FlowLoadOptions = cFlowLoadOptions();
   Session s(out, &c);
   CheckOneFile(s, path);
   return s.Ok();
@@ -595,6 +626,11 @@ bool CheckProject(const std::string& dir, std::string* out, CheckCounts* counts)
   g_DatabaseSet.MakeEffectWorkingCopies();
 
   CheckSystem(s, under(g_DataPaths[kPathSystem]), g_SystemData);
+  // As start-up: the settings decide what the palette and stage loaders
+  // below do with dropped flows. The check runs as a player started by hand.
+  SetFlowLoadOptions(g_SystemData, 0);
+  s.Note(FormatUnbounded("flow load options: launched by editor %d, keep dropped flows %d",
+                         g_FlowLoadOptions.m_bLaunchedByEditor, g_FlowLoadOptions.m_bKeepDroppedFlows));
   CheckIni(s, "System.ini");
 
   for (const char* picture : kRequiredPictures) CheckPicture(s, picture, true);
