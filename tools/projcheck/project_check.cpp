@@ -25,6 +25,7 @@
 #include "platform/os/text_convert.h"
 #include "platform/os/window_queue.h"
 #include "platform/sound/wave_file.h"
+#include "projcheck/media_dump.h"
 #include "projcheck/record_dump.h"
 #include "project/common_palette.h"
 #include "project/data_paths.h"
@@ -33,6 +34,7 @@
 #include "project/option_data.h"
 #include "project/project_load.h"
 #include "project/ranking_data.h"
+#include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/stage_load.h"
@@ -63,6 +65,11 @@ std::vector<uint8_t> ReadRaw(const std::string& stored, bool* opened) {
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
   std::fclose(f);
   return bytes;
+}
+
+SettingsReader& ReaderFor(FileKind kind) {
+  static SettingsReader readers[3];
+  return readers[kind == FileKind::kIni ? 0 : kind == FileKind::kBoot ? 1 : 2];
 }
 
 const char* const kDatabaseNames[kDatabaseFileCount] = {
@@ -360,7 +367,6 @@ bool CheckRanking(Session& s, const std::string& path) {
 
 bool CheckPicture(Session& s, const std::string& path, bool required) {
   s.Begin("picture", path);
-  soft::Bitmap bmp;
   if (!os::PathExists(path)) {
     if (required)
       s.Refuse("missing");
@@ -368,11 +374,10 @@ bool CheckPicture(Session& s, const std::string& path, bool required) {
       s.Note("missing (optional)");
     return !required;
   }
-  if (!soft::ReadBmpFile(path, &bmp)) {
+  if (!DumpPictureFile(s.dump(), path)) {
     s.Refuse("not a picture the reader takes");
     return false;
   }
-  s.Note(FormatUnbounded("%dx%d %d-bit, %d colours", bmp.width, bmp.height, bmp.bitsPixel, bmp.colorCount));
   return true;
 }
 
@@ -383,20 +388,95 @@ void CheckSound(Session& s, const std::string& path) {
     s.Note("missing: plays as silence");
     return;
   }
-  cWaveData wave;
-  if (!LoadWaveFile(path, &wave)) {
-    s.Note("not a PCM wave the reader takes: plays as silence");
+  bool playable = false;
+  if (!DumpWaveFile(s.dump(), path, &playable)) s.Note("not a PCM wave the reader takes: plays as silence");
+  s.Messages();
+}
+
+// Music that does not load is not played: reported, never fatal.
+void CheckMidi(Session& s, const std::string& path) {
+  s.Begin("music", path);
+  if (!os::PathExists(path)) {
+    s.Note("missing: not played");
     return;
   }
-  const WAVEFORMATEX& f = wave.wfx;
-  s.Note(FormatUnbounded("%u Hz %u-bit, %u channel(s), %zu bytes%s", f.nSamplesPerSec, f.wBitsPerSample,
-                         f.nChannels, wave.data.size(),
-                         WaveFormatPlayable(f) ? "" : "; the mixer cannot play it"));
+  if (!DumpMidiFile(s.dump(), path)) s.Note("not a MIDI file the reader takes: not played");
+  s.Messages();
+}
+
+// Without the file start-up takes the built-in keys.
+void CheckKeyConfig(Session& s, const std::string& path) {
+  s.Begin("key configuration", path);
+  if (!DumpKeyConfigFile(s.dump(), path)) s.Note("does not open: the built-in keys are used");
+}
+
+// The data version, the stage as it was played, the input log, and from
+// version 173 on the save data of the run's start.
+bool CheckReplay(Session& s, const std::string& path) {
+  s.Begin("replay", path);
+  auto stage = std::make_unique<cStageData>();
+  auto replay = std::make_unique<cReplayData>();
+  auto save = std::make_unique<cSaveData>();
+  const ReadOutcome r = ReadData(path, [&](cDataFile* f) {
+    stage->Load(f);
+    if (!f->Failed()) replay->Load(f);
+    if (!f->Failed() && g_FileVersion > 172) save->Load(f);
+  });
+  bool ok = s.Verdict(path, r);
+  if (r.opened && !replay->IsConsistent()) {
+    s.Refuse("the input log's runs do not pair up with its words");
+    ok = false;
+  }
+  s.Note("stage:");
+  DumpStage(Dump(s.out(), 2), *stage);
+  s.Note("replay record:");
+  DumpReplay(Dump(s.out(), 2), *replay);
+  if (r.version > 172) {
+    s.Note("save data:");
+    DumpSave(Dump(s.out(), 2), *save);
+  }
+  s.Messages();
+  return ok;
+}
+
+// The boot and window settings: the shell's reader when one is installed.
+bool CheckSettingsFile(Session& s, FileKind kind, const std::string& path) {
+  s.Begin(kind == FileKind::kBoot ? "boot settings" : "window placement", path);
+  bool opened = false;
+  const std::vector<uint8_t> bytes = ReadRaw(path, &opened);
+  if (!opened) {
+    s.Note("missing: start-up keeps the defaults");
+    return true;
+  }
+  s.Note(FormatUnbounded("%zu bytes", bytes.size()));
+  const SettingsReader& reader = ReaderFor(kind);
+  if (!reader) {
+    s.Note("no reader installed: contents not checked");
+    return true;
+  }
+  std::string text;
+  const bool ok = reader(path, &text);
+  s.out() += text;
+  if (!ok) s.Refuse("the reader refuses it: start-up keeps the defaults");
+  s.Messages();
+  return ok;
 }
 
 // "System.ini": key=value lines closed by "Exit" (or a NUL byte).
 bool CheckIni(Session& s, const std::string& path) {
   s.Begin("settings", path);
+  if (const SettingsReader& reader = ReaderFor(FileKind::kIni)) {
+    if (!os::PathExists(path)) {
+      s.Note("missing: start-up uses the defaults");
+      return true;
+    }
+    std::string text;
+    const bool ok = reader(path, &text);
+    s.out() += text;
+    if (!ok) s.Refuse("the reader refuses it: start-up drops the file and uses the defaults");
+    s.Messages();
+    return ok;
+  }
   bool opened = false;
   const std::vector<uint8_t> bytes = ReadRaw(path, &opened);
   if (!opened) {
@@ -491,6 +571,17 @@ bool CheckOneFile(Session& s, const std::string& path) {
       return true;
     case FileKind::kIni:
       return CheckIni(s, path);
+    case FileKind::kMidi:
+      CheckMidi(s, path);
+      return true;
+    case FileKind::kKeyConfig:
+      CheckKeyConfig(s, path);
+      return true;
+    case FileKind::kReplay:
+      return CheckReplay(s, path);
+    case FileKind::kBoot:
+    case FileKind::kWindow:
+      return CheckSettingsFile(s, KindOfFile(path), path);
     default:
       s.Begin("unknown", path);
       s.Refuse("no reader for this kind of file");
@@ -564,6 +655,11 @@ FileKind KindOfFile(const std::string& path) {
   if (base == "system.dat") return FileKind::kSystem;
   if (base == "worldmap.dat") return FileKind::kWorldMap;
   if (base == "system.ini") return FileKind::kIni;
+  if (base == "keyconfig.dat") return FileKind::kKeyConfig;
+  if (base == "boot.dat") return FileKind::kBoot;
+  if (base == "window.dat") return FileKind::kWindow;
+  if (ends(".mid")) return FileKind::kMidi;
+  if (base.find(".rpl4_") != std::string::npos) return FileKind::kReplay;
   if (base == "option.dat") return FileKind::kOption;
   if (base == "challenge.dat") return FileKind::kSave;
   if (base.size() == 11 && base.rfind("story", 0) == 0 && ends(".dat") &&
@@ -656,7 +752,17 @@ bool CheckProject(const std::string& dir, std::string* out, CheckCounts* counts)
     if (!name.empty() && sounds.insert(name).second) CheckSound(s, name);
   }
 
+  // The music of the Bgm database; an Ogg file is the Ogg player's.
+  std::set<std::string> music;
+  for (size_t i = 1; i < g_DatabaseSet.Bgms().size(); ++i) {
+    const std::string& name = g_DatabaseSet.Bgms()[i].m_sFile;
+    if (!name.empty() && KindOfFile(name) == FileKind::kMidi && music.insert(name).second) CheckMidi(s, name);
+  }
+
   // The player's own files, where there are any.
+  CheckKeyConfig(s, g_DataPaths[kPathKeyConfig]);
+  CheckSettingsFile(s, FileKind::kBoot, g_DataPaths[kPathBoot]);
+  CheckSettingsFile(s, FileKind::kWindow, g_DataPaths[kPathWindow]);
   if (os::PathExists(g_DataPaths[kPathOption])) CheckOption(s, g_DataPaths[kPathOption]);
   for (int slot = 1; slot <= 99; ++slot) {
     const std::string path = FormatUnbounded("%s%02d.dat", g_DataPaths[kPathStorySlot].c_str(), slot);
@@ -668,6 +774,8 @@ bool CheckProject(const std::string& dir, std::string* out, CheckCounts* counts)
     folder.pop_back();  // the trailing separator
     for (const auto& path : FilesIn(folder, ".rkg")) CheckRanking(s, path);
   }
+  if (os::IsDirectory("user_data\\rpl4"))
+    for (const auto& path : FilesIn("user_data\\rpl4", ".rpl4_")) CheckReplay(s, path);
 
   CheckWorldMap(s, under(g_DataPaths[kPathWorldMap]), g_WorldMapData);
   CheckCommonPalette(s, under(kCommonPaletteFile), g_CommonPalette);
@@ -694,6 +802,11 @@ bool CheckProject(const std::string& dir, std::string* out, CheckCounts* counts)
   for (const auto& f : files) add(StageName(f), "the stage folder");
   for (const auto& p : plays) PlayStage(s, p.first, p.second);
   return s.Ok();
+}
+
+void SetSettingsReader(FileKind kind, SettingsReader reader) {
+  if (kind == FileKind::kIni || kind == FileKind::kBoot || kind == FileKind::kWindow)
+    ReaderFor(kind) = std::move(reader);
 }
 
 bool CheckPath(const std::string& path, std::string* out, CheckCounts* counts) {
