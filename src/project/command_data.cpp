@@ -541,14 +541,15 @@ void cCommandData::ValidateStage() {
       const int32_t count = m_nKind == 13   ? counts.m_nPaletteBlocks[pal]
                             : m_nKind == 14 ? counts.m_nPaletteCharas[pal]
                                             : counts.m_nPaletteItems[pal];
-      if (PastEnd(m_pShot->m_nSummonEntry, count))
-        m_pShot->m_nSummonEntry = static_cast<int16_t>(RepairValue(1, count));
+      // Entry 1 even where the list has no entry 1 yet: the common palette is
+      // checked at start-up while the stage palettes hold one entry, and a
+      // loaded stage pads its palettes.
+      if (PastEnd(m_pShot->m_nSummonEntry, count)) m_pShot->m_nSummonEntry = 1;
     }
   }
   if ((item ? m_nKind == 10 : m_nKind == 25) && m_Params.size() >= 2) {
     const int32_t pal = m_Params[0];  // 0 common, 1 stage
-    if ((pal == 0 || pal == 1) && PastEnd(m_Params[1], counts.m_nPaletteItems[pal]))
-      m_Params[1] = RepairValue(1, counts.m_nPaletteItems[pal]);
+    if ((pal == 0 || pal == 1) && PastEnd(m_Params[1], counts.m_nPaletteItems[pal])) m_Params[1] = 1;
   }
   for (auto& f : m_Flows) f.ValidateCommands();
 }
@@ -556,12 +557,11 @@ void cCommandData::ValidateStage() {
 void cCommandData::Load(cDataFile* file) {
   cDataRecord::Load(file);
 
-  // Presence words: the writer stores 0 or 1; anything else is damage.
+  // Presence words: the writer stores 0 or 1, but any non-zero word means a
+  // definition follows, and stored files hold other values.
   uint32_t present = 0;
   if (file->ReadU32(&present)) {
-    if (present > 1) {
-      file->Fail();
-    } else if (present) {
+    if (present) {
       if (!m_pMove) NewMoveDefinition(m_pMove);
       m_pMove->Load(file);
     } else {
@@ -570,9 +570,7 @@ void cCommandData::Load(cDataFile* file) {
   }
   present = 0;
   if (file->ReadU32(&present)) {
-    if (present > 1) {
-      file->Fail();
-    } else if (present) {
+    if (present) {
       if (!m_pShot) NewShotDefinition(m_pShot);
       m_pShot->Load(file);
     } else {

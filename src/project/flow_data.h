@@ -110,8 +110,8 @@ void RemoveDroppedFlows(std::vector<cFlowData>& flows);
 
 // What decides whether loaders drop the flows marked dropped: nothing is
 // dropped for a test play started by the editor, nor in a project whose
-// settings keep such flows. The shell and the project settings reader set
-// these; both start at 0.
+// settings keep such flows. Start-up sets both with SetFlowLoadOptions
+// (project_load.h) once the project settings are read; both start at 0.
 struct cFlowLoadOptions {
   int32_t m_bLaunchedByEditor = 0;
   int32_t m_bKeepDroppedFlows = 0;

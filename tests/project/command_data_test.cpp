@@ -612,7 +612,9 @@ TEST_F(CommandCheckTest, PaletteReferences) {
       {"shot item of no palette", 0, 11, 0, 50, 0, 50},
       {"block summon past the common blocks", 0, 13, 0, 4, 0, 1},
       {"block summon inside", 0, 13, 1, 1, 1, 1},
-      {"chara summon past a one-entry stage list", 0, 14, 1, 3, 1, 0},
+      // Entry 1 even where the list has only entry 0: the stage palettes hold
+      // one entry while the common palette is checked at start-up.
+      {"chara summon past a one-entry stage list", 0, 14, 1, 3, 1, 1},
       {"item summon past the stage items", 0, 15, 1, 2, 1, 1},
       {"summon of palette 2 is left alone", 0, 15, 2, 40, 2, 40},
       {"get item past the common items", 0, 25, 0, 3, 0, 1},
@@ -721,33 +723,56 @@ TEST_F(CommandDataTest, PresenceWords) {
   EXPECT_EQ(flowtest::WrittenBody(dir, [&](cDataFile* f) { back.Save(f); }), body);
 }
 
-TEST_F(CommandDataTest, DamagedPresenceWordsAndCountsFailTheLoad) {
+TEST_F(CommandDataTest, AnyNonZeroPresenceWordCreatesTheDefinition) {
+  CommandParts withDefs;
+  withDefs.kind = 2;
+  withDefs.move = MarkedBody(kMoveMembers, 744);
+  withDefs.shot = MarkedBody(kShotMembers, 744);
+  const ByteVec full = CommandBody(withDefs);
+  const size_t movePresence = 4 + 12 + 4 + 4;  // after the plain members and the string
+  const size_t shotPresence = movePresence + 4 + withDefs.move->size();
+  cCommandData want;
+  ASSERT_TRUE(Load(want, 744, full));
+  ASSERT_TRUE(want.m_pMove && want.m_pShot);
+  const struct {
+    const char* what;
+    size_t at;
+    uint32_t value;
+  } cases[] = {
+      {"move presence 2", movePresence, 2},
+      {"move presence 0xFFFFFFFF", movePresence, 0xFFFFFFFF},
+      {"shot presence 0x01000000", shotPresence, 0x01000000},
+  };
+  for (const auto& c : cases) {
+    ByteVec odd = full;
+    std::memcpy(&odd[c.at], &c.value, 4);
+    cCommandData cmd;
+    uint64_t left = 1;
+    ASSERT_TRUE(Load(cmd, 744, odd, &left)) << c.what;
+    EXPECT_EQ(left, 0u) << c.what;
+    ASSERT_TRUE(cmd.m_pMove && cmd.m_pShot) << c.what;
+    EXPECT_EQ(cmd.m_pMove->m_nSpeed, want.m_pMove->m_nSpeed) << c.what;
+    EXPECT_EQ(cmd.m_pShot->m_nSpeed, want.m_pShot->m_nSpeed) << c.what;
+  }
+}
+
+TEST_F(CommandDataTest, DamagedCountsFailTheLoad) {
   CommandParts parts;
   parts.kind = 2;
   ByteVec good = CommandBody(parts);
   const size_t movePresence = 4 + 12 + 4 + 4;  // after the plain members and the string
-  // With both definitions present, a presence word other than 1 is all that
-  // is wrong with the file.
-  CommandParts withDefs = parts;
-  withDefs.move = MarkedBody(kMoveMembers, 744);
-  withDefs.shot = MarkedBody(kShotMembers, 744);
-  ByteVec full = CommandBody(withDefs);
-  const size_t shotPresence = movePresence + 4 + withDefs.move->size();
   struct Case {
     const char* what;
     const ByteVec* body;
     size_t at;
     uint32_t value;
   } cases[] = {
-      {"move presence 2", &full, movePresence, 2},
-      {"shot presence 0x01000000", &full, shotPresence, 0x01000000},
+      // Without a definition in the file, a non-zero word reads the next
+      // words as one, and the file ends inside it.
+      {"move presence 2 with no definition stored", &good, movePresence, 2},
       {"flow count past the file", &good, movePresence + 8, 0x10000000},
       {"parameter count past the file", &good, movePresence + 12, 0xFFFFFFFF},
   };
-  {
-    cCommandData cmd;
-    ASSERT_TRUE(Load(cmd, 744, full));
-  }
   for (const auto& c : cases) {
     ByteVec bad = *c.body;
     std::memcpy(&bad[c.at], &c.value, 4);

@@ -156,6 +156,43 @@ TEST_F(CommonPaletteTest, BlockItemReferencesAreCheckedAgainstTheItemList) {
   EXPECT_EQ(g_CommandRefCounts.m_nPaletteCharas[0], 2);
 }
 
+// At start-up the common palette is read while the stage palettes hold their
+// one empty entry: a summon or get-item command aimed into the stage palette
+// is put on entry 1, which every loaded stage has, not on the empty entry.
+TEST_F(CommonPaletteTest, StageReferencesCheckedAtStartUpPointAtEntryOne) {
+  UseStagePalette();
+  cFlowData flow = FlowWithCommand(1);
+  cCommandData& summon = flow.m_Commands[0];
+  summon.m_nKind = 14;  // summon a character
+  NewShotDefinition(summon.m_pShot);
+  summon.m_pShot->m_nSummonPalette = 1;  // the stage's
+  summon.m_pShot->m_nSummonEntry = 3;
+  cCommandData getItem;
+  getItem.m_nKind = 25;
+  getItem.m_Params = {1, 2};  // the stage's item 2
+  flow.m_Commands.push_back(getItem);
+  cItemData item;
+  cCommandData itemGet;
+  itemGet.m_nCategory = 1;
+  itemGet.m_nKind = 10;
+  itemGet.m_Params = {1, 4};
+  item.m_Commands.push_back(itemGet);
+  std::vector<cCharaData> charas(2);
+  charas[1].m_Flows = {flow};
+  ASSERT_TRUE(WriteRawPalette(kFile, 744, {}, charas, {cItemData(), item}));
+  ASSERT_TRUE(g_CommonPalette.LoadFile(kFile));
+  const auto& commands = g_CommonPalette.m_Charas[1].m_Flows.at(0).m_Commands;
+  ASSERT_EQ(commands.size(), 2u);
+  ASSERT_TRUE(commands[0].m_pShot);
+  EXPECT_EQ(commands[0].m_pShot->m_nSummonPalette, 1);
+  EXPECT_EQ(commands[0].m_pShot->m_nSummonEntry, 1);
+  EXPECT_EQ(commands[1].m_Params.at(0), 1);
+  EXPECT_EQ(commands[1].m_Params.at(1), 1);
+  const auto& held = g_CommonPalette.m_Items[1].m_Commands;
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].m_Params.at(1), 1);
+}
+
 TEST_F(CommonPaletteTest, SavedPaletteReadsBackToTheSameBytes) {
   g_CommonPalette.m_Blocks.resize(3);
   g_CommonPalette.m_Blocks[2].m_Name = "岩";

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/log.h"
+#include "platform/os/message_box.h"
 #include "platform/os/messages.h"
 #include "platform/os/window_queue.h"
 #include "project/database_set.h"
+#include "project/flow_data.h"
+#include "project/project_load.h"
 #include "support/byte_builder.h"
 #include "support/posted_close.h"
 #include "support/temp_dir.h"
@@ -685,6 +689,43 @@ TEST_F(SystemDataTest, NarrowLiteralsAreShiftJis) {
   const char* text = "つづける";
   const unsigned char expected[] = {0x82, 0xC2, 0x82, 0xC3, 0x82, 0xAF, 0x82, 0xE9, 0};
   EXPECT_EQ(std::memcmp(text, expected, sizeof expected), 0);
+}
+
+// Start-up reads "data\System.dat" and, before any character or command is
+// read, hands its keep-dropped-flows switch and the editor flag to the flow
+// loaders.
+TEST_F(SystemDataTest, ProjectSettingsSetTheFlowLoadOptions) {
+  kvtest::ScopedChdir cwd(dir.path());
+  std::filesystem::create_directories(dir.File("data"));
+  os::RecordingMessageBoxProvider boxes;
+  os::SetMessageBoxProvider(&boxes);
+  const struct { int32_t keep, editor; } cases[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {7, 0}};
+  for (const auto& c : cases) {
+    g_SystemData.SetDefaults();
+    g_SystemData.m_bKeepDroppedFlows = c.keep;
+    ASSERT_TRUE(g_SystemData.SaveFile("data\\System.dat"));
+    g_SystemData.SetDefaults();
+    g_FlowLoadOptions = {};
+    ASSERT_TRUE(LoadProjectSettings(c.editor));
+    EXPECT_EQ(g_FlowLoadOptions.m_bKeepDroppedFlows, c.keep ? 1 : 0) << c.keep << "," << c.editor;
+    EXPECT_EQ(g_FlowLoadOptions.m_bLaunchedByEditor, c.editor) << c.keep << "," << c.editor;
+    EXPECT_EQ(ShouldRemoveDroppedFlows(), !c.keep && !c.editor) << c.keep << "," << c.editor;
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+
+  // A project without its settings: start-up fails with the path named, and
+  // the loaders are left as the built-in settings say.
+  std::filesystem::remove(dir.File("data/System.dat"));
+  g_SystemData.SetDefaults();
+  g_FlowLoadOptions.m_bKeepDroppedFlows = 1;
+  EXPECT_FALSE(LoadProjectSettings(0));
+  EXPECT_EQ(g_FlowLoadOptions.m_bKeepDroppedFlows, 0);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_NE(boxes.Boxes()[0].utf8Text.find("data\\System.dat"), std::string::npos)
+      << boxes.Boxes()[0].utf8Text;
+  os::SetMessageBoxProvider(nullptr);
+  g_FlowLoadOptions = {};
+  ClosePosted();
 }
 
 }  // namespace

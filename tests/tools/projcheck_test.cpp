@@ -267,6 +267,11 @@ TEST(ProjcheckTest, KindsComeFromTheName) {
       {"free/a.rkg", FileKind::kRanking},
       {"bmp/Word.bmp", FileKind::kPicture},
       {"System.ini", FileKind::kIni},
+      {"bgm/Title.MID", FileKind::kMidi},
+      {"user_data/KeyConfig.dat", FileKind::kKeyConfig},
+      {"user_data/rpl4/a_01.rpl4_744", FileKind::kReplay},
+      {"user_data/Boot.dat", FileKind::kBoot},
+      {"user_data/Window.dat", FileKind::kWindow},
       {"Story7.dat", FileKind::kUnknown},
       {"readme.txt", FileKind::kUnknown},
   };

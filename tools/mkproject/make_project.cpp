@@ -30,6 +30,8 @@ const char kMkprojectUsage[] =
     "  --no-ini              leave System.ini out\n"
     "  --free-stage          System.ini names the test stage as FreeStage\n"
     "  --title TEXT          project title (UTF-8 on the command line)\n"
+    "  --dropped-flows       the bird and the heart carry flows marked dropped\n"
+    "  --keep-dropped-flows  as --dropped-flows, and the project settings keep them\n"
     "  --revisions 001,010   revisions of the test stage (each later one 10 blocks wider)\n"
     "  --stage-version V     write the test stage for file version V\n"
     "  --no-hero             the test stage has no hero\n"
@@ -219,7 +221,7 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
   g_DataVersion = kCurrentDataVersion;
   SetProjectDatabases(g_DatabaseSet);
   SetProjectSettings(g_SystemData, options);
-  SetProjectCommonPalette(g_CommonPalette);
+  SetProjectCommonPalette(g_CommonPalette, options);
   SetProjectWorldMap(g_WorldMapData);
 
   bool ok = MakeFolders(options, w) && WriteDatabases(w);
@@ -311,6 +313,11 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
     } else if (a == "--stage-version") {
       if (!number(i, &n)) return false;
       options->stageVersion = static_cast<int32_t>(n);
+    } else if (a == "--dropped-flows") {
+      options->droppedFlows = true;
+    } else if (a == "--keep-dropped-flows") {
+      options->droppedFlows = true;
+      options->keepDroppedFlows = true;
     } else if (a == "--no-hero") {
       options->noHero = true;
     } else if (a == "--hero-index0-first") {

@@ -26,6 +26,11 @@ struct ProjectOptions {
   bool userData = false;   // user_data\: options (music off), save data, rankings
   bool freeStage = false;  // "FreeStage" in System.ini names the test stage
   std::string title;       // project title, Shift-JIS; empty keeps the built-in one
+  // The bird and the heart, in the common palette and in the stage
+  // palettes, carry flows marked dropped; with keepDroppedFlows the project
+  // settings keep them (and they are written).
+  bool droppedFlows = false;
+  bool keepDroppedFlows = false;
 
   // Switches of the test stage.
   std::vector<int> revisions = {1};  // file suffixes _NNN; each later revision is 10 blocks wider

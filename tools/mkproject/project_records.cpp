@@ -70,6 +70,7 @@ void SetProjectSettings(cSystemData& system, const ProjectOptions& options) {
     system.m_SoundFiles[i] = sounds[i].path;
   // The challenge list names the stages "c01-1" on; the project has one.
   system.m_nChallengeCount = 1;
+  system.m_bKeepDroppedFlows = options.keepDroppedFlows ? 1 : 0;
 }
 
 void MakeBlockDef(cBlockData& block, int def) {
@@ -237,7 +238,32 @@ void MakeItemDef(cItemData& item, int def) {
   }
 }
 
-void SetProjectCommonPalette(cCommonPalette& palette) {
+void AddDroppedFlows(cCharaData& bird, cItemData& heart) {
+  // A test flow: the bird flies up now and then.
+  cFlowData test;
+  test.m_nID = 90;
+  test.m_bDropped = 1;
+  test.m_nTrigger = 0;
+  cCommandData move;
+  move.m_nCategory = 0;
+  move.m_nKind = 2;
+  move.m_nTime = 5;
+  NewMoveDefinition(move.m_pMove);
+  move.m_pMove->m_nDirection = 6;  // up
+  test.m_Commands.push_back(move);
+  bird.m_Flows.push_back(test);
+
+  // The heart hands its taker a flow of the same kind.
+  cCommandData change;
+  change.m_nCategory = 1;
+  change.m_nKind = 1;  // change the flows
+  cFlowData given = test;
+  given.m_nID = 91;
+  change.m_Flows.push_back(given);
+  heart.m_Commands.push_back(change);
+}
+
+void SetProjectCommonPalette(cCommonPalette& palette, const ProjectOptions& options) {
   palette.m_Blocks.assign(kBlockDefCount, cBlockData());
   for (int i = 0; i < kBlockDefCount; ++i) MakeBlockDef(palette.m_Blocks[i], i);
   palette.m_Charas.assign(kCharaDefCount, cCharaData());
@@ -248,6 +274,7 @@ void SetProjectCommonPalette(cCommonPalette& palette) {
   palette.m_Blocks[0].Reset();
   palette.m_Charas[0].Reset();
   palette.m_Items[0].Reset();
+  if (options.droppedFlows) AddDroppedFlows(palette.m_Charas[kCharaDefBird], palette.m_Items[kItemDefHeart]);
 }
 
 void SetProjectWorldMap(cWorldMapData& map) {

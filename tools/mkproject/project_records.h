@@ -22,7 +22,7 @@ namespace mkproject {
 // without the optional flag named (pictures the project draws itself).
 void SetProjectDatabases(cDatabaseSet& set);
 void SetProjectSettings(cSystemData& system, const ProjectOptions& options);
-void SetProjectCommonPalette(cCommonPalette& palette);
+void SetProjectCommonPalette(cCommonPalette& palette, const ProjectOptions& options);
 // 20x15 map: grass inside water and forest, a road, the two story stages.
 void SetProjectWorldMap(cWorldMapData& map);
 
@@ -43,6 +43,9 @@ enum eItemDef { kItemDefCoin = 1, kItemDefGoal, kItemDefHeart, kItemDefCount };
 void MakeBlockDef(cBlockData& block, int def);
 void MakeCharaDef(cCharaData& chara, int def);
 void MakeItemDef(cItemData& item, int def);
+// A flow marked dropped on the bird, and on the heart an item command whose
+// nested flow is marked dropped (--dropped-flows).
+void AddDroppedFlows(cCharaData& bird, cItemData& heart);
 
 // System.dat for a file version: the members that version registers and the
 // lists it stores, nothing else.

@@ -42,7 +42,8 @@ void Place(std::vector<T>& list, void (*make)(T&, int), int def, int32_t x, int3
   list.push_back(e);
 }
 
-void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions* fixture) {
+void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions& options,
+                const ProjectOptions* fixture) {
   stage.Reset();
   stage.m_nWidth = layout.width;
   stage.m_nHeight = kViewBlocksY;
@@ -67,6 +68,8 @@ void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions* f
   stage.m_BlockPalette[0].Reset();
   stage.m_CharaPalette[0].Reset();
   stage.m_ItemPalette[0].Reset();
+  if (options.droppedFlows)
+    AddDroppedFlows(stage.m_CharaPalette[kCharaDefBird], stage.m_ItemPalette[kItemDefHeart]);
 
   stage.m_BlockPlacements.clear();
   for (int32_t x = 0; x < layout.width; ++x) {
@@ -151,7 +154,7 @@ bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
     const std::string path = StageRevisionPath(name, revision);
     return sink(path, [&](const std::string& stored) {
       cStageData stage;
-      BuildStage(stage, layout, fixture);
+      BuildStage(stage, layout, options, fixture);
       const int32_t version = fixture ? fixture->stageVersion : kCurrentDataVersion;
       stage.RegisterMembers(version);
       const uint64_t firstCount = 4 + BodyBytes(stage);

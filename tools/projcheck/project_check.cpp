@@ -21,14 +21,20 @@
 #include "platform/gfx/soft/bmp_reader.h"
 #include "platform/os/file_system.h"
 #include "platform/os/message_box.h"
+#include "platform/os/messages.h"
 #include "platform/os/text_convert.h"
+#include "platform/os/window_queue.h"
 #include "platform/sound/wave_file.h"
+#include "projcheck/media_dump.h"
 #include "projcheck/record_dump.h"
 #include "project/common_palette.h"
 #include "project/data_paths.h"
 #include "project/database_set.h"
+#include "project/flow_data.h"
 #include "project/option_data.h"
+#include "project/project_load.h"
 #include "project/ranking_data.h"
+#include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/stage_load.h"
@@ -59,6 +65,11 @@ std::vector<uint8_t> ReadRaw(const std::string& stored, bool* opened) {
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
   std::fclose(f);
   return bytes;
+}
+
+SettingsReader& ReaderFor(FileKind kind) {
+  static SettingsReader readers[3];
+  return readers[kind == FileKind::kIni ? 0 : kind == FileKind::kBoot ? 1 : 2];
 }
 
 const char* const kDatabaseNames[kDatabaseFileCount] = {
@@ -105,10 +116,21 @@ class Session {
     if (::mkdtemp(tmpl.data())) scratch_ = tmpl;
     previousProvider_ = &os::CurrentMessageBoxProvider();
     os::SetMessageBoxProvider(&boxes_);
+    // The loaders' fatal errors post WM_CLOSE to the main window; a stand-in
+    // catches them so the dump can show them.
+    if (!g_hWnd.load()) {
+      window_ = os::CreateMessageWindow();
+      g_hWnd = window_;
+    }
     logPath_ = scratch_ + "/loaders.log";
     CreateLogFile(logPath_);
   }
   ~Session() {
+    if (window_) {
+      HWND expected = window_;
+      g_hWnd.compare_exchange_strong(expected, nullptr);
+      os::DestroyMessageWindow(window_);
+    }
     os::SetMessageBoxProvider(previousProvider_);
     std::error_code ec;
     if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
@@ -173,8 +195,15 @@ class Session {
 
   // The boxes and log lines since the last call.
   void Messages() {
-    for (const auto& box : boxes_.Boxes()) Note("box: " + box.utf8Text);
+    for (const auto& box : boxes_.Boxes())
+      Note("box: " + Quote(box.caption) + " " + Quote(box.text) + FormatUnbounded(" (type 0x%X)", box.type));
     boxes_.Clear();
+    if (window_) {
+      int closes = 0;
+      MSG m;
+      while (PeekWindowMessage(window_, &m)) closes += m.message == WM_CLOSE;
+      if (closes) Note(FormatUnbounded("posted close: %d (the player would shut down)", closes));
+    }
     bool opened = false;
     const std::vector<uint8_t> log = ReadRaw(logPath_, &opened);
     std::string line;
@@ -199,6 +228,7 @@ class Session {
   std::string logPath_;
   os::RecordingMessageBoxProvider boxes_;
   os::MessageBoxProvider* previousProvider_ = nullptr;
+  HWND window_ = nullptr;
 };
 
 // ---------------------------------------------------------------- one file of each kind
@@ -337,7 +367,6 @@ bool CheckRanking(Session& s, const std::string& path) {
 
 bool CheckPicture(Session& s, const std::string& path, bool required) {
   s.Begin("picture", path);
-  soft::Bitmap bmp;
   if (!os::PathExists(path)) {
     if (required)
       s.Refuse("missing");
@@ -345,11 +374,10 @@ bool CheckPicture(Session& s, const std::string& path, bool required) {
       s.Note("missing (optional)");
     return !required;
   }
-  if (!soft::ReadBmpFile(path, &bmp)) {
+  if (!DumpPictureFile(s.dump(), path)) {
     s.Refuse("not a picture the reader takes");
     return false;
   }
-  s.Note(FormatUnbounded("%dx%d %d-bit, %d colours", bmp.width, bmp.height, bmp.bitsPixel, bmp.colorCount));
   return true;
 }
 
@@ -360,20 +388,95 @@ void CheckSound(Session& s, const std::string& path) {
     s.Note("missing: plays as silence");
     return;
   }
-  cWaveData wave;
-  if (!LoadWaveFile(path, &wave)) {
-    s.Note("not a PCM wave the reader takes: plays as silence");
+  bool playable = false;
+  if (!DumpWaveFile(s.dump(), path, &playable)) s.Note("not a PCM wave the reader takes: plays as silence");
+  s.Messages();
+}
+
+// Music that does not load is not played: reported, never fatal.
+void CheckMidi(Session& s, const std::string& path) {
+  s.Begin("music", path);
+  if (!os::PathExists(path)) {
+    s.Note("missing: not played");
     return;
   }
-  const WAVEFORMATEX& f = wave.wfx;
-  s.Note(FormatUnbounded("%u Hz %u-bit, %u channel(s), %zu bytes%s", f.nSamplesPerSec, f.wBitsPerSample,
-                         f.nChannels, wave.data.size(),
-                         WaveFormatPlayable(f) ? "" : "; the mixer cannot play it"));
+  if (!DumpMidiFile(s.dump(), path)) s.Note("not a MIDI file the reader takes: not played");
+  s.Messages();
+}
+
+// Without the file start-up takes the built-in keys.
+void CheckKeyConfig(Session& s, const std::string& path) {
+  s.Begin("key configuration", path);
+  if (!DumpKeyConfigFile(s.dump(), path)) s.Note("does not open: the built-in keys are used");
+}
+
+// The data version, the stage as it was played, the input log, and from
+// version 173 on the save data of the run's start.
+bool CheckReplay(Session& s, const std::string& path) {
+  s.Begin("replay", path);
+  auto stage = std::make_unique<cStageData>();
+  auto replay = std::make_unique<cReplayData>();
+  auto save = std::make_unique<cSaveData>();
+  const ReadOutcome r = ReadData(path, [&](cDataFile* f) {
+    stage->Load(f);
+    if (!f->Failed()) replay->Load(f);
+    if (!f->Failed() && g_FileVersion > 172) save->Load(f);
+  });
+  bool ok = s.Verdict(path, r);
+  if (r.opened && !replay->IsConsistent()) {
+    s.Refuse("the input log's runs do not pair up with its words");
+    ok = false;
+  }
+  s.Note("stage:");
+  DumpStage(Dump(s.out(), 2), *stage);
+  s.Note("replay record:");
+  DumpReplay(Dump(s.out(), 2), *replay);
+  if (r.version > 172) {
+    s.Note("save data:");
+    DumpSave(Dump(s.out(), 2), *save);
+  }
+  s.Messages();
+  return ok;
+}
+
+// The boot and window settings: the shell's reader when one is installed.
+bool CheckSettingsFile(Session& s, FileKind kind, const std::string& path) {
+  s.Begin(kind == FileKind::kBoot ? "boot settings" : "window placement", path);
+  bool opened = false;
+  const std::vector<uint8_t> bytes = ReadRaw(path, &opened);
+  if (!opened) {
+    s.Note("missing: start-up keeps the defaults");
+    return true;
+  }
+  s.Note(FormatUnbounded("%zu bytes", bytes.size()));
+  const SettingsReader& reader = ReaderFor(kind);
+  if (!reader) {
+    s.Note("no reader installed: contents not checked");
+    return true;
+  }
+  std::string text;
+  const bool ok = reader(path, &text);
+  s.out() += text;
+  if (!ok) s.Refuse("the reader refuses it: start-up keeps the defaults");
+  s.Messages();
+  return ok;
 }
 
 // "System.ini": key=value lines closed by "Exit" (or a NUL byte).
 bool CheckIni(Session& s, const std::string& path) {
   s.Begin("settings", path);
+  if (const SettingsReader& reader = ReaderFor(FileKind::kIni)) {
+    if (!os::PathExists(path)) {
+      s.Note("missing: start-up uses the defaults");
+      return true;
+    }
+    std::string text;
+    const bool ok = reader(path, &text);
+    s.out() += text;
+    if (!ok) s.Refuse("the reader refuses it: start-up drops the file and uses the defaults");
+    s.Messages();
+    return ok;
+  }
   bool opened = false;
   const std::vector<uint8_t> bytes = ReadRaw(path, &opened);
   if (!opened) {
@@ -468,6 +571,17 @@ bool CheckOneFile(Session& s, const std::string& path) {
       return true;
     case FileKind::kIni:
       return CheckIni(s, path);
+    case FileKind::kMidi:
+      CheckMidi(s, path);
+      return true;
+    case FileKind::kKeyConfig:
+      CheckKeyConfig(s, path);
+      return true;
+    case FileKind::kReplay:
+      return CheckReplay(s, path);
+    case FileKind::kBoot:
+    case FileKind::kWindow:
+      return CheckSettingsFile(s, KindOfFile(path), path);
     default:
       s.Begin("unknown", path);
       s.Refuse("no reader for this kind of file");
@@ -517,6 +631,12 @@ bool PlayStage(Session& s, const std::string& name, const std::string& why) {
         "hero placement %d; speed level %d: %d sub-steps, speed limit %.17g, gravity per step %.17g",
         g_StageData.FindHeroChara(), g_StageData.m_nSpeedLevel, g_StageData.m_nSubSteps,
         g_StageData.m_dSpeedLimit, g_StageData.m_dGravityPerStep));
+    // Both records as play finds them: the one play changes, and the
+    // pristine copy every restart is taken from.
+    s.Note("g_StageData:");
+    DumpStage(Dump(s.out(), 2), g_StageData);
+    s.Note("g_StageDataCopy:");
+    DumpStage(Dump(s.out(), 2), g_StageDataCopy);
   } else {
     s.Refuse("the stage cannot be played");
   }
@@ -535,6 +655,11 @@ FileKind KindOfFile(const std::string& path) {
   if (base == "system.dat") return FileKind::kSystem;
   if (base == "worldmap.dat") return FileKind::kWorldMap;
   if (base == "system.ini") return FileKind::kIni;
+  if (base == "keyconfig.dat") return FileKind::kKeyConfig;
+  if (base == "boot.dat") return FileKind::kBoot;
+  if (base == "window.dat") return FileKind::kWindow;
+  if (ends(".mid")) return FileKind::kMidi;
+  if (base.find(".rpl4_") != std::string::npos) return FileKind::kReplay;
   if (base == "option.dat") return FileKind::kOption;
   if (base == "challenge.dat") return FileKind::kSave;
   if (base.size() == 11 && base.rfind("story", 0) == 0 && ends(".dat") &&
@@ -554,6 +679,8 @@ bool CheckFile(const std::string& path, std::string* out, CheckCounts* counts) {
   CheckCounts& c = counts ? *counts : local;
   g_DataVersion = kCurrentDataVersion;
   g_bStripCR = 1;
+  // A file read alone is read as without project settings: their defaults.
+  g_FlowLoadOptions = cFlowLoadOptions();
   Session s(out, &c);
   CheckOneFile(s, path);
   return s.Ok();
@@ -595,6 +722,11 @@ bool CheckProject(const std::string& dir, std::string* out, CheckCounts* counts)
   g_DatabaseSet.MakeEffectWorkingCopies();
 
   CheckSystem(s, under(g_DataPaths[kPathSystem]), g_SystemData);
+  // As start-up: the settings decide what the palette and stage loaders
+  // below do with dropped flows. The check runs as a player started by hand.
+  SetFlowLoadOptions(g_SystemData, 0);
+  s.Note(FormatUnbounded("flow load options: launched by editor %d, keep dropped flows %d",
+                         g_FlowLoadOptions.m_bLaunchedByEditor, g_FlowLoadOptions.m_bKeepDroppedFlows));
   CheckIni(s, "System.ini");
 
   for (const char* picture : kRequiredPictures) CheckPicture(s, picture, true);
@@ -620,7 +752,17 @@ bool CheckProject(const std::string& dir, std::string* out, CheckCounts* counts)
     if (!name.empty() && sounds.insert(name).second) CheckSound(s, name);
   }
 
+  // The music of the Bgm database; an Ogg file is the Ogg player's.
+  std::set<std::string> music;
+  for (size_t i = 1; i < g_DatabaseSet.Bgms().size(); ++i) {
+    const std::string& name = g_DatabaseSet.Bgms()[i].m_sFile;
+    if (!name.empty() && KindOfFile(name) == FileKind::kMidi && music.insert(name).second) CheckMidi(s, name);
+  }
+
   // The player's own files, where there are any.
+  CheckKeyConfig(s, g_DataPaths[kPathKeyConfig]);
+  CheckSettingsFile(s, FileKind::kBoot, g_DataPaths[kPathBoot]);
+  CheckSettingsFile(s, FileKind::kWindow, g_DataPaths[kPathWindow]);
   if (os::PathExists(g_DataPaths[kPathOption])) CheckOption(s, g_DataPaths[kPathOption]);
   for (int slot = 1; slot <= 99; ++slot) {
     const std::string path = FormatUnbounded("%s%02d.dat", g_DataPaths[kPathStorySlot].c_str(), slot);
@@ -632,6 +774,8 @@ bool CheckProject(const std::string& dir, std::string* out, CheckCounts* counts)
     folder.pop_back();  // the trailing separator
     for (const auto& path : FilesIn(folder, ".rkg")) CheckRanking(s, path);
   }
+  if (os::IsDirectory("user_data\\rpl4"))
+    for (const auto& path : FilesIn("user_data\\rpl4", ".rpl4_")) CheckReplay(s, path);
 
   CheckWorldMap(s, under(g_DataPaths[kPathWorldMap]), g_WorldMapData);
   CheckCommonPalette(s, under(kCommonPaletteFile), g_CommonPalette);
@@ -658,6 +802,11 @@ bool CheckProject(const std::string& dir, std::string* out, CheckCounts* counts)
   for (const auto& f : files) add(StageName(f), "the stage folder");
   for (const auto& p : plays) PlayStage(s, p.first, p.second);
   return s.Ok();
+}
+
+void SetSettingsReader(FileKind kind, SettingsReader reader) {
+  if (kind == FileKind::kIni || kind == FileKind::kBoot || kind == FileKind::kWindow)
+    ReaderFor(kind) = std::move(reader);
 }
 
 bool CheckPath(const std::string& path, std::string* out, CheckCounts* counts) {

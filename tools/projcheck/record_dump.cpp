@@ -86,7 +86,8 @@ void Dump::Members(cDataRecord& record) {
       if (k) line += ',';
       switch (e.width) {
         case 1: {
-          int8_t v;
+          // Unsigned, as the files store them: 255, not -1.
+          uint8_t v;
           std::memcpy(&v, p, 1);
           line += std::to_string(v);
           break;

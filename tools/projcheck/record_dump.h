@@ -34,8 +34,8 @@ class Dump {
   Dump Inner() const { return Dump(out_, indent_ + 1); }
 
   void Line(const std::string& text);
-  // Registered members (8-byte ones are doubles) and strings, at the
-  // program's version.
+  // Registered members (1-byte ones unsigned, 8-byte ones doubles) and
+  // strings, at the program's version.
   void Members(cDataRecord& record);
   void Value(const char* name, long long v);
   void Text(const char* name, const std::string& stored);
