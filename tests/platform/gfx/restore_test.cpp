@@ -105,6 +105,25 @@ TEST_F(RestoreTest, Direct3DResetWaitsForFocusThenRebuildsEveryPicture) {
   }
 }
 
+// A picture whose file went away cannot be rebuilt: "Err" in the trace,
+// the record keeps no texture, and the others come back all the same.
+TEST_F(RestoreTest, Direct3DRecordThatCannotBeRebuiltIsSkipped) {
+  ASSERT_TRUE(Start({Backend::D3D, 16, 1}));
+  std::remove("pic.bmp");
+  Hardware::Get().LoseDevice();
+  Hardware::Get().RegainFocus();
+  ASSERT_TRUE(DDRestoreSurface());
+  EXPECT_TRUE(Contains(TraceLog(), "Err\r\n")) << TraceLog();
+  EXPECT_EQ(g_Surfaces[1].lpDT->lpTexture, nullptr);
+  EXPECT_NE(g_Surfaces[2].lpDT->lpTexture, nullptr);
+  EXPECT_EQ(g_Surfaces[2].bLost, 1);
+  EXPECT_TRUE(Contains(TraceLog(), "Restore Out"));
+  // Drawing from it draws nothing and harms nothing.
+  ASSERT_TRUE(DDBeginScene());
+  DDBlt(&g_BackBufferSD, 0, 0, 48, 16, &g_Surfaces[1], 0, 0, 0);
+  EXPECT_TRUE(DDFlip(60));
+}
+
 TEST_F(RestoreTest, EachBackEndRefusesTheOthersRecovery) {
   ASSERT_TRUE(Start({Backend::DD, 16, 0}));
   EXPECT_TRUE(DDRestoreSurface());
