@@ -1,10 +1,12 @@
 #include "platform/music/sound_font_sink.h"
 
 #include <fluidsynth.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -29,6 +31,34 @@ std::vector<std::string> g_Candidates;
 bool g_CandidatesSet = false;
 bool g_Loading = false;  // the start-up load is running
 SoundFontLoadObserver g_Observer;
+
+// The synthesiser's default gain is faint beside the sound effects, and the
+// SoundFonts differ by some 9 dB among themselves. Each gain puts a typical
+// General MIDI song near -14 dBFS RMS, next to full-scale effects, without
+// clipping its peaks.
+struct cSoundFontGain {
+  const char* fileName;
+  double gain;
+};
+const cSoundFontGain kSoundFontGains[] = {
+    {"FluidR3_GM.sf2", 1.4},
+    {"TimGM6mb.sf2", 0.6},
+};
+constexpr double kOtherSoundFontGain = 0.6;
+
+// By the file a path leads to: default-GM.sf2 is a link to one of them.
+double GainFor(const std::string& path) {
+  std::string target = path;
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  const std::string name = target.substr(target.find_last_of('/') + 1);
+  for (const cSoundFontGain& g : kSoundFontGains) {
+    if (name == g.fileName) return g.gain;
+  }
+  return kOtherSoundFontGain;
+}
 
 bool IsFile(const std::string& path) {
   struct stat st;
@@ -142,9 +172,7 @@ std::shared_ptr<IMidiSink> MakeSink(int rate) {
     fluid_settings_t* settings = new_fluid_settings();
     if (!settings) return nullptr;
     fluid_settings_setnum(settings, "synth.sample-rate", static_cast<double>(rate));
-    // The default gain is meant for a mix of many instruments at once and is
-    // faint beside the sound effects.
-    fluid_settings_setnum(settings, "synth.gain", 0.6);
+    fluid_settings_setnum(settings, "synth.gain", GainFor(path));
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (!synth) {
       delete_fluid_settings(settings);

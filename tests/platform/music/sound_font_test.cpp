@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -117,8 +118,9 @@ std::vector<int16_t> RenderMixer(size_t frames) {
 }
 
 // Music and sound effects sit at comparable loudness: a typical song through
-// the synthesiser is within 8 dB of a full-scale sound effect (a tone that
-// dies away over half a second) played at full volume.
+// each installed standard SoundFont is within 8 dB of a full-scale sound
+// effect (a tone that dies away over half a second) played at full volume,
+// and louder not by clipping.
 TEST_F(SoundFontTest, TypicalSongIsAsLoudAsAFullScaleEffect) {
   if (music::FindSoundFont().empty()) GTEST_SKIP() << "no SoundFont installed";
   sound::Mixer& mixer = sound::Mixer::Instance();
@@ -138,16 +140,21 @@ TEST_F(SoundFontTest, TypicalSongIsAsLoudAsAFullScaleEffect) {
   mixer.RemoveVoice(voice);
 
   Write("song.mid", TypicalSong());
-  cMidiStream s("song.mid");
-  ASSERT_TRUE(s.m_hStream);
-  s.Play(0);
-  std::vector<int16_t> out = RenderMixer(44100 * 4);
-  const double music = RmsDb(out);
-  int clipped = 0;
-  for (int16_t v : out) clipped += v == 32767 || v == -32768;
-  EXPECT_NEAR(music, effect, 8.0) << "music " << music << " dBFS, effect " << effect << " dBFS";
-  // Louder, but not by clipping: a handful of peaks at most.
-  EXPECT_LT(clipped, static_cast<int>(out.size() / 1000)) << clipped << " samples clipped";
+  for (const std::string& font : music::SoundFontCandidates()) {
+    if (!std::ifstream(font)) continue;
+    SCOPED_TRACE(font);
+    music::SetSoundFontCandidates({font});
+    cMidiStream s("song.mid");
+    ASSERT_TRUE(s.m_hStream);
+    s.Play(0);
+    std::vector<int16_t> out = RenderMixer(44100 * 4);
+    const double music = RmsDb(out);
+    int clipped = 0;
+    for (int16_t v : out) clipped += v == 32767 || v == -32768;
+    EXPECT_NEAR(music, effect, 8.0) << "music " << music << " dBFS, effect " << effect << " dBFS";
+    EXPECT_LT(clipped, static_cast<int>(out.size() / 1000)) << clipped << " samples clipped";
+  }
+  music::SetSoundFontCandidates({});
 }
 
 }  // namespace
