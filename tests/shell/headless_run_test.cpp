@@ -8,6 +8,7 @@
 
 #include "platform/host/headless_host.h"
 #include "platform/input/virtual_keys.h"
+#include "platform/os/messages.h"
 #include "shell/run_player.h"
 #include "support/temp_dir.h"
 
@@ -20,10 +21,9 @@ struct RunResult {
   std::string log;
 };
 
-RunResult RunHeadless(const platform::HeadlessScript& script) {
+RunResult RunOn(platform::HeadlessHost& host) {
   kvtest::TempDir dir;
   kvtest::ScopedChdir cwd(dir.path());
-  platform::HeadlessHost host(script);
   char name[] = "player";
   char* argv[] = {name, nullptr};
   RunResult run;
@@ -33,6 +33,11 @@ RunResult RunHeadless(const platform::HeadlessScript& script) {
   auto bytes = kvtest::ReadBytes(dir.File("Report_Game.txt"));
   run.log.assign(bytes.begin(), bytes.end());
   return run;
+}
+
+RunResult RunHeadless(const platform::HeadlessScript& script) {
+  platform::HeadlessHost host(script);
+  return RunOn(host);
 }
 
 TEST(HeadlessRun, TwoRunsOfOneScriptGiveTheSameFrames) {
@@ -71,6 +76,31 @@ TEST(HeadlessRun, TheScriptEndsTheRun) {
     EXPECT_EQ(run.rc, 0) << c.what;
     EXPECT_EQ(run.hashes.size(), c.presented) << c.what;
   }
+}
+
+// A close of the window, or a quit, ends the run as Esc does.
+TEST(HeadlessRun, ACloseOrAQuitEndsTheRun) {
+  struct Ending : platform::HeadlessHost {
+    uint64_t at = 0;
+    bool quit = false;
+    void BeginFrame(uint64_t frame) override {
+      HeadlessHost::BeginFrame(frame);
+      if (frame != at) return;
+      if (quit) {
+        PostQuitMessage(0);
+      } else {
+        PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
+      }
+    }
+  };
+  Ending close;
+  close.at = 9;
+  EXPECT_EQ(RunOn(close).hashes.size(), 9u);
+  // The quit stays set for this thread, so it comes last.
+  Ending quit;
+  quit.at = 4;
+  quit.quit = true;
+  EXPECT_EQ(RunOn(quit).hashes.size(), 4u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/input/sdl_input.h"
 #include "platform/os/clock.h"
 #include "platform/os/message_box.h"
+#include "platform/os/messages.h"
 #include "platform/sound/mixer.h"
 #include "platform/ui/dialog_provider.h"
 #include "platform/ui/in_window_provider.h"
@@ -66,7 +67,7 @@ bool Startup(Host& host) {
   g_Started.sdl = true;
   if (host.liveInput()) {
     // Without joysticks the keyboard still works.
-    if (!input::InitPlatformInput()) LogPrintf("joysticks unavailable");
+    input::InitPlatformInput();
     g_Started.liveInput = true;
   }
   return true;
@@ -81,6 +82,8 @@ HWND OpenMainWindow(const std::string& title, WNDPROC proc) {
     return nullptr;
   }
   g_Started.window = hwnd;
+  // The program's main window: fatal errors post their close to it, boxes run on its thread.
+  g_hWnd.store(hwnd);
   soft::Hardware::Get().sink = g_Started.host->StartPresenter(hwnd);
   g_Started.presenter = true;
   ui::SetDialogScreen(g_Started.host->dialogScreen());

@@ -51,6 +51,7 @@ TEST_F(StartupTest, OneCallInstallsEverySwapPoint) {
   HWND hwnd = platform::OpenMainWindow("Title");
   ASSERT_NE(hwnd, nullptr);
   EXPECT_EQ(soft::Hardware::Get().sink, host.StartPresenter(hwnd));
+  EXPECT_EQ(g_hWnd.load(), hwnd);
 
   // A box goes to the host's recorder, without blocking.
   EXPECT_EQ(os::ShowMessageBox("text", "caption", MB_OKCANCEL), IDCANCEL);
