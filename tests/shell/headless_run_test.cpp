@@ -43,6 +43,7 @@ RunResult RunHeadless(const platform::HeadlessScript& script) {
 TEST(HeadlessRun, TwoRunsOfOneScriptGiveTheSameFrames) {
   platform::HeadlessScript script;
   script.frames = 120;
+  script.clockStart = 70000;
   RunResult a = RunHeadless(script);
   RunResult b = RunHeadless(script);
   ASSERT_EQ(a.rc, 0);
@@ -51,8 +52,9 @@ TEST(HeadlessRun, TwoRunsOfOneScriptGiveTheSameFrames) {
   EXPECT_EQ(a.hashes, b.hashes);
   // The frames really change with the frame number.
   EXPECT_GT(std::set<uint64_t>(a.hashes.begin(), a.hashes.end()).size(), 60u);
-  // 120 frames at 60 per second: two seconds, whatever the run took.
-  EXPECT_EQ(a.clockMs, 2000u);
+  // 120 frames at 60 per second: two seconds from the script's start, whatever
+  // the run took.
+  EXPECT_EQ(a.clockMs, 72000u);
   EXPECT_NE(a.log.find("App : ver 744"), std::string::npos) << a.log;
 }
 

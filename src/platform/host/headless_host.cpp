@@ -56,7 +56,7 @@ std::vector<MidiRecord::Message> MidiRecord::messages() const {
   return messages_;
 }
 
-HeadlessHost::HeadlessHost(HeadlessScript script) : script_(std::move(script)) {}
+HeadlessHost::HeadlessHost(HeadlessScript script) : script_(std::move(script)), clock_(script_.clockStart) {}
 
 music::MidiSinkFactory HeadlessHost::midiSinks() {
   std::shared_ptr<MidiRecord> record = midi_;

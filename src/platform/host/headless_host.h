@@ -28,6 +28,8 @@ struct HeadlessScript {
     bool down = true;
   };
   uint64_t frames = 120;  // 0: no limit (Esc or a close ends the run)
+  // The clock's time at the first frame; seeds taken from the clock follow it.
+  DWORD clockStart = 0;
   std::vector<KeyEvent> keys;
 };
 
