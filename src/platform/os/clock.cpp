@@ -48,7 +48,10 @@ void FrameLockedClock::SleepMs(DWORD ms) {
 
 void FrameLockedClock::WaitVerticalBlank(int) { std::this_thread::yield(); }
 
-void FrameLockedClock::FramePresented() { frames_.fetch_add(1); }
+void FrameLockedClock::FramePresented() {
+  frameThread_.store(std::this_thread::get_id());
+  frames_.fetch_add(1);
+}
 
 void FrameLockedClock::BindFrameThread(std::thread::id id) { frameThread_.store(id); }
 

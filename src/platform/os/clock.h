@@ -40,20 +40,21 @@ class ManualClock : public Clock {
 // each presented frame moves it one frame of the rate on (start + n * 1000 /
 // rate, so 60 frames make exactly one second). Only the frame thread moves it
 // otherwise: its own sleeps advance it, so a frame limiter waiting on the
-// clock still ends. A sleep on any other thread yields and never moves time,
-// nor does the vertical-blank wait (the frame's step comes with its
-// presentation).
+// clock still ends. The frame thread is the one that presented the last frame
+// (the constructing one before the first), so a thread that takes over the
+// drawing takes the clock with it. A sleep on any other thread yields and never
+// moves time, nor does the vertical-blank wait (the frame's step comes with
+// its presentation).
 class FrameLockedClock : public Clock {
  public:
-  // The frame thread is the constructing one until Bind says otherwise.
   explicit FrameLockedClock(DWORD start = 0, int rate = 60);
   DWORD NowMs() override;
   void SleepMs(DWORD ms) override;
   void WaitVerticalBlank(int refreshRate) override;
 
-  // One frame was presented.
+  // One frame was presented, on the calling thread.
   void FramePresented();
-  // The thread whose sleeps move time (the one running the frames).
+  // Makes a thread the frame thread before it presents anything.
   void BindFrameThread(std::thread::id id);
   uint64_t frames() const { return frames_.load(); }
 

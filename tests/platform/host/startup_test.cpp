@@ -7,10 +7,12 @@
 #include "core/log.h"
 #include "platform/gfx/soft/hardware.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/sdl_host.h"
 #include "platform/input/input_source.h"
 #include "platform/music/midi_out.h"
 #include "platform/os/messages.h"
 #include "platform/ui/dialog_provider.h"
+#include "platform/ui/in_window_provider.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -91,6 +93,25 @@ TEST_F(StartupTest, APartialStartUpIsUndoneToo) {
   EXPECT_TRUE(platform::Startup(again));
   EXPECT_NE(platform::OpenMainWindow("Title"), nullptr);
   platform::Shutdown();
+}
+
+// The player's host on SDL's dummy video driver: SDL boxes, in-window
+// dialogs over its presenter, the installed fonts, the real clock.
+TEST_F(StartupTest, TheSdlHostInstallsThePlayersOwnSeams) {
+  platform::SdlHost host;
+  ASSERT_TRUE(platform::Startup(host));
+  EXPECT_EQ(&os::CurrentClock(), &os::SystemClock());
+  EXPECT_NE(dynamic_cast<os::SdlMessageBoxProvider*>(&os::CurrentMessageBoxProvider()), nullptr);
+  EXPECT_NE(dynamic_cast<ui::InWindowDialogProvider*>(&ui::CurrentDialogProvider()), nullptr);
+  EXPECT_EQ(&soft::CurrentGlyphSource(), host.glyphs());
+  HWND hwnd = platform::OpenMainWindow("Title");
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_NE(soft::Hardware::Get().sink, nullptr);
+  EXPECT_NE(ui::CurrentDialogScreen(), nullptr);
+  platform::Shutdown();
+  EXPECT_EQ(soft::Hardware::Get().sink, nullptr);
+  EXPECT_EQ(ui::CurrentDialogScreen(), nullptr);
+  EXPECT_EQ(dynamic_cast<os::SdlMessageBoxProvider*>(&os::CurrentMessageBoxProvider()), nullptr);
 }
 
 }  // namespace

@@ -75,4 +75,19 @@ TEST(FrameLockedClock, BindingMovesTheFrameThread) {
   EXPECT_EQ(clock.NowMs(), 40u);
 }
 
+TEST(FrameLockedClock, TheThreadThatPresentsTakesTheClock) {
+  os::FrameLockedClock clock(0);
+  std::thread drawer([&] {
+    clock.FramePresented();
+    clock.SleepMs(4);
+  });
+  drawer.join();
+  EXPECT_EQ(clock.NowMs(), 20u);
+  clock.SleepMs(100);
+  EXPECT_EQ(clock.NowMs(), 20u);
+  clock.FramePresented();
+  clock.SleepMs(1);
+  EXPECT_EQ(clock.NowMs(), 38u);  // two frames (33) and both threads' own sleeps
+}
+
 }  // namespace
