@@ -1,6 +1,5 @@
 #include "shell/run_player.h"
 
-#include <cstdio>
 #include <string>
 
 #include "core/data_record.h"
