@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/gfx/surface_data.h"
 #include "play_fixture.h"
 #include "project/stage_data.h"
 
@@ -486,12 +487,44 @@ TEST(GameObject, HelpersOfTheCollisionCode) {
   EXPECT_TRUE(ContainsKey({3, 5, 9}, 5));
   EXPECT_FALSE(ContainsKey({3, 5, 9}, 4));
   EXPECT_FALSE(ContainsKey({}, 0));
-  EXPECT_EQ(ShotPictureSlot(20, false), 20);
-  EXPECT_EQ(ShotPictureSlot(21, true), 21);
   ZeroFill64 words;
   for (uint32_t w : words.m_Words) EXPECT_EQ(w, 0u);
   EXPECT_EQ(sizeof(ZeroFill12), 12u);
   EXPECT_EQ(sizeof(ZeroFill64), 64u);
+}
+
+TEST(GameObject, ShotPictureSlotFallsBackToTheSystemCopyUnderDirectDraw) {
+  EXPECT_EQ(ShotPictureSlot(20, false), 20);  // no back end yet
+  DTCON d3d;
+  lpDTCon = &d3d;
+  EXPECT_EQ(ShotPictureSlot(20, false), 20);
+  EXPECT_EQ(ShotPictureSlot(21, true), 21);
+  lpDTCon = nullptr;
+
+  DDCON dd;
+  lpDDCon = &dd;
+  int stand_in = 0;
+  auto* present = reinterpret_cast<soft::dd::Surface*>(&stand_in);
+  DDDATA stock, copy;
+  g_Surfaces[20].lpDDData = &stock;
+  g_Surfaces[38].lpDDData = &copy;
+  struct Row {
+    bool stockPresent, copyPresent, preferCopy;
+    int expected;
+  };
+  const Row rows[] = {{true, true, false, 20}, {false, true, false, 38}, {false, false, false, 38},
+                      {true, true, true, 38},  {true, false, true, 20},  {false, false, true, 20}};
+  for (const Row& row : rows) {
+    stock.lpSurface = row.stockPresent ? present : nullptr;
+    copy.lpSurface = row.copyPresent ? present : nullptr;
+    EXPECT_EQ(ShotPictureSlot(20, row.preferCopy), row.expected)
+        << row.stockPresent << row.copyPresent << row.preferCopy;
+  }
+  EXPECT_EQ(ShotPictureSlot(60, false), 60);  // no copy beyond the table
+  EXPECT_EQ(ShotPictureSlot(-1, true), -1);
+  g_Surfaces[20].lpDDData = nullptr;
+  g_Surfaces[38].lpDDData = nullptr;
+  lpDDCon = nullptr;
 }
 
 }  // namespace

@@ -314,10 +314,6 @@ int32_t CheckSpanAgainstRange(int32_t x, int32_t w, int32_t lo, int32_t hi, int3
   return start <= high && lo + margin <= end ? 1 : 0;
 }
 
-// The one software back end keeps a stock picture and its system-memory copy
-// as the same surface, so the stock slot always serves.
-int32_t ShotPictureSlot(int32_t slot, bool) { return slot; }
-
 int32_t InputDirectionCode(int32_t choice, bool facingRight) {
   static constexpr int32_t kCodes[8] = {kDirLeft,   kDirRight,    kDirUp,      kDirDown,
                                         kDirUpLeft, kDirDownLeft, kDirUpRight, kDirDownRight};

@@ -161,6 +161,8 @@ class cGameObject : public cGameObjectFields {
 int32_t CheckSpanAgainstRange(int32_t x, int32_t w, int32_t lo, int32_t hi, int32_t margin,
                               int32_t extendLeft, int32_t extendRight, bool fullWidth, bool heightRule,
                               const cGameObject& object);
+// A stock picture slot or its system-memory copy 18 slots on, whichever the
+// DirectDraw back end can draw from (game_object_draw.cpp).
 int32_t ShotPictureSlot(int32_t slot, bool preferCopy);
 // Choice 1..8 of a direction setting; 0 (and any unknown choice) faces the object's way.
 int32_t InputDirectionCode(int32_t choice, bool facingRight);
