@@ -18,7 +18,4 @@ cScrollAxis& EmptyAxis() {
 cScrollAxis& cPlayField::ScrollX() const { return m_pScrollX ? *m_pScrollX : EmptyAxis(); }
 cScrollAxis& cPlayField::ScrollY() const { return m_pScrollY ? *m_pScrollY : EmptyAxis(); }
 
-cBlockMap& cPlayField::BlockMap() const {
-  static cBlockMap empty;
-  return m_pBlockMap ? *m_pBlockMap : empty;
-}
+cBlockMap& cPlayField::BlockMap() const { return m_pBlockMap ? *m_pBlockMap : g_BlockMap; }

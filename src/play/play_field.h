@@ -12,16 +12,16 @@ class cBlockMap;
 struct cPlayField {
   cScrollAxis* m_pScrollX = nullptr;
   cScrollAxis* m_pScrollY = nullptr;
-  cBlockMap* m_pBlockMap = nullptr;
-  int32_t m_nSubSteps = 1;   // sub-steps per frame
-  double m_dSubSteps = 1.0;  // the same as a double
-  double m_dGravity = 0.0;   // per sub-step
-  double m_dMaxSpeed = 0.0;  // per sub-step
+  cBlockMap* m_pBlockMap = nullptr;  // null: g_BlockMap
+  int32_t m_nSubSteps = 1;           // sub-steps per frame
+  double m_dSubSteps = 1.0;          // the same as a double
+  double m_dGravity = 0.0;           // per sub-step
+  double m_dMaxSpeed = 0.0;          // per sub-step
   bool m_bScrollCarryMode = false;
   bool m_bSpanHeightRuleOff = false;
   bool m_bHitsOnlyOnScreen = false;  // the stage's "hits only on screen" setting
 
-  // Never null: an unset axis or map reads as an empty one.
+  // Never null: an unset axis reads as an empty one.
   cScrollAxis& ScrollX() const;
   cScrollAxis& ScrollY() const;
   cBlockMap& BlockMap() const;
