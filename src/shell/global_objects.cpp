@@ -1,5 +1,9 @@
-// Construction order matters: the records are constructed in the order of
-// this file, after the objects of the lower layers they use.
+// The shell's global objects in the order they are constructed (and
+// destroyed in reverse, after main returns). Objects of classes still to come
+// take their places here: the scene manager before the two records; the
+// dialog list and the main window before the threads; the menu cursor after
+// them; the play objects (players, block map, character and item lists)
+// with the stage records of the project layer.
 #include "shell/global_objects.h"
 
 #include "project/label_tables.h"

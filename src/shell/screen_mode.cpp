@@ -1,5 +1,8 @@
 #include "shell/screen_mode.h"
 
+#include "project/system_data.h"
+#include "shell/system_ini.h"
+
 const char* const kScreenModeWindowedError =
     "画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！";
 const char* const kScreenModeError = "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！";
@@ -46,6 +49,27 @@ cScreenModeResult DecideScreenMode(const cScreenModeInput& in) {
     r.szError = r.bWindowed && (r.nBpp == 16 || r.nBpp == 32) ? kScreenModeWindowedError : kScreenModeError;
   r.bSizingFrame = r.bValid && d3d && in.nWindowMode == 2;
   return r;
+}
+
+cScreenModeInput ScreenModeInputFrom(const cSystemIni& ini, const cSystemData& system, int desktopBpp,
+                                     bool osAtLeast6) {
+  cScreenModeInput in;
+  in.nDirect3D = ini.m_nDirect3D;
+  in.nWindowMode = ini.m_nWindowMode;
+  in.nBpp = ini.m_nBpp;
+  in.nVSync = ini.m_nVSync;
+  in.bFixedTransparent = system.m_bFixedTransparent;
+  in.nD3DFullDepth = system.m_nD3DFullDepth;
+  in.nDDFullDepth = system.m_nDDFullDepth;
+  in.nDesktopBpp = desktopBpp;
+  in.bOsAtLeast6 = osAtLeast6;
+  return in;
+}
+
+void ApplyScreenMode(cSystemIni* ini, const cScreenModeResult& mode) {
+  ini->m_nBpp = mode.nBpp;
+  ini->m_nVSync = mode.nVSync;
+  if (mode.nChosenBpp == 8) ini->m_nDDVideoStretch = 0;
 }
 
 int DecideBlitPresent(int windowed, int32_t vsync, int refreshRate, int fps) {

@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
+class cSystemIni;
+class cSystemData;
+
 struct cScreenModeInput {
   int32_t nDirect3D = 0;  // 0 DirectDraw, else Direct3D (the boot choice already made)
   int32_t nWindowMode = 0;
@@ -29,6 +32,13 @@ extern const char* const kScreenModeWindowedError;
 extern const char* const kScreenModeError;
 
 cScreenModeResult DecideScreenMode(const cScreenModeInput& in);
+
+// The decision's inputs from the settings, the project and the desktop depth.
+cScreenModeInput ScreenModeInputFrom(const cSystemIni& ini, const cSystemData& system, int desktopBpp,
+                                     bool osAtLeast6 = true);
+// Writes the decided "Bpp" and "VSync" back; 8-bit drawing has no video
+// stretch.
+void ApplyScreenMode(cSystemIni* ini, const cScreenModeResult& mode);
 
 // DirectDraw: present by copying instead of flipping when windowed, without
 // VSync, or when the monitor refreshes slower than the frame rate (0 =

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "project/system_data.h"
+#include "shell/system_ini.h"
+
 namespace {
 
 struct ModeCase {
@@ -87,4 +90,30 @@ TEST(ScreenMode, BlitPresent) {
   for (const Row& r : rows)
     EXPECT_EQ(DecideBlitPresent(r.windowed, r.vsync, r.refresh, r.fps), r.blit)
         << r.windowed << " " << r.vsync << " " << r.refresh;
+}
+
+TEST(ScreenMode, FromTheSettingsAndBack) {
+  cSystemIni ini;
+  ini.m_nDirect3D = 0;
+  ini.m_nWindowMode = 0;
+  ini.m_nBpp = 0;
+  ini.m_nVSync = 2;
+  ini.m_nDDVideoStretch = 1;
+  cSystemData system;
+  system.m_nDDFullDepth = 2;
+  system.m_bFixedTransparent = 0;
+  const cScreenModeResult r = DecideScreenMode(ScreenModeInputFrom(ini, system, 32));
+  ASSERT_TRUE(r.bValid);
+  ApplyScreenMode(&ini, r);
+  EXPECT_EQ(ini.m_nBpp, 8);
+  EXPECT_EQ(ini.m_nVSync, 0);
+  EXPECT_EQ(ini.m_nDDVideoStretch, 0);  // no stretch in 8-bit drawing
+
+  // With the RGB switch the 8-bit choice becomes 32 and the stretch stays.
+  ini.m_nBpp = 0;
+  ini.m_nDDVideoStretch = 1;
+  system.m_bFixedTransparent = 1;
+  ApplyScreenMode(&ini, DecideScreenMode(ScreenModeInputFrom(ini, system, 32)));
+  EXPECT_EQ(ini.m_nBpp, 32);
+  EXPECT_EQ(ini.m_nDDVideoStretch, 1);
 }
