@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
+#include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
 #include "shell/boot_settings.h"
 #include "shell/window_record.h"
@@ -178,4 +180,39 @@ TEST(WindowRecord, SaveRules) {
   EXPECT_FALSE(ShouldSaveWindowPlacement(0, 1, false));  // full screen
   EXPECT_FALSE(ShouldSaveWindowPlacement(1, 0, false));  // start-up not finished
   EXPECT_FALSE(ShouldSaveWindowPlacement(1, 1, true));   // minimised keeps the old file
+}
+
+TEST(WindowRecord, SaveAndRestoreThroughTheWindowObject) {
+  kvtest::TempDir dir;
+  kvtest::ScopedChdir cd(dir.path());
+  ScopedWorkArea area(1280, 720);
+  std::filesystem::create_directory(dir.File("user_data"));
+  const std::string file = dir.File("user_data/Window.dat");
+
+  cWindow window;
+  window.m_nLeft = 70;
+  window.m_nTop = -20;
+  window.m_nClientWidth = 800;
+  window.m_nClientHeight = 600;
+  EXPECT_FALSE(SaveWindowPlacement(window, 0, 1));  // full screen writes nothing
+  EXPECT_FALSE(SaveWindowPlacement(window, 1, 0));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_TRUE(SaveWindowPlacement(window, 2, 1));
+  EXPECT_EQ(kvtest::ReadBytes(file), Le32({744, 5, 70, -20, 800, 600, 0, 0}));
+
+  // Restored at y 0; the size only for the resizable Direct3D window.
+  for (int useD3D : {0, 1}) {
+    cWindow again;
+    again.m_nClientWidth = 640;
+    again.m_nClientHeight = 480;
+    EXPECT_EQ(RestoreWindowPlacement(again, 2, useD3D, SW_SHOWNORMAL), SW_SHOWNORMAL);
+    EXPECT_EQ(again.m_nLeft, 70);
+    EXPECT_EQ(again.m_nTop, 0);
+    EXPECT_EQ(again.m_nClientWidth, useD3D ? 800 : 640);
+    EXPECT_EQ(again.m_nClientHeight, useD3D ? 600 : 480);
+  }
+  cWindow fullScreen;
+  fullScreen.m_nLeft = 5;
+  RestoreWindowPlacement(fullScreen, 0, 1, SW_SHOWNORMAL);
+  EXPECT_EQ(fullScreen.m_nLeft, 5);
 }
