@@ -188,6 +188,7 @@ TEST(WindowRecord, SaveAndRestoreThroughTheWindowObject) {
   ScopedWorkArea area(1280, 720);
   std::filesystem::create_directory(dir.File("user_data"));
   const std::string file = dir.File("user_data/Window.dat");
+  const cWindowRecord saved = g_WindowRecord;
 
   cWindow window;
   window.m_nLeft = 70;
@@ -215,4 +216,5 @@ TEST(WindowRecord, SaveAndRestoreThroughTheWindowObject) {
   fullScreen.m_nLeft = 5;
   RestoreWindowPlacement(fullScreen, 0, 1, SW_SHOWNORMAL);
   EXPECT_EQ(fullScreen.m_nLeft, 5);
+  g_WindowRecord = saved;
 }
