@@ -33,17 +33,9 @@
 namespace {
 
 // The pump of the main thread until WM_QUIT; its wParam is the exit code.
-int PumpUntilQuit(platform::Host& host) {
-  bool escWasDown = false;
+int PumpUntilQuit() {
   for (;;) {
     os::PumpOnce();
-    // Hosts without live keys script Esc through their input source; the
-    // live keyboard's Esc comes as WM_KEYDOWN.
-    if (!host.liveInput()) {
-      const bool esc = input::CurrentInputSource().KeyDown(VK_ESCAPE);
-      if (esc && !escWasDown) PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
-      escWasDown = esc;
-    }
     MSG msg;
     if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return int(msg.wParam);
@@ -54,6 +46,25 @@ int PumpUntilQuit(platform::Host& host) {
     // A message or a request wakes the wait at once.
     WaitMessage(g_bAppActive.load() ? 1 : INFINITE);
   }
+}
+
+// The host's turn before a frame, on the main thread as the host expects:
+// its script for the frame, then whether the run goes on. The game thread
+// waits for it, so a close or quit the script makes is seen before the frame.
+bool HostFrameOnMainThread(platform::Host& host, HWND hwnd, uint64_t frame) {
+  bool goOn = false;
+  const bool ran = os::RunOnWindowThread(hwnd, [&] {
+    host.BeginFrame(frame);
+    // Hosts without live keys script Esc through their input source; the
+    // live keyboard's Esc comes as WM_KEYDOWN.
+    if (!host.liveInput() && input::CurrentInputSource().KeyDown(VK_ESCAPE)) return;
+    if (host.FrameLimitReached(frame)) return;
+    // A close waiting in the queue, or a quit, ends the frames here.
+    MSG pending;
+    if (PeekMessage(&pending, hwnd, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) return;
+    goOn = true;
+  });
+  return ran && goOn;
 }
 
 int RunGame(int argc, char** argv, platform::Host& host, bool platformUp) {
@@ -90,10 +101,7 @@ int RunGame(int argc, char** argv, platform::Host& host, bool platformUp) {
   }
   DebugLogPrintf("I");
   g_bGameReady = 1;
-  SetGameFrameHook([&host](uint64_t frame) {
-    host.BeginFrame(frame);
-    return !host.FrameLimitReached(frame);
-  });
+  SetGameFrameHook([&host, hwnd](uint64_t frame) { return HostFrameOnMainThread(host, hwnd, frame); });
   if (thGame.Start(GameLoop, nullptr)) {
     // The queue exists before the thread runs: the first post is taken.
     while (!PostThreadMessage(thGame.m_dwThreadId, WM_APP, 0, 0)) {
@@ -104,7 +112,10 @@ int RunGame(int argc, char** argv, platform::Host& host, bool platformUp) {
     LogPrintf("thGame : not started");
     PostMessage(hwnd, WM_CLOSE, 0, 0);
   }
-  const int exitCode = PumpUntilQuit(host);
+  const int exitCode = PumpUntilQuit();
+  // A quit that came without a close still ends the threads before anything
+  // they use is released.
+  g_MainWindow.CloseIfOpen();
   UnInitGame();
   DebugLogPrintf("UnInitGame後");
   SetGameFrameHook(nullptr);
@@ -116,6 +127,7 @@ int RunGame(int argc, char** argv, platform::Host& host, bool platformUp) {
 }  // namespace
 
 int RunPlayer(int argc, char** argv, platform::Host& host) {
+  ResetRunState();
   // The host's seams come first: the single-instance question is one of its boxes.
   const bool platformUp = platform::Startup(host);
   int exitCode = 0;

@@ -29,7 +29,12 @@ unsigned GameLoop(void*) {
       // Anything else (the start's WM_APP among them) is dropped.
       continue;
     }
-    if (!g_bAppActive.load() || ended) {
+    if (ended) {
+      // Only the quit is left to come; waiting moves no frame clock.
+      WaitMessage(INFINITE);
+      continue;
+    }
+    if (!g_bAppActive.load()) {
       Sleep(1);
       continue;
     }

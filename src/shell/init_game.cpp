@@ -235,6 +235,20 @@ std::string StartFileFromArgs(int argc, char** argv) {
   return stored;
 }
 
+void ResetRunState() {
+  os::ResetMessagingForTests();
+  g_MainWindow.ResetForRun();
+  g_GameManager.DestroyAllScenes();
+  cGameManager& m = g_GameManager;
+  m.m_nScene = m.m_nNextScene = m.m_nPrevScene = 0;
+  m.m_nTitleChoice = m.m_nPlayMode = m.m_nSelectRow = m.m_nSelectTop = 0;
+  m.m_bRankingOn = m.m_nFps = m.m_nFadeSpeed = m.m_nBgm = 0;
+  g_bGameReady = 0;
+  g_bFreeStage = 0;
+  g_bStageSelectPlay = 0;
+  g_bAppActive.store(0);
+}
+
 bool InitGame(const std::string& commandLine, int showCommand) {
   timeBeginPeriod(1);
   SeedRandom(timeGetTime());

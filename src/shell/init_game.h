@@ -29,6 +29,11 @@ extern char g_BgmMidiNames[5][264];
 // argument or it has no Shift-JIS form.
 std::string StartFileFromArgs(int argc, char** argv);
 
+// The start-up state of a run: the scene manager zeroed, the flags cleared,
+// no shut-down and no quit pending. A process may run the player more than
+// once (tests do).
+void ResetRunState();
+
 // True when the program may run. Main thread, the main window made.
 bool InitGame(const std::string& commandLine, int showCommand);
 // Safe after any failed step, and when called again.

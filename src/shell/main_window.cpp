@@ -35,7 +35,7 @@ void cMainWindow::Init() {
   if (m_hWnd) os::SetWindowProc(m_hWnd, MainWndProcThunk);
 }
 
-LRESULT cMainWindow::MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT cMainWindow::MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
   if (!m_bClosed) m_hWnd = hwnd;
   switch (msg) {
     case WM_CREATE:
@@ -88,6 +88,15 @@ void cMainWindow::OnClose(HWND hwnd) {
   // (its presenter draws into it); its destruction notice comes now.
   (void)hwnd;
   OnDestroy();
+}
+
+void cMainWindow::CloseIfOpen() {
+  if (!m_bClosed) OnClose(m_hWnd);
+}
+
+void cMainWindow::ResetForRun() {
+  m_bClosed = false;
+  m_bCreated = 0;
 }
 
 void cMainWindow::OnDestroy() {

@@ -12,6 +12,10 @@ class cMainWindow : public cWindow {
   void Init();
   LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void SetCreatedFlag() { m_bCreated = 1; }
+  // The shut-down of WM_CLOSE when it has not run (a quit that came alone).
+  void CloseIfOpen();
+  // A new run of the player in the same process starts with an open window.
+  void ResetForRun();
 
   int m_bCreated = 0;
 

@@ -24,9 +24,10 @@ bool EightBitDirectDraw() { return !lpDTCon && lpDDCon && g_ColorDepth.nBits == 
 
 void SetDDPaletteEntries(int first, int count, const DDPALENTRY* entries) {
   if (!lpDDPalette) return;
-  static_assert(sizeof(soft::dd::PaletteEntry) == sizeof(DDPALENTRY));
   soft::dd::PaletteEntry buffer[256];
-  std::memcpy(buffer, entries, sizeof(DDPALENTRY) * size_t(count));
+  for (int i = 0; i < count && i < 256; ++i) {
+    buffer[i] = {entries[i].peRed, entries[i].peGreen, entries[i].peBlue, entries[i].peFlags};
+  }
   lpDDPalette->SetEntries(0, DWORD(first), DWORD(count), buffer);
 }
 
