@@ -318,6 +318,9 @@ int cFont::Draw(DDSURFACEDATA* dst, int x, int y, const char* text, int noPictur
   int pictureFont = noPictureFont ? 0 : m_bPictureFont;
   bool caches = CachesUsable();
   if (lpDTCon) {
+    // Glyphs are partly drawn at once: what a caller's open batch holds
+    // comes first, or the text would end up under it.
+    FlushSpriteBatch();
     ResolveSurfaceAlias(dst);
     RedirectBackBuffer(dst);
     if (!dst) return 1;

@@ -348,3 +348,40 @@ TEST_F(BlitTest, TheBackBufferAsASourceIsCopiedNotSampledAsWhite) {
 
 }  // namespace
 }  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// The 16-bit full-screen back buffer is R5G6B5 and textures are A1R5G5B5:
+// a copy out of the back buffer converts each pixel (an opaque texel, green
+// halved); a windowed back buffer has the textures' format and copies as is.
+TEST_F(BlitTest, CopiesOutOfTheSixteenBitBackBufferTakeTheTextureFormat) {
+  const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF336699};
+  for (int windowed : {0, 1}) {
+    SCOPED_TRACE(windowed ? "windowed" : "full screen");
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(Init(Backend::D3D, 16, windowed));
+    for (int i = 0; i < 4; ++i) DDFillRectRGB(&g_BackBufferSD, i, 0, 1, 1, colours[i]);
+    DDSURFACEDATA sys;
+    ASSERT_TRUE(DDCreateSurface(&sys, 4, 1, 0, 0, DTMEMORYTYPE_SYSTEM, 0, 0));
+    for (DDSURFACEDATA* dst : {&g_WorkSD, &sys}) {
+      for (int flags : {0, 1}) {
+        SCOPED_TRACE(flags);
+        DDFillRectRGB(dst, 0, 0, 4, 1, 0);
+        DDBlt(dst, 0, 0, 4, 1, &g_BackBufferSD, 0, 0, flags);
+        for (int i = 0; i < 4; ++i) {
+          uint32_t p = At(&g_BackBufferSD, i, 0);
+          uint32_t want = windowed ? p : 0x8000 | (p >> 11) << 10 | ((p >> 6) & 31) << 5 | (p & 31);
+          EXPECT_EQ(At(dst, i, 0), want) << i;
+        }
+      }
+      EXPECT_EQ(ArgbAt(dst, 0, 0), 0xFFFF0000u);
+      EXPECT_EQ(ArgbAt(dst, 1, 0), 0xFF00FF00u);
+    }
+    DDReleaseSurface(&sys);
+  }
+}
+
+}  // namespace
+}  // namespace gfxtest
