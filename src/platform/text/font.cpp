@@ -57,6 +57,7 @@ class BatchScope {
   ~BatchScope() {
     if (own_) EndSpriteBatch();
   }
+  bool own() const { return own_; }
 
  private:
   bool own_;
@@ -336,6 +337,12 @@ int cFont::Draw(DDSURFACEDATA* dst, int x, int y, const char* text, int noPictur
       if (!caches) DDRestoreRenderTarget();
       return 1;
     }
+    if (caches && !WorkNeeded(text)) {
+      // Every glyph comes from the caches straight to the destination.
+      RenderText(&m_Work, nullptr, 0, 0, dst, x, y, text, pictureFont);
+      DrawPictureFont(dst, x, y, text, pictureFont);
+      return 1;
+    }
     int w = 0, h = 0;
     Measure(text, &w, &h, nullptr);
     ClearToTransparent(&m_Work, w, h);
@@ -351,6 +358,13 @@ int cFont::Draw(DDSURFACEDATA* dst, int x, int y, const char* text, int noPictur
     DDBlt(dst, x, y, w, h, &m_Work, 0, 0, 1);
     return 1;
   }
+  if (caches && !WorkNeeded(text)) {
+    // Nothing is rendered into the work surface: clearing and copying it
+    // would cost more than the glyphs.
+    RenderText(&m_Work, nullptr, 0, 0, dst, x, y, text, pictureFont);
+    DrawPictureFont(dst, x, y, text, pictureFont);
+    return 1;
+  }
   int w = 0, h = 0;
   {
     SurfaceDc measure(m_nAdvance ? nullptr : &m_Work, m_hFont, m_dwTextColor);
@@ -364,6 +378,23 @@ int cFont::Draw(DDSURFACEDATA* dst, int x, int y, const char* text, int noPictur
   DDBlt(dst, x, y, w, h, &m_Work, 0, 0, 1);
   DrawPictureFont(dst, x, y, text, pictureFont);
   return 1;
+}
+
+bool cFont::WorkNeeded(const char* text) const {
+  // With caches, only full-width characters the full cache has no room for
+  // are rendered (into the work surface); a character counted twice only
+  // errs towards using it.
+  if (m_nAdvance == 0 || !CachesUsable()) return true;
+  int room = m_lpFastFont_FullAdd->m_nCapacity - m_lpFastFont_FullAdd->m_nCount;
+  for (const char* p = text; *p;) {
+    if (!IsPair(p)) {
+      ++p;
+      continue;
+    }
+    if (std::memcmp(p, kFullWidthSpace, 2) != 0 && !m_lpFastFont_FullAdd->Find(p) && --room < 0) return true;
+    p += 2;
+  }
+  return false;
 }
 
 void cFont::RenderText(DDSURFACEDATA* target, gdi::Dc* dc, int tx, int ty, DDSURFACEDATA* cacheDst, int cx,
@@ -386,6 +417,12 @@ void cFont::RenderText(DDSURFACEDATA* target, gdi::Dc* dc, int tx, int ty, DDSUR
   bool caches = CachesUsable() && cacheDst;
   bool pictureLetters = pictureFont && m_lpPictureFont && m_lpPictureFont->HasSurface();
   BatchScope batch(1);
+  // Cells never overlap: each cache drawn as one run instead of a run per
+  // change between half- and full-width characters.
+  if (caches && batch.own()) {
+    SetBatchLayer(&m_lpFastFont_Half->m_Surface);
+    SetBatchLayer(&m_lpFastFont_FullAdd->m_Surface);
+  }
   int px = 0, py = 0;
   for (const char* p = text; *p;) {
     if (IsPair(p)) {

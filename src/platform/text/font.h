@@ -135,6 +135,8 @@ class cFont {
   void BuildFullCache(bool restoring);
   void DrawUncached(DDSURFACEDATA* dst, const std::string& text);
   bool CachesUsable() const { return m_bCacheOn && m_lpFastFont_Half && m_lpFastFont_FullAdd; }
+  // Whether a cached draw of the text renders any glyph itself.
+  bool WorkNeeded(const char* text) const;
   void ReleaseCaches();
   std::string m_szFace;
   int m_nHeight = 0;
