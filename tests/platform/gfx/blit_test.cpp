@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx_fixture.h"
+#include "platform/gfx/dd_lock.h"
 
 namespace gfxtest {
 namespace {
@@ -380,6 +381,41 @@ TEST_F(BlitTest, CopiesOutOfTheSixteenBitBackBufferTakeTheTextureFormat) {
       EXPECT_EQ(ArgbAt(dst, 1, 0), 0xFF00FF00u);
     }
     DDReleaseSurface(&sys);
+  }
+}
+
+}  // namespace
+}  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// What part of a rectangle a keyed copy changes: the box around the pixels
+// that are not transparent, relative to the rectangle; empty when all are.
+TEST_F(BlitTest, CopiedBoundsOfAKeyedSurface) {
+  for (Mode m : {Mode{Backend::D3D, 32, 1}, Mode{Backend::D3D, 16, 1}, Mode{Backend::DD, 16, 0},
+                 Mode{Backend::DD, 8, 0}}) {
+    SCOPED_TRACE(ModeName(m));
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(Init(m));
+    g_Palette[5] = {20, 20, 20, 0};
+    DDSURFACEDATA sd;
+    ASSERT_TRUE(DDCreateSurface(&sd, 16, 8, 1, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+    DDClear(&sd, 0);
+    RECT r = CopiedBounds(&sd, 8, 0, 8, 8);
+    EXPECT_TRUE(r.right <= r.left || r.bottom <= r.top) << "a blank cell";
+    DDFillRect(&sd, 10, 3, 3, 2, 5);
+    DDFillRect(&sd, 2, 2, 1, 1, 5);  // in the other cell
+    r = CopiedBounds(&sd, 8, 0, 8, 8);
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.top, 3);
+    EXPECT_EQ(r.right, 5);
+    EXPECT_EQ(r.bottom, 5);
+    r = CopiedBounds(&sd, 0, 0, 16, 8);
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.right, 13);
+    DDReleaseSurface(&sd);
   }
 }
 
