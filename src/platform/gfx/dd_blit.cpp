@@ -126,7 +126,11 @@ int D3DPerPixelBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA
   int dw = std::min(dst->nWidth, dl.m_nWidth), dh = std::min(dst->nHeight, dl.m_nHeight);
   int srw = std::min(src->nWidth, sl.m_nWidth), srh = std::min(src->nHeight, sl.m_nHeight);
   bool same = sw == w && sh == h;
-  bool repack = IsFullScreenBackBuffer(dst) && g_ColorDepth.nBits == 16;
+  // The 16-bit full-screen back buffer is R5G6B5, everything else A1R5G5B5:
+  // pixels change layout on the way in and out (out, every one is opaque).
+  bool sixteen = g_ColorDepth.nBits == 16;
+  bool repack = sixteen && IsFullScreenBackBuffer(dst);
+  bool unpack = sixteen && IsFullScreenBackBuffer(src) && !IsFullScreenBackBuffer(dst);
   float fsw = float(sw), fsh = float(sh), fw = float(w), fh = float(h);
   for (int j = 0; j < h; ++j) {
     int ty = y + j;
@@ -140,6 +144,13 @@ int D3DPerPixelBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA
       if (vx < 0 || vx >= srw) continue;
       uint32_t p = sl.Get(vx, vy);
       if (g_ColorDepth.nBits == 16) {
+        if (unpack) {
+          const cPixelFormat& bf = g_BackBufferPixelFormat;
+          const cPixelFormat& tf = g_PixelFormat;
+          uint32_t r = (p >> bf.nRedShift) & 31, g = ((p >> bf.nGreenShift) & 63) >> 1,
+                   b = (p >> bf.nBlueShift) & 31;
+          p = r << tf.nRedShift | g << tf.nGreenShift | b << tf.nBlueShift | 1u << tf.nAlphaShift;
+        }
         if (flags == 1 && (p & 0xA000) == 0) continue;
         if (repack) {
           const cPixelFormat& bf = g_BackBufferPixelFormat;
@@ -502,17 +513,14 @@ void SetBatchLayer(DDSURFACEDATA* src) {
 
 bool SpriteBatchActive() { return g_SpriteBatch.on; }
 
-void EndSpriteBatch() {
-  bool wasOn = g_SpriteBatch.on;
-  g_SpriteBatch.on = false;
-  if (!lpDTCon || !lpDevice || !wasOn || g_SpriteBatch.entries.empty()) {
-    g_SpriteBatch.entries.clear();
-    g_SpriteBatch.layers.clear();
-    g_SpriteBatch.counter = 0;
-    return;
-  }
+namespace {
+
+// Draws the collected entries (layer, then submission order) and empties
+// the list; the batch's state otherwise stays.
+void DrawPendingSprites() {
   std::vector<SpriteEntry> entries;
   entries.swap(g_SpriteBatch.entries);
+  if (!lpDTCon || !lpDevice || entries.empty()) return;
   if (g_SpriteBatch.sorted) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const SpriteEntry& a, const SpriteEntry& b) { return a.key < b.key; });
@@ -524,9 +532,21 @@ void EndSpriteBatch() {
     DrawSpriteRun(&entries[i], j - i);
     i = j;
   }
+}
+
+}  // namespace
+
+void EndSpriteBatch() {
+  bool wasOn = g_SpriteBatch.on;
+  g_SpriteBatch.on = false;
+  if (wasOn) DrawPendingSprites();
   g_SpriteBatch.entries.clear();
   g_SpriteBatch.layers.clear();
   g_SpriteBatch.counter = 0;
+}
+
+void FlushSpriteBatch() {
+  if (g_SpriteBatch.on) DrawPendingSprites();
 }
 
 void BeginRectBatch() {

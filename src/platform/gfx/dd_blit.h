@@ -33,6 +33,9 @@ bool ClipBlt(DDSURFACEDATA* dst, int& x, int& y, int& w, int& h, DDSURFACEDATA* 
 void BeginSpriteBatch(int sorted);
 void SetBatchLayer(DDSURFACEDATA* src);
 void EndSpriteBatch();
+// Draws what an open batch has collected so far; the batch stays open with
+// its layers, so whatever is drawn next at once lands over those Blts.
+void FlushSpriteBatch();
 bool SpriteBatchActive();
 void BeginRectBatch();
 void EndRectBatch();
