@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
+#include "core/checked.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_surface.h"
 #include "platform/os/messages.h"
 
 cCursor g_Cursor;
+
+namespace {
+
+// The palette colour a scene leaves the screen in.
+constexpr DWORD kMenuClearColour = 16;
+
+}  // namespace
 
 cCursor::cCursor() : m_Stack(1) { Select(); }
 
@@ -135,6 +143,25 @@ std::vector<int32_t> CollectMenuItems(const std::vector<cMenuItemData>& table, i
     if (table[i].m_bEnabled) items.push_back(static_cast<int32_t>(i));
   if (items.empty()) items.push_back(0);
   return items;
+}
+
+void EnterMenuScene(const cMenuSceneSetup& setup, int32_t& currentBgm, std::vector<int32_t>& items,
+                    const std::function<void(int slot)>& requestMusic) {
+  const int32_t number = CheckedAt(g_SystemData.m_MenuBgm, setup.slot);
+  if (TakeMenuMusic(number, currentBgm) && requestMusic) requestMusic(setup.slot);
+  LoadMenuPictures(setup.pictures, setup.pictureCount);
+  g_Cursor.Reset();
+  static const std::vector<cMenuItemData> kNoTable;
+  items = CollectMenuItems(setup.table ? *setup.table : kNoTable, setup.maxItems);
+}
+
+void FinishMenuFadeOut(DDSURFACEDATA* backBuffer, int32_t sceneId, int32_t& prevScene, int32_t& scene,
+                       int32_t nextScene, bool resetCursor, const std::function<void()>& leaving) {
+  if (backBuffer) DDClear(backBuffer, kMenuClearColour);
+  if (leaving) leaving();
+  if (resetCursor) g_Cursor.Reset();
+  prevScene = sceneId;
+  scene = nextScene;
 }
 
 void LeaveMenuStep(int32_t& nextScene, int32_t& step, int32_t& subStep, int32_t next, int32_t fadeOutStep) {

@@ -110,6 +110,25 @@ bool TakeMenuMusic(int32_t number, int32_t& currentBgm);
 // `maxItems`; when none is enabled, the one item 0.
 std::vector<int32_t> CollectMenuItems(const std::vector<cMenuItemData>& table, int maxItems);
 
+// What a menu scene's Enter does first, in this order: the music of its slot
+// (through `requestMusic`, only when TakeMenuMusic says so), its pictures,
+// the cursor reset, its enabled items.
+struct cMenuSceneSetup {
+  int slot = 0;  // eMenuMusicSlot
+  const int* pictures = nullptr;
+  int pictureCount = 0;
+  const std::vector<cMenuItemData>* table = nullptr;
+  int maxItems = 0;
+};
+void EnterMenuScene(const cMenuSceneSetup& setup, int32_t& currentBgm, std::vector<int32_t>& items,
+                    const std::function<void(int slot)>& requestMusic);
+
+// The end of a menu scene's fade-out: the back buffer cleared to colour 16,
+// the scene's own leaving work, the cursor reset (unless the scene keeps it),
+// then the switch: the previous scene is this one, the current one the next.
+void FinishMenuFadeOut(DDSURFACEDATA* backBuffer, int32_t sceneId, int32_t& prevScene, int32_t& scene,
+                       int32_t nextScene, bool resetCursor, const std::function<void()>& leaving);
+
 // A step that leaves the scene: the next scene, then the fade-out from its
 // first sub-step.
 void LeaveMenuStep(int32_t& nextScene, int32_t& step, int32_t& subStep, int32_t next, int32_t fadeOutStep);

@@ -9,6 +9,9 @@
 #include "platform/input/input_source.h"
 #include "platform/input/key_config.h"
 #include "platform/input/virtual_keys.h"
+#include "platform/os/messages.h"
+#include "platform/os/window_queue.h"
+#include "support/posted_close.h"
 
 namespace {
 
@@ -240,6 +243,75 @@ TEST(MenuFrameTest, EnabledItemsInTableOrderWithOneItemWhenNoneIs) {
   // A table longer than the scene's menu is cut to it.
   table.resize(9);
   EXPECT_EQ(CollectMenuItems(table, 3), (std::vector<int32_t>{0, 6, 7}));
+}
+
+// The common Enter and the end of the fade-out, with a main window to post to.
+class MenuSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_hWnd = os::CreateMessageWindow();
+    g_SystemData.SetDefaults();
+    g_SystemData.m_MenuBgm = {4, 0, 7, 7};
+    g_Cursor.Reset();
+  }
+  void TearDown() override {
+    g_Cursor.Reset();
+    g_SystemData.SetDefaults();
+    os::DestroyMessageWindow(g_hWnd.exchange(nullptr));
+  }
+};
+
+TEST_F(MenuSceneTest, EnterAsksForMusicResetsTheCursorAndCollectsItems) {
+  struct Case {
+    int slot;
+    int32_t playing;
+    bool wantRequest;
+    int32_t wantPlaying;
+  };
+  const Case cases[] = {
+      {0, 0, true, 4}, {0, 4, false, 4}, {1, 0, true, 0}, {1, 4, true, 0}, {3, 7, false, 7}};
+  std::vector<cMenuItemData> table(6);
+  table[1].m_bEnabled = table[3].m_bEnabled = 0;
+  for (const Case& c : cases) {
+    g_Cursor.Push(0);
+    g_Cursor.m_pCur->m_nRow = 3;
+    std::vector<int> requests;
+    std::vector<int32_t> items;
+    int32_t playing = c.playing;
+    EnterMenuScene({c.slot, nullptr, 0, &table, 6}, playing, items,
+                   [&](int slot) { requests.push_back(slot); });
+    EXPECT_EQ(requests, c.wantRequest ? std::vector<int>{c.slot} : std::vector<int>{}) << "slot " << c.slot;
+    EXPECT_EQ(playing, c.wantPlaying) << "slot " << c.slot;
+    EXPECT_EQ(g_Cursor.m_Stack.size(), 1u);
+    EXPECT_EQ(g_Cursor.m_pCur->m_nRow, 0);
+    EXPECT_EQ(items, (std::vector<int32_t>{0, 2, 4, 5}));
+  }
+  EXPECT_FALSE(kvtest::DrainClosePosted());
+}
+
+TEST_F(MenuSceneTest, PicturesThatCannotBeLoadedCloseTheProgramAndEnterGoesOn) {
+  const int pictures[] = {kPictureAccessory, kPictureWindow};
+  std::vector<int32_t> items;
+  int32_t playing = 0;
+  g_Cursor.Push(0);
+  EnterMenuScene({kMusicOptions, pictures, 2, nullptr, 6}, playing, items, nullptr);
+  EXPECT_TRUE(kvtest::DrainClosePosted());
+  EXPECT_EQ(g_Cursor.m_Stack.size(), 1u);
+  EXPECT_EQ(items, (std::vector<int32_t>{0}));
+  EXPECT_EQ(playing, 7);
+}
+
+TEST_F(MenuSceneTest, FadeOutEndSwitchesToTheNextSceneAfterTheLeavingWork) {
+  for (bool reset : {true, false}) {
+    g_Cursor.Push(1);
+    size_t stackWhenLeaving = 0;
+    int32_t prev = 3, scene = 5;
+    FinishMenuFadeOut(nullptr, 5, prev, scene, 0, reset, [&] { stackWhenLeaving = g_Cursor.m_Stack.size(); });
+    EXPECT_EQ(prev, 5);
+    EXPECT_EQ(scene, 0);
+    EXPECT_GE(stackWhenLeaving, 2u) << "the leaving work sees the cursor as it was";
+    EXPECT_EQ(g_Cursor.m_Stack.size() == 1, reset);
+  }
 }
 
 }  // namespace

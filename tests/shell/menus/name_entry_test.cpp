@@ -188,4 +188,17 @@ TEST_F(NameEntryTest, ADialogMissingFromTheListIsReportedWhenDestroyed) {
   EXPECT_EQ(cNameEntryDialog::s_pShown, nullptr);
 }
 
+TEST_F(NameEntryTest, ALongerStoredNameIsCutOnACharacterBoundary) {
+  const std::pair<std::string, std::string> cases[] = {
+      {kA + kI + kU + "\x82\xa6", kA + kI + kU},  // four kana
+      {"a" + kA + kI + kU, "a" + kA + kI},        // the fourth pair would be cut in two
+      {"abc", "abc"},
+  };
+  for (const auto& [stored, want] : cases) {
+    player_ = stored;
+    EXPECT_EQ(Enter({}), IDOK);
+    EXPECT_EQ(player_, want);
+  }
+}
+
 }  // namespace
