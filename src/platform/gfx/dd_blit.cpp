@@ -258,6 +258,23 @@ void DrawRectRun(const RectEntry* run, size_t n) {
 
 }  // namespace
 
+bool BeginQuadDraw(DDSURFACEDATA* dst, VertexBuffer* vb, const Vertex (&quad)[4]) {
+  if (!vb) return false;
+  void* data = nullptr;
+  if (Failed(vb->Lock(0, sizeof quad, &data, 0)) || !data) return false;
+  std::memcpy(data, quad, sizeof quad);
+  vb->Unlock();
+  return DDBeginScene() && DDSetRenderTarget(dst);
+}
+
+void EndQuadDraw(VertexBuffer* vb) {
+  lpDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+  lpDevice->SetFVF(kQuadFvf);
+  lpDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  Unbind();
+  DDRestoreRenderTarget();
+}
+
 bool IsFullScreenBackBuffer(const DDSURFACEDATA* sd) {
   return sd == &g_BackBufferSD && g_DisplayMode.bWindowed != 1;
 }
@@ -416,23 +433,14 @@ int DDBltEx(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, 
       ++g_SpriteBatch.counter;
       return 1;
     }
-    VertexBuffer* vb = src->lpDT->lpVertexBuffer;
-    if (!vb) return 0;
-    void* data = nullptr;
-    if (Failed(vb->Lock(0, 0, &data, 0))) return 0;
-    WriteQuad(static_cast<Vertex*>(data), x, y, w, h, sx, sy, sw, sh, src->nTextureWidth, src->nTextureHeight,
+    Vertex quad[4];
+    WriteQuad(quad, x, y, w, h, sx, sy, sw, sh, src->nTextureWidth, src->nTextureHeight,
               lpDTCon->dwBltVertexColor);
-    vb->Unlock();
-    if (!DDBeginScene() || !DDSetRenderTarget(dst)) return 0;
-    if (flags == 0 && src->lpDT->bTransmit) ClearForOpaqueCopy(dst, RECT{x, y, x + w, y + h});
-    SetBltStage(lpDTCon->dwBltColorOp, lpDTCon->dwBltAlphaOp);
-    lpDevice->SetTexture(0, src->lpDT->lpTexture);
-    lpDevice->SetStreamSource(0, vb, 0, 28);
-    lpDevice->SetFVF(kQuadFvf);
-    lpDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-    Unbind();
-    DDRestoreRenderTarget();
-    return 1;
+    return DrawQuad(dst, src->lpDT->lpVertexBuffer, quad, [&] {
+      if (flags == 0 && src->lpDT->bTransmit) ClearForOpaqueCopy(dst, RECT{x, y, x + w, y + h});
+      SetBltStage(lpDTCon->dwBltColorOp, lpDTCon->dwBltAlphaOp);
+      lpDevice->SetTexture(0, src->lpDT->lpTexture);
+    });
   }
   return D3DPerPixelBlt(dst, x, y, w, h, src, sx, sy, sw, sh, flags);
 }
@@ -617,25 +625,16 @@ int DDFillRectRGB(DDSURFACEDATA* dst, int x, int y, int w, int h, DWORD color) {
       g_RectBatch.entries.push_back({dst, x, y, w, h, color});
       return 1;
     }
-    VertexBuffer* vb = dst->lpDT->lpVertexBuffer;
-    if (!vb) return 0;
-    void* data = nullptr;
-    if (Failed(vb->Lock(0, 0, &data, 0))) return 0;
-    WriteFillQuad(static_cast<Vertex*>(data), x, y, w, h, color, false);
-    vb->Unlock();
-    if (!DDBeginScene() || !DDSetRenderTarget(dst)) return 0;
-    lpDevice->SetRenderState(D3DRS_TEXTUREFACTOR, color);
-    lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-    lpDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
-    lpDevice->SetTexture(0, nullptr);
-    lpDevice->SetStreamSource(0, vb, 0, 28);
-    lpDevice->SetFVF(kQuadFvf);
-    lpDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-    Unbind();
-    DDRestoreRenderTarget();
-    return 1;
+    Vertex quad[4];
+    WriteFillQuad(quad, x, y, w, h, color, false);
+    return DrawQuad(dst, dst->lpDT->lpVertexBuffer, quad, [&] {
+      lpDevice->SetRenderState(D3DRS_TEXTUREFACTOR, color);
+      lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+      lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+      lpDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+      lpDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+      lpDevice->SetTexture(0, nullptr);
+    });
   }
   cSurfaceLock lock(dst, cSurfaceLock::kLockAsIs | cSurfaceLock::kLockQuiet);
   if (!lock.m_lpPixels) return 0;

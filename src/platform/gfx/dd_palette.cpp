@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/message_box.h"
+#include "core/thread.h"
 #include "core/timing.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
@@ -173,6 +174,8 @@ void SetVirtualBackBuffer(int on) {
 }
 
 bool DDFlip(DWORD fps) {
+  // A worker suspended for a dialog stops here, before it presents.
+  cThread::SuspendPoint();
   if (!lpDTCon) return true;
   if (lpDTCon->bVirtualBackBuffer) FlushVirtualBackBuffer(&g_BackBufferSD, &g_VirBackBufferSD);
   if (!g_DisplayMode.bVSync) {

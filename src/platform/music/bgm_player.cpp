@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/message_box.h"
 #include "core/paths.h"
+#include "platform/music/midi_out.h"
 
 cBgmPlayer g_BgmPlayer;
 
@@ -99,6 +100,8 @@ bool cBgmPlayer::Init(int players, char (*oggNames)[kBgmOggNameSize], char (*mid
     return false;
   }
   m_bInit = 1;
+  // The SoundFont loads while start-up goes on; the first song waits for it.
+  music::PrepareMidiSink();
   SetPlayerCount(players);
   m_pOggNames = oggNames;
   m_pMidiNames = midiNames;

@@ -206,6 +206,14 @@ void SetMidiSinkFactory(MidiSinkFactory factory) {
   Factory() = std::move(factory);
 }
 
+void PrepareMidiSink() {
+  {
+    std::lock_guard<std::mutex> lock(g_RegistryMutex);
+    if (Factory()) return;
+  }
+  StartSoundFontLoad();
+}
+
 int MidiStreamCallbacksPosted(HMIDISTRM stream) {
   auto s = Find(stream);
   return s ? s->callbacksPosted.load() : 0;
@@ -222,12 +230,21 @@ MMRESULT midiStreamOpen(HMIDISTRM* stream, UINT* deviceId, DWORD cMidi, DWORD_PT
   if (flags != CALLBACK_THREAD && flags != 0) return MMSYSERR_INVALFLAG;
   auto s = std::make_shared<MidiStreamHandle>();
   s->rate = sound::Mixer::Instance().Rate();
+  music::MidiSinkFactory factory;
   {
     std::lock_guard<std::mutex> lock(g_RegistryMutex);
     // One synthesiser, one stream on it at a time.
     if (!g_Streams.empty()) return MMSYSERR_ALLOCATED;
-    s->sink = Factory() ? Factory()(s->rate) : music::MakeSoundFontSink(s->rate);
-    if (!s->sink) return MMSYSERR_NODRIVER;
+    factory = Factory();
+  }
+  // Not under the registry's lock: the first song may wait for the
+  // SoundFont, and every other stream call would wait with it.
+  std::shared_ptr<music::IMidiSink> sink = factory ? factory(s->rate) : music::MakeSoundFontSink(s->rate);
+  if (!sink) return MMSYSERR_NODRIVER;
+  {
+    std::lock_guard<std::mutex> lock(g_RegistryMutex);
+    if (!g_Streams.empty()) return MMSYSERR_ALLOCATED;
+    s->sink = std::move(sink);
     s->sink->Reset();
     if (flags == CALLBACK_THREAD) s->callbackThread = static_cast<DWORD>(callback);
     g_Streams[s.get()] = s;

@@ -46,6 +46,9 @@ class IMidiSink {
 using MidiSinkFactory = std::function<std::shared_ptr<IMidiSink>(int rate)>;
 // Tests put their own in; an empty one brings back the SoundFont synthesiser.
 void SetMidiSinkFactory(MidiSinkFactory factory);
+// Begins loading the synthesiser the streams will play on (nothing while a
+// factory of the tests is in).
+void PrepareMidiSink();
 
 // Messages posted to the callback threads of the stream so far (tests wait
 // until the thread has handled them all).

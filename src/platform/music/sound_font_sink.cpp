@@ -1,12 +1,17 @@
 #include "platform/music/sound_font_sink.h"
 
 #include <fluidsynth.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "core/log.h"
+#include "platform/sound/mixer.h"
 
 namespace music {
 
@@ -21,8 +26,39 @@ const char* const kStandardSoundFonts[] = {
 };
 
 std::mutex g_Mutex;
+std::condition_variable g_LoadDone;
 std::vector<std::string> g_Candidates;
 bool g_CandidatesSet = false;
+bool g_Loading = false;  // the start-up load is running
+SoundFontLoadObserver g_Observer;
+
+// The synthesiser's default gain is faint beside the sound effects, and the
+// SoundFonts differ by some 9 dB among themselves. Each gain puts a typical
+// General MIDI song near -14 dBFS RMS, next to full-scale effects, without
+// clipping its peaks.
+struct cSoundFontGain {
+  const char* fileName;
+  double gain;
+};
+const cSoundFontGain kSoundFontGains[] = {
+    {"FluidR3_GM.sf2", 1.4},
+    {"TimGM6mb.sf2", 0.6},
+};
+constexpr double kOtherSoundFontGain = 0.6;
+
+// By the file a path leads to: default-GM.sf2 is a link to one of them.
+double GainFor(const std::string& path) {
+  std::string target = path;
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  const std::string name = target.substr(target.find_last_of('/') + 1);
+  for (const cSoundFontGain& g : kSoundFontGains) {
+    if (name == g.fileName) return g.gain;
+  }
+  return kOtherSoundFontGain;
+}
 
 bool IsFile(const std::string& path) {
   struct stat st;
@@ -109,6 +145,22 @@ class SoundFontSink : public IMidiSink {
 std::shared_ptr<IMidiSink> g_Sink;
 int g_SinkRate = 0;
 
+// Joined at exit, before the state above goes (it is made after it).
+struct cLoaderThread {
+  std::thread thread;
+  ~cLoaderThread() {
+    if (thread.joinable()) thread.join();
+  }
+};
+cLoaderThread& Loader() {
+  static cLoaderThread loader;
+  return loader;
+}
+
+void WaitForLoad(std::unique_lock<std::mutex>& lock) {
+  g_LoadDone.wait(lock, [] { return !g_Loading; });
+}
+
 std::shared_ptr<IMidiSink> MakeSink(int rate) {
   static std::once_flag logRouted;
   std::call_once(logRouted, [] {
@@ -120,16 +172,21 @@ std::shared_ptr<IMidiSink> MakeSink(int rate) {
     fluid_settings_t* settings = new_fluid_settings();
     if (!settings) return nullptr;
     fluid_settings_setnum(settings, "synth.sample-rate", static_cast<double>(rate));
-    // The default gain is meant for a mix of many instruments at once and is
-    // faint beside the sound effects.
-    fluid_settings_setnum(settings, "synth.gain", 0.6);
+    fluid_settings_setnum(settings, "synth.gain", GainFor(path));
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (!synth) {
       delete_fluid_settings(settings);
       return nullptr;
     }
-    if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED)
+    if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
+      SoundFontLoadObserver observer;
+      {
+        std::lock_guard<std::mutex> lock(g_Mutex);
+        observer = g_Observer;
+      }
+      if (observer) observer(path);
       return std::make_shared<SoundFontSink>(settings, synth);
+    }
     DebugLogPrintf("FluidSynth: %s did not load", path.c_str());
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
@@ -146,7 +203,8 @@ std::vector<std::string> SoundFontCandidates() {
 }
 
 void SetSoundFontCandidates(std::vector<std::string> paths) {
-  std::lock_guard<std::mutex> lock(g_Mutex);
+  std::unique_lock<std::mutex> lock(g_Mutex);
+  WaitForLoad(lock);
   g_CandidatesSet = !paths.empty();
   g_Candidates = std::move(paths);
   g_Sink.reset();
@@ -159,9 +217,37 @@ std::string FindSoundFont() {
   return std::string();
 }
 
+void SetSoundFontLoadObserver(SoundFontLoadObserver observer) {
+  std::lock_guard<std::mutex> lock(g_Mutex);
+  g_Observer = std::move(observer);
+}
+
+void StartSoundFontLoad() {
+  // The synthesiser must run at the device's rate: open it now (sound
+  // effects open the same device later, which then does nothing).
+  sound::Mixer::Instance().Open(sound::Mixer::Instance().Rate());
+  const int rate = sound::Mixer::Instance().Rate();
+  std::lock_guard<std::mutex> lock(g_Mutex);
+  if (g_Loading || (g_Sink && g_SinkRate == rate)) return;
+  cLoaderThread& loader = Loader();
+  if (loader.thread.joinable()) loader.thread.join();  // done: g_Loading is clear
+  g_Loading = true;
+  loader.thread = std::thread([rate] {
+    std::shared_ptr<IMidiSink> sink = MakeSink(rate);
+    std::lock_guard<std::mutex> lock(g_Mutex);
+    if (sink) {
+      g_Sink = sink;
+      g_SinkRate = rate;
+    }
+    g_Loading = false;
+    g_LoadDone.notify_all();
+  });
+}
+
 std::shared_ptr<IMidiSink> MakeSoundFontSink(int rate) {
   {
-    std::lock_guard<std::mutex> lock(g_Mutex);
+    std::unique_lock<std::mutex> lock(g_Mutex);
+    WaitForLoad(lock);
     if (g_Sink && g_SinkRate == rate) return g_Sink;
   }
   std::shared_ptr<IMidiSink> sink = MakeSink(rate);

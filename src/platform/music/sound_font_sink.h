@@ -1,6 +1,7 @@
 // The synthesiser the MIDI streams play on: FluidSynth with a General MIDI
 // SoundFont from the system's standard place.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,16 @@ std::string FindSoundFont();
 // A synthesiser at the given rate with the first SoundFont that loads; null
 // when none does. One is made and kept for the run (a large SoundFont takes a
 // while to load); a new rate makes a new one.
+// Waits for a load that StartSoundFontLoad began.
 std::shared_ptr<IMidiSink> MakeSoundFontSink(int rate);
+
+// Begins loading the synthesiser for the audio device's rate on a thread of
+// its own, so that start-up and the first song do not stall on a large
+// SoundFont; nothing when one is loaded or loading.
+void StartSoundFontLoad();
+
+// Told the path of every SoundFont loaded, on the loading thread (tests).
+using SoundFontLoadObserver = std::function<void(const std::string& path)>;
+void SetSoundFontLoadObserver(SoundFontLoadObserver observer);
 
 }  // namespace music

@@ -4,8 +4,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/os/messages.h"
 #include "platform/os/text_convert.h"
@@ -20,16 +18,6 @@ void Echo(const std::string& caption, const std::string& text) {
   std::string line = Cp932ToUtf8Lossy(caption) + ": " + Cp932ToUtf8Lossy(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-}
-
-bool EnvIs(const char* name, const char* value) {
-  const char* v = std::getenv(name);
-  return v && std::strcmp(v, value) == 0;
-}
-
-bool EnvSet(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
 }
 
 }  // namespace
@@ -127,19 +115,12 @@ void RecordingMessageBoxProvider::Clear() {
   answers_.clear();
 }
 
-bool HeadlessBoxes() {
-  if (EnvIs("SDL_VIDEODRIVER", "dummy") || EnvIs("SDL_VIDEODRIVER", "offscreen")) return true;
-  return !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY");
-}
-
 void SetMessageBoxProvider(MessageBoxProvider* provider) { g_Provider.store(provider); }
 
 MessageBoxProvider& CurrentMessageBoxProvider() {
   if (MessageBoxProvider* p = g_Provider.load()) return *p;
-  static MessageBoxProvider* fallback =
-      HeadlessBoxes() ? static_cast<MessageBoxProvider*>(new RecordingMessageBoxProvider(true))
-                      : static_cast<MessageBoxProvider*>(new SdlMessageBoxProvider);
-  return *fallback;
+  static RecordingMessageBoxProvider fallback(true);
+  return fallback;
 }
 
 void SetMessageBoxParent(SDL_Window* window) { g_Parent.store(window); }

@@ -5,9 +5,8 @@
 //  - the recording provider never blocks: it keeps each box, answers from a
 //    script (or with the box's safe answer) and echoes the text to stderr, so
 //    a headless run still tells what went wrong.
-// Until a provider is set, the default is chosen once: the recording one when
-// SDL_VIDEODRIVER is "dummy" or "offscreen", or when neither DISPLAY nor
-// WAYLAND_DISPLAY is set (no display to show a box on); else the SDL one.
+// The host installs the provider; until one is set, boxes go to an echoing
+// recording provider, so nothing blocks and no text is lost.
 //
 // A box asked for on another thread than the main window's is shown on the
 // main window's thread (SDL video belongs to it), and the asking thread waits.
@@ -68,8 +67,6 @@ class RecordingMessageBoxProvider : public MessageBoxProvider {
 // Null returns to the default. The provider must outlive its use.
 void SetMessageBoxProvider(MessageBoxProvider* provider);
 MessageBoxProvider& CurrentMessageBoxProvider();
-// True when the default provider is the recording one (see above).
-bool HeadlessBoxes();
 
 // The window SDL boxes are modal for (null: none).
 void SetMessageBoxParent(SDL_Window* window);

@@ -8,6 +8,7 @@
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_frame.h"
+#include "platform/gfx/dd_restore.h"
 #include "platform/gfx/dd_surface.h"
 #include "platform/os/messages.h"
 #include "platform/text/text_layout.h"
@@ -21,7 +22,8 @@ cFontEntry g_FontTable[kFontCount] = {
 };
 
 cFont g_Fonts[kFontCount];
-std::list<cFont*> g_FontList;
+// Never destroyed: fonts of static storage leave it at exit.
+std::list<cFont*>& g_FontList = *new std::list<cFont*>();
 
 const char* const g_FullCacheCharacters =
     "０１２３４５６７８９ー～、。．！？「」（）・…※→↑↓←＋－＝○●×ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶ"
@@ -168,7 +170,11 @@ void cGlyphCache::Release() {
 
 // ---- cFont ------------------------------------------------------------------------
 
-cFont::~cFont() { Release(); }
+cFont::~cFont() {
+  Release();
+  // A restore walks the list: it must never reach a font that is gone.
+  g_FontList.remove(this);
+}
 
 void cFont::ReleaseCaches() {
   delete m_lpFastFont_Half;
@@ -242,7 +248,10 @@ void cFont::Create(const char* face, int width, int height, int advance, int lin
     }
     if (lpDDCon) m_nID = lpDDCon->nFontCount++;
   }
+  // Once per font, however often it is created again.
+  g_FontList.remove(this);
   g_FontList.push_back(this);
+  DDSetFontRestoreHooks({&ReleaseFontDeviceObjects, &RestoreFonts});
   m_bCacheOn = cacheMode;
   if (cacheMode == 0) {
     ReleaseCaches();
@@ -583,6 +592,25 @@ void cFont::BuildFullCache(bool restoring) {
   DDSURFACEDATA* sd = &cache->m_Surface;
   ClearToTransparent(sd, sd->nWidth, sd->nHeight);
   DrawUncached(sd, layout);
+}
+
+void ReleaseFontDeviceObjects() {
+  int i = 0;
+  for (cFont* f : g_FontList) {
+    DebugLogPrintf("Font i = %d", i++);
+    if (f->lpFont) {
+      HRESULT hr = f->lpFont->OnLostDevice();
+      if (Failed(hr)) DebugLogPrintf("lpFont->OnLostDevice hr = %d", int(hr));
+    }
+    if (f->m_lpSprite) {
+      HRESULT hr = f->m_lpSprite->OnLostDevice();
+      if (Failed(hr)) DebugLogPrintf("lpFont->OnLostDevice hr = %d", int(hr));
+    }
+  }
+}
+
+void RestoreFonts() {
+  for (cFont* f : g_FontList) f->Restore();
 }
 
 void cFont::Restore() {

@@ -141,8 +141,12 @@ class cFont {
 };
 
 extern cFont g_Fonts[kFontCount];
-// Every font created (each Create appends its font; nothing removes entries).
-extern std::list<cFont*> g_FontList;
+// Every font created, once each; a font leaves it when destroyed.
+extern std::list<cFont*>& g_FontList;
+// What a device reset needs of every font: its D3DX objects let go before,
+// its caches rebuilt after (the graphics library calls both).
+void ReleaseFontDeviceObjects();
+void RestoreFonts();
 
 // Start-up's preparation of the recipes before CreateFonts: every face name
 // becomes `face` (the label of the project's font face; null gives an empty

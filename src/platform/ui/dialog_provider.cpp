@@ -98,9 +98,7 @@ void SetDialogProvider(DialogProvider* provider) { g_Provider = provider; }
 DialogProvider& CurrentDialogProvider() {
   if (g_Provider) return *g_Provider;
   static CancellingDialogProvider cancelling;
-  static InWindowDialogProvider inWindow;
-  if (os::HeadlessBoxes()) return cancelling;
-  return inWindow;
+  return cancelling;
 }
 
 INT_PTR RunDialogModal(DialogWindow& dialog) {

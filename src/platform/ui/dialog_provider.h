@@ -6,8 +6,8 @@
 //  - the scripted provider (tests): each dialog shown takes the next script, a
 //    list of steps that type, press keys and click through the same input
 //    calls the keyboard and mouse use, and it records what the dialog showed;
-//  - with no display at all, dialogs are answered at once with 0 (cancelled),
-//    as message boxes get their safe answer.
+//  - until the host installs a provider, dialogs are answered at once with 0
+//    (cancelled), as message boxes get their safe answer.
 #pragma once
 #include <deque>
 #include <functional>
@@ -90,7 +90,7 @@ class CancellingDialogProvider : public DialogProvider {
   INT_PTR RunModal(DialogWindow& dialog) override;
 };
 
-// Null returns to the default (in-window with a display, else cancelling).
+// Null returns to the default (cancelling).
 void SetDialogProvider(DialogProvider* provider);
 DialogProvider& CurrentDialogProvider();
 

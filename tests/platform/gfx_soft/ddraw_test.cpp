@@ -9,6 +9,7 @@
 #include "platform/gfx/present/capture_presenter.h"
 #include "platform/gfx/soft/gdi.h"
 #include "platform/gfx/soft/hardware.h"
+#include "platform/os/clock.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -445,6 +446,30 @@ TEST_F(DirectDrawTest, EightBitContextsMatchTheDisplayPalette) {
   EXPECT_EQ(dc->ToTarget(gdi::Rgb(0, 0, 180)), 20u);
   EXPECT_EQ(dc->ToTarget(gdi::Rgb(1, 1, 1)), 0u);
   s->ReleaseDC(dc);
+}
+
+// The default vertical-blank wait is the current clock's, at the display's
+// rate, so a frame-locked clock never waits on real time.
+TEST(HardwareVerticalBlank, TheDefaultWaitGoesThroughTheClock) {
+  struct CountingClock : os::ManualClock {
+    int waits = 0, rate = 0;
+    void WaitVerticalBlank(int refreshRate) override {
+      ++waits;
+      rate = refreshRate;
+    }
+  } clock;
+  Hardware::Get().Reset();
+  Hardware::Get().config.refreshRate = 75;
+  os::SetClock(&clock);
+  Hardware::Get().WaitVerticalBlank();
+  DirectDraw* dd = nullptr;
+  ASSERT_EQ(DirectDrawCreateEx(nullptr, &dd), DD_OK);
+  dd->WaitForVerticalBlank(0, nullptr);
+  dd->Release();
+  os::SetClock(nullptr);
+  Hardware::Get().Reset();
+  EXPECT_EQ(clock.waits, 2);
+  EXPECT_EQ(clock.rate, 75);
 }
 
 }  // namespace

@@ -165,4 +165,21 @@ TEST(CapturePresenter, KeepsHashesOfEveryFrameAndTheLastFrames) {
   EXPECT_EQ(capture.last().At(1, 0), 0xFF0000FFu);
 }
 
+// The hash-only sink hashes frames in place; it must name a frame exactly as
+// the capture presenter's converted copy does, in every format.
+TEST(FrameHash, InPlaceHashEqualsTheHashOfTheConvertedFrame) {
+  FramePalette palette{};
+  for (int i = 0; i < 256; ++i) palette[i] = uint32_t(i * 0x010203) & 0xFFFFFF;
+  for (Format f :
+       {Format::P8, Format::R5G6B5, Format::X1R5G5B5, Format::A1R5G5B5, Format::X8R8G8B8, Format::A8R8G8B8}) {
+    PixelSurface frame(13, 7, f, 3);
+    for (int y = 0; y < frame.height(); ++y)
+      for (int x = 0; x < frame.width(); ++x) frame.Put(x, y, uint32_t(x * 977 + y * 131071));
+    const FramePalette* p = f == Format::P8 ? &palette : nullptr;
+    std::vector<uint32_t> xrgb;
+    present::ToXrgb(frame, p, &xrgb);
+    EXPECT_EQ(present::HashFrame(frame, p), present::HashXrgb(13, 7, xrgb)) << int(f);
+  }
+}
+
 }  // namespace

@@ -157,25 +157,27 @@ class ScopedEnv {
   std::vector<Saved> saved_;
 };
 
-TEST(BoxAnswers, HeadlessRunsRecordBoxesInsteadOfShowingThem) {
+// The provider comes from the host, never from the environment: even with a
+// display named, no box is shown until one is installed.
+TEST(BoxAnswers, TheDefaultProviderRecordsWhateverTheEnvironment) {
   struct Case {
     const char* driver;
     const char* display;
     const char* wayland;
-    bool headless;
-  } cases[] = {
-      {"dummy", ":0", nullptr, true},    {"offscreen", ":0", nullptr, true},
-      {nullptr, nullptr, nullptr, true}, {"x11", nullptr, "", true},
-      {nullptr, ":0", nullptr, false},   {nullptr, nullptr, "wayland-0", false},
-  };
+  } cases[] = {{"dummy", ":0", nullptr},
+               {nullptr, nullptr, nullptr},
+               {nullptr, ":0", nullptr},
+               {"x11", nullptr, "wayland-0"}};
+  os::SetMessageBoxProvider(nullptr);
   for (const Case& c : cases) {
     ScopedEnv env;
     env.Set("SDL_VIDEODRIVER", c.driver);
     env.Set("DISPLAY", c.display);
     env.Set("WAYLAND_DISPLAY", c.wayland);
-    EXPECT_EQ(os::HeadlessBoxes(), c.headless)
+    EXPECT_NE(dynamic_cast<os::RecordingMessageBoxProvider*>(&os::CurrentMessageBoxProvider()), nullptr)
         << (c.driver ? c.driver : "-") << " " << (c.display ? c.display : "-");
   }
+  os::SetMessageBoxProvider(nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "gfx_fixture.h"
 #include "platform/gfx/dd_lock.h"
+#include "platform/gfx/dd_restore.h"
 #include "platform/gfx/soft/glyph_source.h"
 #include "platform/text/font_glyph_source.h"
 
@@ -289,6 +291,48 @@ TEST_P(FontTest, DigitsSurfaceAndRestore) {
   EXPECT_EQ(Picture(&f.m_lpFastFont_FullAdd->m_Surface, 0, 0, 320, 100), before);
   EXPECT_EQ(f.m_lpFastFont_FullAdd->m_Surface.bLost, 0);
   EXPECT_EQ(f.m_lpFastFont_FullAdd->m_nCount, 257);
+}
+
+// A lost device (Direct3D, reset once it can be) or lost surfaces
+// (DirectDraw): the library's recovery lets every font go and rebuilds its
+// caches, so text comes out as before, cached or not.
+TEST_P(FontTest, TextDrawsAgainAfterTheDeviceOrSurfacesWereLost) {
+  const char* text = "Aあ b\nｱ　ド";
+  std::string want = Golden("font16_text.txt");
+  MakeFont(16, 16, 16, 0);
+  cFont& cached = MakeFont(16, 16, 16, 1);
+  cached.Draw(&g_BackBufferSD, 20, 10, text, 0);  // the uncached glyph goes into the cache
+  if (d3d()) {
+    soft::Hardware::Get().LoseDevice();
+    soft::Hardware::Get().RegainFocus();
+    ASSERT_TRUE(DDRestoreSurface());
+    EXPECT_NE(Trace().find("Font i = 1"), std::string::npos);
+    EXPECT_EQ(Trace().find("OnLostDevice hr"), std::string::npos);
+  } else {
+    soft::Hardware::Get().LoseSurfaces();
+    ASSERT_TRUE(DDRestore());
+  }
+  for (cFont* f : fonts_) {
+    DDClear(&g_BackBufferSD, kBack);
+    EXPECT_EQ(f->Draw(&g_BackBufferSD, 20, 10, text, 0), 1);
+    std::string got = Picture(&g_BackBufferSD, 20, 10, 64, 32);
+    EXPECT_EQ(got, want) << "cache mode " << f->m_bCacheOn << "\n" << got;
+  }
+}
+
+// A font that is gone leaves the list a restore walks.
+TEST_P(FontTest, DestroyedFontLeavesTheList) {
+  {
+    cFont f;
+    f.Create("ＭＳ ゴシック", 0, 16, 16, 16, kText, nullptr, 1, kFrame, nullptr, 0);
+    f.Create("ＭＳ ゴシック", 0, 16, 16, 16, kText, nullptr, 1, kFrame, nullptr, 0);
+    EXPECT_EQ(std::count(g_FontList.begin(), g_FontList.end(), &f), 1);
+  }
+  EXPECT_TRUE(g_FontList.empty());
+  soft::Hardware::Get().LoseDevice();
+  soft::Hardware::Get().RegainFocus();
+  soft::Hardware::Get().LoseSurfaces();
+  EXPECT_TRUE(d3d() ? DDRestoreSurface() : DDRestore());
 }
 
 // Where a glyph starts in its cell: single bytes are nudged by advance / 8

@@ -14,4 +14,8 @@ void ToXrgb(const soft::PixelSurface& frame, const soft::FramePalette* palette, 
 // A frame's identity for goldens: FNV-1a over the 0xFFRRGGBB pixels and the size.
 uint64_t HashXrgb(int width, int height, const std::vector<uint32_t>& pixels);
 
+// The same hash straight from an emulated frame, without converting it into a
+// buffer first.
+uint64_t HashFrame(const soft::PixelSurface& frame, const soft::FramePalette* palette);
+
 }  // namespace present

@@ -1,6 +1,6 @@
 #include "platform/gfx/soft/hardware.h"
 
-#include <time.h>
+#include "platform/os/clock.h"
 
 namespace soft {
 
@@ -14,16 +14,8 @@ Hardware& Hardware::Get() {
 void Hardware::Reset() {
   std::lock_guard<std::mutex> lock(mu_);
   config = HardwareConfig{};
-  config.waitVerticalBlank = [this] {
-    int rate = config.refreshRate > 0 ? config.refreshRate : 60;
-    int64_t period = 1000000000ll / rate;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    int64_t ns = int64_t(now.tv_sec) * 1000000000ll + now.tv_nsec;
-    int64_t wait = period - ns % period;
-    timespec d{time_t(wait / 1000000000ll), long(wait % 1000000000ll)};
-    nanosleep(&d, nullptr);
-  };
+  // Through the current clock, so a frame-locked run never waits on real time.
+  config.waitVerticalBlank = [this] { os::CurrentClock().WaitVerticalBlank(config.refreshRate); };
   faults_.clear();
   deviceLost_ = false;
   canReset_ = true;

@@ -55,8 +55,8 @@ struct HardwareConfig {
   int pitchPadding = 0;  // extra bytes per surface row
   // The window's client area on the (emulated) screen.
   int clientX = 0, clientY = 0, clientWidth = 640, clientHeight = 480;
-  // Wait for the next vertical blank; null = do not wait. The default sleeps
-  // to the next tick of a clock at refreshRate.
+  // Wait for the next vertical blank; null = do not wait. The default is the
+  // current os clock's wait at refreshRate.
   std::function<void()> waitVerticalBlank;
 };
 

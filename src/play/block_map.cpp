@@ -1,0 +1,38 @@
+#include "play/block_map.h"
+
+#include "core/checked.h"
+#include "core/log.h"
+#include "play/scroll_axis.h"
+
+cBlockMap g_BlockMap;
+
+void cBlockMap::Resize(int32_t stageWidth, int32_t stageHeight) {
+  m_nShift = MapRowShift(stageWidth);
+  m_nColumns = stageWidth + 2 * kMapMarginCells;
+  m_nRows = stageHeight + 2 * kMapMarginCells;
+  m_Cells.clear();
+  cMapCell empty;
+  empty.m_Block.m_nPictureKind = 0;
+  empty.m_Block.m_nHit = 0;
+  empty.m_Block.m_bProtected = 0;
+  m_Cells.assign(static_cast<size_t>(m_nRows) << m_nShift, empty);
+}
+
+cMapCell& cBlockMap::At(int32_t index) { return CheckedAt(m_Cells, index); }
+
+int32_t cBlockMap::HitFor(const cMapCell& cell, int32_t side) const {
+  const cBlockData& block = cell.m_Block;
+  if (!block.m_Conditions.empty()) {
+    if (m_pConditionsHold) {
+      if (!m_pConditionsHold(cell)) return 0;
+    } else {
+      static bool logged = false;
+      if (!logged) {
+        logged = true;
+        LogLine("block conditions: no test set, blocks with conditions are present");
+      }
+    }
+  }
+  if (block.m_nPassSide == side) return 0;
+  return block.m_nHit;
+}

@@ -1,0 +1,31 @@
+// The block map of a stage in play: the stage's cells with a margin of
+// kMapMarginCells on every side, rows of a power-of-two stride so that a cell
+// index is column + (row << shift).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "project/block_data.h"
+
+class cBlockMap {
+ public:
+  std::vector<cMapCell> m_Cells;
+  int32_t m_nShift = 0;    // log2 of the row stride
+  int32_t m_nColumns = 0;  // stage width + both margins
+  int32_t m_nRows = 0;     // stage height + both margins
+  // The scene's test of a block's appearance conditions; unset, a block with
+  // conditions counts as present.
+  bool (*m_pConditionsHold)(const cMapCell& cell) = nullptr;
+
+  // Empty, passable cells for a stage of width x height cells.
+  void Resize(int32_t stageWidth, int32_t stageHeight);
+  static int32_t Index(int32_t column, int32_t row, int32_t shift) { return column + (row << shift); }
+  int32_t Index(int32_t column, int32_t row) const { return Index(column, row, m_nShift); }
+  // Bounds-guarded: a cell outside the map is reported and the first cell served.
+  cMapCell& At(int32_t index);
+  cMapCell& At(int32_t column, int32_t row) { return At(Index(column, row)); }
+  // Hit value of a cell for one side: 0 none, 1 solid, 2 deadly.
+  int32_t HitFor(const cMapCell& cell, int32_t side) const;
+};
+
+extern cBlockMap g_BlockMap;

@@ -1,0 +1,39 @@
+// What the play objects read of the stage being run: the two scroll axes, the
+// sub-step count, the per-sub-step limits, the project switches that change
+// their geometry, and the block map. Stage set-up fills it; tests fill their own.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+class cScrollAxis;
+class cBlockMap;
+
+struct cPlayField {
+  cScrollAxis* m_pScrollX = nullptr;
+  cScrollAxis* m_pScrollY = nullptr;
+  cBlockMap* m_pBlockMap = nullptr;  // null: g_BlockMap
+  int32_t m_nSubSteps = 1;           // sub-steps per frame
+  double m_dSubSteps = 1.0;          // the same as a double
+  double m_dGravity = 0.0;           // per sub-step
+  double m_dMaxSpeed = 0.0;          // per sub-step
+  bool m_bScrollCarryMode = false;
+  bool m_bSpanHeightRuleOff = false;
+  bool m_bHitsOnlyOnScreen = false;  // the stage's "hits only on screen" setting
+
+  // Never null: an unset axis reads as an empty one.
+  cScrollAxis& ScrollX() const;
+  cScrollAxis& ScrollY() const;
+  cBlockMap& BlockMap() const;
+};
+
+extern cPlayField g_PlayField;
+
+// A double becomes an integer by truncation toward zero; values past the int
+// range saturate and NaN becomes 0 instead of being undefined.
+inline int32_t TruncToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
