@@ -5,6 +5,9 @@
 #include <new>
 
 #include "scene/game_manager.h"
+#include "shell/menus/stage_select_scene.h"
+#include "shell/menus/world_map_menu_scene.h"
+#include "shell/menus/world_map_scene.h"
 
 namespace {
 SceneMaker g_SceneMakerForTests = nullptr;
@@ -15,12 +18,15 @@ void SetSceneMakerForTests(SceneMaker maker) { g_SceneMakerForTests = maker; }
 cSceneBase* CreateScene(int scene) {
   if (g_SceneMakerForTests) return g_SceneMakerForTests(scene);
   switch (scene) {
-    case kSceneTitle:         // title
-    case kSceneWorldMap:      // world map
-    case kSceneWorldMapMenu:  // world-map menu
-    case kSceneStageSelect:   // stage select
-    case kSceneGame:          // game play
-    case kSceneOption:        // options
+    case kSceneWorldMap:
+      return new (std::nothrow) cWorldMapScene();
+    case kSceneWorldMapMenu:
+      return new (std::nothrow) cWorldMapMenuScene();
+    case kSceneStageSelect:
+      return new (std::nothrow) cStageSelectScene();
+    case kSceneTitle:   // title
+    case kSceneGame:    // game play
+    case kSceneOption:  // options
       return new (std::nothrow) cEmptyScene(scene);
     default:
       return nullptr;

@@ -29,6 +29,7 @@ const char kMkprojectUsage[] =
     "  --no-sounds           leave the wave\\ sound effects out\n"
     "  --no-ini              leave System.ini out\n"
     "  --free-stage          System.ini names the test stage as FreeStage\n"
+    "  --small-map           a 6x5 world map for walking tests, three challenge stages\n"
     "  --title TEXT          project title (UTF-8 on the command line)\n"
     "  --dropped-flows       the bird and the heart carry flows marked dropped\n"
     "  --keep-dropped-flows  as --dropped-flows, and the project settings keep them\n"
@@ -222,7 +223,10 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
   SetProjectDatabases(g_DatabaseSet);
   SetProjectSettings(g_SystemData, options);
   SetProjectCommonPalette(g_CommonPalette, options);
-  SetProjectWorldMap(g_WorldMapData);
+  if (options.smallMap)
+    SetSmallWorldMap(g_WorldMapData);
+  else
+    SetProjectWorldMap(g_WorldMapData);
 
   bool ok = MakeFolders(options, w) && WriteDatabases(w);
   ok = ok && w.Put(w.Data(g_DataPaths[kPathSystem]), [&] {
@@ -318,6 +322,8 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
     } else if (a == "--keep-dropped-flows") {
       options->droppedFlows = true;
       options->keepDroppedFlows = true;
+    } else if (a == "--small-map") {
+      options->smallMap = true;
     } else if (a == "--no-hero") {
       options->noHero = true;
     } else if (a == "--hero-index0-first") {

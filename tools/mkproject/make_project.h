@@ -15,6 +15,9 @@ namespace mkproject {
 constexpr const char kTestStage[] = "data\\stg4\\Test.stg4";
 constexpr const char kSecondStage[] = "data\\stg4\\Stage2.stg4";
 constexpr const char kChallengeStage[] = "data\\stg4\\c01-1.stg4";
+// With a small map: challenge stages 2 and 3 as well.
+constexpr const char kChallengeStage2[] = "data\\stg4\\c02-1.stg4";
+constexpr const char kChallengeStage3[] = "data\\stg4\\c03-1.stg4";
 
 struct ProjectOptions {
   // The project folder: "data", or "default" for the pristine copy that
@@ -25,7 +28,11 @@ struct ProjectOptions {
   bool iniFile = true;     // "System.ini"
   bool userData = false;   // user_data\: options (music off), save data, rankings
   bool freeStage = false;  // "FreeStage" in System.ini names the test stage
-  std::string title;       // project title, Shift-JIS; empty keeps the built-in one
+  // A 6 x 5 world map for walking tests (water round an island, a road, a
+  // wall, a hidden wall, a stage that prompts at once, a manual replayable
+  // stage, an area off the grid) and three challenge stages.
+  bool smallMap = false;
+  std::string title;  // project title, Shift-JIS; empty keeps the built-in one
   // The bird and the heart, in the common palette and in the stage
   // palettes, carry flows marked dropped; with keepDroppedFlows the project
   // settings keep them (and they are written).

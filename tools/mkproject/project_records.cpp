@@ -324,6 +324,60 @@ void SetProjectWorldMap(cWorldMapData& map) {
   }
 }
 
+void SetSmallWorldMap(cWorldMapData& map) {
+  map.SetDefaults();
+  map.m_strName = "小島";
+  enum { kWater = 0, kRoad = 5, kGrass = 6 };
+  map.SetSize(6, 5);
+  // Row 2 reaches the west edge, so the hero can stand in column 0.
+  static const char* const kRows[] = {"WWWWWW", "WGGGGW", "GRRRGW", "WGGGGW", "WWWWWW"};
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 6; ++x) {
+      const char c = kRows[y][x];
+      map.CellAt(x, y) = c == 'W' ? kWater : c == 'R' ? kRoad : kGrass;
+    }
+  map.m_nStartX = 1;
+  map.m_nStartY = 2;
+
+  struct Entry {
+    int32_t kind;
+    const char* stage;
+    int32_t icon, clearSwitch, manual, replay, showSwitch;
+    const char* title;
+  };
+  const struct {
+    int32_t x, y;
+    const char* name;
+    Entry entry;
+  } areas[] = {
+      {3, 2, "草原", {kWorldEntryStage, kTestStage, 0, 1, 0, 0, 0, "草原"}},
+      {1, 1, "岩", {kWorldEntryWall, "", 2, 0, 0, 0, 0, ""}},
+      // Shown only once switch 5 is on: until then the grass decides.
+      {2, 3, "門", {kWorldEntryWall, "", 2, 0, 0, 0, 5, ""}},
+      {4, 1, "丘", {kWorldEntryStage, kSecondStage, 1, 2, 1, 1, 0, "丘"}},
+      // Placed by an older editor off the grid: never reached, never drawn.
+      {-4, 2, "沖", {kWorldEntryStage, kSecondStage, 1, 3, 0, 0, 0, "沖"}},
+  };
+  map.m_Areas.clear();
+  for (const auto& a : areas) {
+    cWorldArea area;
+    area.Reset();
+    area.m_nX = a.x;
+    area.m_nY = a.y;
+    area.m_strName = a.name;
+    cWorldStageEntry& entry = area.m_Stages[0];
+    entry.m_nKind = a.entry.kind;
+    entry.m_nIcon = a.entry.icon;
+    entry.m_nClearSwitch = a.entry.clearSwitch;
+    entry.m_bDone = a.entry.manual;
+    entry.m_bReplay = a.entry.replay;
+    entry.m_nShowSwitch = a.entry.showSwitch;
+    entry.m_strTitle = a.entry.title;
+    entry.m_strStage = a.entry.stage;
+    map.m_Areas.push_back(area);
+  }
+}
+
 namespace {
 
 void WriteTexts(cDataFile* file, const std::vector<std::string>& list) {

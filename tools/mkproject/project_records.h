@@ -25,6 +25,8 @@ void SetProjectSettings(cSystemData& system, const ProjectOptions& options);
 void SetProjectCommonPalette(cCommonPalette& palette, const ProjectOptions& options);
 // 20x15 map: grass inside water and forest, a road, the two story stages.
 void SetProjectWorldMap(cWorldMapData& map);
+// The 6 x 5 map of walking tests (see ProjectOptions::smallMap).
+void SetSmallWorldMap(cWorldMapData& map);
 
 // Palette entries: 0 the empty entry, then the project's definitions.
 enum eBlockDef {

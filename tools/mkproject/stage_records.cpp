@@ -174,7 +174,10 @@ bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
     layout.width += static_cast<int32_t>(10 * i);
     if (!write(kTestStage, layout, options.revisions[i], &options)) return false;
   }
-  return write(kSecondStage, second, 1, nullptr) && write(kChallengeStage, challenge, 1, nullptr);
+  if (!write(kSecondStage, second, 1, nullptr) || !write(kChallengeStage, challenge, 1, nullptr))
+    return false;
+  if (!options.smallMap) return true;
+  return write(kChallengeStage2, challenge, 1, nullptr) && write(kChallengeStage3, challenge, 1, nullptr);
 }
 
 }  // namespace mkproject
