@@ -102,6 +102,7 @@ int32_t cFlowInstance::Start() {
   for (cCommandInstance& c : m_Commands) c.m_bDone = 0;
   m_bStarted = 1;
   ++m_nRuns;
+  m_nFirstOpen = 0;
   const int32_t group = m_pFlow ? m_pFlow->m_nGroup : 0;
   const int32_t trigger = m_pFlow ? m_pFlow->m_nTrigger : -1;
   if (owner && trigger == kTriggerAlways && group != 0) {
@@ -136,7 +137,9 @@ int32_t cFlowInstance::Step() {
   m_bAbort = 0;
   const int32_t runs = m_nRuns;
   const int32_t count = static_cast<int32_t>(m_Commands.size());
-  for (int32_t i = 0; i <= m_nCurrent && i < count; ++i) {
+  while (m_nFirstOpen < count && m_nFirstOpen < m_nCurrent && m_Commands[m_nFirstOpen].m_bDone)
+    ++m_nFirstOpen;
+  for (int32_t i = m_nFirstOpen; i <= m_nCurrent && i < count; ++i) {
     cCommandInstance& c = m_Commands[i];
     if (c.m_bDone || !c.m_pCommand) continue;
     cCommandData& command = *c.m_pCommand;

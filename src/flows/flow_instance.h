@@ -94,6 +94,9 @@ class cFlowInstance {
   std::list<cArrangement> m_Arrangements;
   // Counts the starts, so a step can tell that a command restarted its own flow.
   int32_t m_nRuns = 0;
+  // Every command before this one is done in the current run: a step need
+  // not walk over them again, which keeps long lists linear.
+  int32_t m_nFirstOpen = 0;
 };
 
 // Calls the executor of the command's kind; a kind outside the table does nothing.

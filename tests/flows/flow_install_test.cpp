@@ -264,4 +264,29 @@ TEST_F(InstallTest, LinkedAnimationCues) {
   }
 }
 
+TEST_F(InstallTest, HostileFlowInstallsAndRunsWithinTheCap) {
+  // Nested loops of a million, a kind byte past the table and a movement
+  // command without its movement definition.
+  cCommandData bare = Cmd("m", 0, false, 2);
+  bare.m_pMove.reset();
+  cCommandData stray = Cmd("x", 0, false, 255);
+  stray.m_nLinkedAnime = 0;
+  m_Owner.m_Defs = {Flow({Loop(1000000, 3), Loop(1000000, 2), bare, stray, Cmd("w", 0)}, 19)};
+  m_Owner.Install();
+  const cFlowInstance& flow = m_Owner.m_Flows[0];
+  EXPECT_LE(flow.m_Commands.size(), static_cast<size_t>(kMaxExpandedCommands));
+  EXPECT_EQ(flow.m_Commands.size(), m_Owner.m_Defs[0].m_Commands.size());
+  m_Scene.m_pCurChara = &m_Owner;
+  m_Owner.m_Flows[0].Start();
+  size_t passes = 0;
+  while (m_Owner.m_Flows[0].m_bRunning && passes < 100000) {
+    m_Owner.RunFlowPass(false);
+    ++passes;
+  }
+  // One command a tick, the wait at the very end.
+  EXPECT_EQ(passes, m_Owner.m_Flows[0].m_Commands.size());
+  ASSERT_EQ(m_Calls.size(), 1u);
+  EXPECT_EQ(m_Calls[0].tag, "w");
+}
+
 }  // namespace
