@@ -72,6 +72,7 @@ void ExpandLoopCommands(std::vector<cCommandData>& commands) {
   done.reserve(commands.size());
   int32_t expansions = 0;
   bool dropped = false;
+  bool cut = false;
   while (!pending.empty()) {
     if (!IsLoop(pending.back())) {
       done.push_back(pending.back());
@@ -91,7 +92,11 @@ void ExpandLoopCommands(std::vector<cCommandData>& commands) {
     if (range == 0 || repeat <= 1) continue;
     const int64_t copies =
         CopiesThatFit(int64_t(repeat) - 1, range, int64_t(done.size()) + int64_t(pending.size()));
-    if (copies < repeat - 1) LogCut(repeat, range);
+    // Logged once per list: a hostile list would otherwise write a line per loop.
+    if (copies < repeat - 1 && !cut) {
+      cut = true;
+      LogCut(repeat, range);
+    }
     const std::vector<cCommandData> once(pending.end() - range, pending.end());
     for (int64_t n = 0; n < copies; ++n) pending.insert(pending.end(), once.begin(), once.end());
   }

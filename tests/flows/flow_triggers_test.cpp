@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "flow_fixture.h"
+#include "project/system_data.h"
 
 namespace {
 
@@ -347,6 +348,26 @@ TEST_F(TriggerTest, CuesStartOnTheirTickWhileRunningOnly) {
   flow.Terminate(m_Owner);
   for (int i = 0; i < 3; ++i) m_Owner.RunFlowPass(false);
   EXPECT_EQ(m_Owner.m_StartedCues.size(), 2u);
+}
+
+TEST(FlowSwitchesTest, TakenFromTheProjectSettings) {
+  struct Case {
+    int32_t cSystemData::*member;
+    int32_t cFlowSwitches::*expected;
+  };
+  const Case cases[] = {
+      {&cSystemData::m_bCompat525, &cFlowSwitches::m_bNoTriggerFlag},
+      {&cSystemData::m_bCompat669, &cFlowSwitches::m_bLooseKeyStep},
+      {&cSystemData::m_bCompat695, &cFlowSwitches::m_bKeepNegativeTime},
+      {&cSystemData::m_bCompat744, &cFlowSwitches::m_bEarlyTriggerFlag},
+  };
+  for (const Case& c : cases) {
+    cSystemData system;
+    system.*c.member = 1;
+    const cFlowSwitches s = FlowSwitchesOf(system);
+    EXPECT_EQ(s.m_bNoTriggerFlag + s.m_bLooseKeyStep + s.m_bKeepNegativeTime + s.m_bEarlyTriggerFlag, 1);
+    EXPECT_EQ(s.*c.expected, 1);
+  }
 }
 
 }  // namespace
