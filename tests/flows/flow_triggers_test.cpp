@@ -30,7 +30,7 @@ void Feed(cInputState& input, const std::vector<Segment>& script,
 
 // Key indices: 0 none, 1 left, 2 right, 3 up, 4 down, 5 up-left, 6 down-left,
 // 7 up-right, 8 down-right, 9 any direction, 10 no button, 11.. buttons 1..
-struct KeySpec {
+struct KeyRow {
   std::vector<std::pair<int, int>> keys;  // key, setting
   bool anyLength = true;
   int16_t min = 0;
@@ -39,7 +39,7 @@ struct KeySpec {
   bool mirror = false;
 };
 
-cKeyConditionData Key(const KeySpec& s) {
+cKeyConditionData Key(const KeyRow& s) {
   cKeyConditionData k;
   k.Reset();
   for (auto [key, setting] : s.keys) k.m_KeyStates[key] = static_cast<uint8_t>(setting);
@@ -56,7 +56,7 @@ constexpr uint16_t L = 1, R = 2, U = 4, D = 8, B1 = 1, B2 = 2;
 struct SequenceCase {
   const char* name;
   std::vector<Segment> script;
-  std::vector<KeySpec> conds;  // oldest step first
+  std::vector<KeyRow> conds;  // oldest step first
   int8_t gap;
   bool loose;
   bool facingRight;
@@ -66,23 +66,23 @@ struct SequenceCase {
 class KeySequenceTest : public FlowTest {};
 
 TEST_F(KeySequenceTest, Table) {
-  const KeySpec down{{{4, 1}}}, downRight{{{8, 1}}}, right{{{2, 1}}}, rightB1{{{2, 1}, {11, 1}}};
-  const KeySpec b1{{{11, 1}}};
-  KeySpec b1Held3 = b1;
+  const KeyRow down{{{4, 1}}}, downRight{{{8, 1}}}, right{{{2, 1}}}, rightB1{{{2, 1}, {11, 1}}};
+  const KeyRow b1{{{11, 1}}};
+  KeyRow b1Held3 = b1;
   b1Held3.anyLength = false;
   b1Held3.min = 3;
   b1Held3.max = 99;
-  KeySpec b1TenToTwenty = b1;
+  KeyRow b1TenToTwenty = b1;
   b1TenToTwenty.anyLength = false;
   b1TenToTwenty.min = 10;
   b1TenToTwenty.max = 20;
-  KeySpec mirroredRight{{{2, 1}}, true, 0, 0, 0, true};
-  KeySpec mirroredDownRight{{{8, 1}}, true, 0, 0, 0, true};
-  auto modeOf = [](KeySpec k, int8_t mode) {
+  KeyRow mirroredRight{{{2, 1}}, true, 0, 0, 0, true};
+  KeyRow mirroredDownRight{{{8, 1}}, true, 0, 0, 0, true};
+  auto modeOf = [](KeyRow k, int8_t mode) {
     k.mode = mode;
     return k;
   };
-  const KeySpec leftOrRight{{{1, 1}, {2, 1}}};
+  const KeyRow leftOrRight{{{1, 1}, {2, 1}}};
 
   const SequenceCase cases[] = {
       {"down, down-right, right with button 1",
@@ -142,15 +142,15 @@ TEST_F(KeySequenceTest, Table) {
       {"mirrored right facing right", {{L, 0, 3}}, {mirroredRight}, 0, false, true, false},
       {"unmirrored right facing left", {{L, 0, 3}}, {right}, 0, false, false, false},
       {"mirrored down-right is down-left", {{D | L, 0, 3}}, {mirroredDownRight}, 0, false, false, true},
-      {"no key set, mode 0", {{0, 0, 3}}, {KeySpec{}}, 0, false, true, true},
-      {"no key set, mode 1", {{0, 0, 3}}, {modeOf(KeySpec{}, 1)}, 0, false, true, false},
-      {"no key set, mode 2", {{0, 0, 3}}, {modeOf(KeySpec{}, 2)}, 0, false, true, false},
+      {"no key set, mode 0", {{0, 0, 3}}, {KeyRow{}}, 0, false, true, true},
+      {"no key set, mode 1", {{0, 0, 3}}, {modeOf(KeyRow{}, 1)}, 0, false, true, false},
+      {"no key set, mode 2", {{0, 0, 3}}, {modeOf(KeyRow{}, 2)}, 0, false, true, false},
       {"left or right, all", {{R, 0, 3}}, {leftOrRight}, 0, false, true, false},
       {"left or right, one or more", {{R, 0, 3}}, {modeOf(leftOrRight, 1)}, 0, false, true, true},
       {"left or right, exactly one", {{R, 0, 3}}, {modeOf(leftOrRight, 2)}, 0, false, true, true},
       {"right and any direction, exactly one",
        {{R, 0, 3}},
-       {modeOf(KeySpec{{{2, 1}, {9, 1}}}, 2)},
+       {modeOf(KeyRow{{{2, 1}, {9, 1}}}, 2)},
        0,
        false,
        true,
@@ -169,7 +169,7 @@ TEST_F(KeySequenceTest, Table) {
     m_Inputs[0] = cInputState();
     Feed(m_Inputs[0], c.script);
     std::vector<cKeyConditionData> conds;
-    for (const KeySpec& k : c.conds) conds.push_back(Key(k));
+    for (const KeyRow& k : c.conds) conds.push_back(Key(k));
     std::vector<cKeyConditionData*> pointers;
     for (auto& k : conds) pointers.push_back(&k);
     m_Scene.m_Switches.m_bLooseKeyStep = c.loose ? 1 : 0;
