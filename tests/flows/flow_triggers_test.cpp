@@ -370,4 +370,20 @@ TEST(FlowSwitchesTest, TakenFromTheProjectSettings) {
   }
 }
 
+TEST_F(TriggerTest, EdgeFlowAddedWhileItsKeyIsHeldWaitsForTheNextPress) {
+  m_Owner.Install();
+  cFlowData edge = Flow({Cmd("e", 0)});
+  edge.m_KeyConditions = {Key({{{11, 1}}})};
+  edge.m_bKeyLevel = 0;
+  InputFrame(0, B1);
+  std::vector<cFlowData> added = {edge};
+  m_Owner.SetFlows(added, true, -1);
+  InputFrame(0, B1);
+  InputFrame(0, B1);
+  EXPECT_TRUE(m_Calls.empty());
+  InputFrame(0, 0);
+  InputFrame(0, B1);
+  EXPECT_EQ(m_Calls.size(), 1u);
+}
+
 }  // namespace
