@@ -150,6 +150,12 @@ TEST(Startup, AGoodStartMakesTheFoldersAndReportsTheSystem) {
   EXPECT_EQ(g_nChosenBpp, 32);
   EXPECT_EQ(g_SoundSlots.size(), g_SoundDefs.size());
   EXPECT_GE(g_SoundDefs.size(), 17u);
+  // Shut down in order: every thread ended, nothing left to release.
+  EXPECT_EQ(thGame.m_hThread, nullptr);
+  EXPECT_EQ(cThread::CountAbandoned(), 0);
+  EXPECT_EQ(g_bGraphicsReady, 0);
+  UnInitGame();
+  EXPECT_EQ(g_bGraphicsReady, 0);
 }
 
 TEST(Startup, AStartFileThatDoesNotExistIsLoggedAndTheTitleComes) {
