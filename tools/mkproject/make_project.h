@@ -23,11 +23,12 @@ struct ProjectOptions {
   // The project folder: "data", or "default" for the pristine copy that
   // start-up copies when "data" is missing (nothing is then written to data\).
   std::string root = "data";
-  bool pictures = true;    // the bmp\ pictures
-  bool sounds = true;      // the wave\ sound effects
-  bool iniFile = true;     // "System.ini"
-  bool userData = false;   // user_data\: options (music off), save data, rankings
-  bool freeStage = false;  // "FreeStage" in System.ini names the test stage
+  bool pictures = true;      // the bmp\ pictures
+  bool sounds = true;        // the wave\ sound effects
+  bool iniFile = true;       // "System.ini"
+  bool userData = false;     // user_data\: options (music off), save data, rankings
+  bool freeStage = false;    // "FreeStage" in System.ini names the test stage
+  bool blendTables = false;  // bmp\hbt\hbt00.dat .. hbt23.dat, which 8-bit drawing needs
   // A 6 x 5 world map for walking tests (water round an island, a road, a
   // wall, a hidden wall, a stage that prompts at once, a manual replayable
   // stage, an area off the grid) and three challenge stages.
