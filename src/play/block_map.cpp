@@ -7,7 +7,8 @@
 cBlockMap g_BlockMap;
 
 bool StageSizeAcceptable(int32_t stageWidth, int32_t stageHeight) {
-  if (stageWidth < 1 || stageHeight < 1 || stageWidth > kMaxStageSide || stageHeight > kMaxStageSide) return false;
+  if (stageWidth < 1 || stageHeight < 1 || stageWidth > kMaxStageSide || stageHeight > kMaxStageSide)
+    return false;
   const int64_t rows = int64_t{stageHeight} + 2 * kMapMarginCells;
   return (rows << MapRowShift(stageWidth)) <= kMaxMapCells;
 }

@@ -6,9 +6,6 @@
 
 #include "core/log.h"
 #include "core/random.h"
-#include "play/block_map.h"
-#include "play/play_host.h"
-#include "play/play_pending.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_surface.h"
@@ -17,6 +14,9 @@
 #include "platform/input/virtual_keys.h"
 #include "platform/os/clock.h"
 #include "platform/os/messages.h"
+#include "play/block_map.h"
+#include "play/play_host.h"
+#include "play/play_pending.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
@@ -98,8 +98,8 @@ cGameScene::cGameScene(cGameManager& manager) : m_Manager(manager) {
   m_RankValues.assign(kRankCategoryCount, 0);
   g_SaveData.m_nBgm = 0;
   SetStepTable<cGameScene>({&cGameScene::StepFadeIn, &cGameScene::StepStartBanner, &cGameScene::StepPlay,
-                            &cGameScene::StepPauseMenu, &cGameScene::StepStageClear, &cGameScene::StepContinue,
-                            &cGameScene::StepGameOver, &cGameScene::StepFadeOut});
+                            &cGameScene::StepPauseMenu, &cGameScene::StepStageClear,
+                            &cGameScene::StepContinue, &cGameScene::StepGameOver, &cGameScene::StepFadeOut});
   m_nStep = -1;
 }
 
@@ -124,8 +124,9 @@ void cGameScene::Enter() {
   const cStageData& stage = g_StageData;
   for (int i = 0; i < kBackgroundSlots; ++i) {
     cPictureEntry& entry = g_PictureTable[kBackgroundSlot + i];
-    const cBackgroundData* layer =
-        static_cast<size_t>(i) < stage.m_Backgrounds.size() ? &stage.m_Backgrounds[static_cast<size_t>(i)] : nullptr;
+    const cBackgroundData* layer = static_cast<size_t>(i) < stage.m_Backgrounds.size()
+                                       ? &stage.m_Backgrounds[static_cast<size_t>(i)]
+                                       : nullptr;
     const std::string name = layer && layer->m_nKind == 0 ? layer->m_strPicture : std::string();
     std::snprintf(entry.szFileName, sizeof(entry.szFileName), "%s", name.c_str());
   }

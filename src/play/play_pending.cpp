@@ -6,13 +6,13 @@
 
 #include "core/log.h"
 #include "core/random.h"
+#include "platform/gfx/dd_blit.h"
+#include "platform/gfx/dd_device.h"
+#include "platform/input/input_state.h"
 #include "play/block_map.h"
 #include "play/game_scene.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
-#include "platform/gfx/dd_blit.h"
-#include "platform/gfx/dd_device.h"
-#include "platform/input/input_state.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
@@ -162,7 +162,9 @@ void DrawResultPanel(cGameScene&, int32_t, int32_t) { KV_NOT_BUILT("DrawResultPa
 
 void DrawSystemText(int32_t, int32_t, int32_t) { KV_NOT_BUILT("DrawSystemText"); }
 
-void DrawWordPicture(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { KV_NOT_BUILT("DrawWordPicture"); }
+void DrawWordPicture(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+  KV_NOT_BUILT("DrawWordPicture");
+}
 
 void DrawMenuArrow(int32_t, int32_t) { KV_NOT_BUILT("DrawMenuArrow"); }
 

@@ -3,10 +3,10 @@
 // the drawing of the stage are called from here.
 #include <algorithm>
 
+#include "platform/input/input_state.h"
 #include "play/game_scene.h"
 #include "play/play_host.h"
 #include "play/play_pending.h"
-#include "platform/input/input_state.h"
 
 namespace {
 

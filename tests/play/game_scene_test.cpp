@@ -1,17 +1,18 @@
 // The game-play scene's step machine, its lives and its game waits, on a
 // play host that records what the scene asks of the program.
+#include "play/game_scene.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "play/block_map.h"
-#include "play/game_scene.h"
-#include "play/play_host.h"
-#include "play/play_pending.h"
 #include "platform/input/input_state.h"
 #include "platform/input/virtual_keys.h"
+#include "play/block_map.h"
+#include "play/play_host.h"
+#include "play/play_pending.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
@@ -102,8 +103,9 @@ TEST_F(GameSceneTest, UseLifeFollowsTheReserve) {
     int32_t lives;
     bool result;
     int32_t after;
-  } cases[] = {{true, 0, true, 0}, {false, kUnlimitedLives, true, kUnlimitedLives}, {false, 0, false, 0},
-               {false, -3, false, -3}, {false, 3, true, 2}, {false, 1, true, 0}};
+  } cases[] = {{true, 0, true, 0},   {false, kUnlimitedLives, true, kUnlimitedLives},
+               {false, 0, false, 0}, {false, -3, false, -3},
+               {false, 3, true, 2},  {false, 1, true, 0}};
   for (const Case& c : cases) {
     host_.freeStage = c.freeStage;
     cSaveData save;
@@ -216,10 +218,10 @@ TEST_F(GameSceneTest, PauseMenuRowsAndCancel) {
     int32_t step;
     int closes;
   } cases[] = {
-      {2, false, 0, 1, kGameStepFadeOut, 0},     // back to the title
-      {2, true, 0, 1, kGameStepFadeOut, 1},      // free stage: the program closes
+      {2, false, 0, 1, kGameStepFadeOut, 0},      // back to the title
+      {2, true, 0, 1, kGameStepFadeOut, 1},       // free stage: the program closes
       {2, false, 2, 1, kGameStepStartBanner, 0},  // retry
-      {2, false, 0, 2, kGameStepPlay, 0},        // cancel: back where it was
+      {2, false, 0, 2, kGameStepPlay, 0},         // cancel: back where it was
   };
   for (const Case& c : cases) {
     manager_.m_nPlayMode = c.playMode;
@@ -245,8 +247,8 @@ TEST_F(GameSceneTest, PauseMenuRowsAndCancel) {
 TEST_F(GameSceneTest, PauseMenuHasThreeRowsOnlyWhereRetryIsOffered) {
   struct Case {
     int32_t playMode, retryOption, cleared, stage, rows;
-  } cases[] = {{0, 1, 1, 3, 3}, {0, 1, 0, 3, 2}, {0, 0, 1, 3, 2}, {1, 1, 1, 3, 3}, {1, 1, 1, 0, 2},
-               {1, 0, 1, 3, 2}, {2, 0, 0, 1, 3}, {3, 1, 1, 3, 2}};
+  } cases[] = {{0, 1, 1, 3, 3}, {0, 1, 0, 3, 2}, {0, 0, 1, 3, 2}, {1, 1, 1, 3, 3},
+               {1, 1, 1, 0, 2}, {1, 0, 1, 3, 2}, {2, 0, 0, 1, 3}, {3, 1, 1, 3, 2}};
   const cSystemData savedSystem = g_SystemData;
   for (const Case& c : cases) {
     manager_.m_nPlayMode = c.playMode;
@@ -264,7 +266,8 @@ TEST_F(GameSceneTest, PauseMenuHasThreeRowsOnlyWhereRetryIsOffered) {
     g_InputRecords[0].m_wDirection = 8;
     scene_->StepPauseMenu();
     // Down from "continue": to "retry" with three rows, round to the first with two.
-    EXPECT_EQ(scene_->m_nCursorRow, c.rows == 3 ? 2 : 0) << c.playMode << c.retryOption << c.cleared << c.stage;
+    EXPECT_EQ(scene_->m_nCursorRow, c.rows == 3 ? 2 : 0)
+        << c.playMode << c.retryOption << c.cleared << c.stage;
   }
   g_SystemData = savedSystem;
 }

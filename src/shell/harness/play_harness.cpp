@@ -55,7 +55,7 @@ const char kUsage[] =
 
 int KeyCode(const std::string& name) {
   static const std::map<std::string, int> keys = {
-      {"SPACE", VK_SPACE}, {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT}, {"UP", VK_UP}, {"DOWN", VK_DOWN},
+      {"SPACE", VK_SPACE}, {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT}, {"UP", VK_UP},        {"DOWN", VK_DOWN},
       {"F1", VK_F1},       {"F2", VK_F2},     {"F3", VK_F3},       {"RETURN", VK_RETURN}};
   auto it = keys.find(name);
   if (it != keys.end()) return it->second;
