@@ -93,6 +93,9 @@ bool SetStage(cGameScene& scene, int32_t bRestart, int32_t bMusic) {
     g_BlockMap.At(block.m_nCellX + kMapMarginCells, block.m_nCellY + kMapMarginCells).m_Block = block;
   }
   scene.m_CharaSubSteps.assign(size_t(subSteps), 1);
+  // The presentation paces frames by this rate and divides by it: a stage
+  // stored with none runs at 60.
+  scene.m_Manager.m_nFps = stage.m_nFps > 0 ? stage.m_nFps : 60;
   if (bMusic || !bRestart) RequestBgm(stage.m_nBgm, stage.m_bBgmLoop);
   scene.m_Manager.m_nBgm = 0;
   if (g_InputRecords.empty()) g_InputRecords.resize(1);

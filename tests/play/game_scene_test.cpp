@@ -307,6 +307,17 @@ TEST_F(GameSceneTest, DamagedStageSizesAreRefusedAndTheSceneStaysInert) {
   EXPECT_FALSE(g_BlockMap.m_Cells.empty());
 }
 
+TEST_F(GameSceneTest, StageFrameRateBecomesTheManagersAndNeverZero) {
+  struct Case {
+    int32_t stored, used;
+  } cases[] = {{60, 60}, {30, 30}, {120, 120}, {0, 60}, {-7, 60}};
+  for (const Case& c : cases) {
+    g_StageDataCopy.m_nFps = c.stored;
+    ASSERT_TRUE(SetStage(*scene_, 1, 0));
+    EXPECT_EQ(manager_.m_nFps, c.used) << c.stored;
+  }
+}
+
 TEST_F(GameSceneTest, FailedEntryClosesOnceAndStepsNothing) {
   // No graphics device here: the pictures of Enter cannot be loaded.
   scene_ = std::make_unique<cGameScene>(manager_);
