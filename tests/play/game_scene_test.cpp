@@ -301,10 +301,12 @@ TEST_F(GameSceneTest, DamagedStageSizesAreRefusedAndTheSceneStaysInert) {
     EXPECT_FALSE(SetStage(*scene_, 0, 0)) << c.w << "x" << c.h;
     EXPECT_TRUE(g_BlockMap.m_Cells.empty());
   }
-  g_StageData.m_nWidth = 20;
-  g_StageData.m_nHeight = 15;
-  EXPECT_TRUE(SetStage(*scene_, 0, 0));
-  EXPECT_FALSE(g_BlockMap.m_Cells.empty());
+  for (Case c : {Case{20, 15}, Case{1000, 200}, Case{8000, 100}}) {
+    g_StageData.m_nWidth = c.w;
+    g_StageData.m_nHeight = c.h;
+    EXPECT_TRUE(SetStage(*scene_, 0, 0)) << c.w << "x" << c.h;
+    EXPECT_EQ(g_BlockMap.m_nRows, c.h + 20);
+  }
 }
 
 TEST_F(GameSceneTest, StageFrameRateBecomesTheManagersAndNeverZero) {
