@@ -17,6 +17,7 @@
 #include "play/block_map.h"
 #include "play/play_host.h"
 #include "play/play_pending.h"
+#include "project/option_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
@@ -363,8 +364,9 @@ void cGameScene::StepPauseMenu() {
 void cGameScene::StepStageClear() {
   const cStageData& stage = g_StageDataCopy.m_bLoaded ? g_StageDataCopy : g_StageData;
   const bool automatic = stage.m_bSkipResult != 0;
-  // The entry mode of the options: 0 and 1 register by F3, 2 and 3 by the decide button.
-  const int32_t entryMode = 0;
+  // The ranking entry mode of the options: 0 and 1 register by F3, 2 and 3
+  // with the decide button.
+  const int32_t entryMode = g_OptionData.m_nRankingMode;
   if (!automatic) {
     if (CheckPauseKey()) {
       m_nSubStep = 0;
