@@ -122,6 +122,7 @@ void cGameScene::Frame() {
 void cGameScene::Enter() {
   m_RankPlaces.resize(kRankCategoryCount, 0);
   m_RankValues.resize(kRankCategoryCount, 0);
+  SelectChipSurfaces();
   const cStageData& stage = g_StageData;
   for (int i = 0; i < kBackgroundSlots; ++i) {
     cPictureEntry& entry = g_PictureTable[kBackgroundSlot + i];
@@ -220,6 +221,13 @@ void cGameScene::DrawHero(bool bFrozen) {
   if (!UseLife(g_SaveData)) {
     m_nStep = kGameStepGameOver;
     return;
+  }
+  const cStageData& stage = g_StageDataCopy.m_bLoaded ? g_StageDataCopy : g_StageData;
+  if (stage.m_bCarryIn) {
+    for (int group = 0; group < kSavedFlagCount; ++group)
+      if (static_cast<size_t>(group) < g_SystemData.m_CarryResetFlags.size() &&
+          g_SystemData.m_CarryResetFlags[static_cast<size_t>(group)])
+        g_SaveData.SetSavedFlag(group, 0);
   }
   RestoreStageStart(*this, false);
   if (m_Manager.m_nPlayMode == 0 && g_SystemData.m_bStoryContinue) {

@@ -130,6 +130,8 @@ bool CheckReplayHotkeys(cGameScene&) {
 
 void ClearReplays() { KV_NOT_BUILT("ClearReplays"); }
 
+void SelectChipSurfaces() { KV_NOT_BUILT("SelectChipSurfaces"); }
+
 bool BuildShotCells(cGameScene&) {
   KV_NOT_BUILT("BuildShotCells");
   return true;
