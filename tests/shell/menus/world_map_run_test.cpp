@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/input/input_state.h"
 #include "platform/os/messages.h"
+#include "project/ranking_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/stage_load.h"
@@ -206,6 +209,10 @@ class MenuRunTest : public ::testing::Test {
     SetSaveTimeSource(&FixedTime);
   }
   void TearDown() override {
+    if (HasFailure()) {
+      const auto log = kvtest::ReadBytes(dir_.File("Report_Game.txt"));
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(log.size()), reinterpret_cast<const char*>(log.data()));
+    }
     SetSceneMakerForTests(nullptr);
     SetMenuServices(nullptr);
     SetSaveTimeSource(nullptr);
@@ -532,6 +539,120 @@ TEST_F(MenuRunTest, StageSelectRowsFileNamesAndRememberedRow) {
   for (const auto& box : host_->boxes().Boxes())
     told = told || box.text == "ステージファイル data\\stg4\\c07-1.stg4 が読み込めません！";
   EXPECT_TRUE(told);
+}
+
+// Damaged or changed data: a start cell off the grid, a damaged ranking file
+// of the stage under the hero, a stage the save data stands on that is gone,
+// a challenge record list shorter than the stages opened.
+TEST_F(MenuRunTest, StartCellOffTheGridAndADamagedRankingFile) {
+  // The ranking of the test stage: a good file cut short, its list count
+  // far past the bytes that are left.
+  {
+    kvtest::ScopedChdir cwd(dir_.path());
+    cRankingData fresh;
+    fresh.SetDefaults();
+    std::filesystem::create_directories("user_data/story");
+    ASSERT_TRUE(SaveRankingFile(fresh, 0, "data\\stg4\\Test."));
+  }
+  std::string stored;
+  ASSERT_TRUE(MakeRankingPath(stored, 0, "data\\stg4\\Test."));
+  std::replace(stored.begin(), stored.end(), '\\', '/');
+  std::vector<unsigned char> bytes = kvtest::ReadBytes(dir_.File(stored));
+  ASSERT_EQ(bytes.size(), 2096u);
+  ASSERT_EQ(bytes[12], kRankingListCount);  // the list count follows the 12-byte head
+  bytes[12] = bytes[13] = bytes[14] = 0xFF;
+  bytes[15] = 0x7F;
+  bytes.resize(100);
+  {
+    FILE* f = std::fopen(dir_.File(stored).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  run_.start = [] {
+    g_SaveData.ResetProgress();
+    g_SaveData.m_nMapX = 2;
+    g_SaveData.m_nMapY = 2;
+    g_SaveData.m_bRankingView = 1;
+    g_SystemData.m_Rankings[0].m_bRanking = 1;
+    g_SystemData.m_Rankings[0].m_Categories = {1, 1, 0, 0, 0};
+    g_GameManager.m_nPlayMode = 0;
+    g_GameManager.m_bRankingOn = 1;
+  };
+  run_.actions = {
+      {1, 1, R, 0, [](cSceneBase* s) { EXPECT_EQ(s->m_nStep, 2); }},
+      {1, 2, 0, kMenuButtonRankingNext, nullptr},
+      {1, 2, 0, kMenuButtonRankingView, [](cSceneBase*) { EXPECT_EQ(g_SaveData.m_bRankingView, 0); }},
+      {1, 2, 0, X, [](cSceneBase* s) { EXPECT_EQ(s->m_nStep, 1); }},
+  };
+  EXPECT_EQ(Play(), 0);
+  ASSERT_EQ(run_.next, run_.actions.size()) << "the run stopped before the last press";
+  EXPECT_EQ(g_RankingData.m_Lists.size(), 5u);
+  EXPECT_TRUE(Has(kMenuSeRanking));
+
+  // A start cell off the grid: brought onto the nearest cell.
+  DriverRun again;
+  again.start = [] {
+    g_SaveData.ResetProgress();
+    g_SaveData.m_nMapX = 40;
+    g_SaveData.m_nMapY = -7;
+    g_GameManager.m_nPlayMode = 0;
+  };
+  again.actions = {
+      {1, 1, 0, 0,
+       [](cSceneBase*) {
+         EXPECT_EQ(Column(), 5);
+         EXPECT_EQ(Row(), 0);
+       }},
+      {1, 1, L, 0, [](cSceneBase*) { EXPECT_EQ(Column(), 5); }},  // water: refused
+  };
+  run_ = again;
+  EXPECT_EQ(Play(), 0);
+  EXPECT_EQ(run_.next, run_.actions.size());
+}
+
+TEST_F(MenuRunTest, AStoryStandingOnAStageThatIsGoneClosesWithTheMessage) {
+  std::filesystem::remove(dir_.File("data/stg4/Test.stg4_001"));
+  run_.start = [] {
+    g_SaveData.ResetProgress();
+    g_SaveData.m_nMapX = 3;
+    g_SaveData.m_nMapY = 2;
+    g_GameManager.m_nPlayMode = 0;
+  };
+  // Nothing to press: the fade-in tries the stage at once.
+  run_.actions = {{kSceneGame, kAnyStep, 0, 0, nullptr}};
+  EXPECT_EQ(Play(), 0);
+  EXPECT_EQ(run_.games, 0);
+  bool told = false;
+  for (const auto& box : host_->boxes().Boxes())
+    told = told || box.text == "ステージファイル data\\stg4\\Test.stg4 が読み込めません！";
+  EXPECT_TRUE(told);
+  EXPECT_LT(host_->frames().count(), 200u) << "the close did not end the run";
+}
+
+TEST_F(MenuRunTest, ChallengeRecordsShorterThanTheStagesOpened) {
+  run_.startScene = kSceneStageSelect;
+  run_.start = [] {
+    g_SaveData.ResetProgress();
+    g_SaveData.m_nUnlockedChallenges = 3;
+    g_SaveData.m_Challenges.assign(1, cSaveIntPair());
+    g_SystemData.m_bAllChallengesOpen = 0;
+    g_SystemData.m_bChallengeShowsBest = 1;
+    g_GameManager.m_nPlayMode = 1;
+    g_GameManager.m_nSelectRow = 30;  // from a longer list
+    g_GameManager.m_nSelectTop = 25;
+  };
+  run_.actions = {
+      {3, 1, 0, 0,
+       [](cSceneBase* s) {
+         EXPECT_EQ(Row(), 2);
+         EXPECT_EQ(static_cast<cStageSelectScene*>(s)->m_nListTop, 0);
+       }},
+      {3, 1, U, 0, [](cSceneBase*) { EXPECT_EQ(Row(), 1); }},
+      {3, 1, 0, X, nullptr},
+  };
+  EXPECT_EQ(Play(), 0);
+  EXPECT_EQ(run_.next, run_.actions.size());
 }
 
 }  // namespace
