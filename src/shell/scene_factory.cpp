@@ -1,5 +1,6 @@
-// The scene objects the manager makes. Scenes whose frames are not built yet
-// are empty scenes: they draw nothing and never leave.
+// The scene objects the manager makes: the world map, its menu, the stage
+// select and the game-play scene, and for the scenes whose frames are not
+// built yet empty scenes that draw nothing and never leave.
 #include "shell/scene_factory.h"
 
 #include <new>
@@ -8,6 +9,7 @@
 #include "shell/menus/stage_select_scene.h"
 #include "shell/menus/world_map_menu_scene.h"
 #include "shell/menus/world_map_scene.h"
+#include "shell/shell_play_host.h"
 
 namespace {
 SceneMaker g_SceneMakerForTests = nullptr;
@@ -24,8 +26,9 @@ cSceneBase* CreateScene(int scene) {
       return new (std::nothrow) cWorldMapMenuScene();
     case kSceneStageSelect:
       return new (std::nothrow) cStageSelectScene();
+    case kSceneGame:
+      return CreateGameScene(g_GameManager);
     case kSceneTitle:   // title
-    case kSceneGame:    // game play
     case kSceneOption:  // options
       return new (std::nothrow) cEmptyScene(scene);
     default:
