@@ -11,10 +11,12 @@
 #include "core/data_record.h"
 #include "platform/input/key_config.h"
 #include "projcheck/project_check.h"
+#include "projcheck/settings_readers.h"
 #include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/stage_load.h"
+#include "shell/boot_settings.h"
 #include "support/temp_dir.h"
 #include "tools_fixture.h"
 
@@ -215,3 +217,42 @@ TEST(ProjcheckDumpTest, SettingsReadersPlugIn) {
 }
 
 }  // namespace
+
+// With the shell's readers installed, the settings files show what start-up
+// reads from them; an unreadable "System.ini" is refused and its defaults shown.
+TEST(ProjcheckDumpTest, SettingsFilesShowWhatStartUpReads) {
+  TempDir dir;
+  const std::string root = kvtest::MakeFixture(dir);
+  ASSERT_FALSE(root.empty());
+  const std::string ini =
+      "Direct3D=0\r\nWindowMode=1\r\nBpp=16\r\nFreeStage=data\\stg4\\a.stg4_001\r\nExit\r\n";
+  kvtest::WriteBytes(root + "/System.ini", Bytes(ini.begin(), ini.end()));
+  {
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::create_directories(root + "/user_data");
+    std::filesystem::current_path(root);
+    cBootSettings boot;
+    boot.m_nDrawMode = 1;
+    boot.m_bDontAsk = 1;
+    EXPECT_TRUE(boot.SaveFile("user_data\\Boot.dat"));
+    std::filesystem::current_path(back);
+  }
+  projcheck::InstallShellSettingsReaders();
+  std::string out;
+  projcheck::CheckCounts counts;
+  projcheck::CheckProject(root, &out, &counts);
+  EXPECT_TRUE(Has(out, "Direct3D=0 WindowMode=1 Bpp=16")) << out;
+  EXPECT_TRUE(Has(out, "FreeStage=\"data\\stg4\\a.stg4_001\"")) << out;
+  EXPECT_FALSE(Has(out, "no reader installed")) << out;
+  EXPECT_TRUE(Has(out, "m_nDrawMode=1")) << out;
+
+  const std::string broken = "Direct3D=0\n";  // no closing "Exit"
+  kvtest::WriteBytes(root + "/System.ini", Bytes(broken.begin(), broken.end()));
+  out.clear();
+  projcheck::CheckProject(root, &out, &counts);
+  EXPECT_TRUE(Has(out, "unreadable: these are the defaults start-up uses")) << out;
+  EXPECT_TRUE(Has(out, "the reader refuses it")) << out;
+  projcheck::SetSettingsReader(projcheck::FileKind::kIni, nullptr);
+  projcheck::SetSettingsReader(projcheck::FileKind::kBoot, nullptr);
+  projcheck::SetSettingsReader(projcheck::FileKind::kWindow, nullptr);
+}

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "projcheck/project_check.h"
+#include "projcheck/settings_readers.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 || std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help") {
     std::fputs("usage: projcheck PATH   (a project folder or one data file)\n", argc == 2 ? stdout : stderr);
     return argc == 2 ? 0 : 2;
   }
+  projcheck::InstallShellSettingsReaders();
   std::string out;
   projcheck::CheckCounts counts;
   const bool ok = projcheck::CheckPath(argv[1], &out, &counts);
