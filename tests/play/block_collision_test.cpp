@@ -52,6 +52,25 @@ TEST_F(BlockCollisionTest, LandingLiftsTheFeetOntoTheCellAbove) {
   }
 }
 
+TEST_F(BlockCollisionTest, BlockHitsStartTheFlowsOfTheirTriggers) {
+  TestChara c;
+  for (int trigger = 9; trigger <= 15; ++trigger) {
+    cFlowData& flow = c.m_CharaData.m_Flows.emplace_back();
+    flow.m_nTrigger = static_cast<int8_t>(trigger);
+    cCommandData& command = flow.m_Commands.emplace_back();
+    command.m_nKind = 2;
+    command.m_nTime = 10;
+  }
+  c.SetFlows(c.m_CharaData.m_Flows, false, 0);
+  Place(c, CellX(5), CellY(20) - 22, 16, 24);
+  c.m_dVY = 3.0;
+  CollideMapY(c);
+  std::vector<int> running;
+  for (const cFlowInstance& flow : c.m_Flows)
+    if (flow.m_bRunning) running.push_back(flow.m_pFlow->m_nTrigger);
+  EXPECT_EQ(running, (std::vector<int>{9, 13, 15}));
+}
+
 TEST_F(BlockCollisionTest, WallPushes) {
   Block(12, 18);  // a wall cell at map dots 704..735 x 896..927
   struct Case {

@@ -337,3 +337,25 @@ TEST_F(CharaBaseTest, BlockPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CharaBaseTest, CopiesRunTheirOwnFlows) {
+  TestChara c;
+  c.m_CharaData.m_Flows.resize(2);
+  for (cFlowData& flow : c.m_CharaData.m_Flows) flow.m_Commands.emplace_back().m_nKind = 2;
+  c.SetFlows(c.m_CharaData.m_Flows, false, 0);
+  std::vector<TestChara> list;
+  list.push_back(c);
+  list.push_back(c);  // the first one moves when the list grows
+  for (const TestChara& copy : list) {
+    ASSERT_EQ(copy.m_Flows.size(), 2u);
+    EXPECT_EQ(copy.m_Flows[1].m_pFlow, &copy.m_CharaData.m_Flows[1]);
+    EXPECT_EQ(copy.m_Flows[1].m_Commands[0].m_pCommand, &copy.m_CharaData.m_Flows[1].m_Commands[0]);
+  }
+  TestChara assigned;
+  assigned = c;
+  EXPECT_EQ(assigned.m_Flows[0].m_pFlow, &assigned.m_CharaData.m_Flows[0]);
+}
+
+}  // namespace

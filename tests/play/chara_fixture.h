@@ -66,7 +66,7 @@ class CharaTest : public PlayFieldTest {
     g_StageData.Reset();
     g_Players.clear();
     g_CharaHooks = cCharaHooks{};
-    g_CharaHooks.m_pTriggerFlows = [](cCharaBase&, int32_t t) { Triggers().push_back(t); };
+    g_CharaHooks.m_pTriggerSeen = [](cCharaBase&, int32_t t) { Triggers().push_back(t); };
     g_CharaHooks.m_pRequestUserSe = [](int32_t s) { Sounds().push_back(s); };
     Triggers().clear();
     Sounds().clear();

@@ -34,7 +34,7 @@ HeroRig::HeroRig(int subSteps) : m_p(new HeroRigState) {
   g_DatabaseSet.AnimeSets().front().SetDefaults();
   g_StageData.Reset();
   g_CharaHooks = cCharaHooks{};
-  g_CharaHooks.m_pStepHeroFlows = StepHeroControls;
+  g_CharaHooks.m_pHeroControls = StepHeroControls;
   g_HeroControls = cHeroControls{};
 
   g_Players.assign(1, cPlayer{});

@@ -28,11 +28,8 @@ void LogUnsetOnce(bool& logged, const char* what) {
 }  // namespace
 
 void FireTrigger(cCharaBase& chara, int32_t trigger) {
-  static bool logged = false;
-  if (g_CharaHooks.m_pTriggerFlows)
-    g_CharaHooks.m_pTriggerFlows(chara, trigger);
-  else
-    LogUnsetOnce(logged, "trigger routine");
+  chara.TriggerFlows(trigger);
+  if (g_CharaHooks.m_pTriggerSeen) g_CharaHooks.m_pTriggerSeen(chara, trigger);
 }
 
 void RequestCharaSe(int32_t sound) {
@@ -88,17 +85,22 @@ cCharaBase* FindCharaByKey(int32_t key) {
   }
 }
 
-cCharaBase::cCharaBase() {
-  m_GroupBusy.assign(kFlowGroupCount, 0);
-  m_GroupEnded.assign(kFlowGroupCount, 0);
-  m_GroupStarted.assign(kFlowGroupCount, 0);
-  m_Vars.assign(kCharaVarCount, 0);
+cCharaBase::cCharaBase(const cCharaBase& other)
+    : cGameObject(other), cFlowOwner(other), cCharaBaseFields(other) {
+  RelinkFlows();
+}
+
+cCharaBase& cCharaBase::operator=(const cCharaBase& other) {
+  CopyState(other);
+  return *this;
 }
 
 void cCharaBase::CopyState(const cCharaBase& other) {
   if (&other == this) return;
   AssignCommon(other);
+  static_cast<cFlowOwner&>(*this) = static_cast<const cFlowOwner&>(other);
   static_cast<cCharaBaseFields&>(*this) = static_cast<const cCharaBaseFields&>(other);
+  RelinkFlows();
 }
 
 void cCharaBase::Setup(const cCharaData* definition, double spawnX, double spawnY, int16_t copyIndex) {
@@ -113,9 +115,9 @@ void cCharaBase::Setup(const cCharaData* definition, double spawnX, double spawn
       first.m_Targeters.push_back(this);
   }
   m_nFlowSerial = 0;
-  m_GroupBusy.assign(kFlowGroupCount, 0);
-  m_GroupEnded.assign(kFlowGroupCount, 0);
-  m_GroupStarted.assign(kFlowGroupCount, 0);
+  m_GroupBusy.assign(kFlowGroupSlots, 0);
+  m_GroupEnded.assign(kFlowGroupSlots, 0);
+  m_GroupStarted.assign(kFlowGroupSlots, 0);
 
   m_dSpawnX = spawnX;
   m_dSpawnY = spawnY;

@@ -8,6 +8,7 @@
 #include <list>
 #include <vector>
 
+#include "flows/flow_owner.h"
 #include "play/display/anim_sequencer.h"
 #include "play/objects/game_object.h"
 #include "project/chara_data.h"
@@ -19,11 +20,6 @@ class cInputState;
 class cKeyConditionData;
 struct cMapCell;
 struct DDSURFACEDATA;
-
-// Stands in for the flow run time's instance of one flow until that type is
-// in place; the vector stays parallel to the definition copy's flow list.
-struct cFlowInstancePlaceholder {};
-using cCharaFlowInstance = cFlowInstancePlaceholder;
 
 // The part of a jump command's instance that the jumps read and write. The
 // jump command's start handler fills the time and the speed.
@@ -100,24 +96,17 @@ struct cColourChange {
   int32_t m_nColour = 0;
 };
 
-constexpr int32_t kFlowGroupCount = 27;
 constexpr int32_t kCharaVarCount = 9;
 constexpr int32_t kGaugeTimer = 120;
 constexpr int32_t kGaugeBarDots = 50;
 
-// Every field of the character base, copied as one by CopyState.
+// Every field of the character base, copied as one by CopyState; the flows
+// and their group flags are the flow owner's.
 struct cCharaBaseFields {
   cCharaBase* m_pTarget = nullptr;
   std::vector<cCharaBase*> m_Targeters;
   std::vector<cShot*> m_HomingShots;
   cCharaData m_CharaData;
-  int32_t m_nFlowSerial = 0;
-  std::vector<cCharaFlowInstance> m_Flows;
-  std::vector<uint8_t> m_GroupBusy;
-  std::vector<uint8_t> m_GroupEnded;
-  std::vector<uint8_t> m_GroupStarted;
-  int32_t m_bGroupsChanged = 0;
-  int32_t m_bFlowsRemoved = 0;
   double m_dSpawnX = 0.0;
   double m_dSpawnY = 0.0;
   int32_t m_bMoved = 0;
@@ -168,12 +157,23 @@ struct cCharaBaseFields {
   int32_t m_bActivated = 0;
 };
 
-class cCharaBase : public cGameObject, public cCharaBaseFields {
+class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseFields {
  public:
-  cCharaBase();
-  cCharaBase(const cCharaBase& other) = default;
-  cCharaBase& operator=(const cCharaBase& other) = default;
+  cCharaBase() = default;
+  // Copies link their flows to their own definition copy.
+  cCharaBase(const cCharaBase& other);
+  cCharaBase& operator=(const cCharaBase& other);
   ~cCharaBase() override = default;
+
+  // What the flows read of the character.
+  std::vector<cFlowData>& FlowDefinitions() override { return m_CharaData.m_Flows; }
+  int32_t FlowCloneIndex() const override { return m_nCloneIndex; }
+  bool FlowFacingRight() const override { return m_bFacingRight != 0; }
+  int32_t FlowInputPlayer() const override { return m_nController == 0 ? m_nPlayerNo : 0; }
+  void RemoveAnimeLayers(int32_t flowKey) override;
+  void RemoveAllAnimeLayers() override { m_AnimeLayers.clear(); }
+  bool FlowPassShouldEnd() override { return m_nHp <= 0; }
+  cCharaBase* AsChara() override { return this; }
 
   void AdjustYForZoom(int32_t newZoom, int32_t oldZoom) override { AdjustYForSizeChange(newZoom, oldZoom); }
   void SetCenter(double x, double y) override;
@@ -221,7 +221,6 @@ class cCharaBase : public cGameObject, public cCharaBaseFields {
 
   bool CheckKeyCondition(const cInputState& input, const cKeyConditionData& condition) const;
 
-  void RemoveAnimeLayers(int32_t flowKey);
   void FinishAnimeLayers(int32_t flowKey);
   void KeepAnimeLayers(int32_t flowKey);
   int32_t SelectAnimeLayer(bool advance);

@@ -1,6 +1,6 @@
-// What the characters reach of the game scene and of the flow run time. The
-// scene and the flows install their routines here; a routine left unset does
-// nothing (and logs once), so the characters also run alone in tests.
+// What the characters reach of the game scene and of parts still to come.
+// The scene installs its routines here; a routine left unset does nothing
+// (and logs once), so the characters also run alone in tests.
 #pragma once
 #include <cstdint>
 
@@ -11,8 +11,8 @@ struct cChipGraphic;
 struct DDSURFACEDATA;
 
 struct cCharaHooks {
-  // Fires a trigger number on the character's flows.
-  void (*m_pTriggerFlows)(cCharaBase& chara, int32_t trigger) = nullptr;
+  // Told of every trigger the collision fires on a character's flows.
+  void (*m_pTriggerSeen)(cCharaBase& chara, int32_t trigger) = nullptr;
   // Sound request of a user sound (Sound database entry).
   void (*m_pRequestUserSe)(int32_t sound) = nullptr;
   // The computer characters in list order, for FindCharaByKey: null past the end.
@@ -21,9 +21,9 @@ struct cCharaHooks {
   bool (*m_pIsOverlappingBlockChara)(cCharaBase& chara) = nullptr;
   // Clears the movement velocity of a command instance on arrival.
   void (*m_pClearMoveVelocity)(cCommandInstance* instance) = nullptr;
-  // Steps the hero's flow instances in a flow pass; 1 when the pass must end
-  // at once because the hero ran out of HP.
-  int32_t (*m_pStepHeroFlows)(cPlayer& hero, bool deathOnly) = nullptr;
+  // The hero's own controls, run in its flow pass after its flows while the
+  // movement commands are not in place; 1 ends the pass as a death would.
+  int32_t (*m_pHeroControls)(cPlayer& hero, bool deathOnly) = nullptr;
   // The per-pass flow preparation of a character.
   void (*m_pPrepareFlowPass)(cCharaBase& chara) = nullptr;
   // The renderer of a running character effect: draws the chip (a null target

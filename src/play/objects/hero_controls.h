@@ -1,6 +1,7 @@
 // The hero's own controls while no flow run time steers it: the player's
 // input walks, runs and jumps the hero through the operations a project's
-// movement and jump commands use. Installed as the hero's flow step.
+// movement and jump commands use. Installed as the hero's controls while
+// those commands are not in place.
 #pragma once
 #include <cstdint>
 

@@ -72,9 +72,7 @@ void cPlayer::Init(int32_t key, const cCharaData& definition, double spawnX, dou
   m_bFell = 0;
   BuildHitBoxes();
   m_Contacts.clear();
-  // The flow run time installs the definition's flows; its instances stay
-  // parallel to the definition's flow list.
-  m_Flows.assign(m_CharaData.m_Flows.size(), cCharaFlowInstance{});
+  SetFlows(m_CharaData.m_Flows, false, 0);
 }
 
 cHeroSize cPlayer::BodySize(bool floating) const {
@@ -278,15 +276,11 @@ int32_t cPlayer::RunFlows(bool deathOnly) {
   if (m_nCountdown > 0) --m_nCountdown;
   if (g_CharaHooks.m_pPrepareFlowPass) g_CharaHooks.m_pPrepareFlowPass(*this);
 
-  if (g_CharaHooks.m_pStepHeroFlows) {
-    if (g_CharaHooks.m_pStepHeroFlows(*this, deathOnly)) return 1;
-  } else {
-    static bool logged = false;
-    if (!logged) {
-      logged = true;
-      LogLine("hero: no flow run time installed");
-    }
-  }
+  m_bDeathPass = deathOnly;
+  m_bPassEnded = 0;
+  RunFlowPass(deathOnly);
+  if (m_bPassEnded) return 1;
+  if (g_CharaHooks.m_pHeroControls && g_CharaHooks.m_pHeroControls(*this, deathOnly)) return 1;
 
   ++m_nPassCount;
   if (!m_bMoved && m_dMoveVX == 0 && m_dMoveVY == 0) m_Anim.ChangePattern(m_bFloating ? 2 : 0, false);
@@ -367,6 +361,12 @@ void cPlayer::StartJump(cJumpControl& jump) {
     }
   }
   m_bJumpHandled = 1;
+}
+
+bool cPlayer::FlowPassShouldEnd() {
+  if (m_bDeathPass || m_nHp > 0) return false;
+  m_bPassEnded = 1;
+  return true;
 }
 
 bool cPlayer::IsNotInContactList(int32_t itemKey) const {

@@ -82,6 +82,9 @@ class cPlayer : public cCharaBase {
   int32_t m_bFell = 0;
   // The last-block-hit cell of the previous frame.
   cMapCell* m_pPrevLastHitCell = nullptr;
+  // The flow pass being run is a death pass; it ended early.
+  int32_t m_bDeathPass = 0;
+  int32_t m_bPassEnded = 0;
 
   cPlayer() = default;
   cPlayer(const cPlayer& other) = default;
@@ -96,6 +99,9 @@ class cPlayer : public cCharaBase {
   int32_t MoveX() override;
   int32_t MoveY() override;
   int32_t RunFlows(bool deathOnly) override;
+  // A pass that is not a death pass ends when the hero has no HP left.
+  bool FlowPassShouldEnd() override;
+  int32_t FlowInputPlayer() const override { return m_nPlayerNo; }
   void StartJump(cJumpControl& jump) override;
 
   // The definition is the hero's placement; the spawn point is its cell's.
