@@ -123,6 +123,9 @@ class cPlayer : public cCharaBase {
   // Drawing (player_draw.cpp).
   void DrawWithHitBoxes(DDSURFACEDATA* target, bool noAdvance);
   void DrawViewOverlay(DDSURFACEDATA* target);
+  // Where the view's part of the spotlight mask begins: the hole on the hero,
+  // or ahead of it by its sight in modes 2 and 4, never off the mask.
+  void ViewOverlaySource(int32_t maskW, int32_t maskH, int32_t& sx, int32_t& sy) const;
 };
 
 // The heroes of the run; hero 0 is the one others aim at and follow.

@@ -54,15 +54,19 @@ void cPlayer::DrawWithHitBoxes(DDSURFACEDATA* target, bool noAdvance) {
   }
 }
 
-void cPlayer::DrawViewOverlay(DDSURFACEDATA* target) {
+void cPlayer::ViewOverlaySource(int32_t maskW, int32_t maskH, int32_t& sx, int32_t& sy) const {
   const int32_t mode = m_CharaData.m_nViewMode;
-  if (!target || mode == 0) return;
-  DDSURFACEDATA* mask = &g_Surfaces[kSlotSpotlightMask];
-  const int32_t w = mask->nWidth;
-  const int32_t h = mask->nHeight;
-  int32_t sx = w / 2 - (m_nDrawW >> 1) - m_rcScreen.m_nLeft;
+  sx = maskW / 2 - (m_nDrawW >> 1) - m_rcScreen.m_nLeft;
   if (mode == 2 || mode == 4) sx += FacingSign() * (m_nDrawW >> 1) - FacingSign() * m_nSightDots;
-  sx = HoldWithin(sx, w - 640);
-  const int32_t sy = HoldWithin(h / 2 - (m_nDrawH >> 1) - m_rcScreen.m_nTop, h - 480);
+  sx = HoldWithin(sx, maskW - 640);
+  sy = HoldWithin(maskH / 2 - (m_nDrawH >> 1) - m_rcScreen.m_nTop, maskH - 480);
+}
+
+void cPlayer::DrawViewOverlay(DDSURFACEDATA* target) {
+  if (!target || m_CharaData.m_nViewMode == 0) return;
+  DDSURFACEDATA* mask = &g_Surfaces[kSlotSpotlightMask];
+  int32_t sx = 0;
+  int32_t sy = 0;
+  ViewOverlaySource(mask->nWidth, mask->nHeight, sx, sy);
   DDBlt(target, 0, 0, 640, 480, mask, sx, sy, 1);
 }
