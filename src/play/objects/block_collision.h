@@ -10,8 +10,8 @@
 class cCharaBase;
 struct cMapCell;
 
-constexpr int32_t kCollideNone = 0;
-constexpr int32_t kCollideDies = 2;
+constexpr int32_t kCollideNone = 0;  // kPassNothing
+constexpr int32_t kCollideDies = 2;  // kPassDies
 
 // Hit value of one cell for a side: 0 none, 1 solid, 2 deadly.
 int32_t BlockHitValue(const cMapCell& cell, int32_t side);

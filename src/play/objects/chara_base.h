@@ -89,6 +89,16 @@ struct cCharaEffectState {
   void Start(int16_t effect, int32_t direction, int32_t repeat);
 };
 
+// What the collision and contact passes report: nothing, the stage was
+// cleared, the character must die. The characters' own steps also report
+// leaving the stage across x or y (remove) and falling out of it.
+constexpr int32_t kPassNothing = 0;
+constexpr int32_t kPassCleared = 1;
+constexpr int32_t kPassDies = 2;
+constexpr int32_t kMoveLeftStageX = 4;
+constexpr int32_t kMoveFell = 7;
+constexpr int32_t kMoveLeftStageY = 8;
+
 // A colour change of the drawing: on, and the colour number whose pair of
 // colours the colour-change table gives.
 struct cColourChange {

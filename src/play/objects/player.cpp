@@ -245,7 +245,7 @@ int32_t cPlayer::MoveY() {
   }
   const int32_t code = StepY(m_bFloating ? 0 : 2);
   FollowScrollY();
-  if (!m_bFloating && (code == kEdgeMarginBelow || code == kEdgeBottom)) return 7;
+  if (!m_bFloating && (code == kEdgeMarginBelow || code == kEdgeBottom)) return kMoveFell;
   return code;
 }
 
