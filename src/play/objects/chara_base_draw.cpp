@@ -98,6 +98,8 @@ void cCharaBase::Draw(DDSURFACEDATA* target, bool noAdvance) {
   const int32_t offset = GraphicIndexOffset(change);
   cChipGraphic chip;
   chip.Locate(kChipForObject, m_CharaData.m_nPictureKind, m_nGraphic, frame + offset, this);
+  chip.m_bColourChange = change.m_bOn;
+  chip.m_nColour = change.m_nColour;
   if (RenderEffect(*this, target, chip, noAdvance)) m_CharaEffect.m_nEffect = 0;
 
   if (m_CharaData.m_nOverlayDisplay == 1 && target) {

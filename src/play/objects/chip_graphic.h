@@ -32,6 +32,10 @@ struct cChipGraphic {
   int32_t m_nCellDots = 32;
   int32_t m_nSrcX = 0;
   int32_t m_nSrcY = 0;
+  // The colour change of an invincible character's drawing: the colour
+  // number whose pair of colours the renderers draw with.
+  bool m_bColourChange = false;
+  int32_t m_nColour = 0;
 
   void Locate(int32_t purpose, int32_t kind, int32_t number, int32_t frame, const cGameObject* object);
 };
