@@ -359,3 +359,42 @@ TEST_F(CharaBaseTest, CopiesRunTheirOwnFlows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CharaBaseTest, GaugeAnimatesSixtyFramesAndStaysSixtyMore) {
+  TestChara c;
+  c.m_CharaData.m_nHitPoints = 100;
+  c.m_nHp = 100;
+  c.ChangeHp(-40, false, true);
+  const double step = c.m_HpGauge.m_dStep;
+  EXPECT_DOUBLE_EQ(c.m_HpGauge.m_dRemainder, -20.0);
+  EXPECT_EQ(c.m_HpGauge.m_nBarWidth, 30);
+  for (int frame = 1; frame <= 60; ++frame) c.DrawHpGauge(nullptr);
+  EXPECT_EQ(c.m_HpGauge.m_nTimer, 60);
+  EXPECT_NEAR(c.m_HpGauge.m_dRemainder, -20.0 - 60 * step, 1e-9);  // the lost part shrinks toward 0
+  c.DrawHpGauge(nullptr);
+  EXPECT_EQ(c.m_HpGauge.m_dRemainder, 0.0);
+  for (int frame = 62; frame <= 130; ++frame) c.DrawHpGauge(nullptr);
+  EXPECT_EQ(c.m_HpGauge.m_nTimer, 0);
+  // A dead character shows no gauge and its timer stands.
+  c.ShowHpGauge(-1);
+  c.m_bDead = 1;
+  c.DrawHpGauge(nullptr);
+  EXPECT_EQ(c.m_HpGauge.m_nTimer, kGaugeTimer);
+}
+
+TEST_F(CharaBaseTest, HiddenCharactersOnlyAdvance) {
+  TestChara c;
+  c.m_Anim.SetPatterns({{{1, 2, 0}, {2, 2, 0}, {kAnimLoop, 0, 0}}});
+  c.m_CharaData.m_bHidden = 1;
+  c.m_CharaEffect.m_nEffect = 1;
+  c.Draw(nullptr, false);
+  c.Draw(nullptr, false);
+  EXPECT_EQ(c.m_Anim.Current(), 2);
+  EXPECT_EQ(c.m_CharaEffect.m_nEffect, 0);  // no renderer: the effect is over
+  c.Draw(nullptr, true);
+  EXPECT_EQ(c.m_Anim.Current(), 2);  // frames drawn again move nothing
+}
+
+}  // namespace
