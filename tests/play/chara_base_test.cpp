@@ -277,6 +277,12 @@ TEST_F(CharaBaseTest, AnimeLayersEndAndCountDown) {
   EXPECT_TRUE(c.m_AnimeLayers.empty());
 }
 
+TEST_F(CharaBaseTest, ANewCharacterHasItsVariablesAndGroups) {
+  TestChara c;
+  EXPECT_EQ(c.m_Vars, std::vector<int32_t>(9, 0));
+  EXPECT_EQ(c.m_GroupBusy.size(), 27u);
+}
+
 TEST_F(CharaBaseTest, SetupFromADefinition) {
   g_Players.resize(1);
   g_Players[0].m_nKey = 77;

@@ -153,7 +153,7 @@ struct cCharaBaseFields {
   cGaugeState m_HpGauge;
   int32_t m_nSp = 0;
   cGaugeState m_SpGauge;
-  std::vector<int32_t> m_Vars;
+  std::vector<int32_t> m_Vars = std::vector<int32_t>(kCharaVarCount, 0);
   int32_t m_nInvincible = 0;  // sub-steps
   std::list<cImmunity> m_Immunities;
   std::list<cAnimeLayer> m_AnimeLayers;
