@@ -12,6 +12,7 @@
 #include "play/stage_setup.h"
 #include "png_writer.h"
 #include "project/stage_data.h"
+#include "project/system_data.h"
 #include "shell/global_objects.h"
 
 namespace {
@@ -157,6 +158,30 @@ TEST_P(StageRenderTest, ScreenColourCoversTheFrameAtItsLevel) {
     EXPECT_EQ(Px(320, 100), before);  // pixels untouched: the palette or nothing changes
     EXPECT_EQ(run.m_ScreenColor.m_bActive != 0, shows);
   }
+}
+
+TEST_P(StageRenderTest, TheStatusBarDrawsItsWindowIconsAndGaugeWhereTheLayoutPutsThem) {
+  g_SystemData.m_StatusItems.assign(5, cStatusItemData{});
+  cStatusItemData& hp = g_SystemData.m_StatusItems[2];
+  hp.m_bShown = hp.m_bIcon = 1;
+  cStatusItemData& sp = g_SystemData.m_StatusItems[3];
+  sp.m_bShown = sp.m_bIcon = 1;
+  DrawFirstFrame(false);
+  const uint32_t plain = Px(300, 10);
+  run.m_HeroHp = {5, 10};  // half full
+  run.m_HeroSp = {0, 0};   // maximum 0: an empty bar
+  run.m_bShowStatus = 1;
+  DrawFrame(run, true, false, true, false);
+  const cStatusBarLayout l = LayoutStatusBar(g_SystemData.m_StatusItems);
+  ASSERT_EQ(l.nX[2], (638 - 132) / 3);
+  // The window covers the top 20 rows.
+  EXPECT_NE(Px(300, 10), plain);
+  EXPECT_EQ(Px(300, 10), Px(5, 10));
+  // HP: icon, then the gauge from x + 16; its fill reaches 25 of 50 dots.
+  const int gx = l.nX[2] + 16;
+  EXPECT_NE(Px(gx + 10, 10), Px(gx + 40, 10));
+  const int sx = l.nX[3] + 16;
+  EXPECT_EQ(Px(sx + 10, 10), Px(sx + 40, 10));
 }
 
 const Mode kModes[] = {{Backend::D3D, 32, 1},
