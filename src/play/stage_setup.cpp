@@ -14,7 +14,7 @@
 #include "play/display/stage_drawing.h"
 #include "play/play_field.h"
 #include "play/play_input.h"
-#include "play/play_step.h"
+#include "play/stage_step.h"
 #include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/system_data.h"
@@ -169,13 +169,8 @@ bool BuildBlockMap(cBlockMap& map, const cStageData& stage) {
     return false;
   }
   for (const cBlockData& placed : stage.m_BlockPlacements) {
-    // A block outside the stage would land in the margin or in another row.
-    if (placed.m_nCellX < 0 || placed.m_nCellX >= stage.m_nWidth || placed.m_nCellY < 0 ||
-        placed.m_nCellY >= stage.m_nHeight) {
-      ReportBadIndex('V', StageCellIndex(placed.m_nCellX, placed.m_nCellY, map.m_nShift),
-                     static_cast<int>(map.m_Cells.size()), static_cast<int>(sizeof(cMapCell)));
-      continue;
-    }
+    // An index outside the map follows the element-access rule (reported,
+    // the window closes, cell 0 serves until then).
     cMapCell& cell = map.At(StageCellIndex(placed.m_nCellX, placed.m_nCellY, map.m_nShift));
     cell.m_Block = placed;
     cell.m_bMet = 0;
@@ -243,10 +238,11 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
   DebugLogLine("A");
   if (!stage.m_CharaPlacements.empty()) {
     cCharaData& def = CheckedAt(stage.m_CharaPlacements, hero);
-    // cPlayer::Init, the restart point and the carried HP/SP come with the hero class.
+    // cPlayer::Init and the restart point come with the hero class.
     InitHeroStandIn(run.m_Players[0], run.m_nNextCharaId++, def, stage);
     run.m_HeroHp = {def.m_nHitPoints, def.m_nHitPoints};
     run.m_HeroSp = {def.m_nSkillPoints, def.m_nSkillPoints};
+    if (stage.m_bCarryIn) g_SaveData.RestoreCarriedExtra(0, &run.m_HeroHp[0], &run.m_HeroSp[0]);
   }
   DebugLogLine("B");
 

@@ -33,7 +33,7 @@ void SetupScrollAxes(cScrollAxis& x, cScrollAxis& y, const cStageData& stage);
 
 // Empty cells for the stage with its margins, then every block placement
 // copied whole into the cell of its stage position. False when memory ran
-// out; a placement outside the stage is reported and skipped.
+// out.
 bool BuildBlockMap(cBlockMap& map, const cStageData& stage);
 
 // The cell of stage block (x, y) in a map of row shift `shift`.

@@ -72,20 +72,23 @@ TEST(BlockMap, PlacementsAreCopiedWholeIntoTheirCellsAndCellsStartEmpty) {
   EXPECT_EQ(empty.m_Block.m_bProtected, 0);
 }
 
-TEST(BlockMap, APlacementOutsideTheStageIsSkippedNotWrittenIntoAnotherRow) {
+TEST(BlockMap, APlacementOutsideTheMapFallsBackToTheFirstCell) {
   cStageData stage;
   stage.m_nWidth = 12;
   stage.m_nHeight = 4;
   cBlockData b;
   b.m_nPictureIndex = 3;
-  b.m_nCellX = 12;  // one past the last column: would land in the right margin
-  b.m_nCellY = 0;
+  b.m_nCellX = -11;
+  b.m_nCellY = -11;  // before the map's first row
   stage.m_BlockPlacements.push_back(b);
-  b.m_nCellX = -11;  // would wrap into the row above
+  b.m_nPictureIndex = 4;
+  b.m_nCellX = 12;  // the right margin, still inside the map
+  b.m_nCellY = 0;
   stage.m_BlockPlacements.push_back(b);
   cBlockMap map;
   ASSERT_TRUE(BuildBlockMap(map, stage));
-  for (const cMapCell& c : map.m_Cells) EXPECT_EQ(c.m_Block.m_nPictureIndex, 0);
+  EXPECT_EQ(map.m_Cells[0].m_Block.m_nPictureIndex, 3);
+  EXPECT_EQ(map.m_Cells[static_cast<size_t>(22 + (10 << 5))].m_Block.m_nPictureIndex, 4);
 }
 
 TEST(StageMusic, TheKeepRuleAndTheRetryRule) {

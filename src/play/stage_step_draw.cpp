@@ -3,7 +3,7 @@
 #include "platform/gfx/dd_device.h"
 #include "platform/text/font.h"
 #include "play/display/stage_drawing.h"
-#include "play/play_step.h"
+#include "play/stage_step.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
 

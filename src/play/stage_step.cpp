@@ -1,4 +1,4 @@
-#include "play/play_step.h"
+#include "play/stage_step.h"
 
 #include "core/log.h"
 #include "core/timing.h"

@@ -1,4 +1,4 @@
-// One frame of play: the early exits, the frame's input (live or from the
+// One frame of play over a run state: the early exits, the frame's input (live or from the
 // replay), time, the sub-steps in their fixed order, and the frame drawn
 // layer by layer.
 #pragma once
@@ -36,6 +36,6 @@ int32_t ApplyBlockItem(cStageRun& run, const cMapCell* foot);
 // The cell under the middle of the hero's feet, null off the map.
 const cMapCell* HeroFootCell(cStageRun& run);
 
-// The frame onto the back buffer (play_step_draw.cpp); with run.m_bRenderOff
+// The frame onto the back buffer (stage_step_draw.cpp); with run.m_bRenderOff
 // only what the drawing advances runs.
 void DrawFrame(cStageRun& run, bool bPlaying, bool bFrozen, bool bCountTime, bool bHints);
