@@ -11,6 +11,7 @@
 #include "play/stage_setup.h"
 #include "play/stage_step.h"
 #include "png_writer.h"
+#include "project/database_set.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
 #include "shell/global_objects.h"
@@ -182,6 +183,74 @@ TEST_P(StageRenderTest, TheStatusBarDrawsItsWindowIconsAndGaugeWhereTheLayoutPut
   EXPECT_NE(Px(gx + 10, 10), Px(gx + 40, 10));
   const int sx = l.nX[3] + 16;
   EXPECT_EQ(Px(sx + 10, 10), Px(sx + 40, 10));
+}
+
+TEST_P(StageRenderTest, ShotCellsCentreEachTileInAThirtyTwoDotCell) {
+  DDSURFACEDATA* shot = &g_Surfaces[kSlotShot];
+  DDSURFACEDATA* cells = &g_Surfaces[kSlotShotCells];
+  for (int c : {0, 3, 7})
+    for (int r : {0, 11, 29}) {
+      SCOPED_TRACE(std::to_string(c) + "," + std::to_string(r));
+      // The tile's centre, where the fixture draws its disc.
+      EXPECT_EQ(ArgbAt(cells, 8 + 32 * c + 8, 8 + 32 * r + 8), ArgbAt(shot, 16 * c + 8, 16 * r + 8));
+      EXPECT_EQ(ArgbAt(cells, 32 * c + 2, 32 * r + 2), ArgbAt(cells, 0, 0));  // the border stays clear
+    }
+  EXPECT_NE(ArgbAt(cells, 16, 16), ArgbAt(cells, 0, 0));
+}
+
+TEST_P(StageRenderTest, DedicatedSetsSkipEntryZeroExceptSwords) {
+  DDSurfaceVector charaExc, swords, effects;
+  cPictureVector charaExcRows, swordRows, effectRows;
+  cStagePictureSets sets;
+  sets.m_pCharaExcSurfaces = &charaExc;
+  sets.m_pCharaExcPictures = &charaExcRows;
+  sets.m_pSwordSurfaces = &swords;
+  sets.m_pSwordPictures = &swordRows;
+  sets.m_pEffectSurfaces = &effects;
+  sets.m_pEffectPictures = &effectRows;
+  LoadCharaExcPictures(sets);
+  LoadSwordPictures(sets);
+  LoadEffectPictures(sets);
+  const size_t nExc = g_DatabaseSet.CharaExcs().size(), nSword = g_DatabaseSet.SwordTypes().size(),
+               nEffect = g_DatabaseSet.Effects().size();
+  ASSERT_GE(nExc, 2u);
+  EXPECT_EQ(charaExc.size(), 4 * (nExc - 1));
+  EXPECT_EQ(charaExcRows.size(), charaExc.size());
+  EXPECT_EQ(swords.size(), 4 * nSword);
+  EXPECT_EQ(effects.size(), 2 * (nEffect - 1));
+  // Entry 1's surfaces: the plain picture was made; the others draw from it.
+  EXPECT_TRUE(charaExc[0].HasSurface());
+  EXPECT_EQ(charaExc[1].lpAlias, &charaExc[0]);
+  EXPECT_EQ(charaExc[3].lpAlias, &charaExc[0]);
+  EXPECT_EQ(swords[SwordSurfaceIndex(0) + 3].lpAlias, &swords[1]);
+  EXPECT_EQ(effects[1].lpAlias, &effects[0]);
+  EXPECT_EQ(charaExcRows[1].nMirrorWidth, 32);
+  DDReleaseSurfaceVector(charaExc);
+  DDReleaseSurfaceVector(swords);
+  DDReleaseSurfaceVector(effects);
+}
+
+TEST_P(StageRenderTest, SpotlightMaskHasASquareOrRoundHoleOfTheSightRadius) {
+  DDSURFACEDATA* mask = &g_Surfaces[kSlotSpotMask];
+  DDSURFACEDATA* stencil = &g_Surfaces[kSlotSpotStencil];
+  run.m_nHeroViewRadius = 0;
+  SetupSpotlightSurfaces(run, mask, stencil);
+  ASSERT_EQ(mask->nWidth, 1280);
+  const uint32_t dark = ArgbAt(mask, 640, 480);
+  EXPECT_EQ(ArgbAt(mask, 0, 0), dark);
+  run.m_nHeroViewRadius = 40;
+  SetupSpotlightSurfaces(run, mask, stencil);
+  ASSERT_EQ(mask->nWidth, 1360);
+  const uint32_t hole = ArgbAt(mask, 680, 520);
+  EXPECT_NE(hole, dark);
+  EXPECT_EQ(ArgbAt(mask, 680 - 39, 520 - 39), hole);  // a square reaches its corners
+  EXPECT_EQ(ArgbAt(mask, 680 - 41, 520), dark);
+  run.m_nHeroViewShape = 1;
+  SetupSpotlightSurfaces(run, mask, stencil);
+  EXPECT_EQ(ArgbAt(mask, 680, 520), hole);
+  EXPECT_EQ(ArgbAt(mask, 680 - 38, 520), hole);
+  EXPECT_EQ(ArgbAt(mask, 680 - 39, 520 - 39), dark);  // a disc does not
+  DDReleaseSurface(stencil);
 }
 
 const Mode kModes[] = {{Backend::D3D, 32, 1},
