@@ -1,6 +1,6 @@
 #include "play/stage_setup.h"
 
-#include <new>
+#include <exception>
 
 #include "core/checked.h"
 #include "core/log.h"
@@ -160,10 +160,16 @@ void SetupScrollAxes(cScrollAxis& x, cScrollAxis& y, const cStageData& stage) {
   y.SetLimits(stage.m_nLimitTop, stage.m_nLimitBottom, stage.m_bLimitTop, stage.m_bLimitBottom);
 }
 
+bool StageSizeUsable(const cStageData& stage) {
+  return stage.m_nWidth >= 0 && stage.m_nWidth <= kMaxStageCells && stage.m_nHeight >= 0 &&
+         stage.m_nHeight <= kMaxStageCells;
+}
+
 bool BuildBlockMap(cBlockMap& map, const cStageData& stage) {
+  if (!StageSizeUsable(stage)) return false;
   try {
     map.Resize(stage.m_nWidth, stage.m_nHeight);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     map.m_Cells.clear();
     map.m_Cells.shrink_to_fit();
     return false;
@@ -223,9 +229,12 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
 
   stage.ApplySpeedLevel(stage.m_nSpeedLevel);
   BindPlayField(run, stage);
-  SetupScrollAxes(run.m_ScrollX, run.m_ScrollY, stage);
+  // A damaged size would make the row shift and the map size undefined: the
+  // stage is refused as a map that cannot be built.
+  const bool sized = StageSizeUsable(stage);
+  if (sized) SetupScrollAxes(run.m_ScrollX, run.m_ScrollY, stage);
 
-  if (!BuildBlockMap(g_BlockMap, stage)) {
+  if (!sized || !BuildBlockMap(g_BlockMap, stage)) {
     ErrorBox(kStageSetupNoMemory);
     PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
     // Nothing below may run on a map that is not there.

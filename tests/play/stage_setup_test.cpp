@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/random.h"
+#include "platform/os/message_box.h"
 #include "play/block_map.h"
+#include "play/stage_step.h"
 #include "stage_run_fixture.h"
 
 namespace {
@@ -271,6 +273,25 @@ TEST_F(StageRunTest, OffscreenRulesNameTheKindsTheyRemove) {
   EXPECT_EQ(run.m_bOffscreenRemove[0], 0);
   EXPECT_EQ(run.m_bOffscreenRemove[1], 1);
   EXPECT_EQ(run.m_bOffscreenRemove[2], 1);
+}
+
+TEST_F(StageRunTest, AMapThatCannotBeBuiltStopsTheSetUpWithItsBox) {
+  os::RecordingMessageBoxProvider boxes;
+  os::SetMessageBoxProvider(&boxes);
+  for (auto size :
+       {std::make_pair(-5, 15), std::make_pair(40, -1), std::make_pair(kMaxStageCells, kMaxStageCells)}) {
+    g_StageData.m_nWidth = size.first;
+    g_StageData.m_nHeight = size.second;
+    EXPECT_FALSE(SetStage(run, false, false)) << size.first << "x" << size.second;
+    EXPECT_EQ(run.m_bSetupFailed, 1);
+    // Nothing runs on the missing map.
+    EXPECT_FALSE(StepPlay(run));
+    EXPECT_EQ(run.m_nFrame, 0);
+  }
+  const auto shown = boxes.Boxes();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].text, kStageSetupNoMemory);
+  os::SetMessageBoxProvider(nullptr);
 }
 
 TEST_F(StageRunTest, ScoresAndTheSnapshotAtEveryRun) {
