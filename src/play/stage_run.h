@@ -13,7 +13,7 @@
 #include "project/save_data.h"
 
 constexpr int32_t kObjectGroups = 8;
-constexpr int32_t kStageVarCount = 255;
+constexpr int32_t kRunStageVarCount = 255;
 constexpr int32_t kActivationGroups = 60;
 constexpr int32_t kNoTimeLimit = 999;
 constexpr int32_t kElapsedTimeCap = 599999;

@@ -264,7 +264,7 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
   if (run.m_nHeroViewRadius > 0)
     SetupSpotlightSurfaces(run, &g_Surfaces[kSlotSpotMask], &g_Surfaces[kSlotSpotStencil]);
 
-  run.m_StageVars.assign(kStageVarCount, 0);
+  run.m_StageVars.assign(kRunStageVarCount, 0);
   DebugLogLine("10");
 
   std::vector<int32_t> itemFlags(stage.m_ItemPlacements.size(), 0);
