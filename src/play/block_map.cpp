@@ -6,7 +6,21 @@
 
 cBlockMap g_BlockMap;
 
-void cBlockMap::Resize(int32_t stageWidth, int32_t stageHeight) {
+bool StageSizeAcceptable(int32_t stageWidth, int32_t stageHeight) {
+  if (stageWidth < 1 || stageHeight < 1 || stageWidth > kMaxStageSide || stageHeight > kMaxStageSide)
+    return false;
+  const int64_t rows = int64_t{stageHeight} + 2 * kMapMarginCells;
+  return (rows << MapRowShift(stageWidth)) <= kMaxMapCells;
+}
+
+bool cBlockMap::Resize(int32_t stageWidth, int32_t stageHeight) {
+  if (!StageSizeAcceptable(stageWidth, stageHeight)) {
+    m_Cells.clear();
+    m_nShift = 0;
+    m_nColumns = 0;
+    m_nRows = 0;
+    return false;
+  }
   m_nShift = MapRowShift(stageWidth);
   m_nColumns = stageWidth + 2 * kMapMarginCells;
   m_nRows = stageHeight + 2 * kMapMarginCells;
@@ -16,6 +30,7 @@ void cBlockMap::Resize(int32_t stageWidth, int32_t stageHeight) {
   empty.m_Block.m_nHit = 0;
   empty.m_Block.m_bProtected = 0;
   m_Cells.assign(static_cast<size_t>(m_nRows) << m_nShift, empty);
+  return true;
 }
 
 cMapCell& cBlockMap::At(int32_t index) { return CheckedAt(m_Cells, index); }

@@ -54,7 +54,9 @@ void cScrollAxis::Step() {
 
 int32_t cScrollAxis::SetAutoScroll(bool bOn, int32_t nValue) {
   if (bOn) {
-    m_dSpeed = nValue * 0.1 / g_PlayField.m_dSubSteps;
+    // A field without sub-steps set runs one: never a division by zero.
+    const double subSteps = g_PlayField.m_dSubSteps > 0.0 ? g_PlayField.m_dSubSteps : 1.0;
+    m_dSpeed = nValue * 0.1 / subSteps;
     m_nAuto = 1;
   } else {
     m_dSpeed = 0.0;

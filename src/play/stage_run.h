@@ -82,6 +82,8 @@ struct cStageRunHooks {
   void (*RequestSe)(int32_t nSound) = nullptr;                // system sound
   bool (*KeyDown)(int32_t vk) = nullptr;                      // direct key state
   void (*ResetCursor)() = nullptr;                            // the menu cursor
+  uint32_t (*Time)() = nullptr;                               // milliseconds; unset: timeGetTime
+  void (*PostClose)() = nullptr;                              // unset: WM_CLOSE to the main window
 };
 
 // The picture lists the shell owns and the stage drawing fills and empties;

@@ -45,7 +45,7 @@ void SeedRun(cStageRun& run) {
     g_Replay.m_nDirectionCursor = g_Replay.m_nButtonCursor = 0;
     g_Replay.m_nDirectionUsed = g_Replay.m_nButtonUsed = 0;
   } else {
-    run.m_nSeed = timeGetTime();
+    run.m_nSeed = run.m_Hooks.Time ? run.m_Hooks.Time() : timeGetTime();
     if (g_SystemData.m_bReplayRecording) {
       g_ReplayAltSaveData = g_ReplaySaveData;
       g_ReplayAlt = g_Replay;
@@ -160,15 +160,9 @@ void SetupScrollAxes(cScrollAxis& x, cScrollAxis& y, const cStageData& stage) {
   y.SetLimits(stage.m_nLimitTop, stage.m_nLimitBottom, stage.m_bLimitTop, stage.m_bLimitBottom);
 }
 
-bool StageSizeUsable(const cStageData& stage) {
-  return stage.m_nWidth >= 0 && stage.m_nWidth <= kMaxStageCells && stage.m_nHeight >= 0 &&
-         stage.m_nHeight <= kMaxStageCells;
-}
-
 bool BuildBlockMap(cBlockMap& map, const cStageData& stage) {
-  if (!StageSizeUsable(stage)) return false;
   try {
-    map.Resize(stage.m_nWidth, stage.m_nHeight);
+    if (!map.Resize(stage.m_nWidth, stage.m_nHeight)) return false;
   } catch (const std::exception&) {
     map.m_Cells.clear();
     map.m_Cells.shrink_to_fit();
@@ -231,12 +225,18 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
   BindPlayField(run, stage);
   // A damaged size would make the row shift and the map size undefined: the
   // stage is refused as a map that cannot be built.
-  const bool sized = StageSizeUsable(stage);
+  const bool sized = StageSizeAcceptable(stage.m_nWidth, stage.m_nHeight);
   if (sized) SetupScrollAxes(run.m_ScrollX, run.m_ScrollY, stage);
 
-  if (!sized || !BuildBlockMap(g_BlockMap, stage)) {
-    ErrorBox(kStageSetupNoMemory);
-    PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
+  if (!BuildBlockMap(g_BlockMap, stage)) {
+    if (sized)
+      ErrorBox(kStageSetupNoMemory);
+    else
+      LogPrintf("stage size %d x %d cannot be played", stage.m_nWidth, stage.m_nHeight);
+    if (run.m_Hooks.PostClose)
+      run.m_Hooks.PostClose();
+    else
+      PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
     // Nothing below may run on a map that is not there.
     run.m_bSetupFailed = 1;
     return false;

@@ -31,15 +31,9 @@ std::vector<int32_t> BuildCharaSubSteps(int32_t b, int32_t n);
 // sub-step count of g_PlayField, so ApplySpeedLevel and the play field come first.
 void SetupScrollAxes(cScrollAxis& x, cScrollAxis& y, const cStageData& stage);
 
-// Stage sides beyond any the editor makes; up to here every shift and size
-// of the map stays defined (the allocation may still fail).
-constexpr int32_t kMaxStageCells = 1 << 20;
-// Both sides within 0..kMaxStageCells.
-bool StageSizeUsable(const cStageData& stage);
-
 // Empty cells for the stage with its margins, then every block placement
 // copied whole into the cell of its stage position. False when memory ran
-// out or the size is not usable.
+// out or StageSizeAcceptable refuses the size.
 bool BuildBlockMap(cBlockMap& map, const cStageData& stage);
 
 // The cell of stage block (x, y) in a map of row shift `shift`.

@@ -288,7 +288,10 @@ int32_t ApplyBlockItem(cStageRun& run, const cMapCell* foot) {
 bool StepPlay(cStageRun& run) {
   if (run.m_bSetupFailed) return false;
   if (run.m_bClosing) {
-    PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
+    if (run.m_Hooks.PostClose)
+      run.m_Hooks.PostClose();
+    else
+      PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
     return false;
   }
   if (CheckPauseKey(run)) {
@@ -308,12 +311,17 @@ bool StepPlay(cStageRun& run) {
     return false;
   }
   // Per-frame trigger marks and the fixed-screen flags come with the flows.
+  if (!RunSubSteps(run)) return false;
+  DrawFrame(run, true, false, true, true);
+  return true;
+}
+
+bool RunSubSteps(cStageRun& run) {
   const int32_t b = g_StageData.m_nSubSteps > 0 ? g_StageData.m_nSubSteps : 1;
   for (int32_t i = 1; i <= b; ++i) {
     run.m_nSubStepIndex = i;
     ++run.m_nSubStepCount;
     if (!SubStep(run)) return false;
   }
-  DrawFrame(run, true, false, true, true);
   return true;
 }

@@ -11,6 +11,10 @@
 // pause, replay saved, a death or a clear); the frame is then not drawn.
 bool StepPlay(cStageRun& run);
 
+// The sub-steps of one frame (the stage's count of them); false when one
+// ended the frame.
+bool RunSubSteps(cStageRun& run);
+
 // Space pressed: sound 4 and the step to return to. The caller opens the pause menu.
 bool CheckPauseKey(cStageRun& run);
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/random.h"
-#include "platform/os/message_box.h"
 #include "play/block_map.h"
 #include "play/stage_step.h"
 #include "stage_run_fixture.h"
@@ -275,23 +274,25 @@ TEST_F(StageRunTest, OffscreenRulesNameTheKindsTheyRemove) {
   EXPECT_EQ(run.m_bOffscreenRemove[2], 1);
 }
 
-TEST_F(StageRunTest, AMapThatCannotBeBuiltStopsTheSetUpWithItsBox) {
-  os::RecordingMessageBoxProvider boxes;
-  os::SetMessageBoxProvider(&boxes);
-  for (auto size :
-       {std::make_pair(-5, 15), std::make_pair(40, -1), std::make_pair(kMaxStageCells, kMaxStageCells)}) {
+TEST_F(StageRunTest, AStageSizeThatCannotBePlayedStopsTheSetUp) {
+  static int closes;
+  closes = 0;
+  run.m_Hooks.PostClose = [] { ++closes; };
+  for (auto size : {std::make_pair(-5, 15), std::make_pair(40, -1), std::make_pair(kMaxStageSide + 1, 15)}) {
     g_StageData.m_nWidth = size.first;
     g_StageData.m_nHeight = size.second;
     EXPECT_FALSE(SetStage(run, false, false)) << size.first << "x" << size.second;
     EXPECT_EQ(run.m_bSetupFailed, 1);
+    EXPECT_TRUE(g_BlockMap.m_Cells.empty());
     // Nothing runs on the missing map.
     EXPECT_FALSE(StepPlay(run));
     EXPECT_EQ(run.m_nFrame, 0);
   }
-  const auto shown = boxes.Boxes();
-  ASSERT_EQ(shown.size(), 3u);
-  EXPECT_EQ(shown[0].text, kStageSetupNoMemory);
-  os::SetMessageBoxProvider(nullptr);
+  EXPECT_EQ(closes, 3);
+  g_StageData.m_nWidth = 40;
+  g_StageData.m_nHeight = 15;
+  EXPECT_TRUE(SetStage(run, false, false));
+  EXPECT_EQ(run.m_bSetupFailed, 0);
 }
 
 TEST_F(StageRunTest, ScoresAndTheSnapshotAtEveryRun) {
