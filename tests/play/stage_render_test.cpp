@@ -253,6 +253,33 @@ TEST_P(StageRenderTest, SpotlightMaskHasASquareOrRoundHoleOfTheSightRadius) {
   DDReleaseSurface(stencil);
 }
 
+TEST_P(StageRenderTest, TheTimeLeftIsCentredInAThreeDigitField) {
+  g_StageData.m_bTimeLimit = 1;
+  DrawFirstFrame(false);
+  DDSURFACEDATA* word = &g_Surfaces[kSlotWord];
+  // Every opaque dot of digit d's cell lands in the field cell at x.
+  auto shows = [&](int d, int x) {
+    const uint32_t clear = ArgbAt(word, 32 * d, 160);
+    int opaque = 0, same = 0;
+    for (int dy = 0; dy < 32; ++dy)
+      for (int dx = 0; dx < 32; ++dx) {
+        const uint32_t src = ArgbAt(word, 32 * d + dx, 160 + dy);
+        if (src == clear) continue;
+        ++opaque;
+        same += Px(x + dx, 24 + dy) == src;
+      }
+    return opaque > 0 && same == opaque;
+  };
+  run.m_nTimeLeft = 7;
+  DrawTimeLeft(run, g_StageData, &g_BackBufferSD, false);
+  EXPECT_TRUE(shows(7, 272 + 32)) << "one digit moves right by half of two cells";
+  run.m_nTimeLeft = 250;
+  DrawTimeLeft(run, g_StageData, &g_BackBufferSD, false);
+  EXPECT_TRUE(shows(2, 272));
+  EXPECT_TRUE(shows(5, 304));
+  EXPECT_TRUE(shows(0, 336));
+}
+
 const Mode kModes[] = {{Backend::D3D, 32, 1},
                        {Backend::D3D, 16, 1},
                        {Backend::DD, 32, 1},
