@@ -1,150 +1,112 @@
-// One play frame (step and drawing) of a stage of 100 x 100 = 10,000 blocks,
-// every cell of the view filled and every seventh marked, under four picture
-// backgrounds (two behind, two in front) and the status bar with all five
-// items; next to it a 640x480x4 memcpy as the machine's yardstick.
-// Goal: at most 2 ms per frame on one core.
+// One frame of the game-play scene on a busy stage: the play step with its
+// sub-steps and the stage's drawing into the back buffer, on the headless
+// host. Goal: a frame stays far inside the 16.7 ms of a 60 Hz display.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
+#include <memory>
 
-#include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
-#include "platform/gfx/dd_palette.h"
-#include "platform/gfx/dd_surface.h"
-#include "platform/gfx/soft/hardware.h"
-#include "platform/text/font.h"
-#include "platform/text/font_glyph_source.h"
-#include "play/stage_setup.h"
-#include "play/stage_step.h"
-#include "project/save_data.h"
+#include "platform/gfx/surface_data.h"
+#include "platform/host/headless_host.h"
+#include "platform/host/startup.h"
+#include "platform/input/input_state.h"
+#include "play/game_scene.h"
+#include "play/play_host.h"
+#include "play/play_pending.h"
 #include "project/stage_data.h"
-#include "project/system_data.h"
+#include "scene/game_manager.h"
 
 namespace {
 
-constexpr int kStageCells = 100;
+// Requests go nowhere; the seed is fixed.
+class QuietPlayHost : public cPlayHost {
+ public:
+  void PostClose() override {}
+  void RequestSe(int32_t) override {}
+  void RequestMusic(int32_t, int32_t) override {}
+  uint32_t Time() override { return 1; }
+  bool KeyDown(int32_t) override { return false; }
+  void PollInput(cInputState& record) override { record.m_wDirection = 2; }
+};
 
-void MakePictures() {
-  DDSetTransmit(255, 0, 255);
-  for (int i = 1; i < 256; ++i) g_Palette[i] = {BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
-  auto blank = [](int slot, int w, int h) { DDCreateSurface(&g_Surfaces[slot], w, h, 1, 0, 0, 0, 0); };
-  blank(kSlotBlock, 480, 480);
-  for (int a = 0; a < 225; ++a) {
-    DDFillRect(&g_Surfaces[kSlotBlock], a / 15 * 32, a % 15 * 32, 32, 32, DWORD(20 + a % 200));
-    DDFillRect(&g_Surfaces[kSlotBlock], a / 15 * 32 + 10, a % 15 * 32 + 10, 6, 6, 0);
-  }
-  blank(kSlotMark, 480, 480);
-  DDFillRect(&g_Surfaces[kSlotMark], 0, 32, 32, 4, 200);
-  blank(kSlotStatusWindow, 640, 20);
-  DDFillRect(&g_Surfaces[kSlotStatusWindow], 0, 0, 640, 20, 30);
-  blank(kSlotAccessory, 256, 192);
-  DDFillRect(&g_Surfaces[kSlotAccessory], 0, 32, 80, 16, 90);
-  DDFillRect(&g_Surfaces[kSlotAccessory], 0, 128, 128, 48, 91);
-  blank(kSlotWord, 320, 192);
-  DDFillRect(&g_Surfaces[kSlotWord], 0, 160, 320, 32, 92);
-  const int sizes[4][2] = {{200, 160}, {320, 240}, {100, 50}, {64, 64}};
-  for (int i = 0; i < 4; ++i) {
-    DDSURFACEDATA& sd = g_Surfaces[kFirstBackgroundSlot + i];
-    DDCreateSurface(&sd, sizes[i][0], sizes[i][1], 1, 0, 0, 0, 0);
-    DDFillRect(&sd, 0, 0, sizes[i][0], sizes[i][1], DWORD(100 + i));
-    DDFillRect(&sd, 0, 0, sizes[i][0] / 2, sizes[i][1] / 3, 0);
-  }
-}
-
-void MakeStage() {
-  cStageData& s = g_StageData;
-  s.Reset();
-  s.m_nWidth = s.m_nHeight = kStageCells;
-  s.m_nLimitRight = s.m_nLimitBottom = kStageCells - 1;
-  s.m_bTimeLimit = 1;
-  s.m_nTimeLimit = 300;
-  s.m_bShowHud = 1;
-  ResizeBackgroundList(s.m_Backgrounds, 4);
-  for (int i = 0; i < 4; ++i) {
-    cBackgroundData& bg = s.m_Backgrounds[static_cast<size_t>(i)];
-    bg.m_nKind = 0;
-    bg.m_strPicture = "bench";
-    bg.m_nLayer = i / 2;
-    bg.m_bAutoX = i == 1;
-    bg.m_dSpeedX = i == 1 ? 1.5 : 0.5;
-  }
-  cCharaData hero;
-  hero.m_nRole = 0;
-  hero.m_nPictureIndex = 1;
-  hero.m_nCellX = hero.m_nCellY = kStageCells / 2;
-  hero.m_nCarriedItem = -1;
-  s.m_CharaPlacements.assign(1, hero);
-  s.m_BlockPlacements.clear();
-  s.m_BlockPlacements.reserve(kStageCells * kStageCells);
-  for (int y = 0; y < kStageCells; ++y)
-    for (int x = 0; x < kStageCells; ++x) {
-      cBlockData b;
-      b.m_nPictureIndex = static_cast<int16_t>(1 + (x + y) % 200);
-      b.m_nHit = 0;  // the hero stands inside the field
-      b.m_nOverlayDisplay = (x + y) % 7 == 0;
-      b.m_nOverlayChip = 1;
-      b.m_bFrontLayer = (x * 3 + y) % 5 == 0;
-      b.m_nCellX = static_cast<int16_t>(x);
-      b.m_nCellY = static_cast<int16_t>(y);
-      s.m_BlockPlacements.push_back(b);
+// A 400 x 60 stage, ground and platforms of blocks, nine sub-steps a frame.
+void BuildBusyStage() {
+  g_StageData.Reset();
+  g_StageData.m_nWidth = 400;
+  g_StageData.m_nHeight = 60;
+  g_StageData.ApplySpeedLevel(19);
+  g_StageData.m_BlockPlacements.clear();
+  for (int x = 0; x < 400; ++x)
+    for (int y = 0; y < 60; ++y) {
+      if (y < 50 && (x + y) % 7 != 0) continue;
+      cBlockData block;
+      block.m_nPictureIndex = static_cast<int16_t>(1 + (x + y) % 20);
+      block.m_nCellX = static_cast<int16_t>(x);
+      block.m_nCellY = static_cast<int16_t>(y);
+      g_StageData.m_BlockPlacements.push_back(block);
     }
-  g_SystemData.m_StatusItems.assign(5, cStatusItemData{});
-  const char* labels[5] = {"SCORE", "STAGE", "HP", "SP", "LIFE"};
-  for (int k = 0; k < 5; ++k) {
-    cStatusItemData& it = g_SystemData.m_StatusItems[static_cast<size_t>(k)];
-    it.m_bShown = 1;
-    it.m_bIcon = k >= 2;
-    it.m_strLabel = labels[k];
-    it.m_nDigits = k < 2 ? 7 : 2;
-    it.m_bShowValue = 1;
-  }
-  g_SaveData.m_nTotalScore = 1234567;
-  g_SaveData.m_nLives = 3;
 }
 
-void PlayFrame(benchmark::State& state, bool d3d) {
-  text::InstallSystemGlyphSource();
-  soft::Hardware::Get().Reset();
-  if (!DDInit(d3d ? 1 : 0, nullptr, 640, 480, 32, 0, d3d ? 1 : 0, 1, 60, 0, nullptr, nullptr, 0)) {
-    state.SkipWithError("graphics library did not start");
+struct PlayRig {
+  platform::HeadlessHost host;
+  QuietPlayHost playHost;
+  cGameManager& manager = *new cGameManager;  // outlives the scene, as the shell's does
+  std::unique_ptr<cGameScene> scene;
+  bool ok = false;
+
+  PlayRig() {
+    if (!platform::Startup(host)) return;
+    HWND hwnd = platform::OpenMainWindow("play bench");
+    if (!hwnd || !DDInit(1, hwnd, 640, 480, 32, 1, 1, 1, 60, 1, g_Surfaces, g_PictureTable, kPictureCount))
+      return;
+    SetPlayHost(&playHost);
+    BuildBusyStage();
+    scene = std::make_unique<cGameScene>(manager);
+    ok = SetStage(*scene, 0, 0);
+    scene->m_nStep = kGameStepPlay;
+  }
+  ~PlayRig() {
+    scene.reset();
+    SetPlayHost(nullptr);
+    DDUnInit();
+    platform::Shutdown();
+  }
+};
+
+PlayRig& Rig() {
+  static PlayRig rig;
+  return rig;
+}
+
+void BM_PlayFrame(benchmark::State& state) {
+  PlayRig& rig = Rig();
+  if (!rig.ok) {
+    state.SkipWithError("the headless platform or the stage could not be set up");
     return;
   }
-  MakePictures();
-  MakeStage();
-  g_Fonts[Font16].Create("ＭＳ ゴシック", 0, 16, 16, 16, 241, nullptr, 1, 240, nullptr, 1);
-  g_Fonts[Font10].Create("ＭＳ ゴシック", 0, 10, 10, 10, 241, nullptr, 1, 240, nullptr, 1);
-  {
-    cStageRun run;
-    SetStage(run, false, false);
-    run.m_HeroHp = {7, 10};
-    run.m_HeroSp = {2, 10};
-    for (auto _ : state) {
-      StepPlay(run);
-      benchmark::DoNotOptimize(run.m_nFrame);
-    }
-    state.counters["blocks"] = static_cast<double>(g_StageData.m_BlockPlacements.size());
-  }
-  g_Fonts[Font16].Release();
-  g_Fonts[Font10].Release();
-  g_FontList.clear();
-  for (DDSURFACEDATA& sd : g_Surfaces) DDReleaseSurface(&sd);
-  DDUnInit();
-}
-
-void BM_PlayFrameDirect3D(benchmark::State& s) { PlayFrame(s, true); }
-void BM_PlayFrameDirectDraw(benchmark::State& s) { PlayFrame(s, false); }
-BENCHMARK(BM_PlayFrameDirect3D)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlayFrameDirectDraw)->Unit(benchmark::kMicrosecond);
-
-void BM_Memcpy640x480x4(benchmark::State& state) {
-  std::vector<uint8_t> a(640 * 480 * 4, 1), b(640 * 480 * 4);
+  DDBeginScene();
   for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), a.size());
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
+    rig.playHost.PollInput(g_InputRecords[0]);
+    rig.scene->Frame();
+    benchmark::DoNotOptimize(rig.scene->m_nFrame);
   }
 }
-BENCHMARK(BM_Memcpy640x480x4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the state hash a trace line takes.
+void BM_PlayFrameWithStateHash(benchmark::State& state) {
+  PlayRig& rig = Rig();
+  if (!rig.ok) {
+    state.SkipWithError("the headless platform or the stage could not be set up");
+    return;
+  }
+  DDBeginScene();
+  for (auto _ : state) {
+    rig.playHost.PollInput(g_InputRecords[0]);
+    rig.scene->Frame();
+    benchmark::DoNotOptimize(PlayStateHash(*rig.scene));
+  }
+}
+BENCHMARK(BM_PlayFrameWithStateHash)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

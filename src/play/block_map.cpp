@@ -1,5 +1,7 @@
 #include "play/block_map.h"
 
+#include <new>
+
 #include "core/checked.h"
 #include "core/log.h"
 #include "play/scroll_axis.h"
@@ -29,7 +31,14 @@ bool cBlockMap::Resize(int32_t stageWidth, int32_t stageHeight) {
   empty.m_Block.m_nPictureKind = 0;
   empty.m_Block.m_nHit = 0;
   empty.m_Block.m_bProtected = 0;
-  m_Cells.assign(static_cast<size_t>(m_nRows) << m_nShift, empty);
+  try {
+    m_Cells.assign(static_cast<size_t>(m_nRows) << m_nShift, empty);
+  } catch (const std::bad_alloc&) {
+    m_Cells.clear();
+    m_nColumns = 0;
+    m_nRows = 0;
+    return false;
+  }
   return true;
 }
 

@@ -34,5 +34,5 @@ extern cBlockMap g_BlockMap;
 // Stage sides the map can hold: a stored stage's sizes come from the file, and
 // a damaged one would make the stride overflow or the map take all memory.
 constexpr int32_t kMaxStageSide = 8192;
-constexpr int64_t kMaxMapCells = int64_t{1} << 22;
+constexpr int64_t kMaxMapCells = int64_t{1} << 21;
 bool StageSizeAcceptable(int32_t stageWidth, int32_t stageHeight);

@@ -17,6 +17,7 @@
 #include "play/block_map.h"
 #include "play/play_host.h"
 #include "play/play_pending.h"
+#include "project/option_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
@@ -121,6 +122,7 @@ void cGameScene::Frame() {
 void cGameScene::Enter() {
   m_RankPlaces.resize(kRankCategoryCount, 0);
   m_RankValues.resize(kRankCategoryCount, 0);
+  SelectChipSurfaces();
   const cStageData& stage = g_StageData;
   for (int i = 0; i < kBackgroundSlots; ++i) {
     cPictureEntry& entry = g_PictureTable[kBackgroundSlot + i];
@@ -219,6 +221,13 @@ void cGameScene::DrawHero(bool bFrozen) {
   if (!UseLife(g_SaveData)) {
     m_nStep = kGameStepGameOver;
     return;
+  }
+  const cStageData& stage = g_StageDataCopy.m_bLoaded ? g_StageDataCopy : g_StageData;
+  if (stage.m_bCarryIn) {
+    for (int group = 0; group < kSavedFlagCount; ++group)
+      if (static_cast<size_t>(group) < g_SystemData.m_CarryResetFlags.size() &&
+          g_SystemData.m_CarryResetFlags[static_cast<size_t>(group)])
+        g_SaveData.SetSavedFlag(group, 0);
   }
   RestoreStageStart(*this, false);
   if (m_Manager.m_nPlayMode == 0 && g_SystemData.m_bStoryContinue) {
@@ -363,8 +372,9 @@ void cGameScene::StepPauseMenu() {
 void cGameScene::StepStageClear() {
   const cStageData& stage = g_StageDataCopy.m_bLoaded ? g_StageDataCopy : g_StageData;
   const bool automatic = stage.m_bSkipResult != 0;
-  // The entry mode of the options: 0 and 1 register by F3, 2 and 3 by the decide button.
-  const int32_t entryMode = 0;
+  // The ranking entry mode of the options: 0 and 1 register by F3, 2 and 3
+  // with the decide button.
+  const int32_t entryMode = g_OptionData.m_nRankingMode;
   if (!automatic) {
     if (CheckPauseKey()) {
       m_nSubStep = 0;

@@ -58,6 +58,8 @@ bool CheckReplayHotkeys(cGameScene&) {
 
 void ClearReplays() { KV_NOT_BUILT("ClearReplays"); }
 
+void SelectChipSurfaces() { KV_NOT_BUILT("SelectChipSurfaces"); }
+
 bool BuildShotCells(cGameScene&) {
   BuildSceneShotCells();
   return true;

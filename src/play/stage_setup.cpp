@@ -337,7 +337,9 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
     }
   }
 
-  run.m_nManagerFps = stage.m_nFps;
+  // The presentation paces frames by this rate and divides by it: a stage
+  // stored with none runs at 60.
+  run.m_nManagerFps = stage.m_nFps > 0 ? stage.m_nFps : 60;
 
   // Stage-start trigger 18: cCharaBase::TriggerFlows comes with the flows;
   // until then only the activity it starts from is refreshed.

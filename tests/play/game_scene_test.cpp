@@ -301,10 +301,23 @@ TEST_F(GameSceneTest, DamagedStageSizesAreRefusedAndTheSceneStaysInert) {
     EXPECT_FALSE(SetStage(*scene_, 0, 0)) << c.w << "x" << c.h;
     EXPECT_TRUE(g_BlockMap.m_Cells.empty());
   }
-  g_StageData.m_nWidth = 20;
-  g_StageData.m_nHeight = 15;
-  EXPECT_TRUE(SetStage(*scene_, 0, 0));
-  EXPECT_FALSE(g_BlockMap.m_Cells.empty());
+  for (Case c : {Case{20, 15}, Case{1000, 200}, Case{8000, 100}}) {
+    g_StageData.m_nWidth = c.w;
+    g_StageData.m_nHeight = c.h;
+    EXPECT_TRUE(SetStage(*scene_, 0, 0)) << c.w << "x" << c.h;
+    EXPECT_EQ(g_BlockMap.m_nRows, c.h + 20);
+  }
+}
+
+TEST_F(GameSceneTest, StageFrameRateBecomesTheManagersAndNeverZero) {
+  struct Case {
+    int32_t stored, used;
+  } cases[] = {{60, 60}, {30, 30}, {120, 120}, {0, 60}, {-7, 60}};
+  for (const Case& c : cases) {
+    g_StageDataCopy.m_nFps = c.stored;
+    ASSERT_TRUE(SetStage(*scene_, 1, 0));
+    EXPECT_EQ(manager_.m_nFps, c.used) << c.stored;
+  }
 }
 
 TEST_F(GameSceneTest, FailedEntryClosesOnceAndStepsNothing) {

@@ -4,7 +4,9 @@
 #    holds until the button is let go at frame 72;
 #  - a 30-frame game wait after play frame 20 presents 30 frames of its own,
 #    and play goes on with frame 21;
-#  - the same run gives the same trace twice, and again under MALLOC_PERTURB_=165.
+#  - the same run gives the same trace twice, and again under MALLOC_PERTURB_=165;
+#  - a stage too wide to play closes the program (status 2) and a cut stage
+#    file stops the run before play (status 1), neither by a crash.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${MKPROJECT} ${WORK}/proj --flat-stage RESULT_VARIABLE rc)
@@ -38,7 +40,8 @@ function(expect_match text frame regex)
   endif()
 endfunction()
 
-set(pause_args ${HARNESS} --input ${WORK}/pause.txt --frames 120 --frame-hash)
+# The pause runs also hold a game wait later on (thPause with its own frames).
+set(pause_args ${HARNESS} --input ${WORK}/pause.txt --frames 160 --frame-hash --wait 80:30)
 run_harness(${WORK}/a.trace ${pause_args} --trace ${WORK}/a.trace)
 set(a "${trace}")
 expect_match("${a}" 49 " step=2 ")
@@ -52,8 +55,8 @@ expect_match("${a}" 72 " step=2 .* latch=0 ")
 if(NOT a MATCHES "\nE 50 se 4\n" OR NOT a MATCHES "\nE 60 se 1\n")
   message(FATAL_ERROR "the pause sound (4) and the decide sound (1) are missing")
 endif()
-if(NOT a MATCHES "\nP 0 [0-9a-f]+\n")
-  message(FATAL_ERROR "no frame hash lines")
+if(NOT a MATCHES "\nP 0 [0-9a-f]+\n" OR NOT a MATCHES "\nE [0-9]+ wait end\n")
+  message(FATAL_ERROR "no frame hash lines, or the wait did not end")
 endif()
 
 run_harness(${WORK}/b.trace ${pause_args} --trace ${WORK}/b.trace)
@@ -82,3 +85,17 @@ if(trace MATCHES "\nF ${inside} ")
   message(FATAL_ERROR "a play frame ran during the wait")
 endif()
 expect_match("${trace}" ${next} " step=2 sub=0 play=21 ")
+
+execute_process(COMMAND ${MKPROJECT} ${WORK}/wide --flat-stage --stage-width 9000 RESULT_VARIABLE rc)
+execute_process(COMMAND ${HARNESS} --frames 20 --trace ${WORK}/wide.trace WORKING_DIRECTORY ${WORK}/wide
+                RESULT_VARIABLE rc)
+file(READ ${WORK}/wide.trace trace)
+if(NOT rc EQUAL 2 OR NOT "\n${trace}" MATCHES "\nE 0 close\n" OR trace MATCHES "step=2")
+  message(FATAL_ERROR "a stage too wide to play: status ${rc}\n${trace}")
+endif()
+execute_process(COMMAND ${MKPROJECT} ${WORK}/cut --flat-stage --truncate 300 RESULT_VARIABLE rc)
+execute_process(COMMAND ${HARNESS} --frames 20 --trace ${WORK}/cut.trace WORKING_DIRECTORY ${WORK}/cut
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "a cut stage file: status ${rc}")
+endif()

@@ -1,0 +1,24 @@
+#include "shell/pending_parts.h"
+
+#include <atomic>
+
+#include "core/log.h"
+
+namespace {
+void LogOnce(std::atomic<bool>& said, const char* name) {
+  if (!said.exchange(true)) LogPrintf("%s : not built yet", name);
+}
+}  // namespace
+
+void BuildParamDescriptors() {
+  static std::atomic<bool> said{false};
+  LogOnce(said, "BuildParamDescriptors");
+}
+
+bool StartGameAtStage(const char* path, int latestVersion) {
+  (void)path;
+  (void)latestVersion;
+  static std::atomic<bool> said{false};
+  LogOnce(said, "StartGameAtStage");
+  return true;
+}
