@@ -29,23 +29,23 @@ void SetThreadEndObserver(ThreadEndObserver observer) { g_EndObserver.store(obse
 bool MainWindowClosed() { return g_bClosed.load(); }
 bool TakeCloseHeldByRequest() { return g_bHeldByRequest.exchange(false); }
 
-void ResetMainWindowCloseForTests() {
+void ResetMainWindowClose() {
   g_bClosed.store(false);
   g_bHeldByRequest.store(false);
 }
 
-eCloseOutcome CloseMainWindow(cWindow& window, int gameReady) {
+eCloseOutcome CloseMainWindow(cWindow& window, int gameReady, bool deferrable) {
   if (g_bClosed.load()) return eCloseOutcome::kAlready;
   // The requester of the work being served waits for it and cannot take its
   // quit; ending it now would wait for ourselves. The request server asks
   // again once the work is done.
-  if (ServingRequest()) {
+  if (deferrable && ServingRequest()) {
     g_bHeldByRequest.store(true);
     return eCloseOutcome::kDeferred;
   }
   // Every close saves, also the one the game scene sends after a deferral.
   SaveWindowPlacement(window, g_SystemIni.m_nWindowMode, gameReady);
-  if (thPause.m_hThread) {
+  if (deferrable && thPause.m_hThread) {
     DebugLogPrintf("WM_CLOSE thPause.m_hThread");
     // The game scene sees its flag once thPause has ended, and closes again.
     if (GameSceneCloseHook hook = g_SceneCloseHook.load()) hook();

@@ -21,11 +21,12 @@ using ThreadEndObserver = void (*)(const char* threadName);
 void SetThreadEndObserver(ThreadEndObserver observer);
 
 // The whole close, on the main thread. `gameReady`: InitGame succeeded.
-eCloseOutcome CloseMainWindow(cWindow& window, int gameReady);
+// With `deferrable` false the threads end now, whatever holds the game.
+eCloseOutcome CloseMainWindow(cWindow& window, int gameReady, bool deferrable = true);
 // True (once) when a close came while a request was served and must be
 // asked again after it.
 bool TakeCloseHeldByRequest();
 // True once a close has ended the threads.
 bool MainWindowClosed();
-// Tests: a new run.
-void ResetMainWindowCloseForTests();
+// A new run of the player in the same process.
+void ResetMainWindowClose();

@@ -24,6 +24,8 @@
 #include "project/stage_fixtures.h"
 #include "project/system_data.h"
 #include "shell/global_objects.h"
+#include "shell/init_game.h"
+#include "shell/main_window.h"
 #include "shell/requests.h"
 #include "shell/system_ini.h"
 #include "shell/window_close.h"
@@ -62,30 +64,18 @@ class RecordingSinks : public cRequestSinks {
   bool ready = true;
 };
 
-extern cWindow g_TestWindow;
-extern int g_nGameReady;
-
-// The main window's procedure as the shell wires it.
-inline LRESULT TestWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (IsMainWindowRequest(msg)) return ServeMainWindowRequest(hwnd, msg, wParam, lParam);
-  if (msg == WM_CLOSE && CloseMainWindow(g_TestWindow, g_nGameReady) == eCloseOutcome::kEnded) {
-    g_hWnd.store(nullptr);
-    PostQuitMessage(0);
-  }
-  return 0;
-}
-
 // 21 sounds (the 17 system ones and Sound entries 1..4), tunes 1..3 in the
 // Bgm database with the menu slots on 2, 0, 3, 1.
 class RequestTest : public stage_test::StageTest {
  protected:
   void SetUp() override {
     StageTest::SetUp();
-    ResetMainWindowCloseForTests();
     ASSERT_TRUE(CreateLogFile(File("Report_Game.txt")));
-    os::SetWindowProc(m_hWnd, TestWindowProc);
-    g_TestWindow.m_hWnd = m_hWnd;
-    g_nGameReady = 1;
+    // The main window object on a window of the test thread.
+    g_MainWindow.ResetForRun();
+    g_MainWindow.m_hWnd = m_hWnd;
+    os::SetWindowProc(m_hWnd, MainWndProcThunk);
+    g_bGameReady = 1;
     g_SoundSlots.clear();
     g_SoundSlots.resize(21);
     g_DatabaseSet.Bgms().resize(4);
@@ -103,8 +93,8 @@ class RequestTest : public stage_test::StageTest {
     SetGameSceneCloseHook(nullptr);
     SetThreadEndObserver(nullptr);
     g_SoundSlots.clear();
-    g_TestWindow.m_hWnd = nullptr;
-    ResetMainWindowCloseForTests();
+    g_MainWindow.m_hWnd = nullptr;
+    g_MainWindow.ResetForRun();
     StageTest::TearDown();
   }
 

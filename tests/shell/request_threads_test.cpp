@@ -16,9 +16,6 @@
 
 namespace request_test {
 
-cWindow g_TestWindow;
-int g_nGameReady = 1;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -156,8 +153,8 @@ unsigned GameWithPauseProc(void*) {
 TEST_F(RequestThreadsTest, CloseWhilePausedEndsThePauseThenEverything) {
   std::filesystem::create_directories(File("user_data"));
   g_SystemIni.m_nWindowMode = 1;
-  g_TestWindow.m_nClientWidth = 640;
-  g_TestWindow.m_nClientHeight = 480;
+  g_MainWindow.m_nClientWidth = 640;
+  g_MainWindow.m_nClientHeight = 480;
   g_bSceneClosing = false;
   g_nSceneHookCalls = 0;
   g_EndOrder.clear();
@@ -231,7 +228,7 @@ TEST_F(RequestThreadsTest, ClosesAtRandomMomentsOfARequestStormEndInTime) {
   for (int run = 0; run < 1000; ++run) {
     SCOPED_TRACE(run);
     os::ResetMessagingForTests();
-    ResetMainWindowCloseForTests();
+    g_MainWindow.ResetForRun();
     g_hWnd.store(m_hWnd);
     {
       std::lock_guard<std::mutex> lock(sinks_.m);

@@ -12,9 +12,6 @@
 
 namespace request_test {
 
-cWindow g_TestWindow;
-int g_nGameReady = 1;
-
 namespace {
 
 TEST_F(RequestTest, UserSoundNumbersFollowTheSystemSounds) {
@@ -189,8 +186,8 @@ TEST_F(RequestTest, StartFilePlayEntersTheGameScene) {
 }
 
 TEST_F(RequestTest, CloseSavesThePlacementOnlyWhenWindowed) {
-  g_TestWindow.m_nClientWidth = 640;
-  g_TestWindow.m_nClientHeight = 480;
+  g_MainWindow.m_nClientWidth = 640;
+  g_MainWindow.m_nClientHeight = 480;
   struct Case {
     int windowMode, gameReady;
     bool written;
@@ -200,10 +197,10 @@ TEST_F(RequestTest, CloseSavesThePlacementOnlyWhenWindowed) {
     SCOPED_TRACE(c.windowMode * 10 + c.gameReady);
     std::filesystem::remove_all(File("user_data"));
     std::filesystem::create_directories(File("user_data"));
-    ResetMainWindowCloseForTests();
+    g_MainWindow.ResetForRun();
     os::ResetMessagingForTests();
     g_SystemIni.m_nWindowMode = c.windowMode;
-    g_nGameReady = c.gameReady;
+    g_bGameReady = c.gameReady;
     SendMessage(m_hWnd, WM_CLOSE, 0, 0);
     EXPECT_TRUE(MainWindowClosed());
     EXPECT_EQ(std::filesystem::exists(File("user_data/Window.dat")), c.written);
@@ -211,9 +208,9 @@ TEST_F(RequestTest, CloseSavesThePlacementOnlyWhenWindowed) {
       EXPECT_EQ(std::filesystem::file_size(File("user_data/Window.dat")), 32u);
     }
     // A close queued behind it finds everything done.
-    EXPECT_EQ(CloseMainWindow(g_TestWindow, 1), eCloseOutcome::kAlready);
+    EXPECT_EQ(CloseMainWindow(g_MainWindow, 1), eCloseOutcome::kAlready);
   }
-  g_nGameReady = 1;
+  g_bGameReady = 1;
 }
 
 }  // namespace

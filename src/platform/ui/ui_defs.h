@@ -31,6 +31,7 @@ constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) {
 }
 
 // Window messages.
+constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_MOVE = 0x0003;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_SETFOCUS = 0x0007;

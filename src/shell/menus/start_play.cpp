@@ -13,10 +13,8 @@
 #include "project/system_data.h"
 #include "project/world_map_data.h"
 #include "scene/game_manager.h"
+#include "shell/init_game.h"
 #include "shell/requests.h"
-
-int g_bFreeStage = 0;
-int g_bStageSelectPlay = 0;
 
 namespace {
 
@@ -78,7 +76,8 @@ eStartFile PlayStartFile(std::string& freeStage) {
   if (freeStage.empty()) return eStartFile::kNone;
   std::string newest;
   if (FindLatestNumberedFileStr(newest, freeStage, StageExtension().c_str())) freeStage = newest;
-  if (!os::PathExists(freeStage)) {
+  // A folder is no stage file.
+  if (!os::PathExists(freeStage) || os::IsDirectory(freeStage)) {
     LogPrintfBoth("「%s」の読み込みに失敗しました！", freeStage.c_str());
     freeStage.clear();
     return eStartFile::kMissing;

@@ -6,9 +6,6 @@
 
 class cGameManager;
 
-extern int g_bFreeStage;        // a stage file given at start is being played
-extern int g_bStageSelectPlay;  // play started from the stage select
-
 // The live save data for a new story: clean progress, the hero on the world
 // map's start cell, the story's lives.
 void StartStory();
