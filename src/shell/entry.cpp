@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "core/data_record.h"
 #include "core/log.h"
@@ -14,6 +15,7 @@
 #include "platform/host/startup.h"
 #include "platform/input/input_source.h"
 #include "platform/input/virtual_keys.h"
+#include "platform/os/clock.h"
 #include "platform/os/event_pump.h"
 #include "platform/os/messages.h"
 #include "platform/report/system_report.h"
@@ -101,7 +103,12 @@ int RunGame(int argc, char** argv, platform::Host& host, bool platformUp) {
   }
   DebugLogPrintf("I");
   g_bGameReady = 1;
-  SetGameFrameHook([&host, hwnd](uint64_t frame) { return HostFrameOnMainThread(host, hwnd, frame); });
+  // A clock that moves with the frames follows the thread that draws them.
+  auto* frameClock = dynamic_cast<os::FrameLockedClock*>(host.clock());
+  SetGameFrameHook([&host, hwnd, frameClock](uint64_t frame) {
+    if (frame == 0 && frameClock) frameClock->BindFrameThread(std::this_thread::get_id());
+    return HostFrameOnMainThread(host, hwnd, frame);
+  });
   if (thGame.Start(GameLoop, nullptr)) {
     // The queue exists before the thread runs: the first post is taken.
     while (!PostThreadMessage(thGame.m_dwThreadId, WM_APP, 0, 0)) {

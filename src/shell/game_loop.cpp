@@ -14,7 +14,10 @@ GameFrameHook g_FrameHook;
 std::atomic<uint64_t> g_FramesRun{0};
 }  // namespace
 
-void SetGameFrameHook(GameFrameHook hook) { g_FrameHook = std::move(hook); }
+void SetGameFrameHook(GameFrameHook hook) {
+  g_FrameHook = std::move(hook);
+  g_FramesRun.store(0);
+}
 uint64_t GameFramesRun() { return g_FramesRun.load(); }
 
 unsigned GameLoop(void*) {

@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/random.h"
 #include "core/thread.h"
+#include "core/timing.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/gfx/dd_surface.h"
@@ -222,6 +223,7 @@ std::string StartFileFromArgs(int argc, char** argv) {
 
 void ResetRunState() {
   os::ResetMessagingForTests();
+  ResetTimingState();
   g_MainWindow.ResetForRun();
   g_GameManager.DestroyAllScenes();
   cGameManager& m = g_GameManager;
