@@ -5,6 +5,8 @@
 #include <new>
 
 #include "scene/game_manager.h"
+#include "shell/menus/option_scene.h"
+#include "shell/menus/title_scene.h"
 
 namespace {
 SceneMaker g_SceneMakerForTests = nullptr;
@@ -15,12 +17,14 @@ void SetSceneMakerForTests(SceneMaker maker) { g_SceneMakerForTests = maker; }
 cSceneBase* CreateScene(int scene) {
   if (g_SceneMakerForTests) return g_SceneMakerForTests(scene);
   switch (scene) {
-    case kSceneTitle:         // title
+    case kSceneTitle:
+      return new (std::nothrow) cTitleScene();
+    case kSceneOption:
+      return new (std::nothrow) cOptionScene();
     case kSceneWorldMap:      // world map
     case kSceneWorldMapMenu:  // world-map menu
     case kSceneStageSelect:   // stage select
     case kSceneGame:          // game play
-    case kSceneOption:        // options
       return new (std::nothrow) cEmptyScene(scene);
     default:
       return nullptr;
