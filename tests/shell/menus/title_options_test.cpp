@@ -413,4 +413,72 @@ TEST_F(TitleOptionsRun, MusicFollowsTheOptionWhenTheOptionsAreLeft) {
   EXPECT_EQ(stored.m_bMusic, 1);
 }
 
+// A stage file or a replay not chosen (the file dialogs cancelled) leaves
+// the menu as it was; the quit item still ends the run after them.
+TEST_F(TitleOptionsRun, ChoicesThatStartNothingLeaveTheMenu) {
+  KeyScript keys;
+  keys.Wait(kSceneChange);
+  keys.Tap(VK_DOWN, 3);
+  keys.Tap('Z');  // a stage file
+  keys.Wait(4);
+  keys.Tap(VK_DOWN);
+  keys.Tap('Z');  // a replay
+  keys.Wait(4);
+  keys.Tap(VK_DOWN, 2);
+  keys.Tap('Z');  // quit
+  const uint64_t limit = keys.Wait(200);
+  kvtest::PlayerRun run = Run(keys, limit);
+  ASSERT_EQ(run.rc, 0) << run.log;
+  EXPECT_LT(run.hashes.size(), limit - 100);
+  EXPECT_EQ(sounds_.Sounds(), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(g_nTitlesMade, 1);
+  EXPECT_EQ(g_GameManager.m_nScene, kSceneTitle);
+}
+
+// The challenge item without a challenge file: a clean progress with one
+// zeroed record per challenge stage, then the stage select.
+TEST_F(TitleOptionsRun, TheChallengeStartsCleanWithoutItsFile) {
+  KeyScript keys;
+  keys.Wait(kSceneChange);
+  keys.Tap(VK_DOWN, 2);
+  keys.Tap('Z');
+  const uint64_t limit = keys.Wait(kSceneChange);
+  g_SaveData.m_Challenges.assign(5, cSaveIntPair{});
+  g_SaveData.m_Challenges[0].m_bCleared = 1;
+  kvtest::PlayerRun run = Run(keys, limit);
+  ASSERT_EQ(run.rc, 0) << run.log;
+  EXPECT_EQ(g_GameManager.m_nScene, kSceneStageSelect);
+  EXPECT_EQ(g_GameManager.m_nPlayMode, 1);
+  ASSERT_EQ(g_SaveData.m_Challenges.size(), size_t(g_SystemData.m_nChallengeCount));
+  for (const cSaveIntPair& c : g_SaveData.m_Challenges) {
+    EXPECT_EQ(c.m_bCleared, 0);
+    EXPECT_EQ(c.m_nBest, 0);
+  }
+}
+
+// Editing a value and cancelling puts the old value back; the name item asks
+// the main window for the name entry and the menu stays.
+TEST_F(TitleOptionsRun, CancelledEditsKeepTheOldValue) {
+  KeyScript keys;
+  keys.Wait(kSceneChange);
+  keys.Tap(VK_UP, 2);
+  keys.Tap('Z');
+  keys.Wait(kSceneChange);
+  keys.Tap(VK_DOWN, 2);  // volume
+  keys.Tap('Z');
+  keys.Tap(VK_UP, 2);
+  keys.Tap('X');
+  keys.Tap(VK_DOWN, 2);  // name
+  keys.Tap('Z');
+  keys.Wait(4);
+  keys.Tap('X');
+  const uint64_t limit = keys.Wait(kSceneChange);
+  kvtest::PlayerRun run = Run(keys, limit);
+  ASSERT_EQ(run.rc, 0) << run.log;
+  EXPECT_EQ(g_GameManager.m_nScene, kSceneTitle);
+  EXPECT_EQ(g_GameManager.m_nPrevScene, kSceneOption);
+  EXPECT_EQ(sounds_.Sounds(), (std::vector<int>{1, 1, 2, 1, 2}));
+  EXPECT_EQ(StoredOptions().m_nVolume, 7);
+}
+
 }  // namespace
