@@ -10,8 +10,11 @@
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/soft/hardware.h"
 #include "platform/os/file_system.h"
+#include "project/data_paths.h"
+#include "project/option_data.h"
 #include "scene/game_manager.h"
 #include "shell/boot_settings.h"
+#include "shell/game_loop.h"
 #include "shell/global_objects.h"
 #include "shell/init_game.h"
 #include "shell/system_ini.h"
@@ -182,6 +185,49 @@ TEST(Startup, AStartFilePlaysItsNewestRevisionAsAStageFilePlay) {
   EXPECT_EQ(g_GameManager.m_nTitleChoice, 3);
   EXPECT_EQ(g_GameManager.m_nScene, 4);
   EXPECT_EQ(g_GameManager.m_nPrevScene, 0);
+}
+
+TEST(Startup, EightBitDrawingTakesTheBlendTableOfTheOptionsPalette) {
+  struct Case {
+    const char* what;
+    int32_t palette;  // stored in Option.dat
+    const char* missing;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"palette 7", 7, nullptr, {}},
+      {"its table missing", 7, "bmp\\hbt\\hbt07.dat", {"bmp\\hbt\\hbt07.dat の読み込みに失敗！"}},
+      {"a palette past the 24 is taken as the last", 99, "bmp\\hbt\\hbt99.dat", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    mkproject::ProjectOptions options;
+    options.blendTables = true;
+    if (c.missing) options.omit = {c.missing};
+    ASSERT_TRUE(kvtest::MakeProjectIn(dir, options));
+    kvtest::WriteText(dir.File("System.ini"), "Direct3D=0\r\nWindowMode=0\r\nBpp=8\r\nExit\r\n");
+    {
+      kvtest::ScopedChdir cwd(dir.path());
+      os::CreateDirectory("user_data");
+      cOptionData stored;
+      stored.m_nPalette = c.palette;
+      ASSERT_TRUE(stored.SaveFile(g_DataPaths[kPathOption]));
+    }
+    g_BlendTable.clear();
+    platform::HeadlessScript script;
+    script.frames = 3;
+    platform::HeadlessHost host(script);
+    kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host);
+    EXPECT_EQ(run.rc, 0);
+    std::vector<std::string> texts;
+    for (const auto& box : run.boxes) texts.push_back(box.text);
+    EXPECT_EQ(texts, c.boxes);
+    // Full screen presents the start-up's own fills too: count the frames run.
+    if (c.boxes.empty()) {
+      EXPECT_EQ(GameFramesRun(), 3u);
+    }
+    EXPECT_EQ(g_BlendTable.size(), c.boxes.empty() ? kBlendTableBytes : 0u);
+  }
 }
 
 TEST(Startup, TheCommandLineBecomesAStoredPath) {
