@@ -14,7 +14,7 @@
 #include "platform/os/file_system.h"
 
 int32_t g_DataVersion = kCurrentDataVersion;
-uint32_t g_FileVersion = 0;
+thread_local uint32_t g_FileVersion = 0;
 int32_t g_bStripCR = 0;
 
 // ---------------------------------------------------------------- files

@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
-extern int32_t g_DataVersion;   // 744; the version every file is written in
-extern uint32_t g_FileVersion;  // head of the data file last opened for reading
-extern int32_t g_bStripCR;      // carriage returns dropped from loaded strings
+// Start-up options, the same for every thread.
+extern int32_t g_DataVersion;  // 744; the version every file is written in
+extern int32_t g_bStripCR;     // carriage returns dropped from loaded strings
+// Head of the data file this thread opened for reading last: the stage loader
+// reads on its own thread while the caller may read other files.
+extern thread_local uint32_t g_FileVersion;
 
 constexpr int32_t kCurrentDataVersion = 744;
 

@@ -15,6 +15,7 @@ struct cThreadState {
   std::mutex mutex;
   std::condition_variable gate;
   int suspendCount = 0;
+  bool exiting = false;  // set by Exit: the gate stays open from then on
   bool finished = false;
   bool abandoned = false;
 };
@@ -22,6 +23,8 @@ struct cThreadState {
 namespace {
 
 std::atomic<int> g_Abandoned{0};
+// How often a closed gate looks for a quit or shut-down.
+constexpr std::chrono::milliseconds kGateRecheck{5};
 thread_local cThreadState* tl_Self = nullptr;
 
 bool Finished(cThreadState& s) {
@@ -92,11 +95,21 @@ bool cThread::Resume() {
   return true;
 }
 
-void cThread::SuspendPoint() {
+bool cThread::SuspendPoint() {
   cThreadState* s = tl_Self;
-  if (!s) return;
+  if (!s) return true;
   std::unique_lock<std::mutex> lock(s->mutex);
-  s->gate.wait(lock, [&] { return s->suspendCount == 0; });
+  for (;;) {
+    if (s->exiting) return false;
+    if (s->suspendCount == 0) return true;
+    // A quit or shut-down does not notify the gate: looked at between short
+    // waits. The messaging lock is never taken under the gate's.
+    lock.unlock();
+    const bool ending = os::ShutdownBegun() || os::QuitPosted();
+    lock.lock();
+    if (ending) return false;
+    s->gate.wait_for(lock, kGateRecheck);
+  }
 }
 
 int cThread::CountAbandoned() { return g_Abandoned.load(); }
@@ -105,9 +118,11 @@ void cThread::Exit() {
   if (!m_hThread) return;
   cThreadState& s = *m_pState;
   {
-    // Resume until it runs: the gate opens fully.
+    // Resume until it runs: the gate opens fully, and a Suspend from now on
+    // cannot close it again.
     std::lock_guard<std::mutex> lock(s.mutex);
     s.suspendCount = 0;
+    s.exiting = true;
     s.gate.notify_all();
   }
   DebugLogLine("Exit A");

@@ -3,7 +3,8 @@
 //
 // Linux can neither suspend nor kill a thread, so:
 //  - Suspend/Resume count on a gate; the thread stops only where it calls
-//    cThread::SuspendPoint (where it draws or polls input);
+//    cThread::SuspendPoint (the input polls and the frame presentation call
+//    it, so a worker stops where it draws or polls input);
 //  - Exit asks the thread to end by posting WM_QUIT to its queue, again every
 //    millisecond, and waits. Every thread procedure looks for WM_QUIT at its
 //    loop points and returns. A thread that has not ended after 200 polls
@@ -41,9 +42,12 @@ class cThread {
   // Ends the thread as described above; nothing when there is none.
   void Exit();
 
-  // On a thread started by a cThread: waits while the gate is closed (an
-  // Exit opens it). Elsewhere nothing.
-  static void SuspendPoint();
+  // The gate of the calling thread's cThread: returns at once while it is
+  // open, waits while it is closed. An Exit, a quit posted to the thread or
+  // the start of shut-down lets it through at once (within a few ms), and it
+  // then returns false: the caller is to wind down. On a thread no cThread
+  // started it never waits and returns true.
+  static bool SuspendPoint();
   // Threads left running by Exit that have not ended yet.
   static int CountAbandoned();
 

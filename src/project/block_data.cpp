@@ -43,8 +43,6 @@ cBlockData::cBlockData() {
   Reset();
 }
 
-cBlockData::cBlockData(const cBlockData& other) = default;
-
 void cBlockData::Reset() {
   ResetMembers();
   m_nHit = 1;
@@ -55,11 +53,7 @@ void cBlockData::Reset() {
 
 void cBlockData::RegisterMembers(int32_t) {
   ClearMembers();
-  KV_REG1(m_nSourcePalette);
-  KV_REG2(m_nSourceEntry);
-  KV_REGSTR(m_Name);
-  KV_REG1(m_nConditionMode);
-  KV_REG1(m_bConditionsLatch);
+  RegisterEntryHead();
   KV_REG2(m_nPictureIndex);
   KV_REG1(m_nPictureKind);
   KV_REG2(m_nPictureFrame);
@@ -76,41 +70,10 @@ void cBlockData::RegisterMembers(int32_t) {
   KV_REG1(m_bProtected);
 }
 
-cBlockData& cBlockData::operator=(const cBlockData& other) {
-  if (this == &other) return *this;
-  cDataRecord::operator=(other);
-  m_nCellX = other.m_nCellX;
-  m_nCellY = other.m_nCellY;
-  m_nSourcePalette = other.m_nSourcePalette;
-  m_nSourceEntry = other.m_nSourceEntry;
-  m_InheritFlags = other.m_InheritFlags;
-  m_Name = other.m_Name;
-  AssignConditionList(m_Conditions, other.m_Conditions);
-  m_nConditionMode = other.m_nConditionMode;
-  m_bConditionsLatch = other.m_bConditionsLatch;
-  m_nPictureIndex = other.m_nPictureIndex;
-  m_nPictureKind = other.m_nPictureKind;
-  m_nPictureFrame = other.m_nPictureFrame;
-  m_bFrontLayer = other.m_bFrontLayer;
-  m_bHidden = other.m_bHidden;
-  m_nOverlayDisplay = other.m_nOverlayDisplay;
-  m_nOverlayChip = other.m_nOverlayChip;
-  m_nHit = other.m_nHit;
-  m_nPassSide = other.m_nPassSide;
-  m_nSpecialEffect = other.m_nSpecialEffect;
-  m_nSpecialValue = other.m_nSpecialValue;
-  m_nItemPalette = other.m_nItemPalette;
-  m_nItemEntry = other.m_nItemEntry;
-  m_bProtected = other.m_bProtected;
-  return *this;
-}
-
 void cBlockData::Load(cDataFile* file) {
   cDataRecord::Load(file);
-  file->Read(&m_nCellX, 2);
-  file->Read(&m_nCellY, 2);
-  ReadValueList(file, m_InheritFlags);
-  ReadConditionList(this, m_Conditions, file);
+  ReadCell(file);
+  ReadFlagsAndConditions(file);
   if (static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered)
     UpgradeShotPicture(m_nPictureKind, m_nPictureIndex);
   Inherit();
@@ -120,10 +83,8 @@ void cBlockData::Load(cDataFile* file) {
 void cBlockData::Save(cDataFile* file) {
   Validate();
   cDataRecord::Save(file);
-  file->Write(&m_nCellX, 2);
-  file->Write(&m_nCellY, 2);
-  WriteValueList(file, m_InheritFlags);
-  WriteConditionList(file, m_Conditions);
+  WriteCell(file);
+  WriteFlagsAndConditions(file);
 }
 
 void cBlockData::Inherit() { InheritPaletteGroups(*this, g_PaletteInheritCopiers); }

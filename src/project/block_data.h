@@ -13,38 +13,28 @@
 
 constexpr size_t kBlockInheritGroups = 11;
 
-class cBlockData : public cDataRecord {
+class cBlockData : public cPaletteEntry {
  public:
-  // Registered members, in file order (the name is written after them).
-  int8_t m_nSourcePalette = 0;    // 0 none, 1 common palette, 2 stage palette
-  int16_t m_nSourceEntry = 0;     // 0: no inheritance
-  std::string m_Name;             // group 0
-  int8_t m_nConditionMode = 0;    // group 1: 0 all hold, 1 any holds, else never
-  int8_t m_bConditionsLatch = 0;  // group 1
-  int16_t m_nPictureIndex = 0;    // group 2: 0 no picture (not drawn, no hit)
-  int8_t m_nPictureKind = 0;      // group 2: 0 chips, 1 chara, 2 item, 3 shot, 4 dedicated
-  int16_t m_nPictureFrame = 0;    // group 2
-  int8_t m_bFrontLayer = 0;       // group 3: drawn after the characters
-  int8_t m_bHidden = 0;           // group 4: not drawn, still hits
-  int8_t m_nOverlayDisplay = 0;   // group 5: 1 overlay chip drawn (2: editor only)
-  int16_t m_nOverlayChip = 0;     // group 5: chip of the system chip sheet
-  int8_t m_nHit = 1;              // group 6: 0 none, 1 solid, 2 deadly to the hero
-  int8_t m_nPassSide = -1;        // group 7: side that passes through, -1 none
-  int8_t m_nSpecialEffect = 0;    // group 8
-  int32_t m_nSpecialValue = 0;    // group 8: the X of the special effect
-  int8_t m_nItemPalette = 0;      // group 9: palette of the item it refers to
-  int16_t m_nItemEntry = 0;       // group 9
-  int8_t m_bProtected = 0;        // group 10: a summoned block does not replace it
-
-  // Kept by the record itself, after the registered body.
-  int16_t m_nCellX = 0;  // placed block: column of its cell
-  int16_t m_nCellY = 0;  // placed block: row of its cell
-  std::vector<uint8_t> m_InheritFlags = std::vector<uint8_t>(kBlockInheritGroups, 0);
-  std::vector<cConditionData> m_Conditions;  // empty: always present
+  // Registered members after the entry's head (conditions: group 1), in
+  // file order (the name is written after them).
+  int16_t m_nPictureIndex = 0;   // group 2: 0 no picture (not drawn, no hit)
+  int8_t m_nPictureKind = 0;     // group 2: 0 chips, 1 chara, 2 item, 3 shot, 4 dedicated
+  int16_t m_nPictureFrame = 0;   // group 2
+  int8_t m_bFrontLayer = 0;      // group 3: drawn after the characters
+  int8_t m_bHidden = 0;          // group 4: not drawn, still hits
+  int8_t m_nOverlayDisplay = 0;  // group 5: 1 overlay chip drawn (2: editor only)
+  int16_t m_nOverlayChip = 0;    // group 5: chip of the system chip sheet
+  int8_t m_nHit = 1;             // group 6: 0 none, 1 solid, 2 deadly to the hero
+  int8_t m_nPassSide = -1;       // group 7: side that passes through, -1 none
+  int8_t m_nSpecialEffect = 0;   // group 8
+  int32_t m_nSpecialValue = 0;   // group 8: the X of the special effect
+  int8_t m_nItemPalette = 0;     // group 9: palette of the item it refers to
+  int16_t m_nItemEntry = 0;      // group 9
+  int8_t m_bProtected = 0;       // group 10: a summoned block does not replace it
 
   cBlockData();
-  cBlockData(const cBlockData& other);
-  cBlockData& operator=(const cBlockData& other);
+  cBlockData(const cBlockData& other) = default;
+  cBlockData& operator=(const cBlockData& other) = default;
   ~cBlockData() override = default;
 
   void RegisterMembers(int32_t version) override;

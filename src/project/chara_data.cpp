@@ -122,11 +122,7 @@ void cCharaData::Reset() {
 
 void cCharaData::RegisterMembers(int32_t version) {
   ClearMembers();
-  KV_REG1(m_nSourcePalette);
-  KV_REG2(m_nSourceEntry);
-  KV_REGSTR(m_Name);
-  KV_REG1(m_nConditionMode);
-  KV_REG1(m_bConditionsLatch);
+  RegisterEntryHead();
   KV_REG1(m_nFacing);
   KV_REG1(m_nGroup6Value);
   KV_REG2(m_nSpawnXBase);
@@ -178,30 +174,11 @@ void cCharaData::RegisterMembers(int32_t version) {
   KV_REG1(m_nActivationOptD);
 }
 
-cCharaData& cCharaData::operator=(const cCharaData& other) {
-  if (this == &other) return *this;
-  cDataRecord::operator=(other);
-  m_nCellX = other.m_nCellX;
-  m_nCellY = other.m_nCellY;
-  m_nCarriedItem = other.m_nCarriedItem;
-  m_nSourcePalette = other.m_nSourcePalette;
-  m_nSourceEntry = other.m_nSourceEntry;
-  m_InheritFlags = other.m_InheritFlags;
-  m_Name = other.m_Name;
-  // Groups 1 to 35 hold every other member of the registration (of any
-  // version) and the conditions; only the flows need the list assignment.
-  for (size_t i = 1; i + 1 < g_CharaInheritCopiers.size(); ++i) g_CharaInheritCopiers[i](*this, other);
-  AssignFlowList(m_Flows, other.m_Flows);
-  return *this;
-}
-
 void cCharaData::Load(cDataFile* file) {
   cDataRecord::Load(file);
-  file->Read(&m_nCellX, 2);
-  file->Read(&m_nCellY, 2);
+  ReadCell(file);
   file->Read(&m_nCarriedItem, 4);
-  ReadValueList(file, m_InheritFlags);
-  ReadConditionList(this, m_Conditions, file);
+  ReadFlagsAndConditions(file);
   ReadFlowList(this, m_Flows, file);
   if (ShouldRemoveDroppedFlows()) RemoveDroppedFlows(m_Flows);
   const int32_t version = static_cast<int32_t>(g_FileVersion);
@@ -215,11 +192,9 @@ void cCharaData::Load(cDataFile* file) {
 void cCharaData::Save(cDataFile* file) {
   Validate();
   cDataRecord::Save(file);
-  file->Write(&m_nCellX, 2);
-  file->Write(&m_nCellY, 2);
+  WriteCell(file);
   file->Write(&m_nCarriedItem, 4);
-  WriteValueList(file, m_InheritFlags);
-  WriteConditionList(file, m_Conditions);
+  WriteFlagsAndConditions(file);
   WriteFlowList(file, m_Flows);
 }
 

@@ -13,14 +13,10 @@
 
 constexpr size_t kCharaInheritGroups = 37;
 
-class cCharaData : public cDataRecord {
+class cCharaData : public cPaletteEntry {
  public:
-  // Registered members, in file order. "since V": stored from file version V.
-  int8_t m_nSourcePalette = 0;      // 0 none, 1 common palette, 2 stage palette
-  int16_t m_nSourceEntry = 0;       // 0: no inheritance
-  std::string m_Name;               // group 0
-  int8_t m_nConditionMode = 0;      // group 4
-  int8_t m_bConditionsLatch = 0;    // group 4
+  // Registered members after the entry's head (conditions: group 4), in file
+  // order. "since V": stored from file version V.
   int8_t m_nFacing = 0;             // group 5: 1 left
   int8_t m_nGroup6Value = 0;        // group 6
   int16_t m_nSpawnXBase = 0;        // group 7
@@ -72,16 +68,12 @@ class cCharaData : public cDataRecord {
   int8_t m_nActivationOptD = 0;     // group 32
 
   // Kept by the record itself, after the registered body.
-  int16_t m_nCellX = 0;
-  int16_t m_nCellY = 0;
-  int32_t m_nCarriedItem = 0;  // placed character: placed item it carries, -1 none
-  std::vector<uint8_t> m_InheritFlags = std::vector<uint8_t>(kCharaInheritGroups, 0);
-  std::vector<cConditionData> m_Conditions;
+  int32_t m_nCarriedItem = 0;      // placed character: placed item it carries, -1 none
   std::vector<cFlowData> m_Flows;  // group 36
 
   cCharaData();
   cCharaData(const cCharaData& other) = default;
-  cCharaData& operator=(const cCharaData& other);
+  cCharaData& operator=(const cCharaData& other) = default;
   ~cCharaData() override = default;
 
   void RegisterMembers(int32_t version) override;

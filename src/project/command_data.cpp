@@ -238,25 +238,17 @@ cCommandData::cCommandData() {
 
 cCommandData::~cCommandData() = default;
 
-cCommandData::cCommandData(const cCommandData& other) : cDataRecord(other) {
-  m_nCategory = other.m_nCategory;
-  m_nKind = other.m_nKind;
-  m_Params = other.m_Params;
-  m_strCode = other.m_strCode;
-  m_nTime = other.m_nTime;
-  m_nTimeStep = other.m_nTimeStep;
-  m_bNoWait = other.m_bNoWait;
-  m_nSound = other.m_nSound;
-  m_nSoundOption = other.m_nSoundOption;
-  m_nLinkedAnime = other.m_nLinkedAnime;
-  m_Flows = other.m_Flows;
-  CopyMoveDefinition(m_pMove, other.m_pMove);
-  CopyShotDefinition(m_pShot, other.m_pShot);
-}
+cCommandData::cCommandData(const cCommandData& other) : cDataRecord(other) { CopyFields(other); }
 
 cCommandData& cCommandData::operator=(const cCommandData& other) {
   if (this == &other) return *this;
   cDataRecord::operator=(other);
+  CopyFields(other);
+  RegisterMembers(g_DataVersion);
+  return *this;
+}
+
+void cCommandData::CopyFields(const cCommandData& other) {
   m_nCategory = other.m_nCategory;
   m_nKind = other.m_nKind;
   m_Params = other.m_Params;
@@ -270,8 +262,6 @@ cCommandData& cCommandData::operator=(const cCommandData& other) {
   AssignFlowList(m_Flows, other.m_Flows);
   CopyMoveDefinition(m_pMove, other.m_pMove);
   CopyShotDefinition(m_pShot, other.m_pShot);
-  RegisterMembers(g_DataVersion);
-  return *this;
 }
 
 void cCommandData::RegisterMembers(int32_t) {

@@ -158,6 +158,10 @@ class cCommandData : public cDataRecord {
   int8_t m_nSoundOption = 1;
   int16_t m_nLinkedAnime = 0;      // Anime database entry
   std::vector<cFlowData> m_Flows;  // nested flows
+
+ private:
+  // What both copies copy: every member, the definitions deep.
+  void CopyFields(const cCommandData& other);
 };
 
 // The palette sizes that the stage check holds references against; the

@@ -10,11 +10,6 @@ std::vector<cFrameTimingTable> g_AnimeFrameTables;
 std::vector<cFrameTimingTable> g_EffectFrameTables;
 
 namespace {
-constexpr eDataPath kDatabasePaths[kDatabaseFileCount] = {
-    kPathAnimeSet,    kPathAnime,     kPathBmpCharaExc, kPathSwordType, kPathEffect,
-    kPathCharaEffect, kPathScrEffect, kPathPicture,     kPathSound,     kPathBgm,
-};
-
 // The database readers do not empty the list first: entries already there
 // (the defaults) are loaded over, entries past the count go, and new ones
 // start as copies of the reader's default.
@@ -76,9 +71,42 @@ void BuildFrameTables(std::vector<cFrameTimingTable>& tables, const std::vector<
 }
 }  // namespace
 
+// The ten lists in list order, each with its stored path, its reader and its
+// size; loading, counting and the paths all walk this one table. A friend of
+// the set, so the rows may name its lists.
+struct cDatabaseListTable {
+  struct Row {
+    eDataPath path;
+    eLoadResult (*load)(cDatabaseSet& set, const std::string& path);
+    size_t (*size)(const cDatabaseSet& set);
+  };
+  template <auto List, auto Reader>
+  static constexpr Row Make(eDataPath path) {
+    return {path, [](cDatabaseSet& set, const std::string& p) { return LoadListFile(set.*List, p, Reader); },
+            [](const cDatabaseSet& set) { return (set.*List).size(); }};
+  }
+  static const Row kRows[kDatabaseFileCount];
+  static const Row* Find(eDatabaseList list) {
+    return list >= 0 && list < kDatabaseFileCount ? &kRows[list] : nullptr;
+  }
+};
+
+const cDatabaseListTable::Row cDatabaseListTable::kRows[kDatabaseFileCount] = {
+    Make<&cDatabaseSet::m_AnimeSets, &ReadAnimeSetList>(kPathAnimeSet),
+    Make<&cDatabaseSet::m_Animes, &ReadAnimeList>(kPathAnime),
+    Make<&cDatabaseSet::m_CharaExcs, &ReadCharaExcList>(kPathBmpCharaExc),
+    Make<&cDatabaseSet::m_SwordTypes, &ReadSwordTypeList>(kPathSwordType),
+    Make<&cDatabaseSet::m_Effects, &ReadEffectList>(kPathEffect),
+    Make<&cDatabaseSet::m_CharaEffects, &ReadCharaEffectList>(kPathCharaEffect),
+    Make<&cDatabaseSet::m_ScrEffects, &ReadScrEffectList>(kPathScrEffect),
+    Make<&cDatabaseSet::m_Pictures, &ReadPictureList>(kPathPicture),
+    Make<&cDatabaseSet::m_Sounds, &ReadSoundList>(kPathSound),
+    Make<&cDatabaseSet::m_Bgms, &ReadBgmList>(kPathBgm),
+};
+
 const std::string& DatabaseFilePath(eDatabaseList list) {
-  int index = list >= 0 && list < kDatabaseFileCount ? kDatabasePaths[list] : kPathAnimeSet;
-  return g_DataPaths[static_cast<size_t>(index)];
+  const cDatabaseListTable::Row* row = cDatabaseListTable::Find(list);
+  return g_DataPaths[static_cast<size_t>(row ? row->path : kPathAnimeSet)];
 }
 
 // ---------------------------------------------------------------- readers
@@ -162,47 +190,11 @@ void cDatabaseSet::SetDefaults() {
 }
 
 bool cDatabaseSet::LoadDatabases() {
-  for (int i = 0; i < kDatabaseFileCount; ++i) {
-    const auto list = static_cast<eDatabaseList>(i);
-    const std::string& path = DatabaseFilePath(list);
-    eLoadResult result = eLoadResult::kOk;
-    switch (list) {
-      case kDbAnimeSet:
-        result = LoadListFile(m_AnimeSets, path, ReadAnimeSetList);
-        break;
-      case kDbAnime:
-        result = LoadListFile(m_Animes, path, ReadAnimeList);
-        break;
-      case kDbCharaExc:
-        result = LoadListFile(m_CharaExcs, path, ReadCharaExcList);
-        break;
-      case kDbSwordType:
-        result = LoadListFile(m_SwordTypes, path, ReadSwordTypeList);
-        break;
-      case kDbEffect:
-        result = LoadListFile(m_Effects, path, ReadEffectList);
-        break;
-      case kDbCharaEffect:
-        result = LoadListFile(m_CharaEffects, path, ReadCharaEffectList);
-        break;
-      case kDbScrEffect:
-        result = LoadListFile(m_ScrEffects, path, ReadScrEffectList);
-        break;
-      case kDbPicture:
-        result = LoadListFile(m_Pictures, path, ReadPictureList);
-        break;
-      case kDbSound:
-        result = LoadListFile(m_Sounds, path, ReadSoundList);
-        break;
-      case kDbBgm:
-        result = LoadListFile(m_Bgms, path, ReadBgmList);
-        break;
-      default:
-        break;
-    }
+  for (const cDatabaseListTable::Row& row : cDatabaseListTable::kRows) {
+    const std::string& path = g_DataPaths[static_cast<size_t>(row.path)];
     // A file cut short or with counts it cannot hold fails the start as a
     // missing one does, rather than running a game on half its data.
-    if (result != eLoadResult::kOk) {
+    if (row.load(*this, path) != eLoadResult::kOk) {
       ErrorBoxPrintf("%s のロードに失敗！", path.c_str());
       return false;
     }
@@ -223,42 +215,8 @@ void cDatabaseSet::MakeEffectWorkingCopies() {
 }
 
 int32_t cDatabaseSet::Count(eDatabaseList list) const {
-  size_t n = 0;
-  switch (list) {
-    case kDbAnimeSet:
-      n = m_AnimeSets.size();
-      break;
-    case kDbAnime:
-      n = m_Animes.size();
-      break;
-    case kDbCharaExc:
-      n = m_CharaExcs.size();
-      break;
-    case kDbSwordType:
-      n = m_SwordTypes.size();
-      break;
-    case kDbEffect:
-      n = m_Effects.size();
-      break;
-    case kDbCharaEffect:
-      n = m_CharaEffects.size();
-      break;
-    case kDbScrEffect:
-      n = m_ScrEffects.size();
-      break;
-    case kDbPicture:
-      n = m_Pictures.size();
-      break;
-    case kDbSound:
-      n = m_Sounds.size();
-      break;
-    case kDbBgm:
-      n = m_Bgms.size();
-      break;
-    default:
-      break;
-  }
-  return static_cast<int32_t>(n);
+  const cDatabaseListTable::Row* row = cDatabaseListTable::Find(list);
+  return row ? static_cast<int32_t>(row->size(*this)) : 0;
 }
 
 bool LoadDatabases() { return g_DatabaseSet.LoadDatabases(); }

@@ -79,6 +79,7 @@ class cDatabaseSet : public cDataRecord {
   int32_t Count(eDatabaseList list) const;
 
  private:
+  friend struct cDatabaseListTable;
   std::vector<cAnimeSetData> m_AnimeSets;
   std::vector<cAnimeData> m_Animes;
   std::vector<cCharaExcData> m_CharaExcs;

@@ -50,11 +50,7 @@ void cItemData::Reset() {
 
 void cItemData::RegisterMembers(int32_t) {
   ClearMembers();
-  KV_REG1(m_nSourcePalette);
-  KV_REG2(m_nSourceEntry);
-  KV_REGSTR(m_Name);
-  KV_REG1(m_nConditionMode);
-  KV_REG1(m_bConditionsLatch);
+  RegisterEntryHead();
   KV_REG2(m_nGroup2Value);
   KV_REG2(m_nGroup3Value);
   KV_REG2(m_nPictureIndex);
@@ -70,26 +66,10 @@ void cItemData::RegisterMembers(int32_t) {
   KV_REG2(m_nTakeSound);
 }
 
-cItemData& cItemData::operator=(const cItemData& other) {
-  if (this == &other) return *this;
-  cDataRecord::operator=(other);
-  m_nCellX = other.m_nCellX;
-  m_nCellY = other.m_nCellY;
-  m_nSourcePalette = other.m_nSourcePalette;
-  m_nSourceEntry = other.m_nSourceEntry;
-  m_InheritFlags = other.m_InheritFlags;
-  // The groups hold the name, the conditions, every other registered member
-  // and the commands.
-  for (const auto& copy : g_ItemInheritCopiers) copy(*this, other);
-  return *this;
-}
-
 void cItemData::Load(cDataFile* file) {
   cDataRecord::Load(file);
-  file->Read(&m_nCellX, 2);
-  file->Read(&m_nCellY, 2);
-  ReadValueList(file, m_InheritFlags);
-  ReadConditionList(this, m_Conditions, file);
+  ReadCell(file);
+  ReadFlagsAndConditions(file);
   ReadCommandList(m_Commands, file);
   if (static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered)
     UpgradeShotPicture(m_nPictureKind, m_nPictureIndex);
@@ -100,10 +80,8 @@ void cItemData::Load(cDataFile* file) {
 void cItemData::Save(cDataFile* file) {
   Validate();
   cDataRecord::Save(file);
-  file->Write(&m_nCellX, 2);
-  file->Write(&m_nCellY, 2);
-  WriteValueList(file, m_InheritFlags);
-  WriteConditionList(file, m_Conditions);
+  WriteCell(file);
+  WriteFlagsAndConditions(file);
   WriteCommandList(file, m_Commands);
 }
 

@@ -13,38 +13,30 @@
 
 constexpr size_t kItemInheritGroups = 13;
 
-class cItemData : public cDataRecord {
+class cItemData : public cPaletteEntry {
  public:
-  // Registered members, in file order (the name is written after them).
-  int8_t m_nSourcePalette = 0;    // 0 none, 1 common palette, 2 stage palette
-  int16_t m_nSourceEntry = 0;     // 0: no inheritance
-  std::string m_Name;             // group 0
-  int8_t m_nConditionMode = 0;    // group 1
-  int8_t m_bConditionsLatch = 0;  // group 1
-  int16_t m_nGroup2Value = 0;     // group 2: kept by the item object
-  int16_t m_nGroup3Value = 0;     // group 3: kept by the item object
-  int16_t m_nPictureIndex = 0;    // group 4
-  int8_t m_nPictureKind = 2;      // group 4: 0 chips, 1 chara, 2 item, 3 shot, 4 dedicated
-  int16_t m_nPictureFrame = 0;    // group 4
-  int8_t m_nGroup5Value = 6;      // group 5: kept by the item object
-  int8_t m_bHidden = 0;           // group 6
-  int8_t m_nOverlayDisplay = 0;   // group 7
-  int16_t m_nOverlayChip = 0;     // group 7
-  int8_t m_bShowWhenTaken = 1;    // group 10: picture shown at the taker
-  int8_t m_nTakeMode = 0;         // group 9: 0 once, 1 any number of times, 2 never
-  int8_t m_nSize = 1;             // group 8: blocks, at least 1
-  int16_t m_nTakeSound = 0;       // group 11: Sound database entry, 0 none
+  // Registered members after the entry's head (conditions: group 1), in
+  // file order (the name is written after them).
+  int16_t m_nGroup2Value = 0;    // group 2: kept by the item object
+  int16_t m_nGroup3Value = 0;    // group 3: kept by the item object
+  int16_t m_nPictureIndex = 0;   // group 4
+  int8_t m_nPictureKind = 2;     // group 4: 0 chips, 1 chara, 2 item, 3 shot, 4 dedicated
+  int16_t m_nPictureFrame = 0;   // group 4
+  int8_t m_nGroup5Value = 6;     // group 5: kept by the item object
+  int8_t m_bHidden = 0;          // group 6
+  int8_t m_nOverlayDisplay = 0;  // group 7
+  int16_t m_nOverlayChip = 0;    // group 7
+  int8_t m_bShowWhenTaken = 1;   // group 10: picture shown at the taker
+  int8_t m_nTakeMode = 0;        // group 9: 0 once, 1 any number of times, 2 never
+  int8_t m_nSize = 1;            // group 8: blocks, at least 1
+  int16_t m_nTakeSound = 0;      // group 11: Sound database entry, 0 none
 
   // Kept by the record itself, after the registered body.
-  int16_t m_nCellX = 0;
-  int16_t m_nCellY = 0;
-  std::vector<uint8_t> m_InheritFlags = std::vector<uint8_t>(kItemInheritGroups, 0);
-  std::vector<cConditionData> m_Conditions;
   std::vector<cCommandData> m_Commands;  // group 12: run when the item is taken
 
   cItemData();
   cItemData(const cItemData& other) = default;
-  cItemData& operator=(const cItemData& other);
+  cItemData& operator=(const cItemData& other) = default;
   ~cItemData() override = default;
 
   void RegisterMembers(int32_t version) override;

@@ -29,6 +29,34 @@ std::vector<T>* Pick(int palette, std::vector<T>* common, std::vector<T>* stage)
 
 }  // namespace
 
+void cPaletteEntry::RegisterEntryHead() {
+  KV_REG1(m_nSourcePalette);
+  KV_REG2(m_nSourceEntry);
+  KV_REGSTR(m_Name);
+  KV_REG1(m_nConditionMode);
+  KV_REG1(m_bConditionsLatch);
+}
+
+void cPaletteEntry::ReadCell(cDataFile* file) {
+  file->Read(&m_nCellX, 2);
+  file->Read(&m_nCellY, 2);
+}
+
+void cPaletteEntry::WriteCell(cDataFile* file) {
+  file->Write(&m_nCellX, 2);
+  file->Write(&m_nCellY, 2);
+}
+
+void cPaletteEntry::ReadFlagsAndConditions(cDataFile* file) {
+  ReadValueList(file, m_InheritFlags);
+  ReadConditionList(this, m_Conditions, file);
+}
+
+void cPaletteEntry::WriteFlagsAndConditions(cDataFile* file) {
+  WriteValueList(file, m_InheritFlags);
+  WriteConditionList(file, m_Conditions);
+}
+
 void SetStagePaletteLists(const cPaletteLists& lists) { StageLists() = lists; }
 const cPaletteLists& GetStagePaletteLists() { return StageLists(); }
 

@@ -5,12 +5,43 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "core/data_record.h"
+#include "project/flow_data.h"
 
 class cBlockData;
 class cCharaData;
 class cItemData;
-class cDataFile;
+
+// What every palette entry (block, character, item) stores first and keeps
+// after its registered body.
+class cPaletteEntry : public cDataRecord {
+ public:
+  // Registered first by every kind, in this order.
+  int8_t m_nSourcePalette = 0;    // 0 none, 1 common palette, 2 stage palette
+  int16_t m_nSourceEntry = 0;     // 0: no inheritance
+  std::string m_Name;             // group 0
+  int8_t m_nConditionMode = 0;    // condition group: 0 all hold, 1 any holds, else never
+  int8_t m_bConditionsLatch = 0;  // condition group
+
+  // Kept by the record itself, after the registered body.
+  int16_t m_nCellX = 0;                      // placed entry: column of its cell
+  int16_t m_nCellY = 0;                      // placed entry: row of its cell
+  std::vector<uint8_t> m_InheritFlags;       // one per attribute group; the kind sizes it
+  std::vector<cConditionData> m_Conditions;  // empty: always present
+
+ protected:
+  // The five leading members, for the kind's RegisterMembers.
+  void RegisterEntryHead();
+  // The cell: two 16-bit values.
+  void ReadCell(cDataFile* file);
+  void WriteCell(cDataFile* file);
+  // The inheritance flags, then the conditions.
+  void ReadFlagsAndConditions(cDataFile* file);
+  void WriteFlagsAndConditions(cDataFile* file);
+};
 
 // Palette numbers as definitions store them (source palette, item palette,
 // the palettes of command parameters).

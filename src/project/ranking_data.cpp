@@ -132,6 +132,13 @@ void cRankingData::Load(cDataFile* file) {
     m_Lists[3].m_bHigherIsBetter = 1;
     m_Lists[4].m_bHigherIsBetter = 1;
   }
+  // Every menu looks up the five categories by index: a newer file that
+  // holds fewer lists gets the missing ones empty, in their usual order
+  // (lists beyond five are kept).
+  for (size_t i = m_Lists.size(); i < static_cast<size_t>(kRankingListCount); ++i) {
+    m_Lists.emplace_back();
+    m_Lists.back().m_bHigherIsBetter = kDefaultOrder[i];
+  }
 }
 
 void cRankingData::Save(cDataFile* file) {
@@ -195,4 +202,12 @@ void IntToPaddedText(std::string& out, int32_t v, int width, int keepZeros, int 
     out.insert(out.begin(), '-');
   else if (plusSign)
     out.insert(out.begin(), '+');
+}
+
+void FormatCentiseconds(std::string& out, int32_t t) {
+  std::string minutes, seconds, hundredths;
+  IntToPaddedText(minutes, (t / 100) / 60, 2, 1, 0);
+  IntToPaddedText(seconds, (t / 100) % 60, 2, 1, 0);
+  IntToPaddedText(hundredths, t % 100, 2, 1, 0);
+  StrFormat(out, "%s:%s.%s", minutes.c_str(), seconds.c_str(), hundredths.c_str());
 }

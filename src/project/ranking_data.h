@@ -84,3 +84,6 @@ int DigitCount(int32_t v);
 // padded; without keepZeros the leading zeros but the last become blanks. A
 // negative value gets "-", with plusSign a positive one (or 0) "+".
 void IntToPaddedText(std::string& out, int32_t v, int width, int keepZeros = 1, int plusSign = 0);
+// A time in 1/100 s as minutes, seconds and hundredths, two digits each at
+// least ("01:05.43"); a negative part gets its own "-".
+void FormatCentiseconds(std::string& out, int32_t t);

@@ -1,6 +1,7 @@
 #include "project/save_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 
@@ -448,6 +449,44 @@ void cSaveData::SetSavedFlag(int group, int32_t value) {
   m_SavedFlags[static_cast<size_t>(group)] = value;
 }
 
+namespace {
+
+// The definition members of each carried group, by group number: a stage
+// clear copies them from the hero's definition into the carried record, the
+// next stage's set-up copies them back. Null for the groups whose values are
+// not definition members (HP, SP, time, lives, music) and for the effect,
+// which the clear takes from the running effect rather than the definition.
+using CharaCopier = InheritCopier<cCharaData>;
+using C = cCharaData;
+void CopyCharaFlows(C& target, const C& source) { AssignFlowList(target.m_Flows, source.m_Flows); }
+
+const std::array<CharaCopier, kSavedFlagCount> kCarriedMembers = [] {
+  std::array<CharaCopier, kSavedFlagCount> t{};
+  t[kCarryPicture] = &CopyGroup<C, &C::m_nPictureKind, &C::m_nPictureIndex, &C::m_nPictureFrame>;
+  t[kCarryAnimeSet] = &CopyGroup<C, &C::m_nAnimeSet>;
+  t[kCarryStatusValue] = &CopyGroup<C, &C::m_nGroup11Value>;
+  t[kCarryHidden] = &CopyGroup<C, &C::m_bHidden>;
+  t[kCarryEffect] = &CopyGroup<C, &C::m_nStartEffect, &C::m_nStartEffectDir, &C::m_bStartEffectRepeat>;
+  t[kCarryFixedFacing] = &CopyGroup<C, &C::m_bFixedFacing>;
+  t[kCarryFlying] = &CopyGroup<C, &C::m_nFlying>;
+  t[kCarryInvincible] = &CopyGroup<C, &C::m_nInvincible>;
+  t[kCarrySize] = &CopyGroup<C, &C::m_nSize>;
+  t[kCarryAutoScrollSync] = &CopyGroup<C, &C::m_bAutoScrollSync>;
+  t[kCarryView] = &CopyGroup<C, &C::m_nViewMode, &C::m_nViewRadius>;
+  t[kCarryMaxHP] = &CopyGroup<C, &C::m_nHitPoints>;
+  t[kCarryMaxSP] = &CopyGroup<C, &C::m_nSkillPoints>;
+  t[kCarryBodyKind] = &CopyGroup<C, &C::m_nBodyKind>;
+  t[kCarryAttack] = &CopyGroup<C, &C::m_nAttack>;
+  t[kCarryImpact] = &CopyGroup<C, &C::m_nImpact>;
+  t[kCarryDefence] = &CopyGroup<C, &C::m_nDefence>;
+  t[kCarryImpactResist] = &CopyGroup<C, &C::m_nImpactResist>;
+  t[kCarrySpeed] = &CopyGroup<C, &C::m_nSpeed>;
+  t[kCarryFlows] = &CopyCharaFlows;
+  return t;
+}();
+
+}  // namespace
+
 void cSaveData::StoreCarriedState(int hero, const cCharaData& def, int32_t hp, int32_t sp, int32_t effect,
                                   int32_t effectOption, int32_t effectFlag, int32_t timeLeft, int32_t lives,
                                   int32_t music) {
@@ -457,76 +496,16 @@ void cSaveData::StoreCarriedState(int hero, const cCharaData& def, int32_t hp, i
   for (int g = 0; g < kSavedFlagCount; ++g) {
     if (!CarryFlag(g)) continue;
     switch (g) {
-      case kCarryPicture:
-        c.m_nPictureKind = def.m_nPictureKind;
-        c.m_nPictureIndex = def.m_nPictureIndex;
-        c.m_nPictureFrame = def.m_nPictureFrame;
-        break;
-      case kCarryAnimeSet:
-        c.m_nAnimeSet = def.m_nAnimeSet;
-        break;
-      case kCarryStatusValue:
-        c.m_nGroup11Value = def.m_nGroup11Value;
-        break;
-      case kCarryHidden:
-        c.m_bHidden = def.m_bHidden;
-        break;
       case kCarryEffect:
         c.m_nStartEffect = static_cast<int16_t>(effect);
         c.m_nStartEffectDir = static_cast<int8_t>(effectOption);
         c.m_bStartEffectRepeat = static_cast<int8_t>(effectFlag);
-        break;
-      case kCarryFixedFacing:
-        c.m_bFixedFacing = def.m_bFixedFacing;
-        break;
-      case kCarryFlying:
-        c.m_nFlying = def.m_nFlying;
-        break;
-      case kCarryInvincible:
-        c.m_nInvincible = def.m_nInvincible;
-        break;
-      case kCarrySize:
-        c.m_nSize = def.m_nSize;
-        break;
-      case kCarryAutoScrollSync:
-        c.m_bAutoScrollSync = def.m_bAutoScrollSync;
-        break;
-      case kCarryView:
-        c.m_nViewMode = def.m_nViewMode;
-        c.m_nViewRadius = def.m_nViewRadius;
         break;
       case kCarryHP:
         rec.m_nHP = hp;
         break;
       case kCarrySP:
         rec.m_nSP = sp;
-        break;
-      case kCarryMaxHP:
-        c.m_nHitPoints = def.m_nHitPoints;
-        break;
-      case kCarryMaxSP:
-        c.m_nSkillPoints = def.m_nSkillPoints;
-        break;
-      case kCarryBodyKind:
-        c.m_nBodyKind = def.m_nBodyKind;
-        break;
-      case kCarryAttack:
-        c.m_nAttack = def.m_nAttack;
-        break;
-      case kCarryImpact:
-        c.m_nImpact = def.m_nImpact;
-        break;
-      case kCarryDefence:
-        c.m_nDefence = def.m_nDefence;
-        break;
-      case kCarryImpactResist:
-        c.m_nImpactResist = def.m_nImpactResist;
-        break;
-      case kCarrySpeed:
-        c.m_nSpeed = def.m_nSpeed;
-        break;
-      case kCarryFlows:
-        AssignFlowList(c.m_Flows, def.m_Flows);
         break;
       case kCarryTime:
         rec.m_nTime = timeLeft;
@@ -538,6 +517,7 @@ void cSaveData::StoreCarriedState(int hero, const cCharaData& def, int32_t hp, i
         rec.m_nMusic = music;
         break;
       default:
+        if (kCarriedMembers[static_cast<size_t>(g)]) kCarriedMembers[static_cast<size_t>(g)](c, def);
         break;
     }
     SetSavedFlag(g, 1);
@@ -552,71 +532,6 @@ void cSaveData::RestoreCarriedState(int hero, cCharaData& def, int32_t* stageTim
     if (g == kCarryHP || g == kCarrySP) continue;  // RestoreCarriedExtra's
     if (!CarryFlag(g) || !SavedFlag(g)) continue;
     switch (g) {
-      case kCarryPicture:
-        def.m_nPictureKind = c.m_nPictureKind;
-        def.m_nPictureIndex = c.m_nPictureIndex == 0 ? int16_t{1} : c.m_nPictureIndex;
-        def.m_nPictureFrame = c.m_nPictureFrame;
-        break;
-      case kCarryAnimeSet:
-        def.m_nAnimeSet = c.m_nAnimeSet;
-        break;
-      case kCarryStatusValue:
-        def.m_nGroup11Value = c.m_nGroup11Value;
-        break;
-      case kCarryHidden:
-        def.m_bHidden = c.m_bHidden;
-        break;
-      case kCarryEffect:
-        def.m_nStartEffect = c.m_nStartEffect;
-        def.m_nStartEffectDir = c.m_nStartEffectDir;
-        def.m_bStartEffectRepeat = c.m_bStartEffectRepeat;
-        break;
-      case kCarryFixedFacing:
-        def.m_bFixedFacing = c.m_bFixedFacing;
-        break;
-      case kCarryFlying:
-        def.m_nFlying = c.m_nFlying;
-        break;
-      case kCarryInvincible:
-        def.m_nInvincible = c.m_nInvincible;
-        break;
-      case kCarrySize:
-        def.m_nSize = c.m_nSize;
-        break;
-      case kCarryAutoScrollSync:
-        def.m_bAutoScrollSync = c.m_bAutoScrollSync;
-        break;
-      case kCarryView:
-        def.m_nViewMode = c.m_nViewMode;
-        def.m_nViewRadius = c.m_nViewRadius;
-        break;
-      case kCarryMaxHP:
-        def.m_nHitPoints = c.m_nHitPoints;
-        break;
-      case kCarryMaxSP:
-        def.m_nSkillPoints = c.m_nSkillPoints;
-        break;
-      case kCarryBodyKind:
-        def.m_nBodyKind = c.m_nBodyKind;
-        break;
-      case kCarryAttack:
-        def.m_nAttack = c.m_nAttack;
-        break;
-      case kCarryImpact:
-        def.m_nImpact = c.m_nImpact;
-        break;
-      case kCarryDefence:
-        def.m_nDefence = c.m_nDefence;
-        break;
-      case kCarryImpactResist:
-        def.m_nImpactResist = c.m_nImpactResist;
-        break;
-      case kCarrySpeed:
-        def.m_nSpeed = c.m_nSpeed;
-        break;
-      case kCarryFlows:
-        AssignFlowList(def.m_Flows, c.m_Flows);
-        break;
       case kCarryTime:
         if (stageTimeLimit) *stageTimeLimit = rec.m_nTime;
         break;
@@ -627,6 +542,9 @@ void cSaveData::RestoreCarriedState(int hero, cCharaData& def, int32_t* stageTim
         if (stageBgm) *stageBgm = rec.m_nMusic;
         break;
       default:
+        if (kCarriedMembers[static_cast<size_t>(g)]) kCarriedMembers[static_cast<size_t>(g)](def, c);
+        // Picture 0 would show nothing: the first picture instead.
+        if (g == kCarryPicture && def.m_nPictureIndex == 0) def.m_nPictureIndex = 1;
         break;
     }
   }

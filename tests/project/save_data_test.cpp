@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "save_fixtures.h"
 
 namespace {
@@ -617,6 +619,81 @@ TEST_F(CarryTest, NothingComesBackBeforeAStore) {
   d.RestoreCarriedExtra(0, &hp, nullptr);
   EXPECT_EQ(next.m_nAttack, 3);
   EXPECT_EQ(hp, -1);
+}
+
+// Each definition member that a carried group takes, to see every group carry
+// exactly its own members and no other.
+template <auto M>
+int64_t GetMember(const cCharaData& c) {
+  return static_cast<int64_t>(c.*M);
+}
+template <auto M>
+void SetMember(cCharaData& c, int64_t v) {
+  c.*M = static_cast<std::remove_reference_t<decltype(c.*M)>>(v);
+}
+struct CarriedMember {
+  const char* name;
+  int group;
+  int64_t (*get)(const cCharaData&);
+  void (*set)(cCharaData&, int64_t);
+};
+template <auto M>
+constexpr CarriedMember Carried(const char* name, int group) {
+  return {name, group, &GetMember<M>, &SetMember<M>};
+}
+using C = cCharaData;
+const CarriedMember kCarriedMembers[] = {
+    Carried<&C::m_nPictureKind>("picture kind", kCarryPicture),
+    Carried<&C::m_nPictureIndex>("picture index", kCarryPicture),
+    Carried<&C::m_nPictureFrame>("picture frame", kCarryPicture),
+    Carried<&C::m_nAnimeSet>("anime set", kCarryAnimeSet),
+    Carried<&C::m_nGroup11Value>("status value", kCarryStatusValue),
+    Carried<&C::m_bHidden>("hidden", kCarryHidden),
+    Carried<&C::m_nStartEffect>("start effect", kCarryEffect),
+    Carried<&C::m_nStartEffectDir>("start effect dir", kCarryEffect),
+    Carried<&C::m_bStartEffectRepeat>("start effect repeat", kCarryEffect),
+    Carried<&C::m_bFixedFacing>("fixed facing", kCarryFixedFacing),
+    Carried<&C::m_nFlying>("flying", kCarryFlying),
+    Carried<&C::m_nInvincible>("invincible", kCarryInvincible),
+    Carried<&C::m_nSize>("size", kCarrySize),
+    Carried<&C::m_bAutoScrollSync>("auto-scroll sync", kCarryAutoScrollSync),
+    Carried<&C::m_nViewMode>("view mode", kCarryView),
+    Carried<&C::m_nViewRadius>("view radius", kCarryView),
+    Carried<&C::m_nHitPoints>("max HP", kCarryMaxHP),
+    Carried<&C::m_nSkillPoints>("max SP", kCarryMaxSP),
+    Carried<&C::m_nBodyKind>("body kind", kCarryBodyKind),
+    Carried<&C::m_nAttack>("attack", kCarryAttack),
+    Carried<&C::m_nImpact>("impact", kCarryImpact),
+    Carried<&C::m_nDefence>("defence", kCarryDefence),
+    Carried<&C::m_nImpactResist>("impact resist", kCarryImpactResist),
+    Carried<&C::m_nSpeed>("speed", kCarrySpeed),
+};
+
+TEST_F(CarryTest, EachGroupCarriesExactlyItsOwnMembersBothWays) {
+  const cCharaData plain;
+  cCharaData from;
+  for (const auto& m : kCarriedMembers) m.set(from, m.get(plain) + 7);
+  // The effect group is taken from the running effect, not the definition.
+  const int32_t effect = 9, effectDir = 1, effectRepeat = 0;
+  for (int g = 0; g < kSavedFlagCount; ++g) {
+    SCOPED_TRACE(g);
+    g_SystemData.m_CarryFlags.assign(25, 0);
+    g_SystemData.m_CarryFlags[static_cast<size_t>(g)] = 1;
+    cSaveData d;
+    d.StoreCarriedState(0, from, 17, 4, effect, effectDir, effectRepeat, 250, 6, 3);
+    cCharaData next;
+    d.RestoreCarriedState(0, next);
+    for (const auto& m : kCarriedMembers) {
+      SCOPED_TRACE(m.name);
+      if (m.group == g && g == kCarryEffect) continue;  // below
+      EXPECT_EQ(m.get(next), m.group == g ? m.get(from) : m.get(plain));
+    }
+    if (g == kCarryEffect) {
+      EXPECT_EQ(next.m_nStartEffect, effect);
+      EXPECT_EQ(next.m_nStartEffectDir, effectDir);
+      EXPECT_EQ(next.m_bStartEffectRepeat, effectRepeat);
+    }
+  }
 }
 
 TEST_F(CarryTest, AHeroWithoutACarriedRecordIsABadIndex) {

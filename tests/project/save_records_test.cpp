@@ -218,11 +218,18 @@ TEST_F(RecordsTest, OldRankingFileGetsFiveLists) {
   EXPECT_EQ(r.m_Lists[3].m_bHigherIsBetter, 1);
   EXPECT_EQ(r.m_Lists[4].m_bHigherIsBetter, 1);
 
-  // From 181 the lists are taken as stored.
+  // From 181 the lists are taken as stored, and the missing ones come empty
+  // in their usual order.
   f.b[0] = 181;
   cRankingData n;
   ASSERT_TRUE(n.LoadFile(Write(f.b)));
-  EXPECT_EQ(n.m_Lists.size(), 3u);
+  ASSERT_EQ(n.m_Lists.size(), 5u);
+  EXPECT_EQ(n.m_Lists[0].m_Entries.size(), 2u);
+  EXPECT_EQ(n.m_Lists[2].m_bHigherIsBetter, 0);
+  EXPECT_EQ(n.m_Lists[2].m_Entries[0].m_nScore, 12);
+  EXPECT_EQ(n.m_Lists[3].m_Entries.size(), 20u);
+  EXPECT_EQ(n.m_Lists[3].m_bHigherIsBetter, 1);
+  EXPECT_EQ(n.m_Lists[4].m_bHigherIsBetter, 1);
 }
 
 TEST_F(RecordsTest, RankingInsertKeepsTheLengthAndOlderEqualResultsAbove) {

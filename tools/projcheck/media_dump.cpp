@@ -12,9 +12,7 @@
 
 namespace projcheck {
 
-namespace {
-
-std::vector<uint8_t> ReadAll(const std::string& stored, bool* opened) {
+std::vector<uint8_t> ReadRaw(const std::string& stored, bool* opened) {
   std::vector<uint8_t> bytes;
   FILE* f = os::OpenFile(stored, "rb");
   *opened = f != nullptr;
@@ -25,6 +23,8 @@ std::vector<uint8_t> ReadAll(const std::string& stored, bool* opened) {
   std::fclose(f);
   return bytes;
 }
+
+namespace {
 
 uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes) {
   uint32_t v = 0;
@@ -42,7 +42,7 @@ uint32_t Be(const uint8_t* p, int bytes) {
 
 bool DumpPictureFile(Dump d, const std::string& path) {
   bool opened = false;
-  const std::vector<uint8_t> raw = ReadAll(path, &opened);
+  const std::vector<uint8_t> raw = ReadRaw(path, &opened);
   if (raw.size() >= 18 && raw[0] == 'B' && raw[1] == 'M') {
     const uint32_t header = Le(raw, 14, 4);
     if (header == 12) {
@@ -94,7 +94,7 @@ bool DumpWaveFile(Dump d, const std::string& path, bool* playable) {
 
 bool DumpMidiFile(Dump d, const std::string& path) {
   bool opened = false;
-  const std::vector<uint8_t> raw = ReadAll(path, &opened);
+  const std::vector<uint8_t> raw = ReadRaw(path, &opened);
   if (raw.size() >= 14)
     d.Line(FormatUnbounded("file: format %u, %u track(s), division %u, %zu bytes", Be(&raw[8], 2),
                            Be(&raw[10], 2), Be(&raw[12], 2), raw.size()));
@@ -141,7 +141,7 @@ bool DumpMidiFile(Dump d, const std::string& path) {
 
 bool DumpKeyConfigFile(Dump d, const std::string& path) {
   bool opened = false;
-  const std::vector<uint8_t> raw = ReadAll(path, &opened);
+  const std::vector<uint8_t> raw = ReadRaw(path, &opened);
   KeyConfig config;
   DefaultKeyConfig(&config);
   if (!ReadKeyConfig(path, &config)) return false;

@@ -2,11 +2,17 @@
 // readers: pictures, wave files, MIDI files and the key configuration. Each
 // writes its lines through `d` and says whether the player can use the file.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "projcheck/record_dump.h"
 
 namespace projcheck {
+
+// Every byte of a file named by its stored path; *opened false (and nothing
+// read) when it does not open.
+std::vector<uint8_t> ReadRaw(const std::string& stored, bool* opened);
 
 // The file's own header (bit depth, compression, colour table size) and what
 // the reader made of it: size, bit depth, row bytes, masks and every colour

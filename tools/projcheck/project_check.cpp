@@ -55,18 +55,6 @@ std::string BaseName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::vector<uint8_t> ReadRaw(const std::string& stored, bool* opened) {
-  std::vector<uint8_t> bytes;
-  FILE* f = os::OpenFile(stored, "rb");
-  *opened = f != nullptr;
-  if (!f) return bytes;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
-  return bytes;
-}
-
 SettingsReader& ReaderFor(FileKind kind) {
   static SettingsReader readers[3];
   return readers[kind == FileKind::kIni ? 0 : kind == FileKind::kBoot ? 1 : 2];

@@ -126,7 +126,11 @@ int D3DPerPixelBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA
   int dw = std::min(dst->nWidth, dl.m_nWidth), dh = std::min(dst->nHeight, dl.m_nHeight);
   int srw = std::min(src->nWidth, sl.m_nWidth), srh = std::min(src->nHeight, sl.m_nHeight);
   bool same = sw == w && sh == h;
-  bool repack = IsFullScreenBackBuffer(dst) && g_ColorDepth.nBits == 16;
+  // The 16-bit full-screen back buffer is R5G6B5, everything else A1R5G5B5:
+  // pixels change layout on the way in and out (out, every one is opaque).
+  bool sixteen = g_ColorDepth.nBits == 16;
+  bool repack = sixteen && IsFullScreenBackBuffer(dst);
+  bool unpack = sixteen && IsFullScreenBackBuffer(src) && !IsFullScreenBackBuffer(dst);
   float fsw = float(sw), fsh = float(sh), fw = float(w), fh = float(h);
   for (int j = 0; j < h; ++j) {
     int ty = y + j;
@@ -140,6 +144,13 @@ int D3DPerPixelBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA
       if (vx < 0 || vx >= srw) continue;
       uint32_t p = sl.Get(vx, vy);
       if (g_ColorDepth.nBits == 16) {
+        if (unpack) {
+          const cPixelFormat& bf = g_BackBufferPixelFormat;
+          const cPixelFormat& tf = g_PixelFormat;
+          uint32_t r = (p >> bf.nRedShift) & 31, g = ((p >> bf.nGreenShift) & 63) >> 1,
+                   b = (p >> bf.nBlueShift) & 31;
+          p = r << tf.nRedShift | g << tf.nGreenShift | b << tf.nBlueShift | 1u << tf.nAlphaShift;
+        }
         if (flags == 1 && (p & 0xA000) == 0) continue;
         if (repack) {
           const cPixelFormat& bf = g_BackBufferPixelFormat;
@@ -257,6 +268,23 @@ void DrawRectRun(const RectEntry* run, size_t n) {
 }
 
 }  // namespace
+
+bool BeginQuadDraw(DDSURFACEDATA* dst, VertexBuffer* vb, const Vertex (&quad)[4]) {
+  if (!vb) return false;
+  void* data = nullptr;
+  if (Failed(vb->Lock(0, sizeof quad, &data, 0)) || !data) return false;
+  std::memcpy(data, quad, sizeof quad);
+  vb->Unlock();
+  return DDBeginScene() && DDSetRenderTarget(dst);
+}
+
+void EndQuadDraw(VertexBuffer* vb) {
+  lpDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+  lpDevice->SetFVF(kQuadFvf);
+  lpDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  Unbind();
+  DDRestoreRenderTarget();
+}
 
 bool IsFullScreenBackBuffer(const DDSURFACEDATA* sd) {
   return sd == &g_BackBufferSD && g_DisplayMode.bWindowed != 1;
@@ -416,23 +444,14 @@ int DDBltEx(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, 
       ++g_SpriteBatch.counter;
       return 1;
     }
-    VertexBuffer* vb = src->lpDT->lpVertexBuffer;
-    if (!vb) return 0;
-    void* data = nullptr;
-    if (Failed(vb->Lock(0, 0, &data, 0))) return 0;
-    WriteQuad(static_cast<Vertex*>(data), x, y, w, h, sx, sy, sw, sh, src->nTextureWidth, src->nTextureHeight,
+    Vertex quad[4];
+    WriteQuad(quad, x, y, w, h, sx, sy, sw, sh, src->nTextureWidth, src->nTextureHeight,
               lpDTCon->dwBltVertexColor);
-    vb->Unlock();
-    if (!DDBeginScene() || !DDSetRenderTarget(dst)) return 0;
-    if (flags == 0 && src->lpDT->bTransmit) ClearForOpaqueCopy(dst, RECT{x, y, x + w, y + h});
-    SetBltStage(lpDTCon->dwBltColorOp, lpDTCon->dwBltAlphaOp);
-    lpDevice->SetTexture(0, src->lpDT->lpTexture);
-    lpDevice->SetStreamSource(0, vb, 0, 28);
-    lpDevice->SetFVF(kQuadFvf);
-    lpDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-    Unbind();
-    DDRestoreRenderTarget();
-    return 1;
+    return DrawQuad(dst, src->lpDT->lpVertexBuffer, quad, [&] {
+      if (flags == 0 && src->lpDT->bTransmit) ClearForOpaqueCopy(dst, RECT{x, y, x + w, y + h});
+      SetBltStage(lpDTCon->dwBltColorOp, lpDTCon->dwBltAlphaOp);
+      lpDevice->SetTexture(0, src->lpDT->lpTexture);
+    });
   }
   return D3DPerPixelBlt(dst, x, y, w, h, src, sx, sy, sw, sh, flags);
 }
@@ -494,17 +513,14 @@ void SetBatchLayer(DDSURFACEDATA* src) {
 
 bool SpriteBatchActive() { return g_SpriteBatch.on; }
 
-void EndSpriteBatch() {
-  bool wasOn = g_SpriteBatch.on;
-  g_SpriteBatch.on = false;
-  if (!lpDTCon || !lpDevice || !wasOn || g_SpriteBatch.entries.empty()) {
-    g_SpriteBatch.entries.clear();
-    g_SpriteBatch.layers.clear();
-    g_SpriteBatch.counter = 0;
-    return;
-  }
+namespace {
+
+// Draws the collected entries (layer, then submission order) and empties
+// the list; the batch's state otherwise stays.
+void DrawPendingSprites() {
   std::vector<SpriteEntry> entries;
   entries.swap(g_SpriteBatch.entries);
+  if (!lpDTCon || !lpDevice || entries.empty()) return;
   if (g_SpriteBatch.sorted) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const SpriteEntry& a, const SpriteEntry& b) { return a.key < b.key; });
@@ -516,9 +532,21 @@ void EndSpriteBatch() {
     DrawSpriteRun(&entries[i], j - i);
     i = j;
   }
+}
+
+}  // namespace
+
+void EndSpriteBatch() {
+  bool wasOn = g_SpriteBatch.on;
+  g_SpriteBatch.on = false;
+  if (wasOn) DrawPendingSprites();
   g_SpriteBatch.entries.clear();
   g_SpriteBatch.layers.clear();
   g_SpriteBatch.counter = 0;
+}
+
+void FlushSpriteBatch() {
+  if (g_SpriteBatch.on) DrawPendingSprites();
 }
 
 void BeginRectBatch() {
@@ -617,25 +645,16 @@ int DDFillRectRGB(DDSURFACEDATA* dst, int x, int y, int w, int h, DWORD color) {
       g_RectBatch.entries.push_back({dst, x, y, w, h, color});
       return 1;
     }
-    VertexBuffer* vb = dst->lpDT->lpVertexBuffer;
-    if (!vb) return 0;
-    void* data = nullptr;
-    if (Failed(vb->Lock(0, 0, &data, 0))) return 0;
-    WriteFillQuad(static_cast<Vertex*>(data), x, y, w, h, color, false);
-    vb->Unlock();
-    if (!DDBeginScene() || !DDSetRenderTarget(dst)) return 0;
-    lpDevice->SetRenderState(D3DRS_TEXTUREFACTOR, color);
-    lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-    lpDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
-    lpDevice->SetTexture(0, nullptr);
-    lpDevice->SetStreamSource(0, vb, 0, 28);
-    lpDevice->SetFVF(kQuadFvf);
-    lpDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-    Unbind();
-    DDRestoreRenderTarget();
-    return 1;
+    Vertex quad[4];
+    WriteFillQuad(quad, x, y, w, h, color, false);
+    return DrawQuad(dst, dst->lpDT->lpVertexBuffer, quad, [&] {
+      lpDevice->SetRenderState(D3DRS_TEXTUREFACTOR, color);
+      lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+      lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+      lpDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+      lpDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+      lpDevice->SetTexture(0, nullptr);
+    });
   }
   cSurfaceLock lock(dst, cSurfaceLock::kLockAsIs | cSurfaceLock::kLockQuiet);
   if (!lock.m_lpPixels) return 0;

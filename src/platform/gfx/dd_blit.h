@@ -33,6 +33,9 @@ bool ClipBlt(DDSURFACEDATA* dst, int& x, int& y, int& w, int& h, DDSURFACEDATA* 
 void BeginSpriteBatch(int sorted);
 void SetBatchLayer(DDSURFACEDATA* src);
 void EndSpriteBatch();
+// Draws what an open batch has collected so far; the batch stays open with
+// its layers, so whatever is drawn next at once lands over those Blts.
+void FlushSpriteBatch();
 bool SpriteBatchActive();
 void BeginRectBatch();
 void EndRectBatch();
@@ -52,3 +55,19 @@ void DDDebugPrintf(DDSURFACEDATA* dst, int x, int y, int cellWidth, int cellHeig
 // windowed only for bWindowed 1), whose format differs from the textures'
 // (R5G6B5 in 16-bit): per-pixel writers convert into it.
 bool IsFullScreenBackBuffer(const DDSURFACEDATA* sd);
+
+// One Direct3D quad into dst in a scene: the four vertices written to `vb`
+// (the surface's own vertex buffer), `stage` called to set up the texture
+// stage once the target is current, the strip drawn, and nothing left bound.
+// False, drawing nothing, when the buffer does not lock or the scene or the
+// target cannot be had.
+bool BeginQuadDraw(DDSURFACEDATA* dst, soft::d3d::VertexBuffer* vb, const soft::d3d::Vertex (&quad)[4]);
+void EndQuadDraw(soft::d3d::VertexBuffer* vb);
+template <class Stage>
+bool DrawQuad(DDSURFACEDATA* dst, soft::d3d::VertexBuffer* vb, const soft::d3d::Vertex (&quad)[4],
+              Stage&& stage) {
+  if (!BeginQuadDraw(dst, vb, quad)) return false;
+  stage();
+  EndQuadDraw(vb);
+  return true;
+}

@@ -1,5 +1,7 @@
 #include "platform/gfx/dd_lock.h"
 
+#include <algorithm>
+
 #include "core/log.h"
 #include "core/message_box.h"
 #include "platform/gfx/dd_blit.h"
@@ -168,4 +170,48 @@ WORD DDPalToRGB16(DDPALENTRY e) {
   const cPixelFormat& pf = g_PixelFormat;
   return WORD(((e.peBlue & pf.nBlueMask) << pf.nBlueShift) | ((e.peGreen & pf.nGreenMask) << pf.nGreenShift) |
               ((e.peRed & pf.nRedMask) << pf.nRedShift));
+}
+
+RECT CopiedBounds(const DDSURFACEDATA* sd, int x, int y, int w, int h) {
+  RECT all{0, 0, std::max(w, 0), std::max(h, 0)};
+  if (!sd) return all;
+  const PixelSurface* px = nullptr;
+  // Which raw values a keyed Blt leaves out: [lo, hi] under DirectDraw; under
+  // Direct3D texels without alpha (16-bit: also without bit 13, which the
+  // per-pixel copy tests too).
+  uint32_t lo = 1, hi = 0, skipMask = 0;
+  if (lpDTCon) {
+    if (!sd->lpDT) return all;
+    if (sd->lpDT->lpTexture)
+      px = &sd->lpDT->lpTexture->pixels();
+    else if (sd->lpDT->lpSurface)
+      px = &sd->lpDT->lpSurface->pixels();
+    if (!px) return all;
+    if (px->format() == Format::A8R8G8B8)
+      skipMask = 0xFF000000u;
+    else if (px->format() == Format::A1R5G5B5)
+      skipMask = 0xA000u;
+    else
+      return all;
+  } else {
+    if (!sd->lpDDData || !sd->lpDDData->lpSurface) return all;
+    dd::ColorKey key;
+    if (Failed(sd->lpDDData->lpSurface->GetColorKey(dd::DDCKEY_SRCBLT, &key))) return all;
+    lo = key.dwColorSpaceLowValue, hi = key.dwColorSpaceHighValue;
+    px = &sd->lpDDData->lpSurface->pixels();
+  }
+  int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  int x1 = std::min(x + w, px->width()), y1 = std::min(y + h, px->height());
+  RECT box{x1, y1, x0, y0};
+  for (int j = y0; j < y1; ++j) {
+    for (int i = x0; i < x1; ++i) {
+      uint32_t p = px->Get(i, j);
+      bool copied = lpDTCon ? (p & skipMask) != 0 : (p < lo || p > hi);
+      if (!copied) continue;
+      box.left = std::min<LONG>(box.left, i), box.right = std::max<LONG>(box.right, i + 1);
+      box.top = std::min<LONG>(box.top, j), box.bottom = std::max<LONG>(box.bottom, j + 1);
+    }
+  }
+  if (box.left >= box.right || box.top >= box.bottom) return RECT{0, 0, 0, 0};
+  return RECT{box.left - x, box.top - y, box.right - x, box.bottom - y};
 }

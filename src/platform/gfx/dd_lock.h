@@ -50,6 +50,12 @@ class cSurfaceLock {
   bool m_bQuiet = false;
 };
 
+// The smallest part of the rectangle (x, y, w, h) of a record that holds
+// every pixel a Blt with flags 1 copies, relative to (x, y); empty when the
+// rectangle holds none. Pixels are read where they are, without locking.
+// Without a back-end surface the whole rectangle.
+RECT CopiedBounds(const DDSURFACEDATA* sd, int x, int y, int w, int h);
+
 // DirectDraw lock of a record's whole surface (waiting while it is busy):
 // the first pixel and the pitch in desc->lPitch. Under Direct3D only a trace
 // line: true, nothing locked. The depth is the display's.

@@ -1,7 +1,10 @@
 #include "platform/gfx/dd_palette.h"
 
+#include <algorithm>
+
 #include "core/log.h"
 #include "core/message_box.h"
+#include "core/thread.h"
 #include "core/timing.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
@@ -33,12 +36,16 @@ bool DDLoadPaletteFromFile(DDPALENTRY* palette, const char* file) {
   if (!palette) return false;
   Bitmap bm;
   if (!file || !ReadBmpFile(file, &bm)) return false;
-  if (lpDTCon && bm.bitsPixel == 8) {
-    for (int i = 0; i < 256; ++i) {
+  // Only an 8-bit picture's table is a palette, and only the entries the
+  // file holds: the others keep what they had.
+  bool table = bm.storedBitsPixel == 8;
+  int entries = std::clamp(bm.colorCount, 0, 256);
+  if (lpDTCon && table) {
+    for (int i = 0; i < entries; ++i) {
       palette[i] = {bm.colors[size_t(i)].red, bm.colors[size_t(i)].green, bm.colors[size_t(i)].blue, 255};
     }
-  } else if (g_ColorDepth.nBits == 8 && bm.bitsPixel == 8) {
-    for (int i = 0; i < 256; ++i) {
+  } else if (g_ColorDepth.nBits == 8 && table) {
+    for (int i = 0; i < entries; ++i) {
       BYTE flag = (i < 10 || i >= 246) ? 2 : 1;
       palette[i] = {bm.colors[size_t(i)].red, bm.colors[size_t(i)].green, bm.colors[size_t(i)].blue, flag};
     }
@@ -126,7 +133,7 @@ bool DDSetTransmitFromFile(const char* file) {
           Bitmap bm;
           if (!ReadBmpFile(file, &bm)) {
             ok = false;
-          } else if (bm.bitsPixel == 8) {
+          } else if (bm.storedBitsPixel == 8 && bm.colorCount > 0) {
             lpDTCon->rgbTransmitKey_16 = {bm.colors[0].blue, bm.colors[0].green, bm.colors[0].red};
           }
         }
@@ -173,6 +180,8 @@ void SetVirtualBackBuffer(int on) {
 }
 
 bool DDFlip(DWORD fps) {
+  // A worker suspended for a dialog stops here, before it presents.
+  cThread::SuspendPoint();
   if (!lpDTCon) return true;
   if (lpDTCon->bVirtualBackBuffer) FlushVirtualBackBuffer(&g_BackBufferSD, &g_VirBackBufferSD);
   if (!g_DisplayMode.bVSync) {

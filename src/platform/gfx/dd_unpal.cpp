@@ -149,28 +149,15 @@ int DDChangeColor(DDSURFACEDATA* lpDstSD, int, int, int, int, DDSURFACEDATA* src
       {w - 0.5f, -0.5f, 0.0f, 1.0f, diffuse, w / tw, 0.0f},
       {w - 0.5f, h - 0.5f, 0.0f, 1.0f, diffuse, w / tw, h / th},
   };
-  d3d::VertexBuffer* vb = src->lpDT->lpVertexBuffer;
-  void* data = nullptr;
-  if (Failed(vb->Lock(0, sizeof quad, &data, 0)) || !data) return 1;
-  std::memcpy(data, quad, sizeof quad);
-  vb->Unlock();
-  if (!DDBeginScene()) return 1;
-  if (!DDSetRenderTarget(lpDstSD)) return 1;
-  lpDevice->SetTextureStageState(0, d3d::D3DTSS_COLOROP, d3d::D3DTOP_MODULATE);
-  lpDevice->SetTextureStageState(0, d3d::D3DTSS_COLORARG1, d3d::D3DTA_TEXTURE);
-  lpDevice->SetTextureStageState(0, d3d::D3DTSS_COLORARG2, d3d::D3DTA_DIFFUSE);
-  lpDevice->SetTextureStageState(0, d3d::D3DTSS_ALPHAOP, d3d::D3DTOP_MODULATE);
-  lpDevice->SetTextureStageState(0, d3d::D3DTSS_ALPHAARG1, d3d::D3DTA_TEXTURE);
-  lpDevice->SetTextureStageState(0, d3d::D3DTSS_ALPHAARG2, d3d::D3DTA_DIFFUSE);
-  lpDevice->SetTexture(0, src->lpDT->lpTexture);
-  lpDevice->SetStreamSource(0, vb, 0, sizeof(d3d::Vertex));
-  lpDevice->SetFVF(d3d::kQuadFvf);
-  lpDevice->DrawPrimitive(d3d::D3DPT_TRIANGLESTRIP, 0, 2);
-  // The device holds what is bound; unbound, as after every blit, the
-  // source can be released with the device.
-  lpDevice->SetTexture(0, nullptr);
-  lpDevice->SetStreamSource(0, nullptr, 0, 0);
-  DDRestoreRenderTarget();
+  DrawQuad(lpDstSD, src->lpDT->lpVertexBuffer, quad, [&] {
+    lpDevice->SetTextureStageState(0, d3d::D3DTSS_COLOROP, d3d::D3DTOP_MODULATE);
+    lpDevice->SetTextureStageState(0, d3d::D3DTSS_COLORARG1, d3d::D3DTA_TEXTURE);
+    lpDevice->SetTextureStageState(0, d3d::D3DTSS_COLORARG2, d3d::D3DTA_DIFFUSE);
+    lpDevice->SetTextureStageState(0, d3d::D3DTSS_ALPHAOP, d3d::D3DTOP_MODULATE);
+    lpDevice->SetTextureStageState(0, d3d::D3DTSS_ALPHAARG1, d3d::D3DTA_TEXTURE);
+    lpDevice->SetTextureStageState(0, d3d::D3DTSS_ALPHAARG2, d3d::D3DTA_DIFFUSE);
+    lpDevice->SetTexture(0, src->lpDT->lpTexture);
+  });
   return 1;
 }
 

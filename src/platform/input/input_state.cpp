@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/thread.h"
 #include "platform/input/joystick.h"
 #include "platform/input/virtual_keys.h"
 
@@ -89,6 +90,8 @@ int32_t cInputState::ReadJoystick(int32_t joystick, int32_t retry, JOYINFOEX* in
 }
 
 bool cInputState::PollDefault(int32_t joystick, int32_t flags, int32_t retry) {
+  // A worker suspended for a dialog stops here, before it reads the keys.
+  cThread::SuspendPoint();
   if (g_KeyConfig.bEnable) return false;
   bool joyDirection = false;
   bool joyButtons = false;
@@ -140,6 +143,7 @@ bool cInputState::PollDefault(int32_t joystick, int32_t flags, int32_t retry) {
 }
 
 bool cInputState::PollKeyConfig(int32_t blocks, int32_t retry) {
+  cThread::SuspendPoint();
   const KeyConfig& config = g_KeyConfig;
   if (!config.bEnable) return false;
   // The file's counts are never trusted as loop bounds or indexes.

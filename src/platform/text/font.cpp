@@ -8,6 +8,7 @@
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_frame.h"
+#include "platform/gfx/dd_lock.h"
 #include "platform/gfx/dd_restore.h"
 #include "platform/gfx/dd_surface.h"
 #include "platform/os/messages.h"
@@ -57,6 +58,7 @@ class BatchScope {
   ~BatchScope() {
     if (own_) EndSpriteBatch();
   }
+  bool own() const { return own_; }
 
  private:
   bool own_;
@@ -147,24 +149,48 @@ const cGlyphCache::cEntry* cGlyphCache::Find(const char* ch) const {
   return it == m_Index.end() ? nullptr : &m_Entries[size_t(it->second)];
 }
 
+void cGlyphCache::CopyCell(DDSURFACEDATA* dst, int x, int y, int index, int cellX, int cellY, int flags) {
+  // A keyed copy changes nothing outside the glyph's pixels: the blank rest
+  // of the cell is left out (most of it, for most characters).
+  if (flags == 1 && index >= 0 && size_t(index) < m_Copied.size()) {
+    const RECT& r = m_Copied[size_t(index)];
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    DDBlt(dst, x + r.left, y + r.top, r.right - r.left, r.bottom - r.top, &m_Surface, cellX + r.left,
+          cellY + r.top, flags);
+    return;
+  }
+  DDBlt(dst, x, y, m_nCellWidth, m_nCellHeight, &m_Surface, cellX, cellY, flags);
+}
+
 void cGlyphCache::DrawCell(DDSURFACEDATA* dst, int x, int y, int byte, int flags) {
   if (m_nColumns <= 0) return;
   int v = byte & 0xFF;
-  DDBlt(dst, x, y, m_nCellWidth, m_nCellHeight, &m_Surface, (v % m_nColumns) * m_nCellWidth,
-        (v / m_nColumns) * m_nCellHeight, flags);
+  CopyCell(dst, x, y, v, (v % m_nColumns) * m_nCellWidth, (v / m_nColumns) * m_nCellHeight, flags);
 }
 
 bool cGlyphCache::DrawChar(DDSURFACEDATA* dst, int x, int y, const char* ch, int flags) {
   const cEntry* e = Find(ch);
   if (!e) return false;
-  DDBlt(dst, x, y, m_nCellWidth, m_nCellHeight, &m_Surface, e->nX, e->nY, flags);
+  CopyCell(dst, x, y, e->nIndex, e->nX, e->nY, flags);
   return true;
+}
+
+void cGlyphCache::MeasureCells(int first, int count) {
+  if (m_nColumns <= 0 || m_nCapacity <= 0) return;
+  // Cells not measured yet are copied whole.
+  if (m_Copied.size() != size_t(m_nCapacity))
+    m_Copied.assign(size_t(m_nCapacity), RECT{0, 0, m_nCellWidth, m_nCellHeight});
+  for (int i = std::max(first, 0); i < first + count && i < m_nCapacity; ++i) {
+    int cx = (i % m_nColumns) * m_nCellWidth, cy = (i / m_nColumns) * m_nCellHeight;
+    m_Copied[size_t(i)] = CopiedBounds(&m_Surface, cx, cy, m_nCellWidth, m_nCellHeight);
+  }
 }
 
 void cGlyphCache::Release() {
   DDReleaseSurfaceObjects(&m_Surface);
   m_Entries.clear();
   m_Index.clear();
+  m_Copied.clear();
   m_nCount = 0;
 }
 
@@ -318,6 +344,9 @@ int cFont::Draw(DDSURFACEDATA* dst, int x, int y, const char* text, int noPictur
   int pictureFont = noPictureFont ? 0 : m_bPictureFont;
   bool caches = CachesUsable();
   if (lpDTCon) {
+    // Glyphs are partly drawn at once: what a caller's open batch holds
+    // comes first, or the text would end up under it.
+    FlushSpriteBatch();
     ResolveSurfaceAlias(dst);
     RedirectBackBuffer(dst);
     if (!dst) return 1;
@@ -331,6 +360,12 @@ int cFont::Draw(DDSURFACEDATA* dst, int x, int y, const char* text, int noPictur
       if (!caches && m_lpSprite) m_lpSprite->End();
       DrawPictureFont(dst, x, y, text, pictureFont);
       if (!caches) DDRestoreRenderTarget();
+      return 1;
+    }
+    if (caches && !WorkNeeded(text)) {
+      // Every glyph comes from the caches straight to the destination.
+      RenderText(&m_Work, nullptr, 0, 0, dst, x, y, text, pictureFont);
+      DrawPictureFont(dst, x, y, text, pictureFont);
       return 1;
     }
     int w = 0, h = 0;
@@ -348,6 +383,13 @@ int cFont::Draw(DDSURFACEDATA* dst, int x, int y, const char* text, int noPictur
     DDBlt(dst, x, y, w, h, &m_Work, 0, 0, 1);
     return 1;
   }
+  if (caches && !WorkNeeded(text)) {
+    // Nothing is rendered into the work surface: clearing and copying it
+    // would cost more than the glyphs.
+    RenderText(&m_Work, nullptr, 0, 0, dst, x, y, text, pictureFont);
+    DrawPictureFont(dst, x, y, text, pictureFont);
+    return 1;
+  }
   int w = 0, h = 0;
   {
     SurfaceDc measure(m_nAdvance ? nullptr : &m_Work, m_hFont, m_dwTextColor);
@@ -361,6 +403,23 @@ int cFont::Draw(DDSURFACEDATA* dst, int x, int y, const char* text, int noPictur
   DDBlt(dst, x, y, w, h, &m_Work, 0, 0, 1);
   DrawPictureFont(dst, x, y, text, pictureFont);
   return 1;
+}
+
+bool cFont::WorkNeeded(const char* text) const {
+  // With caches, only full-width characters the full cache has no room for
+  // are rendered (into the work surface); a character counted twice only
+  // errs towards using it.
+  if (m_nAdvance == 0 || !CachesUsable()) return true;
+  int room = m_lpFastFont_FullAdd->m_nCapacity - m_lpFastFont_FullAdd->m_nCount;
+  for (const char* p = text; *p;) {
+    if (!IsPair(p)) {
+      ++p;
+      continue;
+    }
+    if (std::memcmp(p, kFullWidthSpace, 2) != 0 && !m_lpFastFont_FullAdd->Find(p) && --room < 0) return true;
+    p += 2;
+  }
+  return false;
 }
 
 void cFont::RenderText(DDSURFACEDATA* target, gdi::Dc* dc, int tx, int ty, DDSURFACEDATA* cacheDst, int cx,
@@ -383,6 +442,12 @@ void cFont::RenderText(DDSURFACEDATA* target, gdi::Dc* dc, int tx, int ty, DDSUR
   bool caches = CachesUsable() && cacheDst;
   bool pictureLetters = pictureFont && m_lpPictureFont && m_lpPictureFont->HasSurface();
   BatchScope batch(1);
+  // Cells never overlap: each cache drawn as one run instead of a run per
+  // change between half- and full-width characters.
+  if (caches && batch.own()) {
+    SetBatchLayer(&m_lpFastFont_Half->m_Surface);
+    SetBatchLayer(&m_lpFastFont_FullAdd->m_Surface);
+  }
   int px = 0, py = 0;
   for (const char* p = text; *p;) {
     if (IsPair(p)) {
@@ -394,6 +459,7 @@ void cFont::RenderText(DDSURFACEDATA* target, gdi::Dc* dc, int tx, int ty, DDSUR
             RenderChar(target, dc, tx + px, ty + py, p, 2);
           } else {
             RenderIntoFullCache(p, m_lpFastFont_FullAdd->m_Entries.back());
+            m_lpFastFont_FullAdd->MeasureCells(m_lpFastFont_FullAdd->m_Entries.back().nIndex, 1);
             m_lpFastFont_FullAdd->DrawChar(cacheDst, cx + px, cy + py, p, 1);
           }
         }
@@ -567,6 +633,7 @@ void cFont::BuildHalfCache(bool) {
   DDSURFACEDATA* sd = &m_lpFastFont_Half->m_Surface;
   ClearToTransparent(sd, sd->nWidth, sd->nHeight);
   DrawUncached(sd, text);
+  m_lpFastFont_Half->MeasureCells(0, m_lpFastFont_Half->m_nCapacity);
 }
 
 void cFont::BuildFullCache(bool restoring) {
@@ -592,6 +659,7 @@ void cFont::BuildFullCache(bool restoring) {
   DDSURFACEDATA* sd = &cache->m_Surface;
   ClearToTransparent(sd, sd->nWidth, sd->nHeight);
   DrawUncached(sd, layout);
+  cache->MeasureCells(0, cache->m_nCapacity);
 }
 
 void ReleaseFontDeviceObjects() {

@@ -62,6 +62,9 @@ class cGlyphCache {
   // The entry of a character (the first one added), or null.
   const cEntry* Find(const char* ch) const;
   void Release();
+  // Notes which part of each cell in [first, first + count) holds glyph
+  // pixels, after they were drawn: copies then take only that part.
+  void MeasureCells(int first, int count);
 
   int m_nKind = 0;  // 0 half-width, 1 full-width
   int m_nCellWidth = 0, m_nCellHeight = 0;
@@ -73,6 +76,9 @@ class cGlyphCache {
 
  private:
   std::unordered_map<uint16_t, int> m_Index;  // character -> first entry
+  // Per cell, relative to it: what a keyed copy of the cell changes.
+  std::vector<RECT> m_Copied;
+  void CopyCell(DDSURFACEDATA* dst, int x, int y, int index, int cellX, int cellY, int flags);
 };
 
 class cFont {
@@ -135,6 +141,8 @@ class cFont {
   void BuildFullCache(bool restoring);
   void DrawUncached(DDSURFACEDATA* dst, const std::string& text);
   bool CachesUsable() const { return m_bCacheOn && m_lpFastFont_Half && m_lpFastFont_FullAdd; }
+  // Whether a cached draw of the text renders any glyph itself.
+  bool WorkNeeded(const char* text) const;
   void ReleaseCaches();
   std::string m_szFace;
   int m_nHeight = 0;

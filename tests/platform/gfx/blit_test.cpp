@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx_fixture.h"
+#include "platform/gfx/dd_lock.h"
 
 namespace gfxtest {
 namespace {
@@ -344,6 +345,78 @@ TEST_F(BlitTest, TheBackBufferAsASourceIsCopiedNotSampledAsWhite) {
   DDFillRectRGB(&g_BackBufferSD, 0, 0, 8, 8, 0xFF336699);
   DDBlt(&g_WorkSD, 0, 0, 8, 8, &g_BackBufferSD, 0, 0, 0);
   EXPECT_EQ(ArgbAt(&g_WorkSD, 4, 4) & 0xFFFFFF, 0x336699u);
+}
+
+}  // namespace
+}  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// The 16-bit full-screen back buffer is R5G6B5 and textures are A1R5G5B5:
+// a copy out of the back buffer converts each pixel (an opaque texel, green
+// halved); a windowed back buffer has the textures' format and copies as is.
+TEST_F(BlitTest, CopiesOutOfTheSixteenBitBackBufferTakeTheTextureFormat) {
+  const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF336699};
+  for (int windowed : {0, 1}) {
+    SCOPED_TRACE(windowed ? "windowed" : "full screen");
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(Init(Backend::D3D, 16, windowed));
+    for (int i = 0; i < 4; ++i) DDFillRectRGB(&g_BackBufferSD, i, 0, 1, 1, colours[i]);
+    DDSURFACEDATA sys;
+    ASSERT_TRUE(DDCreateSurface(&sys, 4, 1, 0, 0, DTMEMORYTYPE_SYSTEM, 0, 0));
+    for (DDSURFACEDATA* dst : {&g_WorkSD, &sys}) {
+      for (int flags : {0, 1}) {
+        SCOPED_TRACE(flags);
+        DDFillRectRGB(dst, 0, 0, 4, 1, 0);
+        DDBlt(dst, 0, 0, 4, 1, &g_BackBufferSD, 0, 0, flags);
+        for (int i = 0; i < 4; ++i) {
+          uint32_t p = At(&g_BackBufferSD, i, 0);
+          uint32_t want = windowed ? p : 0x8000 | (p >> 11) << 10 | ((p >> 6) & 31) << 5 | (p & 31);
+          EXPECT_EQ(At(dst, i, 0), want) << i;
+        }
+      }
+      EXPECT_EQ(ArgbAt(dst, 0, 0), 0xFFFF0000u);
+      EXPECT_EQ(ArgbAt(dst, 1, 0), 0xFF00FF00u);
+    }
+    DDReleaseSurface(&sys);
+  }
+}
+
+}  // namespace
+}  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// What part of a rectangle a keyed copy changes: the box around the pixels
+// that are not transparent, relative to the rectangle; empty when all are.
+TEST_F(BlitTest, CopiedBoundsOfAKeyedSurface) {
+  for (Mode m : {Mode{Backend::D3D, 32, 1}, Mode{Backend::D3D, 16, 1}, Mode{Backend::DD, 16, 0},
+                 Mode{Backend::DD, 8, 0}}) {
+    SCOPED_TRACE(ModeName(m));
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(Init(m));
+    g_Palette[5] = {20, 20, 20, 0};
+    DDSURFACEDATA sd;
+    ASSERT_TRUE(DDCreateSurface(&sd, 16, 8, 1, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+    DDClear(&sd, 0);
+    RECT r = CopiedBounds(&sd, 8, 0, 8, 8);
+    EXPECT_TRUE(r.right <= r.left || r.bottom <= r.top) << "a blank cell";
+    DDFillRect(&sd, 10, 3, 3, 2, 5);
+    DDFillRect(&sd, 2, 2, 1, 1, 5);  // in the other cell
+    r = CopiedBounds(&sd, 8, 0, 8, 8);
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.top, 3);
+    EXPECT_EQ(r.right, 5);
+    EXPECT_EQ(r.bottom, 5);
+    r = CopiedBounds(&sd, 0, 0, 16, 8);
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.right, 13);
+    DDReleaseSurface(&sd);
+  }
 }
 
 }  // namespace

@@ -106,6 +106,118 @@ TEST_F(PaletteTest, SixteenBitDirect3DClearsShowTheKeyColour) {
   EXPECT_EQ(At(&g_BackBufferSD, 1, 0), 0xFC00u);
 }
 
+// A 16-bit display of either layout: the key taken from an 8-bit picture is
+// the value a fill of colour 0 writes, so keyed blank surfaces (and the
+// fonts' work surface) stay transparent.
+TEST_F(PaletteTest, SixteenBitDirectDrawKeyFromAnEightBitPictureIsTheColourZeroFill) {
+  struct Case {
+    bool rgb555;
+    uint32_t green, red;
+  };
+  for (const Case& c : {Case{false, 0x07E0, 0xF800}, Case{true, 0x03E0, 0x7C00}}) {
+    SCOPED_TRACE(c.rgb555 ? "555" : "565");
+    TearDown();
+    SetUp();
+    Hardware::Get().config.rgb555 = c.rgb555;
+    std::vector<uint32_t> pal(256, 0x101010);
+    pal[0] = 0x00FF00, pal[1] = 0xFF0000;
+    std::vector<uint32_t> idx(16, 0);
+    idx[1] = 1;
+    Write8("plt.bmp", 4, 4, pal, idx);
+    ASSERT_TRUE(Init(Backend::DD, 16, 0));
+    ASSERT_TRUE(DDSetTransmitFromFile("plt.bmp"));
+    EXPECT_EQ(g_dwColorKey, c.green);
+    g_Palette[0] = {0, BYTE(g_PixelFormat.nGreenMask), 0, 0};
+    DDSURFACEDATA blank, pic;
+    ASSERT_TRUE(DDCreateSurface(&blank, 4, 4, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
+    DDClear(&blank, 0);
+    EXPECT_EQ(At(&blank, 2, 2), g_dwColorKey);
+    ASSERT_EQ(DDCreateSurfaceFromFile(&pic, "plt.bmp", 1, 16, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(At(&pic, 0, 0), g_dwColorKey);
+    EXPECT_EQ(At(&pic, 1, 0), c.red);
+    // Both leave the back buffer as it was where they are transparent.
+    DDFillRectRGB(&g_BackBufferSD, 0, 0, 8, 8, 0x001F);
+    DDBlt(&g_BackBufferSD, 0, 0, 4, 4, &blank, 0, 0, 1);
+    DDBlt(&g_BackBufferSD, 4, 4, 4, 4, &pic, 0, 0, 1);
+    EXPECT_EQ(At(&g_BackBufferSD, 1, 1), 0x001Fu);
+    EXPECT_EQ(At(&g_BackBufferSD, 4, 4), 0x001Fu);
+    EXPECT_EQ(At(&g_BackBufferSD, 5, 4), c.red);
+    DDReleaseSurface(&blank);
+    DDReleaseSurface(&pic);
+  }
+}
+
+// A 4-bit palette picture has 16 colours: its table is no 8-bit table, so
+// the loaders read it the way they read any picture that is not 8-bit, and
+// entries the file does not hold are left as they were.
+TEST_F(PaletteTest, FourBitAndShortTablePicturesKeepTheEntriesTheyDoNotHold) {
+  auto write = [&](const std::string& name, int bpp, size_t colours) {
+    BmpSpec s;
+    s.width = 16, s.height = 24, s.bpp = bpp;
+    for (size_t i = 0; i < colours; ++i) s.palette.push_back(uint32_t(i) << 16 | 0x0000AA);
+    s.pixels.assign(16 * 24, 0);
+    for (int n = 0; n < 16; ++n) s.pixels[size_t(8 * 16 + n)] = uint32_t(n);  // cells of entries 0-15
+    WriteBmp(name, s);
+  };
+  for (int bpp : {32, 16}) {
+    SCOPED_TRACE(bpp);
+    TearDown();
+    SetUp();
+    write("p4.bmp", 4, 16);
+    write("p8.bmp", 8, 16);  // an 8-bit picture with a 16-entry table
+    ASSERT_TRUE(Init(Backend::D3D, bpp));
+    // Colour 0 of the pictures is the key: the cells of entries 16-255 are
+    // transparent and leave their entries alone.
+    DDSetTransmit(0, 0, 0xAA);
+    lpDTCon->rgbTransmitKey_16 = {0xAA, 0, 0};
+    for (const char* file : {"p4.bmp", "p8.bmp"}) {
+      SCOPED_TRACE(file);
+      bool table = std::string(file) == "p8.bmp";
+      for (int i = 0; i < 256; ++i) g_Palette[i] = {7, 7, 7, 9};
+      ASSERT_TRUE(DDLoadPaletteFromFile(g_Palette, file));
+      EXPECT_EQ(g_Palette[3].peRed, bpp == 32 ? 3 : Narrow5(3) * 255 / 31);
+      EXPECT_EQ(g_Palette[3].peBlue, bpp == 32 ? 0xAA : Narrow5(0xAA) * 255 / 31);
+      EXPECT_EQ(g_Palette[0].peRed, table ? 0 : 7);
+      EXPECT_EQ(g_Palette[0].peBlue, table ? 0xAA : 7);
+      for (int n : {16, 200, 255}) {
+        EXPECT_EQ(g_Palette[n].peRed, 7) << n;
+        EXPECT_EQ(g_Palette[n].peFlags, 9) << n;
+      }
+    }
+  }
+  // An 8-bit display copies the 8-bit table it has, and nothing for a 4-bit one.
+  TearDown();
+  SetUp();
+  write("p4.bmp", 4, 16);
+  write("p8.bmp", 8, 16);
+  ASSERT_TRUE(Init(Backend::DD, 8, 0));
+  for (int i = 0; i < 256; ++i) g_Palette[i] = {7, 7, 7, 1};
+  ASSERT_TRUE(DDLoadPaletteFromFile(g_Palette, "p4.bmp"));
+  EXPECT_EQ(g_Palette[3].peRed, 7);
+  EXPECT_EQ(g_Palette[100].peRed, 7);
+  ASSERT_TRUE(DDLoadPaletteFromFile(g_Palette, "p8.bmp"));
+  EXPECT_EQ(g_Palette[3].peRed, 3);
+  EXPECT_EQ(g_Palette[3].peFlags, 2);
+  EXPECT_EQ(g_Palette[100].peRed, 7);
+  EXPECT_EQ(lpDDPalette->entries()[100].peRed, 7);
+}
+
+// Sixteen-bit Direct3D keys from a 4-bit picture: its table entry 0 is no
+// 8-bit colour table's, so the load key stays; the top-left pixel still
+// gives the transparent colour.
+TEST_F(PaletteTest, TransmitFromAFourBitPictureKeepsTheLoadKey) {
+  BmpSpec s;
+  s.width = 4, s.height = 4, s.bpp = 4, s.palette = {0x00FF00, 0xFF0000};
+  s.pixels.assign(16, 0);
+  WriteBmp("p4.bmp", s);
+  ASSERT_TRUE(Init(Backend::D3D, 16));
+  lpDTCon->rgbTransmitKey_16 = {1, 2, 3};
+  ASSERT_TRUE(DDSetTransmitFromFile("p4.bmp"));
+  EXPECT_EQ(lpDTCon->rgbTransmitKey_16.rgbtBlue, 1);
+  EXPECT_EQ(lpDTCon->rgbTransmitKey_16.rgbtRed, 3);
+  EXPECT_EQ(lpDTCon->rgbTransmit.rgbtGreen, 31);
+}
+
 TEST_F(PaletteTest, TransmitFromFileFailures) {
   ASSERT_TRUE(Init(Backend::D3D, 32));
   DDSetTransmit(9, 9, 9);

@@ -229,10 +229,18 @@ TEST_F(D3DTest, RectanglePathEqualsTrianglePath) {
   Stage(D3DTOP_MODULATE);
   struct Case {
     float x, y, w, h, sx, sy, sw, sh;
-  } cases[] = {{0, 0, 5, 3, 0, 0, 5, 3},   {2, 1, 10, 6, 0, 0, 5, 3},
-               {1, 1, 3, 2, 0, 0, 5, 3},   {3.25f, 2.5f, 7, 5, 1, 0, 3, 2},
-               {-2, -1, 9, 9, 0, 0, 5, 3}, {4, 4, 7, 3, 5, 3, -5, -3},
-               {0, 0, 16, 16, 0, 0, 7, 2}, {1.75f, 0.5f, 6.5f, 4.25f, 0, 0, 2, 3}};
+  } cases[] = {{0, 0, 5, 3, 0, 0, 5, 3},
+               {2, 1, 10, 6, 0, 0, 5, 3},
+               {1, 1, 3, 2, 0, 0, 5, 3},
+               {3.25f, 2.5f, 7, 5, 1, 0, 3, 2},
+               {-2, -1, 9, 9, 0, 0, 5, 3},
+               {4, 4, 7, 3, 5, 3, -5, -3},
+               {0, 0, 16, 16, 0, 0, 7, 2},
+               {1.75f, 0.5f, 6.5f, 4.25f, 0, 0, 2, 3},
+               // One texel per pixel off the pixel grid, and cut at the edges.
+               {3.25f, 2.5f, 3, 2, 1, 0, 3, 2},
+               {-2, -1, 5, 3, 0, 0, 5, 3},
+               {0.75f, 0.25f, 4, 3, 1, 0, 4, 3}};
   for (const Case& c : cases) {
     auto q = Quad(c.x, c.y, c.w, c.h, c.sx, c.sy, c.sw, c.sh, 5, 3);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);

@@ -157,6 +157,9 @@ TEST(BmpReader, EveryLayoutDecodesToTheSameColours) {
     EXPECT_EQ(bm.width, 3) << v.name;
     EXPECT_EQ(bm.height, 2) << v.name;
     EXPECT_EQ(bm.widthBytes % 4, 0) << v.name;
+    // Indexed files share one byte-per-pixel layout but keep their own depth.
+    EXPECT_EQ(bm.bitsPixel, v.bpp <= 8 ? 8 : v.bpp) << v.name;
+    EXPECT_EQ(bm.storedBitsPixel, v.bpp) << v.name;
     for (int i = 0; i < 6; ++i) {
       uint32_t want = 0xFF000000u | (v.bpp == 1 ? colours[size_t(i & 1)] : colours[size_t(i)]);
       if (v.bpp == 16) {

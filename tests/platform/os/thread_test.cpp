@@ -169,6 +169,66 @@ TEST_F(Threads, ExitOpensTheGateSoASuspendedThreadCanEnd) {
   EXPECT_EQ(cThread::CountAbandoned(), 0);
 }
 
+// Waits at its gate and records what the gate answered.
+std::atomic<int> g_GateAnswer{-1};
+unsigned GateAnswer(void*) {
+  while (!g_Go) std::this_thread::yield();
+  g_GateAnswer = cThread::SuspendPoint() ? 1 : 0;
+  g_Passed = true;
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0) > 0) {
+  }
+  return 0;
+}
+
+bool GateAnsweredWithin10s() {
+  for (int i = 0; i < 10000 && g_GateAnswer < 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return g_GateAnswer >= 0;
+}
+
+TEST_F(Threads, AnOpenGateSaysGoOnAndAThreadWithoutACThreadNeverWaits) {
+  EXPECT_TRUE(cThread::SuspendPoint());
+  g_Go = true;
+  g_Passed = false;
+  g_GateAnswer = -1;
+  cThread t;
+  ASSERT_TRUE(t.Start(&GateAnswer, nullptr));
+  ASSERT_TRUE(GateAnsweredWithin10s());
+  EXPECT_EQ(g_GateAnswer.load(), 1);
+  t.Exit();
+}
+
+// What ends a thread also opens its closed gate, with the answer to wind down.
+TEST_F(Threads, AClosedGateLetsThroughOnAQuitOrShutDown) {
+  const struct {
+    const char* what;
+    void (*end)(cThread&);
+  } cases[] = {
+      {"quit posted to the thread", [](cThread& t) { PostThreadMessage(t.m_dwThreadId, WM_QUIT, 0, 0); }},
+      {"shut-down begun", [](cThread&) { os::BeginShutdown(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    os::ResetMessagingForTests();
+    g_Go = false;
+    g_Passed = false;
+    g_GateAnswer = -1;
+    cThread t;
+    ASSERT_TRUE(t.Start(&GateAnswer, nullptr));
+    t.Suspend();
+    g_Go = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(g_Passed);
+    c.end(t);
+    EXPECT_TRUE(GateAnsweredWithin10s());
+    EXPECT_EQ(g_GateAnswer.load(), 0);
+    t.Exit();
+    EXPECT_EQ(cThread::CountAbandoned(), 0);
+  }
+  os::ResetMessagingForTests();
+}
+
 TEST_F(Threads, StartIsRefusedOnceShutdownBeganAndWaitEndJoins) {
   static std::atomic<bool> s_Ran{false};
   s_Ran = false;

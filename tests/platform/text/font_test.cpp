@@ -103,8 +103,13 @@ class FontTest : public ::testing::TestWithParam<Backend>, public kvtext::GfxFix
 };
 
 const Backend kAll[] = {
-    {true, 16, true, "D3D16"}, {true, 16, false, "D3D16FullScreen"}, {true, 32, true, "D3D32"},
-    {false, 8, false, "DD8"},  {false, 16, false, "DD16"},           {false, 32, false, "DD32"},
+    {true, 16, true, "D3D16"},
+    {true, 16, false, "D3D16FullScreen"},
+    {true, 32, true, "D3D32"},
+    {false, 8, false, "DD8"},
+    {false, 16, false, "DD16"},
+    {false, 32, false, "DD32"},
+    {false, 16, false, "DD16Rgb555", true},
 };
 
 // Half-width letters, a full-width character of the fixed list, spaces of
@@ -333,6 +338,32 @@ TEST_P(FontTest, DestroyedFontLeavesTheList) {
   soft::Hardware::Get().RegainFocus();
   soft::Hardware::Get().LoseSurfaces();
   EXPECT_TRUE(d3d() ? DDRestoreSurface() : DDRestore());
+}
+
+// Text drawn while a caller's sprite batch is open keeps its place among
+// the Blts: over those queued before it, under those queued after it.
+TEST_P(FontTest, TextInsideAnOpenBatchKeepsItsPlace) {
+  DDSURFACEDATA block;
+  ASSERT_TRUE(DDCreateSurface(&block, 64, 32, 0, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+  DDClear(&block, 12);
+  for (int cacheMode : {0, 1}) {
+    for (int sorted : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "cache mode " << cacheMode << ", sorted " << sorted);
+      cFont& f = MakeFont(16, 16, 16, cacheMode);
+      DDClear(&g_BackBufferSD, kBack);
+      BeginSpriteBatch(sorted);
+      SetBatchLayer(&block);
+      DDBlt(&g_BackBufferSD, 20, 10, 64, 32, &block, 0, 0, 0);
+      f.Draw(&g_BackBufferSD, 20, 10, "ABCD", 0);
+      DDBlt(&g_BackBufferSD, 52, 10, 32, 32, &block, 0, 0, 0);
+      EndSpriteBatch();
+      EXPECT_NE(Picture(&g_BackBufferSD, 20, 10, 32, 17).find('#'), std::string::npos);
+      EXPECT_EQ(Picture(&g_BackBufferSD, 52, 10, 32, 17).find('#'), std::string::npos);
+      EXPECT_EQ(Pixel(&g_BackBufferSD, 83, 41), Raw(12));
+      f.Release();
+    }
+  }
+  DDReleaseSurface(&block);
 }
 
 // Where a glyph starts in its cell: single bytes are nudged by advance / 8

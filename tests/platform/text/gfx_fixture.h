@@ -22,6 +22,7 @@ struct Backend {
   int bpp;
   bool windowed;
   const char* name;
+  bool rgb555 = false;  // DirectDraw 16-bit: a 555 display instead of 565
 };
 
 inline void PrintTo(const Backend& b, std::ostream* os) { *os << b.name; }
@@ -34,6 +35,7 @@ class GfxFixture {
     soft::Hardware::Get().Reset();
     soft::Hardware::Get().config.pitchPadding = 12;
     soft::Hardware::Get().config.desktopBpp = b.bpp == 8 ? 32 : b.bpp;
+    soft::Hardware::Get().config.rgb555 = b.rgb555;
     chdir_ = std::make_unique<kvtest::ScopedChdir>(dir_.path());
     g_DebugLog.bOpenedOnce = 0;
     SetDebugLog(1, "trace.txt");

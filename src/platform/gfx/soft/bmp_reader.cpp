@@ -185,6 +185,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap* out) {
 
   int outBpp = bpp <= 8 ? 8 : int(bpp);
   bm.bitsPixel = outBpp;
+  bm.storedBitsPixel = int(bpp);
   bm.widthBytes = ((bm.width * outBpp / 8) + 3) & ~3;
   bm.bits.assign(size_t(bm.widthBytes) * bm.height, 0);
 

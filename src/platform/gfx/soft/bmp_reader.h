@@ -22,6 +22,9 @@ struct Bitmap {
   // 8, 16, 24 or 32. 1- and 4-bit files and RLE files are widened to 8 bits
   // (one palette index per byte), so consumers see one indexed layout.
   int bitsPixel = 0;
+  // The depth the file stores (1, 4, 8, 16, 24 or 32): a 1- or 4-bit
+  // picture's table is no 8-bit colour table, whatever the layout above.
+  int storedBitsPixel = 0;
   int widthBytes = 0;                 // row stride of `bits`, a multiple of 4
   std::vector<uint8_t> bits;          // bottom-up: picture row r is row height-1-r
   std::array<RgbQuad, 256> colors{};  // entries past colorCount are zero

@@ -627,7 +627,14 @@ HRESULT Device::DrawIndexedPrimitive(DWORD type, INT baseVertex, UINT, UINT, UIN
   const auto& ib = indices_->bytes();
   if (primitiveCount == 0 || (size_t(startIndex) + n) * 2 > ib.size()) return D3DERR_INVALIDCALL;
   const auto& vb = stream_->bytes();
-  std::vector<Vertex> v(n);
+  // A batch draws its quads one by one: four vertices need no allocation.
+  Vertex small[4];
+  std::vector<Vertex> large;
+  Vertex* v = small;
+  if (n > 4) {
+    large.resize(n);
+    v = large.data();
+  }
   for (UINT i = 0; i < n; ++i) {
     size_t at = (size_t(startIndex) + i) * 2;
     int64_t index = int64_t(ib[at] | ib[at + 1] << 8) + baseVertex;
@@ -635,7 +642,7 @@ HRESULT Device::DrawIndexedPrimitive(DWORD type, INT baseVertex, UINT, UINT, UIN
     if (index < 0 || off + sizeof(Vertex) > vb.size()) return D3DERR_INVALIDCALL;
     std::memcpy(&v[i], vb.data() + off, sizeof(Vertex));
   }
-  Rasterise(type, v.data(), n);
+  Rasterise(type, v, n);
   return D3D_OK;
 }
 
@@ -768,6 +775,19 @@ void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& cols, co
   // Unscaled, unmirrored, unwrapped columns step through the texel row.
   bool contiguous = !cols.empty() && cols.back() - cols.front() == int(cols.size()) - 1;
   for (size_t i = 1; contiguous && i < cols.size(); ++i) contiguous = cols[i] == cols[i - 1] + 1;
+  // Small quads (glyphs, blocks) touch a few bytes of many rows: asking for
+  // all rows up front overlaps their cache misses instead of waiting on each.
+  if constexpr (P != Path::Generic) {
+    if (rows.size() <= 64 && !cols.empty()) {
+      size_t spanBytes = size_t(px1 - px0) * size_t(db);
+      for (size_t j = 0; j < rows.size(); ++j) {
+        const uint8_t* d = t.Row(py0 + int(j)) + px0 * db;
+        for (size_t o = 0; o < spanBytes; o += 64) __builtin_prefetch(d + o, 1);
+        __builtin_prefetch(d + spanBytes - 1, 1);
+        __builtin_prefetch(s.texture->Row(rows[j]) + cols[0] * tb, 0);
+      }
+    }
+  }
   for (size_t j = 0; j < rows.size(); ++j) {
     int py = py0 + int(j);
     uint8_t* d = t.Row(py) + px0 * db;
@@ -842,6 +862,16 @@ struct Stepper {
 // well inside 64 bits the quotient is stepped exactly instead.
 void SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, int64_t A1, int size,
                 bool wrap) {
+  // One texel per pixel (every unscaled Blt): the quotient below reduces to
+  // floor((A0 - P0 + 256 p) / 256), with no division.
+  if (A1 - A0 == P1 - P0 && P1 > P0 && A0 - P0 < (int64_t(1) << 40) && A0 - P0 > -(int64_t(1) << 40)) {
+    int64_t base = A0 - P0;
+    for (int p = p0; p < p1; ++p) {
+      int64_t i = (base + int64_t(p) * 256) >> 8;
+      out[p - p0] = i >= 0 && i < size ? int(i) : WrapIndex(i, size, wrap);
+    }
+    return;
+  }
   __int128 den = __int128(P1) * 256 - __int128(P0) * 256;
   __int128 step = (__int128(A1) - A0) * 256;
   constexpr __int128 kSafe = __int128(1) << 48;

@@ -24,7 +24,10 @@ uint32_t Dc::ArgbToTarget(uint32_t argb) const {
     // Dropping the low bits round-trips the library's own c*255/mask values.
     case Format::R5G6B5:
       return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+    // The unused top bit of a 555 display stays 0, as colour fills and
+    // colour keys leave it: otherwise no drawn pixel could match the key.
     case Format::X1R5G5B5:
+      return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
     case Format::A1R5G5B5:
       return 0x8000u | (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
     default:

@@ -1,0 +1,298 @@
+#include "flows/flow_instance.h"
+
+#include <climits>
+#include <cmath>
+
+#include "core/checked.h"
+#include "flows/commands/command_routines.h"
+#include "flows/commands/command_tables.h"
+#include "flows/flow_owner.h"
+#include "flows/flow_scene.h"
+#include "flows/flow_stub_log.h"
+#include "project/command_data.h"
+
+namespace {
+
+constexpr int32_t kKindMessage = 19;
+constexpr int32_t kKindArrange = 38;
+// Stage-start flows run only the commands from this kind on.
+constexpr int32_t kFirstInstantKind = 16;
+
+// A message command whose window stays for the next message command.
+bool KeepsMessageWindow(cCommandData& command) {
+  return command.m_nKind == kKindMessage && CheckedAt(command.m_Params, 6) == 0 &&
+         CheckedAt(command.m_Params, 15) == 0;
+}
+
+uint8_t& GroupEntry(std::vector<uint8_t>& groups, int32_t group) { return CheckedAt(groups, group); }
+
+}  // namespace
+
+// ------------------------------------------------------------- commands
+
+void cCommandInstance::Reset() {
+  m_nRemain = m_nTime;
+  m_bDone = 0;
+  m_nTickCount = 0;
+  m_bBegun = 0;
+  m_dPhaseX = 0.0;
+  m_dPhaseY = 0.0;
+  cFlowScene& scene = FlowScene();
+  if (!m_pCommand || m_pCommand->m_nKind == kKindArrange || !scene.m_pCurFlow) return;
+  cFlowInstance& flow = *scene.m_pCurFlow;
+  if (flow.m_Arrangements.empty()) return;
+  cCharaBase* chara = scene.m_pCurChara ? scene.m_pCurChara->AsChara() : nullptr;
+  ApplyArrangementsOfList(*m_pCommand, chara, flow);
+  flow.m_Arrangements.clear();
+}
+
+int32_t cCommandInstance::Tick() {
+  cFlowScene& scene = FlowScene();
+  scene.m_pCurCommand = this;
+  ExecuteCommand(scene.m_pCurChara, this);
+  // m_nRemain - 1 below 1, without stepping past the lowest int.
+  if (m_nRemain <= 1) {
+    m_nRemain = 0;
+    return 1;
+  }
+  --m_nRemain;
+  return 0;
+}
+
+void cCommandInstance::ComputeSpeedOrTime(const cCommandData& command, int32_t cloneIndex) {
+  const cEdMove* move = command.m_pMove.get();
+  if (!move) return;
+  double distance = move->m_nDistanceStep != 0
+                        ? static_cast<double>(move->m_nDistance) + double(move->m_nDistanceStep) * cloneIndex
+                        : static_cast<double>(move->m_nDistance);
+  if (move->m_nDistanceUnit != 1) distance *= 16;
+  if (move->m_nSpeedMode == 1) {
+    // A command of time 0 runs once: it covers the whole distance then.
+    m_dSpeed = m_nTime != 0 ? distance / m_nTime : distance;
+  } else if (move->m_nSpeedMode == 2) {
+    if (m_dSpeed == 0.0) {
+      LogFlowStubOnce("ComputeSpeedOrTime: speed 0 keeps the command's time");
+      return;
+    }
+    double ticks = std::trunc(distance / m_dSpeed);
+    if (!(ticks >= INT_MIN && ticks <= INT_MAX)) ticks = ticks < 0 ? INT_MIN + 1.0 : INT_MAX;
+    int32_t time = static_cast<int32_t>(ticks);
+    if (time < 0 && !FlowScene().m_Switches.m_bKeepNegativeTime) time = -time;
+    m_nTime = time;
+  }
+}
+
+void ExecuteCommand(cFlowOwner* chara, cCommandInstance* command) {
+  if (!command || !command->m_pCommand) return;
+  // The data layer keeps kinds inside the table; one that slips past it does nothing.
+  const uint8_t kind = command->m_pCommand->m_nKind;
+  if (kind >= kFlowCommandKindCount) return;
+  g_CommandExecutors[kind](chara ? chara->AsChara() : nullptr, command);
+}
+
+// ------------------------------------------------------------- flows
+
+int32_t cFlowInstance::Start() {
+  cFlowScene& scene = FlowScene();
+  cFlowOwner* owner = scene.m_pCurChara;
+  m_bRunning = 1;
+  m_nCurrent = 0;
+  m_nTicks = 0;
+  m_bKeepMessage = 0;
+  for (cCommandInstance& c : m_Commands) c.m_bDone = 0;
+  m_bStarted = 1;
+  ++m_nRuns;
+  m_nFirstOpen = 0;
+  const int32_t group = m_pFlow ? m_pFlow->m_nGroup : 0;
+  const int32_t trigger = m_pFlow ? m_pFlow->m_nTrigger : -1;
+  if (owner && trigger == kTriggerAlways && group != 0) {
+    GroupEntry(owner->m_GroupBusy, group) = 1;
+    GroupEntry(owner->m_GroupStarted, group) = 1;
+  }
+  if (!m_Commands.empty() && trigger == kTriggerStageStart) {
+    // Started from another flow's command, the caller's tick goes on with
+    // its own flow and command afterwards.
+    cFlowInstance* const savedFlow = scene.m_pCurFlow;
+    cCommandInstance* const savedCommand = scene.m_pCurCommand;
+    scene.m_pCurFlow = this;
+    m_bAbort = 0;
+    for (m_nCurrent = 0; m_nCurrent < static_cast<int32_t>(m_Commands.size()); ++m_nCurrent) {
+      cCommandInstance& c = m_Commands[m_nCurrent];
+      if (!c.m_pCommand || c.m_pCommand->m_nKind < kFirstInstantKind || !c.m_pCommand->m_bNoWait) continue;
+      c.Reset();
+      c.Tick();
+      if (m_bAbort) break;
+      c.m_bDone = 1;
+    }
+    if (owner) Finish(*owner);
+    scene.m_pCurFlow = savedFlow;
+    scene.m_pCurCommand = savedCommand;
+  }
+  return 0;
+}
+
+int32_t cFlowInstance::Step() {
+  cFlowScene& scene = FlowScene();
+  scene.m_pCurFlow = this;
+  m_bAbort = 0;
+  const int32_t runs = m_nRuns;
+  const int32_t count = static_cast<int32_t>(m_Commands.size());
+  while (m_nFirstOpen < count && m_nFirstOpen < m_nCurrent && m_Commands[m_nFirstOpen].m_bDone)
+    ++m_nFirstOpen;
+  for (int32_t i = m_nFirstOpen; i <= m_nCurrent && i < count; ++i) {
+    cCommandInstance& c = m_Commands[i];
+    if (c.m_bDone || !c.m_pCommand) continue;
+    cCommandData& command = *c.m_pCommand;
+    const bool keepsWindow = KeepsMessageWindow(command);
+    if (c.m_nRemain == 0) {
+      c.Reset();
+      if (!keepsWindow && !command.m_bNoWait) m_bKeepMessage = 0;
+    }
+    const int32_t ranOut = c.Tick();
+    // The command restarted its own flow: the new run begins with its first
+    // command on the next tick, so nothing of the old run is counted.
+    if (m_nRuns != runs) return 0;
+    if (command.m_bNoWait) {
+      if (ranOut) {
+        c.m_bDone = 1;
+        if (i == count - 1) return 1;
+      }
+      if (i == m_nCurrent) ++m_nCurrent;
+      if (m_bAbort) return 0;
+    } else if (ranOut) {
+      c.m_bDone = 1;
+      if (keepsWindow) m_bKeepMessage = 1;
+      if (i == count - 1) return 1;
+      ++m_nCurrent;
+      break;
+    } else if (m_bAbort) {
+      return 0;
+    }
+  }
+  if (count > 0 && m_Commands.back().m_bDone) return 1;
+  ++m_nTicks;
+  return 0;
+}
+
+void cFlowInstance::Finish(cFlowOwner& owner) {
+  if (!m_bRunning) return;
+  m_bRunning = 0;
+  m_Arrangements.clear();
+  for (cCommandInstance& c : m_Commands) c.m_nRemain = 0;
+  const int32_t group = m_pFlow ? m_pFlow->m_nGroup : 0;
+  if (group != 0) {
+    GroupEntry(owner.m_GroupEnded, group) = 1;
+    owner.m_bGroupsChanged = 1;
+  }
+}
+
+void cFlowInstance::Terminate(cFlowOwner& owner) {
+  m_bStopped = 1;
+  if (!m_bRunning) return;
+  for (cCommandInstance& c : m_Commands) c.m_nRemain = 0;
+  const int32_t group = m_pFlow ? m_pFlow->m_nGroup : 0;
+  if (group != 0) {
+    GroupEntry(owner.m_GroupEnded, group) = 1;
+    owner.m_bGroupsChanged = 1;
+  }
+}
+
+// ------------------------------------------------------------- the owner's pass and lists
+
+void cFlowOwner::RunFlowPass(bool deathPass) {
+  cFlowScene& scene = FlowScene();
+  scene.m_pCurChara = this;
+  StartFlowAnimes();
+  for (size_t i = 0; i < m_Flows.size(); ++i) {
+    cFlowInstance& flow = m_Flows[i];
+    if (!flow.m_bRunning) continue;
+    if (flow.m_Commands.empty()) {
+      flow.Finish(*this);
+      continue;
+    }
+    if (flow.m_bPaused || flow.m_bStopped) continue;
+    if (deathPass && (!flow.m_pFlow || flow.m_pFlow->m_nTrigger != kTriggerDeath)) continue;
+    // A trigger pass run from inside a command clears the current pointers.
+    scene.m_pCurChara = this;
+    if (m_Flows[i].Step() == 1 && i < m_Flows.size()) m_Flows[i].Finish(*this);
+    // Ending early still runs the bookkeeping below, so no pointer to a
+    // dying character stays behind and its groups and removals are settled.
+    if (FlowPassShouldEnd()) break;
+  }
+  scene.ClearCurrent();
+  if (m_bFlowsRemoved) {
+    for (int32_t i = 0; i < static_cast<int32_t>(m_Flows.size());) {
+      if (m_Flows[i].m_bRemove)
+        RemoveFlow(i);
+      else
+        ++i;
+    }
+    m_bFlowsRemoved = 0;
+  }
+  if (m_bGroupsChanged) {
+    for (int32_t g = 0; g < kFlowGroupSlots; ++g) {
+      if (m_GroupEnded[g]) {
+        m_GroupBusy[g] = 0;
+        m_GroupEnded[g] = 0;
+      }
+    }
+    m_bGroupsChanged = 0;
+  }
+}
+
+void cFlowOwner::RemoveFlow(int32_t index) {
+  std::vector<cFlowData>& defs = FlowDefinitions();
+  cFlowInstance& flow = CheckedAt(m_Flows, index);
+  if (index < 0 || index >= static_cast<int32_t>(m_Flows.size())) return;
+  flow.Finish(*this);
+  RemoveAnimeLayers(flow.m_nSerial);
+  m_Flows.erase(m_Flows.begin() + index);
+  if (index < static_cast<int32_t>(defs.size())) defs.erase(defs.begin() + index);
+  RelinkFlows();
+}
+
+int32_t cFlowOwner::RemoveFlowsById(int32_t id) {
+  std::vector<cFlowData>& defs = FlowDefinitions();
+  if (id == 0) {
+    for (cFlowInstance& flow : m_Flows) flow.Finish(*this);
+    m_Flows.clear();
+    defs.clear();
+    RemoveAllAnimeLayers();
+    RelinkFlows();
+    return 0;
+  }
+  int32_t first = -1;
+  for (int32_t i = 0; i < static_cast<int32_t>(m_Flows.size());) {
+    cFlowInstance& flow = m_Flows[i];
+    if (!flow.m_pFlow || flow.m_pFlow->m_nID != id) {
+      ++i;
+      continue;
+    }
+    flow.Finish(*this);
+    if (first < 0) first = i;
+    RemoveAnimeLayers(flow.m_nSerial);
+    m_Flows.erase(m_Flows.begin() + i);
+    if (i < static_cast<int32_t>(defs.size())) defs.erase(defs.begin() + i);
+    RelinkFlows();
+  }
+  return first;
+}
+
+void cFlowOwner::CopyFlowStates(const std::vector<cFlowInstance>& flows) {
+  m_Flows = flows;
+  RelinkFlows();
+}
+
+void cFlowOwner::RelinkFlows() {
+  std::vector<cFlowData>& defs = FlowDefinitions();
+  for (int32_t i = 0; i < static_cast<int32_t>(m_Flows.size()); ++i) {
+    cFlowInstance& flow = m_Flows[i];
+    cFlowData& def = CheckedAt(defs, i);
+    flow.m_nIndex = i;
+    flow.m_pFlow = &def;
+    for (int32_t j = 0; j < static_cast<int32_t>(flow.m_KeyConds.size()); ++j)
+      flow.m_KeyConds[j] = &CheckedAt(def.m_KeyConditions, j);
+    for (int32_t j = 0; j < static_cast<int32_t>(flow.m_Commands.size()); ++j)
+      flow.m_Commands[j].m_pCommand = &CheckedAt(def.m_Commands, j);
+  }
+}

@@ -1,0 +1,103 @@
+// Run-time state of one flow of a character (cFlowInstance) and of one of
+// its commands (cCommandInstance). Time is counted in ticks: one tick is one
+// sub-step of the play step, S ticks a frame.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <vector>
+
+class cCommandData;
+class cFlowData;
+class cFlowOwner;
+class cKeyConditionData;
+
+// A linked animation scheduled on the flow's run (times in ticks and frames).
+struct cFlowAnimeCue {
+  int32_t m_nStart = 0;   // value of m_nTicks at which the animation starts
+  int16_t m_nAnime = 0;   // Anime database entry
+  int16_t m_nSkip = 0;    // frames skipped at the beginning
+  int16_t m_nFrames = 0;  // frames to play
+  int16_t m_nHold = 0;    // the command's time base x 6
+  int32_t m_bExtend = 0;  // lengthen the hold frame by the command's time
+  bool operator==(const cFlowAnimeCue&) const = default;
+};
+
+// A pending arrangement: a copy of the arrangement command's integer parameters.
+using cArrangement = std::vector<int32_t>;
+
+class cCommandInstance {
+ public:
+  // Prepares the command to run: remaining time, work fields, pending
+  // arrangements of the current flow applied (unless it is an arrangement).
+  void Reset();
+  // Runs the executor once; 1 when the command's time has run out.
+  int32_t Tick();
+  // Movements with a distance setting: speed from distance and time, or time
+  // from distance and speed.
+  void ComputeSpeedOrTime(const cCommandData& command, int32_t cloneIndex);
+
+  cCommandData* m_pCommand = nullptr;
+  int32_t m_bDone = 0;
+  int32_t m_nTime = 0;    // ticks the command lasts
+  int32_t m_nRemain = 0;  // ticks left; 0 means not started
+  uint8_t m_nDir = 0;
+  int32_t m_nTargetX = 0;
+  int32_t m_nTargetY = 0;
+  double m_dSpeed = 0.0;  // per tick
+  int32_t m_nAngle = 0;
+  int32_t m_nWork[3] = {0, 0, 0};
+  std::list<int32_t> m_Visited;
+  double m_dVelocityX = 0.0;
+  double m_dVelocityY = 0.0;
+  int32_t m_nDirResult = 0;
+  // Work fields cleared by Reset: from here to the angle phases.
+  int32_t m_nTickCount = 0;
+  int32_t m_bBegun = 0;
+  double m_dPhaseX = 0.0;
+  double m_dPhaseY = 0.0;
+  double m_dSpeed2 = 0.0;  // maximum speed per tick of an inertia movement
+  int32_t m_nLastFacing = 0;
+};
+
+class cFlowInstance {
+ public:
+  // Starts the flow; a stage-start flow runs its instant commands and
+  // finishes at once, returning Finish's result; otherwise 0.
+  int32_t Start();
+  // One tick; 1 when the flow has finished.
+  int32_t Step();
+  void Finish(cFlowOwner& owner);
+  void Pause() { m_bPaused = 1; }
+  void Resume() { m_bPaused = 0; }
+  // Stopped for good: never stepped or triggered again.
+  void Terminate(cFlowOwner& owner);
+
+  int32_t m_nIndex = 0;
+  int32_t m_nSerial = 0;
+  cFlowData* m_pFlow = nullptr;
+  uint8_t m_bCondMet = 0;
+  std::vector<cKeyConditionData*> m_KeyConds;
+  int32_t m_bKeyHeld = 0;
+  std::vector<cCommandInstance> m_Commands;
+  std::vector<cFlowAnimeCue> m_AnimeCues;
+  int32_t m_bRunning = 0;
+  int32_t m_bPaused = 0;
+  int32_t m_bStopped = 0;
+  int32_t m_bRemove = 0;
+  int32_t m_nCurrent = 0;
+  int32_t m_nTicks = 0;
+  int32_t m_nInputDir = 0;
+  int32_t m_bTriggered = 0;
+  int32_t m_bStarted = 0;
+  int32_t m_bKeepMessage = 0;
+  int32_t m_bAbort = 0;
+  std::list<cArrangement> m_Arrangements;
+  // Counts the starts, so a step can tell that a command restarted its own flow.
+  int32_t m_nRuns = 0;
+  // Every command before this one is done in the current run: a step need
+  // not walk over them again, which keeps long lists linear.
+  int32_t m_nFirstOpen = 0;
+};
+
+// Calls the executor of the command's kind; a kind outside the table does nothing.
+void ExecuteCommand(cFlowOwner* chara, cCommandInstance* command);

@@ -1,0 +1,110 @@
+// The flow side of a character: its run-time flows kept parallel to its flow
+// definitions, the group flags, and the operations of installation, the flow
+// pass, the flow-list operations and the triggers. The play side's character
+// base derives from cFlowOwner and supplies what belongs to the character
+// through the virtual functions below.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "flows/flow_instance.h"
+#include "platform/input/input_state.h"
+
+class cCharaBase;
+class cFlowData;
+class cKeyConditionData;
+
+// Group numbers 1..26; 0 means no group.
+constexpr int32_t kFlowGroupSlots = 27;
+
+// Trigger numbers the flow run time treats specially.
+constexpr int32_t kTriggerAlways = 0;
+constexpr int32_t kTriggerDeath = 3;
+constexpr int32_t kTriggerStageStart = 18;
+
+// Where the key-sequence matcher stands in one history: run index r (0 the
+// newest) and f, frames from the start of run r up to the cursor time.
+struct cKeyCursor {
+  int32_t r = 0;
+  int32_t f = 0;
+};
+constexpr int32_t kKeyCursorCount = 19;
+struct cKeyCursors {
+  cKeyCursor c[kKeyCursorCount];
+};
+
+class cFlowOwner {
+ public:
+  cFlowOwner();
+  virtual ~cFlowOwner();
+
+  // ---- what the character supplies
+  // D: the flow list of the character's own definition copy.
+  virtual std::vector<cFlowData>& FlowDefinitions() = 0;
+  virtual int32_t FlowCloneIndex() const { return 0; }
+  virtual bool FlowFacingRight() const { return false; }
+  // Input record whose direction a started flow keeps: the player number of
+  // a hero-controlled character, else 0.
+  virtual int32_t FlowInputPlayer() const { return 0; }
+  // The flow's start conditions.
+  virtual bool CheckFlowConditions(cFlowInstance& flow);
+  // Animation layers keyed by a flow's serial.
+  virtual void RemoveAnimeLayers(int32_t serial);
+  virtual void RemoveAllAnimeLayers();
+  // Adds the animation layer of a due linked-animation cue.
+  virtual void StartCueAnime(const cFlowAnimeCue& cue, int32_t serial);
+  // Asked after each step of the flow pass: true ends the pass early (the
+  // character has no HP left).
+  virtual bool FlowPassShouldEnd() { return false; }
+  // The character the command routines act on.
+  virtual cCharaBase* AsChara() { return nullptr; }
+
+  // ---- installation
+  void SetFlows(std::vector<cFlowData>& flows, bool add, int32_t position);
+
+  // ---- flow pass and flow-list operations
+  // One tick of every running flow; deathPass steps only the death flows.
+  void RunFlowPass(bool deathPass);
+  void RemoveFlow(int32_t index);
+  // The first removed position, -1 when no flow has the ID; ID 0 removes all.
+  int32_t RemoveFlowsById(int32_t id);
+  void CopyFlowStates(const std::vector<cFlowInstance>& flows);
+  void RelinkFlows();
+
+  // ---- triggers
+  void TriggerFlows(int32_t trigger);
+  void ResetTriggerMarks();
+  bool CheckKeyConditions(cFlowInstance& flow);
+  bool MatchKeySequence(const std::vector<cKeyConditionData*>& conds, int32_t gap);
+  bool MatchKeyCondition(const cKeyConditionData& cond, const cKeyCursors& cursors, int32_t& duration);
+  static int32_t CurrentInputDirection(const cInputState& input);
+  void StartFlowAnimes();
+
+  std::vector<cFlowInstance> m_Flows;
+  int32_t m_nFlowSerial = 0;
+  std::vector<uint8_t> m_GroupBusy;
+  std::vector<uint8_t> m_GroupEnded;
+  std::vector<uint8_t> m_GroupStarted;
+  int32_t m_bGroupsChanged = 0;
+  int32_t m_bFlowsRemoved = 0;
+
+ private:
+  void BuildAnimeCues(cFlowInstance& flow);
+};
+
+// Loop commands (flow kind 39, item kind 24) expanded in place.
+// Expands the first loop; false when none is left.
+bool ExpandLoopCommand(std::vector<cCommandData>& commands);
+// Expands every loop, loops inside repeated ranges included.
+void ExpandLoopCommands(std::vector<cCommandData>& commands);
+// Longest command list that expansion builds; what would go past it is cut.
+constexpr int32_t kMaxExpandedCommands = 65536;
+// Loop commands expanded in one list at most; the rest are dropped.
+constexpr int32_t kMaxLoopExpansions = 65536;
+
+// The history of key i (0..9 directions, 10..18 button states).
+const std::vector<cKeyRun>& KeyHistory(const cInputState& input, int32_t key);
+bool MatchKeyRun(const cKeyRun& run, int32_t f, const cKeyConditionData& cond, int32_t setting);
+void ShiftKeyCursors(const cInputState& input, cKeyCursors& cursors, int32_t d);
+// Cursors at "now".
+void ResetKeyCursors(const cInputState& input, cKeyCursors& cursors);

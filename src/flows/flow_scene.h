@@ -1,0 +1,63 @@
+// What the flows need of the game scene: the current pointers set during a
+// trigger pass, a flow step or a command tick, the stage's sub-steps per
+// frame, the project switches of the flow run time, the input records and
+// the Anime database. The game scene derives from cFlowScene and installs
+// itself with SetFlowScene while a stage is played.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class cAnimeData;
+class cCommandInstance;
+class cFlowInstance;
+class cFlowOwner;
+class cInputState;
+class cSystemData;
+
+// Switches of the project settings read by the flow run time.
+struct cFlowSwitches {
+  int32_t m_bNoTriggerFlag = 0;     // no once-per-frame trigger flag at all
+  int32_t m_bEarlyTriggerFlag = 0;  // the flag is taken before the idle test
+  int32_t m_bLooseKeyStep = 0;      // the retry one frame later does not test the next step
+  int32_t m_bKeepNegativeTime = 0;
+};
+
+// The switches as the project settings hold them (each stored only by files
+// from a version on, so old projects read 0).
+cFlowSwitches FlowSwitchesOf(const cSystemData& system);
+
+class cFlowScene {
+ public:
+  virtual ~cFlowScene() = default;
+
+  cFlowOwner* m_pCurChara = nullptr;
+  cFlowInstance* m_pCurFlow = nullptr;
+  cCommandInstance* m_pCurCommand = nullptr;
+
+  int32_t m_nSubSteps = 1;  // S: sub-steps per frame, from the stage's speed level
+  cFlowSwitches m_Switches;
+  // Null: g_InputRecords. Key conditions read record 0.
+  const std::vector<cInputState>* m_pInputs = nullptr;
+  // Null: the Anime database of g_DatabaseSet.
+  const std::vector<cAnimeData>* m_pAnimes = nullptr;
+
+  // Result of the stage-clear command run from a flow (1 clears).
+  int32_t m_nEndCode = 0;
+  // Set after an item list showed a message, so its next message keeps the window.
+  int32_t m_bItemMessage = 0;
+
+  // S, never below 1: every speed and time of a flow is divided or multiplied by it.
+  int32_t SubSteps() const { return m_nSubSteps < 1 ? 1 : m_nSubSteps; }
+  const std::vector<cInputState>& Inputs() const;
+  const std::vector<cAnimeData>& Animes() const;
+  void ClearCurrent() {
+    m_pCurChara = nullptr;
+    m_pCurFlow = nullptr;
+    m_pCurCommand = nullptr;
+  }
+};
+
+// The scene the flows act in; a default scene when none is installed.
+cFlowScene& FlowScene();
+// Null puts the default scene back.
+void SetFlowScene(cFlowScene* scene);

@@ -1,0 +1,187 @@
+#include "shell/menus/menu_cursor.h"
+
+#include <algorithm>
+
+#include "core/checked.h"
+#include "platform/gfx/dd_blit.h"
+#include "platform/gfx/dd_surface.h"
+#include "platform/os/messages.h"
+
+cCursor g_Cursor;
+
+namespace {
+
+// The palette colour a scene leaves the screen in.
+constexpr DWORD kMenuClearColour = 16;
+
+}  // namespace
+
+cCursor::cCursor() : m_Stack(1) { Select(); }
+
+void cCursor::Select() {
+  m_pCur = &m_Stack.back();
+  m_pPrev = m_Stack.size() >= 2 ? &m_Stack[m_Stack.size() - 2] : nullptr;
+}
+
+void cCursor::Reset() {
+  m_Stack.assign(1, cCursorEntry{});
+  Select();
+}
+
+void cCursor::Push(int copy) {
+  cCursorEntry e = copy ? *m_pCur : cCursorEntry{};
+  m_Stack.push_back(e);
+  Select();
+}
+
+void cCursor::Pop(int mode) {
+  if (m_Stack.size() < 2) return;
+  const cCursorEntry removed = m_Stack.back();
+  m_Stack.pop_back();
+  cCursorEntry& below = m_Stack.back();
+  if (mode == 0)
+    below = cCursorEntry{};
+  else if (mode == 2)
+    below = removed;
+  Select();
+}
+
+void cCursor::MoveGrid(uint16_t direction, int x0, int y0, int dx, int dy, int columns, int rows) {
+  if (columns < 0 || rows < 0) return;
+  cCursorEntry& e = *m_pCur;
+  if (direction & kDirLeft)
+    --e.m_nColumn;
+  else if (direction & kDirRight)
+    ++e.m_nColumn;
+  if (direction & kDirUp)
+    --e.m_nRow;
+  else if (direction & kDirDown)
+    ++e.m_nRow;
+  // One wrap only: a row far outside (a remembered item that is no longer
+  // in the menu) comes back to the first row.
+  if (e.m_nRow < 0)
+    e.m_nRow = rows - 1;
+  else if (e.m_nRow >= rows)
+    e.m_nRow = 0;
+  if (e.m_nColumn < 0)
+    e.m_nColumn = columns - 1;
+  else if (e.m_nColumn >= columns)
+    e.m_nColumn = 0;
+  e.m_nX = x0 + dx * e.m_nColumn;
+  e.m_nY = y0 + dy * e.m_nRow;
+}
+
+void cCursor::MoveList(uint16_t direction, int useRow, int32_t& top, int base, int step, int other,
+                       int visible, int count, int paging) {
+  cCursorEntry& e = *m_pCur;
+  int32_t& index = useRow ? e.m_nRow : e.m_nColumn;
+  if (direction & kDirUp) {
+    if (index - top <= 0) --top;
+    --index;
+  } else if (direction & kDirDown) {
+    if (index - top >= visible - 1) ++top;
+    ++index;
+  }
+  if (paging) {
+    // A page less one row: the last row of the old page heads the new one.
+    if (direction & kDirRight) {
+      if (top == count - visible) {
+        index = count - 1;
+      } else {
+        top += visible - 1;
+        index += visible - 1;
+      }
+    } else if (direction & kDirLeft) {
+      if (top == 0) {
+        index = 0;
+      } else {
+        top -= visible - 1;
+        index -= visible - 1;
+      }
+    }
+  }
+  if (index > count - 1) index = count - 1;
+  if (index < 0) index = 0;
+  if (top < 0)
+    top = 0;
+  else
+    top = std::min(top, std::max(0, count - visible));
+  const int32_t offset = base + step * (index - top);
+  if (useRow) {
+    e.m_nY = offset;
+    e.m_nX = other;
+  } else {
+    e.m_nX = offset;
+    e.m_nY = other;
+  }
+}
+
+void TakeMenuInput(cInputState& input, uint16_t latchMask) {
+  input.ApplyKeyRepeat();
+  input.LatchKeys(latchMask);
+}
+
+void RunMenuFrame(cInputState& input, uint16_t latchMask, int32_t& step, const std::function<void()>& enter,
+                  const std::function<void(int32_t)>& runStep) {
+  TakeMenuInput(input, latchMask);
+  if (step == -1) {
+    if (enter) enter();
+    step = 0;
+  }
+  if (runStep) runStep(step);
+}
+
+bool TakeMenuMusic(int32_t number, int32_t& currentBgm) {
+  if (number != 0 && number == currentBgm) return false;
+  currentBgm = number;
+  return true;
+}
+
+std::vector<int32_t> CollectMenuItems(const std::vector<cMenuItemData>& table, int maxItems) {
+  std::vector<int32_t> items;
+  for (size_t i = 0; i < table.size() && static_cast<int>(items.size()) < maxItems; ++i)
+    if (table[i].m_bEnabled) items.push_back(static_cast<int32_t>(i));
+  if (items.empty()) items.push_back(0);
+  return items;
+}
+
+void EnterMenuScene(const cMenuSceneSetup& setup, int32_t& currentBgm, std::vector<int32_t>& items,
+                    const std::function<void(int slot)>& requestMusic) {
+  const int32_t number = CheckedAt(g_SystemData.m_MenuBgm, setup.slot);
+  if (TakeMenuMusic(number, currentBgm) && requestMusic) requestMusic(setup.slot);
+  LoadMenuPictures(setup.pictures, setup.pictureCount);
+  g_Cursor.Reset();
+  static const std::vector<cMenuItemData> kNoTable;
+  items = CollectMenuItems(setup.table ? *setup.table : kNoTable, setup.maxItems);
+}
+
+void FinishMenuFadeOut(DDSURFACEDATA* backBuffer, int32_t sceneId, int32_t& prevScene, int32_t& scene,
+                       int32_t nextScene, bool resetCursor, const std::function<void()>& leaving) {
+  if (backBuffer) DDClear(backBuffer, kMenuClearColour);
+  if (leaving) leaving();
+  if (resetCursor) g_Cursor.Reset();
+  prevScene = sceneId;
+  scene = nextScene;
+}
+
+void LeaveMenuStep(int32_t& nextScene, int32_t& step, int32_t& subStep, int32_t next, int32_t fadeOutStep) {
+  nextScene = next;
+  subStep = 0;
+  step = fadeOutStep;
+}
+
+bool LoadMenuPictures(const int* pictures, int count) {
+  if (LoadSurfaceSet(g_Surfaces, pictures, count)) return true;
+  PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
+  return false;
+}
+
+void ReleaseMenuPictures(const int* pictures, int count, DDSurfaceVector* menuSurfaces) {
+  for (int i = 0; i < count; ++i)
+    if (pictures[i] >= 0 && pictures[i] < kPictureCount) DDReleaseSurface(&g_Surfaces[pictures[i]]);
+  if (menuSurfaces) DDReleaseSurfaceVector(*menuSurfaces);
+}
+
+void DrawAccessoryCell(DDSURFACEDATA* dst, int x, int y, const cAccessoryCell& cell) {
+  DDBlt(dst, x, y, cell.w, cell.h, &g_Surfaces[kPictureAccessory], cell.x, cell.y, 1);
+}
