@@ -185,6 +185,10 @@ void cRequestSinks::PlayMusic(int slot, const char* file, int loop) {
 void SetRequestSinks(cRequestSinks* sinks) { g_pSinks.store(sinks); }
 void StopMusicForClose() { Sinks().StopMusic(); }
 
+void ResetRequestWork() {
+  g_Work = cRequestWork{NameEntryStandIn, ReadReplayStandIn, WriteReplayStandIn, AskReplayNameStandIn};
+}
+
 void SetRequestWork(const cRequestWork& work) {
   if (work.nameEntry) g_Work.nameEntry = work.nameEntry;
   if (work.readReplay) g_Work.readReplay = work.readReplay;

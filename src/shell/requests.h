@@ -79,5 +79,7 @@ struct cRequestWork {
   bool (*writeReplay)(const char* path, int previous) = nullptr;                     // true; false closes
   bool (*askReplayName)(char* buffer, int size, const char* defaultName) = nullptr;  // false: cancelled
 };
-// Members left null keep their stand-ins.
+// Members left null keep what they were.
 void SetRequestWork(const cRequestWork& work);
+// Back to the stand-ins.
+void ResetRequestWork();

@@ -45,17 +45,22 @@ eCloseOutcome CloseMainWindow(cWindow& window, int gameReady, bool deferrable) {
   }
   // Every close saves, also the one the game scene sends after a deferral.
   SaveWindowPlacement(window, g_SystemIni.m_nWindowMode, gameReady);
-  if (deferrable && thPause.m_hThread) {
+  // From here no thread starts and no send waits: a worker blocked in a
+  // request wakes with nothing done and reaches its quit check. Taken before
+  // thPause is looked at, so it cannot start after the look.
+  os::BeginShutdown();
+  // thPause is started and ended by thGame: only its atomic id is read here.
+  const DWORD pauseId = thPause.RunningThreadId();
+  const GameSceneCloseHook hook = g_SceneCloseHook.load();
+  // Without a game scene to ask, nobody would close again: no deferral.
+  if (deferrable && pauseId && hook) {
     DebugLogPrintf("WM_CLOSE thPause.m_hThread");
     // The game scene sees its flag once thPause has ended, and closes again.
-    if (GameSceneCloseHook hook = g_SceneCloseHook.load()) hook();
-    PostThreadMessage(thPause.m_dwThreadId, WM_QUIT, 0, 0);
+    hook();
+    PostThreadMessage(pauseId, WM_QUIT, 0, 0);
     return eCloseOutcome::kDeferred;
   }
   DebugLogPrintf("WM_CLOSE 成功！");
-  // From here no thread starts and no send waits: a worker blocked in a
-  // request wakes with nothing done and reaches its quit check.
-  os::BeginShutdown();
   g_bClosed.store(true);
   StopMusicForClose();
   EndThread(thStageLoad, "thStageLoad");

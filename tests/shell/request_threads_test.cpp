@@ -44,7 +44,9 @@ class RequestThreadsTest : public RequestTest {
   void TearDown() override {
     // Whatever a failed case left running ends before the fixture goes.
     thPause.Exit();
+    thRanking.Exit();
     thGame.Exit();
+    ResetRequestWork();
     RequestTest::TearDown();
   }
 
@@ -124,7 +126,6 @@ TEST_F(RequestThreadsTest, FileRequestsAnswerThroughTheirFlags) {
   ASSERT_EQ(dialogs_.records().size(), 4u);
   EXPECT_EQ(dialogs_.records()[0].title, "ステージファイルの読み込み");
   EXPECT_EQ(dialogs_.records()[2].title, "リプレイファイルの読み込み");
-  SetRequestWork({});
 }
 
 // The game scene of the deferred close: thGame waits for thPause, which
@@ -209,6 +210,51 @@ TEST_F(RequestThreadsTest, CloseDuringTheLoadOfARequestWaitsForTheRequest) {
   EXPECT_EQ(g_StageData.g_StagePath, "data\\stg4\\a.stg4_001");
   EXPECT_EQ(cThread::CountAbandoned(), 0);
   EXPECT_TRUE(MainWindowClosed());
+}
+
+// A worker that draws (passes its suspend point) until its quit, and a game
+// thread that asks for the name entry once the worker runs.
+std::atomic<int> g_nWorkerSteps{0};
+std::atomic<int> g_nStepsWhileSuspended{-1};
+std::atomic<bool> g_bNameAnswered{false};
+
+unsigned DrawingWorkerProc(void*) {
+  while (!QuitArrived()) {
+    cThread::SuspendPoint();
+    g_nWorkerSteps.fetch_add(1);
+    SleepOneMs();
+  }
+  return 1;
+}
+
+unsigned AskNameProc(void*) {
+  while (g_nWorkerSteps.load() < 3) SleepOneMs();
+  g_bNameAnswered = RequestNameEntry();
+  PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
+  WaitForQuit();
+  return 1;
+}
+
+TEST_F(RequestThreadsTest, TheWorkersStandStillDuringTheNameEntry) {
+  g_SystemIni.m_nWindowMode = 0;
+  g_nWorkerSteps = 0;
+  g_nStepsWhileSuspended = -1;
+  g_bNameAnswered = false;
+  cRequestWork work;
+  work.nameEntry = [] {
+    // A worker may finish the step it was in when the gate closed.
+    const int before = g_nWorkerSteps.load();
+    for (int i = 0; i < 30; ++i) SleepOneMs();
+    g_nStepsWhileSuspended = g_nWorkerSteps.load() - before;
+  };
+  SetRequestWork(work);
+  ASSERT_TRUE(thRanking.Start(&DrawingWorkerProc, nullptr));
+  ASSERT_TRUE(thGame.Start(&AskNameProc, nullptr));
+  EXPECT_EQ(PumpUntilQuit(5000), 0);
+  EXPECT_TRUE(g_bNameAnswered);
+  EXPECT_GE(g_nStepsWhileSuspended, 0);
+  EXPECT_LE(g_nStepsWhileSuspended, 1);
+  EXPECT_EQ(thRanking.m_hThread, nullptr) << "the close ends a worker also after a suspension";
 }
 
 // A game thread that plays sounds and switches music every frame.

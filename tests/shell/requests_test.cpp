@@ -185,6 +185,24 @@ TEST_F(RequestTest, StartFilePlayEntersTheGameScene) {
   EXPECT_EQ(manager.m_nPrevScene, kSceneTitle);
 }
 
+TEST_F(RequestTest, ACloseDuringTheStartFileLoadLeavesTheQuitForTheOuterLoop) {
+  // Start-up loads the start file on the main thread, serving the window's
+  // messages meanwhile: a close taken there ends the program, and the outer
+  // loop must still see the quit, however often it looks.
+  WriteStage("t.stg4_001");
+  g_bGameReady = 0;
+  PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(StartGameAtStage("data\\stg4\\t.stg4_001", 1));
+  EXPECT_TRUE(MainWindowClosed());
+  for (int look = 0; look < 2; ++look) {
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 0u);
+  }
+  g_bGameReady = 1;
+}
+
 TEST_F(RequestTest, CloseSavesThePlacementOnlyWhenWindowed) {
   g_MainWindow.m_nClientWidth = 640;
   g_MainWindow.m_nClientHeight = 480;
