@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "mkproject/indexed_picture.h"
+#include "mkproject/project_art.h"
 #include "mkproject/project_sounds.h"
 #include "platform/input/virtual_keys.h"
 #include "platform/sound/sound_effects.h"
@@ -479,6 +481,61 @@ TEST_F(TitleOptionsRun, CancelledEditsKeepTheOldValue) {
   EXPECT_EQ(g_GameManager.m_nPrevScene, kSceneOption);
   EXPECT_EQ(sounds_.Sounds(), (std::vector<int>{1, 1, 2, 1, 2}));
   EXPECT_EQ(StoredOptions().m_nVolume, 7);
+}
+
+// Options stored out of their ranges are brought back inside before the
+// options scene steps them: volume 50 is 10, so one step down is 9.
+TEST_F(TitleOptionsRun, StoredOptionsOutOfRangeAreTakenAsTheirEnds) {
+  {
+    kvtest::ScopedChdir cwd(dir_.path());
+    std::filesystem::create_directories("user_data");
+    cOptionData wild;
+    wild.m_nVolume = 50;
+    wild.m_nPalette = -4;
+    ASSERT_TRUE(wild.SaveOptions(g_DataPaths[kPathOption]));
+  }
+  KeyScript keys;
+  keys.Wait(kSceneChange);
+  keys.Tap(VK_UP, 2);
+  keys.Tap('Z');
+  keys.Wait(kSceneChange);
+  keys.Tap(VK_DOWN, 2);  // volume
+  keys.Tap('Z');
+  keys.Tap(VK_DOWN);
+  keys.Tap('Z');
+  keys.Tap('X');
+  const uint64_t limit = keys.Wait(kSceneChange);
+  kvtest::PlayerRun run = Run(keys, limit);
+  ASSERT_EQ(run.rc, 0) << run.log;
+  const cOptionData stored = StoredOptions();
+  EXPECT_EQ(stored.m_nVolume, 9);
+  EXPECT_EQ(stored.m_nPalette, 0);
+}
+
+// A project drawing its title menu from "bmp\GameMode.bmp" shows the
+// picture's rows, not the labels.
+TEST_F(TitleOptionsRun, ThePictureMenuShowsThePicturesRows) {
+  KeyScript keys;
+  const uint64_t shown = keys.Wait(kSceneChange) - 1;
+  kvtest::PlayerRun text = Run(keys, shown + 1);
+  ASSERT_EQ(text.rc, 0) << text.log;
+  {
+    kvtest::ScopedChdir cwd(dir_.path());
+    mkproject::IndexedPicture rows(256, 7 * 32, 0);
+    for (int i = 0; i < 7; ++i) rows.Text(8, i * 32 + 8, "ITEM " + std::to_string(i), 15, 2);
+    ASSERT_TRUE(mkproject::WriteBmp8("bmp\\GameMode.bmp", rows, mkproject::MakeProjectPalette()));
+  }
+  ASSERT_TRUE(g_SystemData.m_bCentreTitleMenu);
+  kvtest::PlayerRun picture = Run(keys, shown + 1);
+  ASSERT_EQ(picture.rc, 0) << picture.log;
+  ASSERT_EQ(picture.hashes.size(), shown + 1);
+  ASSERT_EQ(text.hashes.size(), shown + 1);
+  EXPECT_NE(picture.hashes[shown], text.hashes[shown]);
+  // Not asked for: the labels again.
+  RewriteSettings([](cSystemData& s) { s.m_bCentreTitleMenu = 0; });
+  kvtest::PlayerRun unasked = Run(keys, shown + 1);
+  ASSERT_EQ(unasked.rc, 0) << unasked.log;
+  EXPECT_EQ(unasked.hashes.back(), text.hashes[shown]);
 }
 
 }  // namespace
