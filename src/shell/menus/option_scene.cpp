@@ -114,14 +114,19 @@ void ApplyOptionChange(int32_t item, const cOptionData& options) {
 }
 
 void ApplyMusicOption() {
-  if (g_BgmPlayer.m_bInit && !g_OptionData.m_bMusic) {
-    g_BgmPlayer.Release();
-  } else if (!g_BgmPlayer.m_bInit && g_OptionData.m_bMusic) {
-    // A player that cannot be set up leaves the music silent; the option
-    // stays on.
-    g_BgmPlayer.Release();
-    g_BgmPlayer.Init(1, g_BgmOggNames, g_BgmMidiNames, 5);
-  }
+  // The music player is the main thread's, as every music request is: the
+  // change runs there while this thread waits, and not at all once the close
+  // has begun (the close stops and releases the player itself).
+  os::RunOnWindowThread(g_hWnd.load(), [] {
+    if (g_BgmPlayer.m_bInit && !g_OptionData.m_bMusic) {
+      g_BgmPlayer.Release();
+    } else if (!g_BgmPlayer.m_bInit && g_OptionData.m_bMusic) {
+      // A player that cannot be set up leaves the music silent; the option
+      // stays on.
+      g_BgmPlayer.Release();
+      g_BgmPlayer.Init(1, g_BgmOggNames, g_BgmMidiNames, 5);
+    }
+  });
   g_GameManager.m_nBgm = 0;
 }
 

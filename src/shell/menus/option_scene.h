@@ -66,5 +66,5 @@ int32_t WrapOptionValue(int32_t value, int32_t min, int32_t max);
 // only) and the volume of every copy of every loaded sound.
 void ApplyOptionChange(int32_t item, const cOptionData& options);
 // Music on or off as the options now say: the music player set up or
-// released; the next scene asks for its music again.
+// released on the main thread; the next scene asks for its music again.
 void ApplyMusicOption();
