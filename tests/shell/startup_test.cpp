@@ -10,6 +10,7 @@
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/soft/hardware.h"
 #include "platform/os/file_system.h"
+#include "platform/os/messages.h"
 #include "project/data_paths.h"
 #include "project/option_data.h"
 #include "scene/game_manager.h"
@@ -17,6 +18,7 @@
 #include "shell/game_loop.h"
 #include "shell/global_objects.h"
 #include "shell/init_game.h"
+#include "shell/main_window.h"
 #include "shell/system_ini.h"
 #include "shell_fixture.h"
 
@@ -150,6 +152,30 @@ TEST(Startup, AGoodStartMakesTheFoldersAndReportsTheSystem) {
   EXPECT_EQ(g_nChosenBpp, 32);
   EXPECT_EQ(g_SoundSlots.size(), g_SoundDefs.size());
   EXPECT_GE(g_SoundDefs.size(), 17u);
+  // Shut down in order: every thread ended, nothing left to release.
+  EXPECT_EQ(thGame.m_hThread, nullptr);
+  EXPECT_EQ(cThread::CountAbandoned(), 0);
+  EXPECT_EQ(g_bGraphicsReady, 0);
+  UnInitGame();
+  EXPECT_EQ(g_bGraphicsReady, 0);
+}
+
+std::vector<std::string> g_EndOrder;
+
+TEST(Startup, ACloseEndsTheThreadsInOrder) {
+  TempDir dir;
+  ASSERT_TRUE(kvtest::MakeProjectIn(dir));
+  g_EndOrder.clear();
+  SetCloseObserverForTests([](const char* name) { g_EndOrder.push_back(name); });
+  platform::HeadlessScript script;
+  script.frames = 4;
+  platform::HeadlessHost host(script);
+  kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host);
+  SetCloseObserverForTests(nullptr);
+  EXPECT_EQ(run.rc, 0);
+  EXPECT_EQ(g_EndOrder, (std::vector<std::string>{"thStageLoad", "thPause", "thRanking", "thGame"}));
+  // The closed window takes no more posts.
+  EXPECT_EQ(g_hWnd.load(), nullptr);
 }
 
 TEST(Startup, AStartFileThatDoesNotExistIsLoggedAndTheTitleComes) {

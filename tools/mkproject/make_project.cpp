@@ -36,6 +36,8 @@ const char kMkprojectUsage[] =
     "  --revisions 001,010   revisions of the test stage (each later one 10 blocks wider)\n"
     "  --stage-version V     write the test stage for file version V\n"
     "  --no-hero             the test stage has no hero\n"
+    "  --flat-stage          the test stage is flat ground with the hero and the goal only\n"
+    "  --stage-width W       width of the test stage in blocks (default 40)\n"
     "  --hero-index0-first   a role-0 placement without a picture precedes the hero\n"
     "  --bad-trailer         the test stage ends with a wrong trailer\n"
     "  --truncate N          keep only N bytes of every test-stage revision\n"
@@ -331,6 +333,16 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
       options->blendTables = true;
     } else if (a == "--free-stage") {
       options->freeStage = true;
+    } else if (a == "--flat-stage") {
+      options->flatStage = true;
+    } else if (a == "--stage-width") {
+      if (!need(i, &v)) return false;
+      long n = std::strtol(v.c_str(), nullptr, 10);
+      if (n < 1 || n > 100000) {
+        *error = "--stage-width: 1 to 100000 blocks";
+        return false;
+      }
+      options->stageWidth = static_cast<int32_t>(n);
     } else if (a == "--title") {
       if (!need(i, &v)) return false;
       if (!Utf8ToStored(v, &options->title)) {

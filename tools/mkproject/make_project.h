@@ -37,6 +37,8 @@ struct ProjectOptions {
   std::vector<int> revisions = {1};  // file suffixes _NNN; each later revision is 10 blocks wider
   int32_t stageVersion = 744;        // registered for this version; no trailer below 173
   bool noHero = false;
+  bool flatStage = false;        // ground, the hero and the goal: nothing else
+  int32_t stageWidth = 0;        // 0: the layout's own width
   bool heroIndex0First = false;  // a role-0 placement without a picture before the hero
   bool badTrailer = false;
   int64_t truncateStage = -1;  // bytes kept of every revision
