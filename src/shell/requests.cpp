@@ -1,7 +1,6 @@
 #include "shell/requests.h"
 
 #include <atomic>
-#include <cstring>
 #include <string>
 
 #include "core/checked.h"
@@ -59,6 +58,7 @@ void RunNameEntry() {
   request.bWindowed = g_bWindowed;
   RunNameEntryDialog(request);
 }
+
 bool ReadReplayStandIn(const char*) {
   static std::atomic<bool> said{false};
   SayOnce(said, "ReadReplayFile");
