@@ -1,7 +1,6 @@
 #include "shell/requests.h"
 
 #include <atomic>
-#include <cstring>
 #include <string>
 
 #include "core/checked.h"
@@ -13,11 +12,16 @@
 #include "platform/sound/sound_effects.h"
 #include "platform/ui/file_dialog.h"
 #include "project/database_set.h"
+#include "project/option_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/stage_load.h"
 #include "project/system_data.h"
+#include "scene/game_manager.h"
 #include "shell/global_objects.h"
+#include "shell/init_game.h"
+#include "shell/main_window.h"
+#include "shell/menus/name_entry_dialog.h"
 #include "shell/menus/start_play.h"
 #include "shell/system_ini.h"
 #include "shell/window_close.h"
@@ -43,10 +47,18 @@ void SayOnce(std::atomic<bool>& said, const char* name) {
   if (!said.exchange(true)) LogPrintf("%s : not built yet", name);
 }
 
-void NameEntryStandIn() {
-  static std::atomic<bool> said{false};
-  SayOnce(said, "NameEntryDialog");
+// The game-play scene's entry name is bound once that scene exists; until
+// then a name asked for outside the options is not stored.
+void RunNameEntry() {
+  cNameEntryRequest request;
+  request.pOwner = &g_MainWindow;
+  request.nTitleChoice = g_GameManager.m_nTitleChoice;
+  request.pPlayerName = &g_OptionData.m_strRankingName;
+  request.bEnglish = g_SystemIni.m_nEnglish;
+  request.bWindowed = g_bWindowed;
+  RunNameEntryDialog(request);
 }
+
 bool ReadReplayStandIn(const char*) {
   static std::atomic<bool> said{false};
   SayOnce(said, "ReadReplayFile");
@@ -63,7 +75,7 @@ bool AskReplayNameStandIn(char*, int, const char*) {
   return false;
 }
 
-cRequestWork g_Work{NameEntryStandIn, ReadReplayStandIn, WriteReplayStandIn, AskReplayNameStandIn};
+cRequestWork g_Work{RunNameEntry, ReadReplayStandIn, WriteReplayStandIn, AskReplayNameStandIn};
 
 void Answer(int result) {
   // The result first: the requester reads it once it sees the done flag.
@@ -186,7 +198,7 @@ void SetRequestSinks(cRequestSinks* sinks) { g_pSinks.store(sinks); }
 void StopMusicForClose() { Sinks().StopMusic(); }
 
 void ResetRequestWork() {
-  g_Work = cRequestWork{NameEntryStandIn, ReadReplayStandIn, WriteReplayStandIn, AskReplayNameStandIn};
+  g_Work = cRequestWork{RunNameEntry, ReadReplayStandIn, WriteReplayStandIn, AskReplayNameStandIn};
 }
 
 void SetRequestWork(const cRequestWork& work) {

@@ -70,9 +70,9 @@ void SetRequestSinks(cRequestSinks* sinks);
 // The music stop of the close, through the same sinks.
 void StopMusicForClose();
 
-// The work of +1, +3 and +4 that later parts build (the name-entry dialog,
-// the replay files and the save name); until then each stand-in does
-// nothing, says so once in the log and answers as noted.
+// The work of +1, +3 and +4: the name-entry dialog, and the replay files and
+// the save name that later parts build (until then each stand-in does
+// nothing, says so once in the log and answers as noted).
 struct cRequestWork {
   void (*nameEntry)() = nullptr;
   bool (*readReplay)(const char* path) = nullptr;                                    // true; false closes

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "platform/input/virtual_keys.h"
+#include "project/option_data.h"
 #include "project/stage_load.h"
 #include "project/world_map_data.h"
 #include "scene/game_manager.h"
@@ -81,6 +83,24 @@ TEST_F(RequestTest, MusicRequestsFollowTheSlotTable) {
   sinks_.music.clear();
   SendMessage(m_hWnd, kRequestMusic, 0, 0);
   EXPECT_TRUE(sinks_.music.empty());
+}
+
+TEST_F(RequestTest, NameEntryFromTheOptionsStoresThePlayerName) {
+  g_GameManager.m_nTitleChoice = 5;
+  g_OptionData.m_strRankingName = "aaa";
+  dialogs_.QueueScript({ui::DialogStep::Text("xyzw"), ui::DialogStep::Key(VK_RETURN)});
+  EXPECT_TRUE(RequestNameEntry());
+  EXPECT_EQ(g_OptionData.m_strRankingName, "xyz");
+  ASSERT_EQ(dialogs_.records().size(), 1u);
+
+  // Asked for from elsewhere (a ranking, before the game scene exists):
+  // the dialog runs, nothing is stored, the requester goes on.
+  g_GameManager.m_nTitleChoice = 0;
+  dialogs_.QueueScript({ui::DialogStep::Text("qqq"), ui::DialogStep::Key(VK_RETURN)});
+  EXPECT_TRUE(RequestNameEntry());
+  EXPECT_EQ(g_OptionData.m_strRankingName, "xyz");
+  EXPECT_EQ(dialogs_.records().size(), 2u);
+  g_OptionData.m_strRankingName = "aaa";
 }
 
 TEST_F(RequestTest, StartStoryGivesACleanProgress) {
