@@ -6,6 +6,8 @@
 #include <new>
 
 #include "scene/game_manager.h"
+#include "shell/menus/option_scene.h"
+#include "shell/menus/title_scene.h"
 #include "shell/shell_play_host.h"
 
 namespace {
@@ -19,11 +21,13 @@ cSceneBase* CreateScene(int scene) {
   switch (scene) {
     case kSceneGame:
       return CreateGameScene(g_GameManager);
-    case kSceneTitle:         // title
+    case kSceneTitle:
+      return new (std::nothrow) cTitleScene();
+    case kSceneOption:
+      return new (std::nothrow) cOptionScene();
     case kSceneWorldMap:      // world map
     case kSceneWorldMapMenu:  // world-map menu
     case kSceneStageSelect:   // stage select
-    case kSceneOption:        // options
       return new (std::nothrow) cEmptyScene(scene);
     default:
       return nullptr;
