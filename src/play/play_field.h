@@ -20,6 +20,18 @@ struct cPlayField {
   bool m_bScrollCarryMode = false;
   bool m_bSpanHeightRuleOff = false;
   bool m_bHitsOnlyOnScreen = false;  // the stage's "hits only on screen" setting
+  double m_dStageGravity = 0.0;      // the stage's gravity per frame
+  int32_t m_nSubStepIndex = 1;       // the sub-step of the frame being run, 1..b
+  int32_t m_nDeathWait = 0;          // frames a dead hero's effect lingers
+  bool m_bRisingLanding = false;     // a rising character may land on a block
+  bool m_bSizeChangeByBox = false;   // a size change keeps the feet by the box height
+  bool m_bBoxColourFixed = false;    // the hero's display boxes keep one colour in 8-bit mode
+  bool m_bColourChange = false;      // invincible characters draw through the colour-change table
+  bool m_bVideoStretch = false;      // "DD_VideoStretch" of System.ini
+
+  double SubStepsSquared() const { return m_dSubSteps * m_dSubSteps; }
+  // Sub-steps without ground before a character counts as falling.
+  int32_t FallThreshold() const { return 8 * m_nSubSteps; }
 
   // The divisor of every per-sub-step value: never zero, a field without
   // sub-steps set runs one.

@@ -1,12 +1,12 @@
-// The scene objects the manager makes: the world map, its menu, the stage
-// select and the game-play scene, and for the scenes whose frames are not
-// built yet empty scenes that draw nothing and never leave.
+// The scene objects the manager makes.
 #include "shell/scene_factory.h"
 
 #include <new>
 
 #include "scene/game_manager.h"
+#include "shell/menus/option_scene.h"
 #include "shell/menus/stage_select_scene.h"
+#include "shell/menus/title_scene.h"
 #include "shell/menus/world_map_menu_scene.h"
 #include "shell/menus/world_map_scene.h"
 #include "shell/shell_play_host.h"
@@ -28,9 +28,10 @@ cSceneBase* CreateScene(int scene) {
       return new (std::nothrow) cStageSelectScene();
     case kSceneGame:
       return CreateGameScene(g_GameManager);
-    case kSceneTitle:   // title
-    case kSceneOption:  // options
-      return new (std::nothrow) cEmptyScene(scene);
+    case kSceneTitle:
+      return new (std::nothrow) cTitleScene();
+    case kSceneOption:
+      return new (std::nothrow) cOptionScene();
     default:
       return nullptr;
   }

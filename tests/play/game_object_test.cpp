@@ -459,16 +459,23 @@ TEST_F(GameObjectTest, SpanAgainstRange) {
 }
 
 TEST(GameObject, DirectionCodesAndAngles) {
-  const int codes[9] = {0,          kDirLeft,     kDirRight,   kDirUp,       kDirDown,
-                        kDirUpLeft, kDirDownLeft, kDirUpRight, kDirDownRight};
+  const int codes[9] = {0,
+                        kDirCodeLeft,
+                        kDirCodeRight,
+                        kDirCodeUp,
+                        kDirCodeDown,
+                        kDirCodeUpLeft,
+                        kDirCodeDownLeft,
+                        kDirCodeUpRight,
+                        kDirCodeDownRight};
   for (int choice = 1; choice <= 8; ++choice) {
     EXPECT_EQ(InputDirectionCode(choice, true), codes[choice]);
     EXPECT_EQ(InputDirectionCode(choice, false), codes[choice]);
   }
-  EXPECT_EQ(InputDirectionCode(0, true), kDirRight);
-  EXPECT_EQ(InputDirectionCode(0, false), kDirLeft);
-  EXPECT_EQ(InputDirectionCode(9, true), kDirRight);
-  EXPECT_EQ(InputDirectionCode(-3, false), kDirLeft);
+  EXPECT_EQ(InputDirectionCode(0, true), kDirCodeRight);
+  EXPECT_EQ(InputDirectionCode(0, false), kDirCodeLeft);
+  EXPECT_EQ(InputDirectionCode(9, true), kDirCodeRight);
+  EXPECT_EQ(InputDirectionCode(-3, false), kDirCodeLeft);
 
   const int angles[][2] = {{2, 0}, {3, 180}, {6, 90}, {7, 270}, {8, 45}, {9, 315}, {10, 135}, {11, 225}};
   for (const auto& a : angles) EXPECT_EQ(DirectionBaseAngle(a[0]), a[1]) << a[0];

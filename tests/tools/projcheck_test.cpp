@@ -169,6 +169,7 @@ TEST(ProjcheckTest, StageSwitchesReachPlayAsTheLoaderSeesThem) {
        {"--speed", "15", "--hit-test", "3"},
        true,
        {"m_nSpeedLevel=15", "m_nHitTestLevel=3", "speed level 15"}},
+      {"two backgrounds", {"--two-backgrounds"}, true, {"bmp\\\\BackSky.bmp", "bmp\\\\BackHills.bmp"}},
       {"old settings", {"--system-version", "500"}, true, {"upgraded from version 500 to 744"}},
       {"pristine copy only", {"--into", "default"}, true, {"no data\\: start-up copies default\\ to data\\"}},
   };

@@ -45,6 +45,7 @@ const char kMkprojectUsage[] =
     "  --count-bomb          the test stage's first list count is 0xFFFFFFF0\n"
     "  --speed L             speed level of the test stage\n"
     "  --hit-test H          hit-test level of the test stage\n"
+    "  --two-backgrounds     two picture backgrounds behind the test stage, a marked brick\n"
     "  --system-version V    write System.dat for file version V\n"
     "  --omit PATH           leave one file out (data\\database\\Sound.dat or database\\Sound.dat)\n"
     "  --truncate-file PATH:N  keep only N bytes of one file\n";
@@ -180,9 +181,12 @@ bool WriteIni(const ProjectOptions& options, Writer& w) {
   });
 }
 
-bool WritePictures(Writer& w) {
+bool WritePictures(const ProjectOptions& options, Writer& w) {
   const Palette palette = MakeProjectPalette();
-  for (const auto& p : MakeProjectPictures())
+  std::vector<NamedPicture> pictures = MakeProjectPictures();
+  if (options.twoBackgrounds)
+    for (auto& p : MakeBackgroundPictures()) pictures.push_back(std::move(p));
+  for (const auto& p : pictures)
     if (!w.Put(p.path, [&] { return WriteBmp8(p.path, p.picture, palette); })) return false;
   return true;
 }
@@ -281,7 +285,7 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
          const std::string stored = w.Data(path);
          return w.Put(stored, [&] { return write(stored); });
        });
-  if (ok && options.pictures) ok = WritePictures(w);
+  if (ok && options.pictures) ok = WritePictures(options, w);
   if (ok && options.sounds) ok = WriteSounds(w);
   if (ok && options.blendTables) ok = WriteBlendTables(w);
   if (ok && options.iniFile) ok = WriteIni(options, w);
@@ -392,6 +396,8 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
     } else if (a == "--speed") {
       if (!number(i, &n)) return false;
       options->speedLevel = static_cast<int32_t>(n);
+    } else if (a == "--two-backgrounds") {
+      options->twoBackgrounds = true;
     } else if (a == "--hit-test") {
       if (!number(i, &n)) return false;
       options->hitTestLevel = static_cast<int32_t>(n);

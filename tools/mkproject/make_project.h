@@ -18,6 +18,10 @@ constexpr const char kChallengeStage[] = "data\\stg4\\c01-1.stg4";
 // With a small map: challenge stages 2 and 3 as well.
 constexpr const char kChallengeStage2[] = "data\\stg4\\c02-1.stg4";
 constexpr const char kChallengeStage3[] = "data\\stg4\\c03-1.stg4";
+// The pictures of the two-background switch: a 200x160 sky whose top-left
+// 8x8 corner has the transparent colour, and 100x50 hills whose upper half has it.
+constexpr const char kBackSkyPicture[] = "bmp\\BackSky.bmp";
+constexpr const char kBackHillsPicture[] = "bmp\\BackHills.bmp";
 
 struct ProjectOptions {
   // The project folder: "data", or "default" for the pristine copy that
@@ -52,6 +56,9 @@ struct ProjectOptions {
   bool countBomb = false;      // the result-total count becomes 0xFFFFFFF0
   int32_t speedLevel = 10;
   int32_t hitTestLevel = 0;
+  // Two picture backgrounds behind the test stage (kBackSkyPicture, then
+  // kBackHillsPicture) in place of the colour fill, and a marked brick.
+  bool twoBackgrounds = false;
 
   // Project settings written for an older file version (its lists as that
   // version stores them).

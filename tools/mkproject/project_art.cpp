@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "mkproject/make_project.h"
+
 namespace mkproject {
 
 const char kCharaExcPicture[] = "bmp\\chara_sp\\Special1.bmp";
@@ -512,6 +514,20 @@ std::vector<NamedPicture> MakeProjectPictures() {
   list.push_back({kEffectPicture, MakeBurstPicture()});
   list.push_back({kCharaExcPicture, MakeSpecialCharaPicture()});
   return list;
+}
+
+std::vector<NamedPicture> MakeBackgroundPictures() {
+  IndexedPicture sky(200, 160, Shade(kRampSky, 4));
+  for (int j = 0; j < 160; j += 40) sky.Fill(0, j, 200, 2, Shade(kRampSky, 8));
+  sky.Fill(0, 0, 8, 8, kColourTransparent);
+  IndexedPicture hills(100, 50, kColourTransparent);
+  for (int i = 0; i < 100; ++i) {
+    const int a = i % 50 - 25;
+    const int top = 25 + a * a / 50;
+    hills.Fill(i, top, 1, 50 - top, Shade(kRampGreen, 5));
+  }
+  hills.Fill(0, 25, 100, 25, Shade(kRampGreen, 5));
+  return {{kBackSkyPicture, sky}, {kBackHillsPicture, hills}};
 }
 
 }  // namespace mkproject

@@ -46,6 +46,8 @@ struct NamedPicture {
 
 // Every picture of the project, the palette picture first.
 std::vector<NamedPicture> MakeProjectPictures();
+// The two background pictures of the two-background switch.
+std::vector<NamedPicture> MakeBackgroundPictures();
 
 // Picture numbers the stages and palettes use (kind 0 blocks, 1 characters,
 // 2 items), by the chip layouts of the pictures.

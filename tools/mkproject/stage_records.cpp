@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "core/data_record.h"
+#include "mkproject/make_project.h"
+#include "mkproject/project_art.h"
 #include "mkproject/project_records.h"
 #include "project/stage_data.h"
 
@@ -97,6 +99,27 @@ void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions& o
   Place(stage.m_ItemPlacements, MakeItemDef, kItemDefGoal, layout.width - 3, 12);
 
   stage.m_Strings.clear();
+
+  if (fixture && fixture->twoBackgrounds) {
+    ResizeBackgroundList(stage.m_Backgrounds, 2);
+    cBackgroundData& sky = stage.m_Backgrounds[0];
+    sky.m_nKind = 0;
+    sky.m_strPicture = kBackSkyPicture;
+    sky.m_dSpeedX = 0.5;
+    sky.m_dSpeedY = 0.5;
+    cBackgroundData& hills = stage.m_Backgrounds[1];
+    hills.m_nKind = 0;
+    hills.m_strPicture = kBackHillsPicture;
+    hills.m_dSpeedX = 1.0;
+    hills.m_dSpeedY = 0.0;
+    // A marked brick: the mark must show above the block.
+    for (auto& b : stage.m_BlockPlacements)
+      if (b.m_nPictureIndex == kChipBrick) {
+        b.m_nOverlayDisplay = 1;
+        b.m_nOverlayChip = 1;
+        break;
+      }
+  }
 }
 
 // A file for a version older than the program's: the members and lists

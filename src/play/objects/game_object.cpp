@@ -315,27 +315,27 @@ int32_t CheckSpanAgainstRange(int32_t x, int32_t w, int32_t lo, int32_t hi, int3
 }
 
 int32_t InputDirectionCode(int32_t choice, bool facingRight) {
-  static constexpr int32_t kCodes[8] = {kDirLeft,   kDirRight,    kDirUp,      kDirDown,
-                                        kDirUpLeft, kDirDownLeft, kDirUpRight, kDirDownRight};
+  static constexpr int32_t kCodes[8] = {kDirCodeLeft,   kDirCodeRight,    kDirCodeUp,      kDirCodeDown,
+                                        kDirCodeUpLeft, kDirCodeDownLeft, kDirCodeUpRight, kDirCodeDownRight};
   if (choice >= 1 && choice <= 8) return kCodes[choice - 1];
-  return facingRight ? kDirRight : kDirLeft;
+  return facingRight ? kDirCodeRight : kDirCodeLeft;
 }
 
 int32_t DirectionBaseAngle(int32_t code) {
   switch (code) {
-    case kDirRight:
+    case kDirCodeRight:
       return 180;
-    case kDirUp:
+    case kDirCodeUp:
       return 90;
-    case kDirDown:
+    case kDirCodeDown:
       return 270;
-    case kDirUpLeft:
+    case kDirCodeUpLeft:
       return 45;
-    case kDirDownLeft:
+    case kDirCodeDownLeft:
       return 315;
-    case kDirUpRight:
+    case kDirCodeUpRight:
       return 135;
-    case kDirDownRight:
+    case kDirCodeDownRight:
       return 225;
     default:
       return 0;

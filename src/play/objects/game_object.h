@@ -19,15 +19,15 @@ constexpr int32_t kEdgeBelow = 4;        // below the scroll limits
 constexpr int32_t kEdgeMarginBelow = 5;  // in the margin below the stage
 constexpr int32_t kEdgeBottom = 6;       // held at the map's bottom
 
-// Direction codes.
-constexpr int32_t kDirLeft = 2;
-constexpr int32_t kDirRight = 3;
-constexpr int32_t kDirUp = 6;
-constexpr int32_t kDirDown = 7;
-constexpr int32_t kDirUpLeft = 8;
-constexpr int32_t kDirDownLeft = 9;
-constexpr int32_t kDirUpRight = 10;
-constexpr int32_t kDirDownRight = 11;
+// Direction codes (the input record's direction bits are another thing).
+constexpr int32_t kDirCodeLeft = 2;
+constexpr int32_t kDirCodeRight = 3;
+constexpr int32_t kDirCodeUp = 6;
+constexpr int32_t kDirCodeDown = 7;
+constexpr int32_t kDirCodeUpLeft = 8;
+constexpr int32_t kDirCodeDownLeft = 9;
+constexpr int32_t kDirCodeUpRight = 10;
+constexpr int32_t kDirCodeDownRight = 11;
 
 // The diagonal share of a speed on each axis.
 constexpr double kDiagonal = 0.7071067811865476;

@@ -1,44 +1,23 @@
 #include "shell/menus/menu_services.h"
 
-#include <atomic>
-
-#include "core/log.h"
 #include "core/message_box.h"
 #include "platform/os/messages.h"
 #include "project/stage_data.h"
 #include "project/stage_load.h"
+#include "shell/menus/menu_fade.h"
+#include "shell/requests.h"
 
 namespace {
 
 cMenuServices g_Services;
 bool g_bCustom = false;
 
-void LogOnce(std::atomic<bool>& said, const char* what) {
-  if (!said.exchange(true)) LogPrintf("%s: not available yet", what);
-}
+void DefaultSound(int sound) { RequestSe(sound); }
 
-void DefaultSound(int) {
-  static std::atomic<bool> said{false};
-  LogOnce(said, "menu sounds");
-}
+void DefaultMusic(int slot) { SendMessage(g_hWnd.load(), kRequestMusic, WPARAM(slot), 0); }
 
-void DefaultMusic(int) {
-  static std::atomic<bool> said{false};
-  LogOnce(said, "menu music");
-}
-
-// The fade angle (90 the picture fully shown) steps by `speed` degrees a
-// frame; the picture itself is not darkened until the graphics library fades.
 bool DefaultFade(bool fadeIn, int speed) {
-  static std::atomic<bool> said{false};
-  LogOnce(said, "screen fades");
-  static int angleIn = 0, angleOut = 90;
-  const int step = speed > 0 ? speed : 10;
-  int& angle = fadeIn ? angleIn : angleOut;
-  angle += fadeIn ? step : -step;
-  if (fadeIn ? angle < 90 : angle > 0) return false;
-  angle = fadeIn ? 0 : 90;
-  return true;
+  return fadeIn ? MenuFadeInStep(double(speed)) : MenuFadeOutStep(double(speed));
 }
 
 int DefaultLoad(const std::string& name) { return LoadStageForPlay(name, 1, &g_StageDataCopy); }

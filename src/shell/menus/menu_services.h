@@ -1,8 +1,7 @@
 // What the world map, its menu and the stage select ask of the rest of the
 // program: system sounds and menu music (requests to the main window), one
 // step of the screen fade, and the stage load for play. Each goes through a
-// table that tests replace; the defaults that the program does not have yet
-// do nothing and say so once in the log.
+// table that tests replace.
 #pragma once
 #include <string>
 

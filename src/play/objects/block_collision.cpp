@@ -1,0 +1,336 @@
+#include "play/objects/block_collision.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "play/block_map.h"
+#include "play/objects/chara_base.h"
+#include "play/objects/chara_hooks.h"
+#include "play/objects/player.h"
+#include "play/play_field.h"
+#include "play/scroll_axis.h"
+
+namespace {
+
+// Block triggers of the flows.
+constexpr int32_t kTriggerBlock = 9;
+constexpr int32_t kTriggerBlockSide = 10;
+constexpr int32_t kTriggerBlockLeft = 11;
+constexpr int32_t kTriggerBlockRight = 12;
+constexpr int32_t kTriggerBlockVertical = 13;
+constexpr int32_t kTriggerBlockAbove = 14;
+constexpr int32_t kTriggerBlockBelow = 15;
+
+int32_t Shift() { return g_PlayField.ScrollX().m_nShift; }
+
+cMapCell& CellAt(int32_t index) { return g_PlayField.BlockMap().At(index); }
+
+int32_t CellOfDot(int32_t x, int32_t y) { return cBlockMap::Index(x >> 5, y >> 5, Shift()); }
+
+int32_t Left(const cCharaBase& c) { return TruncToInt(c.m_dX); }
+int32_t Top(const cCharaBase& c) { return TruncToInt(c.m_dY); }
+int32_t Right(const cCharaBase& c) { return TruncToInt(c.m_dRight); }
+int32_t Bottom(const cCharaBase& c) { return TruncToInt(c.m_dBottom); }
+
+// Samples along a horizontal line: the hardest cell wins, and among equal
+// ones the sample nearest the centre.
+struct HorizontalChoice {
+  int32_t m_nCentre;
+  int32_t m_nBest = -1;
+  int64_t m_nDistance = INT32_MAX;
+  int32_t m_nResult = 0;
+
+  void Take(int32_t x, int32_t y, int32_t side) {
+    const int32_t cell = CellOfDot(x, y);
+    const int32_t value = BlockHitValue(CellAt(cell), side);
+    const int64_t d = std::llabs(static_cast<int64_t>(x) - m_nCentre);
+    if (value > m_nBest || (value == m_nBest && d < m_nDistance)) {
+      m_nBest = value;
+      m_nDistance = d;
+      m_nResult = cell;
+    }
+  }
+};
+
+bool LandsWhileRising(const cCharaBase& c) {
+  return g_PlayField.m_bRisingLanding || c.m_bFloating || c.m_dVY >= 0;
+}
+
+// The foot cell of a landing: the hero looks again across its feet.
+cMapCell* LandingCell(const cCharaBase& c, int32_t edgeCell) {
+  return &CellAt(c.IsHero() ? ProbeFeet(c) : edgeCell);
+}
+
+void SetFirstPlayerFell() {
+  if (!g_Players.empty()) g_Players.front().m_bFell = 1;
+}
+
+}  // namespace
+
+int32_t BlockHitValue(const cMapCell& cell, int32_t side) {
+  return static_cast<int8_t>(g_PlayField.BlockMap().HitFor(cell, side));
+}
+
+int32_t ProbeEdge(const cCharaBase& chara, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int32_t multiplier = chara.m_CharaData.m_nSize;
+  if (multiplier < 0) return 0;
+  const int32_t samples = multiplier + 1;
+  if (x1 == x2) {
+    int32_t best = -1;
+    int32_t result = 0;
+    for (int32_t k = 0; k < samples; ++k) {
+      const int32_t cell = CellOfDot(x1, y1 + k * (chara.m_nBaseH - 1));
+      const int32_t value = BlockHitValue(CellAt(cell), chara.m_nSide);
+      if (value > best) {
+        best = value;
+        result = cell;
+      }
+    }
+    return result;
+  }
+  if (y1 == y2) {
+    HorizontalChoice choice{static_cast<int32_t>((static_cast<int64_t>(x1) + x2) >> 1)};
+    for (int32_t k = 0; k < samples; ++k) choice.Take(x1 + k * (chara.m_nBaseW - 1), y1, chara.m_nSide);
+    return choice.m_nResult;
+  }
+  return 0;
+}
+
+int32_t ProbeFeet(const cCharaBase& chara) {
+  // The multiplier is at least 1 here: fewer than two samples would leave no step.
+  const int32_t multiplier = chara.Zoom();
+  const int32_t count = (multiplier & 1) ? multiplier + 2 : multiplier + 1;
+  const int32_t step = chara.m_nW / (count - 1);
+  const int32_t left = Left(chara);
+  const int32_t right = Right(chara);
+  const int32_t y = Bottom(chara);
+  HorizontalChoice choice{static_cast<int32_t>((static_cast<int64_t>(left) + right) >> 1)};
+  for (int32_t k = 0; k < count - 1; ++k) choice.Take(left + k * step, y, chara.m_nSide);
+  choice.Take(right, y, chara.m_nSide);
+  return choice.m_nResult;
+}
+
+int32_t ProbeCorners(int32_t col1, int32_t row1, int32_t col2, int32_t row2, int32_t side) {
+  const int32_t shift = Shift();
+  const int32_t cells[4] = {cBlockMap::Index(col1, row1, shift), cBlockMap::Index(col2, row1, shift),
+                            cBlockMap::Index(col1, row2, shift), cBlockMap::Index(col2, row2, shift)};
+  int32_t best = -1;
+  int32_t result = cells[0];
+  for (int32_t cell : cells) {
+    const int32_t value = BlockHitValue(CellAt(cell), side);
+    if (value > best) {
+      best = value;
+      result = cell;
+    }
+  }
+  return result;
+}
+
+namespace {
+
+// The side probes share their hit rules: a deadly cell kills the hero and is
+// a plain wall for the others. Returns -1 when the side is to be pushed.
+int32_t SideHit(cCharaBase& chara, int32_t x) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  const int32_t cell = ProbeEdge(chara, x, Top(chara), x, Bottom(chara));
+  int32_t v = BlockHitValue(CellAt(cell), chara.m_nSide);
+  if (v == 2) {
+    if (chara.IsHero()) return kCollideDies;
+    v = 1;
+  }
+  if (v != 1) return kCollideNone;
+  if (chara.DiesOnBlocks()) return kCollideDies;
+  return -1;
+}
+
+}  // namespace
+
+int32_t ProbeLeft(cCharaBase& chara) {
+  const int32_t hit = SideHit(chara, Left(chara));
+  if (hit >= 0) return hit;
+  chara.m_dX += 32 - (Left(chara) & 31);
+  chara.m_bHitLeft = 1;
+  chara.m_dMoveVX = 0;
+  chara.ClampPosX();
+  chara.m_nLastBlockSide = 0;
+  FireTrigger(chara, kTriggerBlock);
+  FireTrigger(chara, kTriggerBlockSide);
+  FireTrigger(chara, kTriggerBlockLeft);
+  return kCollideNone;
+}
+
+int32_t ProbeRight(cCharaBase& chara) {
+  const int32_t hit = SideHit(chara, Right(chara));
+  if (hit >= 0) return hit;
+  chara.m_dX -= (Right(chara) & 31) + 1;
+  chara.m_bHitRight = 1;
+  chara.m_dMoveVX = 0;
+  chara.ClampPosX();
+  chara.m_nLastBlockSide = 1;
+  FireTrigger(chara, kTriggerBlock);
+  FireTrigger(chara, kTriggerBlockSide);
+  FireTrigger(chara, kTriggerBlockRight);
+  return kCollideNone;
+}
+
+int32_t ProbeTop(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  const int32_t cell = ProbeEdge(chara, Left(chara), Top(chara), Right(chara), Top(chara));
+  const int32_t v = BlockHitValue(CellAt(cell), chara.m_nSide);
+  if (v == 1 || (v == 2 && !chara.IsHero())) {
+    if (chara.DiesOnBlocks()) return kCollideDies;
+    chara.OnHitCeiling();
+    return kCollideNone;
+  }
+  if (v == 2) return kCollideDies;
+  return kCollideNone;
+}
+
+int32_t ProbeBottom(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  const int32_t cell = ProbeEdge(chara, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
+  chara.m_pFootCell = &CellAt(cell);
+  const int32_t v = BlockHitValue(*chara.m_pFootCell, chara.m_nSide);
+  if (v == 0) {
+    chara.m_pFootCell = nullptr;
+    if (++chara.m_nFallCount >= g_PlayField.FallThreshold()) {
+      if (chara.IsHero()) {
+        if (chara.m_bRiding) return kCollideNone;
+        SetFirstPlayerFell();
+      }
+      chara.m_bFalling = 1;
+    }
+    return kCollideNone;
+  }
+  if (v == 2) {
+    chara.m_pLastHitCell = chara.m_pFootCell;
+    if (chara.IsHero()) return kCollideDies;
+  }
+  if (v == 1 || v == 2) {
+    if (chara.DiesOnBlocks()) return kCollideDies;
+    if (LandsWhileRising(chara)) {
+      if (chara.IsHero()) chara.m_pFootCell = &CellAt(ProbeFeet(chara));
+      chara.m_pLastHitCell = chara.m_pFootCell;
+      chara.OnLand();
+    }
+  }
+  return kCollideNone;
+}
+
+int32_t CollideMapX(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  const bool rightFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVX > 0;
+  if (rightFirst) {
+    if (ProbeRight(chara) == kCollideDies) return kCollideDies;
+    return ProbeLeft(chara);
+  }
+  if (ProbeLeft(chara) == kCollideDies) return kCollideDies;
+  return ProbeRight(chara);
+}
+
+int32_t CollideMapXBoth(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  if (ProbeRight(chara) == kCollideDies) return kCollideDies;
+  return ProbeLeft(chara) == kCollideDies ? kCollideDies : kCollideNone;
+}
+
+int32_t CollideMapY(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  chara.m_pFootCell = nullptr;
+  const bool bottomFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVY > 0;
+  if (bottomFirst) {
+    if (ProbeBottom(chara) == kCollideDies) return kCollideDies;
+    return ProbeTop(chara);
+  }
+  if (ProbeTop(chara) == kCollideDies) return kCollideDies;
+  return ProbeBottom(chara);
+}
+
+int32_t CollideMapYBoth(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  const int32_t cell = ProbeEdge(chara, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
+  const int32_t v = BlockHitValue(CellAt(cell), chara.m_nSide);
+  if (v == 1) {
+    if (chara.DiesOnBlocks()) return kCollideDies;
+    if (!LandsWhileRising(chara)) return kCollideNone;
+    chara.m_pFootCell = chara.m_pLastHitCell = LandingCell(chara, cell);
+    chara.OnLand();
+  } else if (v == 2) {
+    chara.m_pFootCell = chara.m_pLastHitCell = LandingCell(chara, cell);
+    if (chara.IsHero() || chara.DiesOnBlocks()) return kCollideDies;
+    if (!LandsWhileRising(chara)) return kCollideNone;
+    chara.OnLand();
+  }
+  return ProbeTop(chara);
+}
+
+bool IsCharaBlocked(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return false;
+  const int32_t cell =
+      ProbeCorners(chara.m_nCol, chara.m_nRow, chara.m_nRightCol, chara.m_nBottomRow, chara.m_nSide);
+  if (BlockHitValue(CellAt(cell), chara.m_nSide) != 0) return true;
+  return g_CharaHooks.m_pIsOverlappingBlockChara && g_CharaHooks.m_pIsOverlappingBlockChara(chara);
+}
+
+void cCharaBase::OnLand() {
+  m_dVY = 0;
+  m_dMoveVY = 0;
+  m_bHitBottom = 1;
+  m_nFallCount = 0;
+  m_bFalling = 0;
+  m_bJumpRise = 0;
+  m_bJumping = 0;
+  m_bImpact = 0;
+  if (!IsHero()) m_bJumpBlocked = 0;
+  m_dY -= (TruncToInt(m_dBottom) & 31) + 1;
+  ClampPosY();
+  FireTrigger(*this, kTriggerBlock);
+  FireTrigger(*this, kTriggerBlockVertical);
+  FireTrigger(*this, kTriggerBlockBelow);
+}
+
+void cCharaBase::OnHitCeiling() {
+  m_bJumpRise = 1;
+  m_bJumping = 1;
+  m_bHitTop = 1;
+  m_bJumpBlocked = 1;
+  m_dVY = 0;
+  m_dMoveVY = 0;
+  m_dY += 32 - (TruncToInt(m_dY) & 31);
+  ClampPosY();
+  FireTrigger(*this, kTriggerBlock);
+  FireTrigger(*this, kTriggerBlockVertical);
+  FireTrigger(*this, kTriggerBlockAbove);
+}
+
+bool cCharaBase::IsOnSolidBlock() const {
+  if (m_pFootCell && BlockHitValue(*m_pFootCell, m_nSide) != 0) return true;
+  return m_bRiding != 0;
+}
+
+void cCharaBase::ClearContactFlags() { m_bHitLeft = m_bHitRight = m_bHitTop = m_bHitBottom = 0; }
+
+void cCharaBase::SavePosition() { m_SavedBox = {m_dX, m_dY, m_dRight, m_dBottom}; }
+
+void cCharaBase::RestorePosition() {
+  m_dX = m_SavedBox.m_dLeft;
+  m_dY = m_SavedBox.m_dTop;
+  m_dRight = m_SavedBox.m_dRight;
+  m_dBottom = m_SavedBox.m_dBottom;
+}
+
+std::vector<int32_t> MarkHitSubSteps(int32_t subSteps, int32_t level) {
+  if (subSteps < 1) subSteps = 1;
+  std::vector<int32_t> marks(static_cast<size_t>(subSteps), level > 0 ? 0 : 1);
+  if (level <= 0) return marks;
+  const double step = static_cast<double>(subSteps) / level;
+  double pos = 0;
+  int32_t count = 0;
+  while (static_cast<int32_t>(std::floor(pos)) < subSteps) {
+    marks[static_cast<size_t>(std::floor(pos))] = 1;
+    ++count;
+    pos += step;
+  }
+  if (count < level) marks.back() = 1;
+  return marks;
+}

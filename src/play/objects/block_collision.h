@@ -1,0 +1,40 @@
+// Characters against the blocks of the block map: how hard a cell is for a
+// character, the samples along the edges of its box, the pushes out to the
+// nearest cell boundary, the contact flags, and the deaths blocks cause.
+// The scene's collision passes call these; each pass returns 0, or 2 when the
+// character must die.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class cCharaBase;
+struct cMapCell;
+
+constexpr int32_t kCollideNone = 0;  // kPassNothing
+constexpr int32_t kCollideDies = 2;  // kPassDies
+
+// Hit value of one cell for a side: 0 none, 1 solid, 2 deadly.
+int32_t BlockHitValue(const cMapCell& cell, int32_t side);
+
+// Cell indexes of the block map; a segment that is neither vertical nor
+// horizontal gives cell 0.
+int32_t ProbeEdge(const cCharaBase& chara, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+int32_t ProbeFeet(const cCharaBase& chara);
+int32_t ProbeCorners(int32_t col1, int32_t row1, int32_t col2, int32_t row2, int32_t side);
+
+int32_t ProbeLeft(cCharaBase& chara);
+int32_t ProbeRight(cCharaBase& chara);
+int32_t ProbeTop(cCharaBase& chara);
+int32_t ProbeBottom(cCharaBase& chara);
+
+int32_t CollideMapX(cCharaBase& chara);
+int32_t CollideMapXBoth(cCharaBase& chara);
+int32_t CollideMapY(cCharaBase& chara);
+int32_t CollideMapYBoth(cCharaBase& chara);
+
+// A new or warped character may not stand where this is true.
+bool IsCharaBlocked(cCharaBase& chara);
+
+// The sub-steps of a frame in which shots hit characters: with a hit-test
+// level n above 0, n of the b sub-steps spread evenly; with 0, all of them.
+std::vector<int32_t> MarkHitSubSteps(int32_t subSteps, int32_t level);

@@ -1,0 +1,264 @@
+// Base of every character in play, the computer characters and the hero: its
+// own copy of its definition, HP and SP with their gauges, variables, the
+// contact and riding state the collision keeps, anime layers, the running
+// character effect, two hit boxes, and the movement arithmetic of jumps,
+// gravity and knock-back. Drawing is in chara_base_draw.cpp.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "flows/flow_owner.h"
+#include "play/display/anim_sequencer.h"
+#include "play/objects/game_object.h"
+#include "project/chara_data.h"
+
+class cCharaBase;
+class cShot;
+class cItem;
+class cInputState;
+class cKeyConditionData;
+struct cMapCell;
+struct DDSURFACEDATA;
+
+// The part of a jump command's instance that the jumps read and write. The
+// jump command's start handler fills the time and the speed.
+struct cJumpControl {
+  int32_t m_Params[5] = {};  // 0 mode, then the mode-2 speed and height pairs
+  int32_t m_nTime = 0;       // sub-steps the hold may last
+  double m_dSpeed = 0.0;     // initial vertical speed of the full jump
+  int32_t m_bStarted = 0;
+  int32_t m_nRemaining = 1;  // 0 ends the command
+  int32_t m_nSound = 0;      // Sound database entry, 0 none
+  // The running flow's last key condition; null for a flow without keys.
+  const cKeyConditionData* m_pLastKey = nullptr;
+};
+
+// A character's hit box: the doubles in stage dots, then the current and
+// the unzoomed offsets and sizes.
+struct cHitBox {
+  double m_dLeft = 0.0;
+  double m_dTop = 0.0;
+  double m_dRight = 0.0;
+  double m_dBottom = 0.0;
+  int32_t m_nOffX = 0;
+  int32_t m_nOffY = 0;
+  int32_t m_nW = 0;
+  int32_t m_nH = 0;
+  int32_t m_nBaseOffX = 0;
+  int32_t m_nBaseOffY = 0;
+  int32_t m_nBaseW = 0;
+  int32_t m_nBaseH = 0;
+
+  void PlaceX(double x);
+  void PlaceY(double y);
+  void Scale(int32_t zoom);
+  cRectD Rect() const { return {m_dLeft, m_dTop, m_dRight, m_dBottom}; }
+};
+
+struct cGaugeState {
+  int32_t m_nTimer = 0;       // frames
+  double m_dRemainder = 0.0;  // bar dots still animating
+  double m_dStep = 0.0;       // per frame
+  int32_t m_nBarWidth = 0;    // dots
+};
+
+struct cAnimeLayer {
+  cAnimSequencer m_Anim;
+  int32_t m_bOverride = 0;
+  int32_t m_nCounter = 0;
+  int32_t m_nRepeat = 0;
+  int32_t m_nFlowKey = 0;
+  int32_t m_bEnding = 0;
+};
+
+struct cImmunity {
+  int32_t m_nAttacker = 0;
+  int32_t m_nRemaining = 0;  // sub-steps
+};
+
+// The running character effect: which one and how it runs. The renderers and
+// their animation state belong to the character effects.
+struct cCharaEffectState {
+  int16_t m_nEffect = 0;  // CharaEffect database entry, 0 none
+  int32_t m_nDirection = 0;
+  int32_t m_bRepeat = 0;
+  int32_t m_nFrame = 0;
+
+  void Clear() { *this = cCharaEffectState{}; }
+  void Start(int16_t effect, int32_t direction, int32_t repeat);
+};
+
+// What the collision and contact passes report: nothing, the stage was
+// cleared, the character must die. The characters' own steps also report
+// leaving the stage across x or y (remove) and falling out of it.
+constexpr int32_t kPassNothing = 0;
+constexpr int32_t kPassCleared = 1;
+constexpr int32_t kPassDies = 2;
+constexpr int32_t kMoveLeftStageX = 4;
+constexpr int32_t kMoveFell = 7;
+constexpr int32_t kMoveLeftStageY = 8;
+
+// A colour change of the drawing: on, and the colour number whose pair of
+// colours the colour-change table gives.
+struct cColourChange {
+  bool m_bOn = false;
+  int32_t m_nColour = 0;
+};
+
+constexpr int32_t kCharaVarCount = 9;
+constexpr int32_t kGaugeTimer = 120;
+constexpr int32_t kGaugeBarDots = 50;
+
+// Every field of the character base, copied as one by CopyState; the flows
+// and their group flags are the flow owner's.
+struct cCharaBaseFields {
+  cCharaBase* m_pTarget = nullptr;
+  std::vector<cCharaBase*> m_Targeters;
+  std::vector<cShot*> m_HomingShots;
+  cCharaData m_CharaData;
+  double m_dSpawnX = 0.0;
+  double m_dSpawnY = 0.0;
+  int32_t m_bMoved = 0;
+  double m_dExtSpeedX = 0.0;
+  double m_dExtSpeedY = 0.0;
+  int32_t m_bImpact = 0;
+  double m_dExtSpeedYAdded = 0.0;  // the share of m_dExtSpeedY already in the y speed
+  int32_t m_bGravityOff = 0;
+  int32_t m_nLastBlockSide = -1;  // 0 left, 1 right
+  int32_t m_bFalling = 0;
+  int32_t m_bJumpRise = 0;
+  int32_t m_bJumping = 0;
+  int32_t m_bJumpBlocked = 0;
+  int32_t m_nFallCount = 0;
+  cMapCell* m_pFootCell = nullptr;
+  cMapCell* m_pLastHitCell = nullptr;
+  int32_t m_nCountdown = 0;  // lowered by every flow pass; the hero's crush grace
+  int32_t m_bFixedScreenX = 0;
+  int32_t m_bFixedScreenY = 0;
+  int32_t m_nFixedScreenX = 0;
+  int32_t m_nFixedScreenY = 0;
+  int32_t m_bDead = 0;
+  int32_t m_nDeathTicks = 0;
+  int32_t m_bHitLeft = 0;
+  int32_t m_bHitRight = 0;
+  int32_t m_bHitTop = 0;
+  int32_t m_bHitBottom = 0;
+  int32_t m_bPushed = 0;
+  int32_t m_bRiding = 0;
+  int32_t m_nRiddenKey = 0;
+  cRectD m_RiddenBox;
+  cRectD m_SavedBox;
+  int32_t m_nHp = 0;
+  cGaugeState m_HpGauge;
+  int32_t m_nSp = 0;
+  cGaugeState m_SpGauge;
+  std::vector<int32_t> m_Vars = std::vector<int32_t>(kCharaVarCount, 0);
+  int32_t m_nInvincible = 0;  // sub-steps
+  std::list<cImmunity> m_Immunities;
+  std::list<cAnimeLayer> m_AnimeLayers;
+  cCharaEffectState m_CharaEffect;
+  int32_t m_bRemoved = 0;
+  int32_t m_nSightDots = 0;
+  int32_t m_bHiddenNow = 0;
+  cHitBox m_CharaBox;  // body against body
+  cHitBox m_ShotBox;   // shots against the character
+  int32_t m_bOnScreen = 0;
+  int32_t m_bActivated = 0;
+};
+
+class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseFields {
+ public:
+  cCharaBase() = default;
+  // Copies link their flows to their own definition copy.
+  cCharaBase(const cCharaBase& other);
+  cCharaBase& operator=(const cCharaBase& other);
+  ~cCharaBase() override = default;
+
+  // What the flows read of the character.
+  std::vector<cFlowData>& FlowDefinitions() override { return m_CharaData.m_Flows; }
+  int32_t FlowCloneIndex() const override { return m_nCloneIndex; }
+  bool FlowFacingRight() const override { return m_bFacingRight != 0; }
+  int32_t FlowInputPlayer() const override { return m_nController == 0 ? m_nPlayerNo : 0; }
+  void RemoveAnimeLayers(int32_t flowKey) override;
+  void RemoveAllAnimeLayers() override { m_AnimeLayers.clear(); }
+  bool FlowPassShouldEnd() override { return m_nHp <= 0; }
+  cCharaBase* AsChara() override { return this; }
+
+  void AdjustYForZoom(int32_t newZoom, int32_t oldZoom) override { AdjustYForSizeChange(newZoom, oldZoom); }
+  void SetCenter(double x, double y) override;
+  void ArriveAt(int32_t x, int32_t y, cCommandInstance* instance) override;
+  void SetCenterX(double x) override;
+  void ArriveAtX(int32_t x, cCommandInstance* instance) override;
+  void SetCenterY(double y) override;
+  void ArriveAtY(int32_t y, cCommandInstance* instance) override;
+
+  virtual void AdjustYForSizeChange(int32_t newZoom, int32_t oldZoom);
+  virtual void CopyState(const cCharaBase& other);
+  virtual cItem* GetDropItem() { return nullptr; }
+  virtual int32_t ClampPosX() { return 0; }
+  virtual int32_t ClampPosY() { return 0; }
+  virtual int32_t MoveX() { return 0; }
+  virtual int32_t MoveY() { return 0; }
+  virtual int32_t RunFlows(bool deathOnly) {
+    (void)deathOnly;
+    return 0;
+  }
+  virtual void StartJump(cJumpControl& jump) { (void)jump; }
+
+  void Setup(const cCharaData* definition, double spawnX, double spawnY, int16_t copyIndex);
+  void SetCollisionBox(bool bottomAlign, int32_t w, int32_t h);
+  void SetAnimeSet(int16_t set, bool force);
+
+  // The hero (controller 0) reads heights through its own factor.
+  double JumpSpeedForHeight(double dots) const;
+  double JumpSpeedForHbl(int8_t halfBlocks) const;
+  int32_t FramesFromValue(int8_t halfBlocks) const;
+
+  void SetBlockPosition(int32_t col, int32_t row);
+  void SetBlockX(int32_t col);
+  void SetBlockY(int32_t row);
+
+  void ApplyGravity();
+  void ApplyExternalSpeed();
+  void DecayExternalSpeedX();
+  void DecayExternalSpeedY();
+
+  int32_t ChangeHp(int32_t delta, bool force, bool showGauge);
+  int32_t ChangeSp(int32_t delta, bool showGauge);
+  void ShowHpGauge(int32_t delta);
+  void ShowSpGauge(int32_t delta);
+
+  bool CheckKeyCondition(const cInputState& input, const cKeyConditionData& condition) const;
+
+  void FinishAnimeLayers(int32_t flowKey);
+  void KeepAnimeLayers(int32_t flowKey);
+  int32_t SelectAnimeLayer(bool advance);
+
+  // Block-map responses and per sub-step bookkeeping (block_collision.cpp).
+  void OnLand();
+  void OnHitCeiling();
+  bool IsOnSolidBlock() const;
+  void ClearContactFlags();
+  void SavePosition();
+  void RestorePosition();
+
+  // Drawing (chara_base_draw.cpp).
+  int32_t GraphicIndexOffset(cColourChange& change) const;
+  void Draw(DDSURFACEDATA* target, bool noAdvance);
+  bool DrawEffectOnly(DDSURFACEDATA* target, bool noAdvance);
+  bool TickEffect(bool noAdvance);
+  void DrawHpGauge(DDSURFACEDATA* target);
+  void DrawSpGauge(DDSURFACEDATA* target);
+
+  bool IsHero() const { return m_nController != 1; }
+  bool PassesThroughBlocks() const { return m_bFloating && m_nBlockMode == 0; }
+  bool DiesOnBlocks() const { return m_bFloating && m_nBlockMode == 2; }
+  int32_t Zoom() const { return m_CharaData.m_nSize < 1 ? 1 : m_CharaData.m_nSize; }
+};
+
+int32_t HblToDot(int8_t halfBlocks);
+double PercentToSpeedFactor(int16_t percent);
+int32_t FramesToApex(double speed);
+// Heroes first, then the computer characters in list order.
+cCharaBase* FindCharaByKey(int32_t key);

@@ -1,0 +1,363 @@
+#include "play/stage_setup.h"
+
+#include <exception>
+
+#include "core/checked.h"
+#include "core/log.h"
+#include "core/message_box.h"
+#include "core/random.h"
+#include "core/timing.h"
+#include "platform/gfx/dd_device.h"
+#include "platform/gfx/dd_palette.h"
+#include "platform/os/clock.h"
+#include "platform/os/messages.h"
+#include "play/display/stage_drawing.h"
+#include "play/play_field.h"
+#include "play/play_input.h"
+#include "play/stage_step.h"
+#include "project/replay_data.h"
+#include "project/save_data.h"
+#include "project/system_data.h"
+
+const char kStageSetupNoMemory[] = "メモリ不足により、ステージの初期設定に失敗しました！";
+
+namespace {
+
+void LogOnce(bool& done, const char* text) {
+  if (done) return;
+  done = true;
+  LogLine(text);
+}
+
+// Settings of the stage as loaded, without palettes and placements, which
+// play never changes.
+void RestoreSettings(cStageData& stage, cStageData& copy) {
+  stage.CopyValues(copy);
+  AssignBackgroundList(stage.m_Backgrounds, copy.m_Backgrounds);
+  AssignStageStringList(stage.m_Strings, copy.m_Strings);
+  stage.m_OffscreenRules = copy.m_OffscreenRules;
+  stage.m_ResultTotals = copy.m_ResultTotals;
+}
+
+void SeedRun(cStageRun& run) {
+  if (run.m_nTitleChoice == 4) {
+    run.m_nSeed = static_cast<uint32_t>(g_Replay.m_nSeed);
+    g_Replay.m_nDirectionCursor = g_Replay.m_nButtonCursor = 0;
+    g_Replay.m_nDirectionUsed = g_Replay.m_nButtonUsed = 0;
+  } else {
+    run.m_nSeed = run.m_Hooks.Time ? run.m_Hooks.Time() : timeGetTime();
+    if (g_SystemData.m_bReplayRecording) {
+      g_ReplayAltSaveData = g_ReplaySaveData;
+      g_ReplayAlt = g_Replay;
+      g_ReplaySaveData = g_SaveData;
+      g_Replay.Clear();
+      g_Replay.m_nSeed = static_cast<int32_t>(run.m_nSeed);
+    }
+  }
+  // Before any object exists, so a replay draws the recorded sequence.
+  SeedRandom(run.m_nSeed);
+}
+
+// Stand-in for the hero's own set-up until its class exists: the body size
+// of form 0, put on its cell bottom-aligned and centred across.
+void InitHeroStandIn(cGameObject& hero, int32_t id, const cCharaData& def, const cStageData& stage) {
+  static bool logged = false;
+  LogOnce(logged, "hero: placed by its object base only (no hero class yet)");
+  hero = cGameObject{};
+  hero.m_nKey = id;
+  hero.m_nController = 0;
+  hero.m_nLifetime = kUnlimitedLifetime;
+  hero.m_nW = hero.m_nBaseW = stage.m_HeroBodySize[0];
+  hero.m_nH = hero.m_nBaseH = stage.m_HeroBodySize[1];
+  hero.m_nDrawW = hero.m_nBaseDrawW = kCellDots;
+  hero.m_nDrawH = hero.m_nBaseDrawH = kCellDots;
+  hero.m_nDrawOffX = hero.m_nBaseDrawOffX = (kCellDots - hero.m_nW) >> 1;
+  hero.m_nDrawOffY = hero.m_nBaseDrawOffY = kCellDots - hero.m_nH;
+  hero.m_bFacingRight = def.m_nFacing == 1 ? 0 : 1;
+  hero.m_dX = (def.m_nCellX + kMapMarginCells) * kCellDots + hero.m_nDrawOffX;
+  hero.m_dY = (def.m_nCellY + kMapMarginCells) * kCellDots + hero.m_nDrawOffY;
+  const double dx = def.SpawnOffsetX(0, def.m_nFacing);
+  const double dy = def.SpawnOffsetY(0, def.m_nFacing);
+  hero.m_dX += dx;
+  hero.m_dY += dy;
+  hero.m_dRight = hero.m_dX + hero.m_nW;
+  hero.m_dBottom = hero.m_dY + hero.m_nH;
+  hero.m_bAppeared = hero.m_bInView = 1;
+}
+
+// Stand-ins for the placement routines until the character and item classes
+// exist: one object per placement at its cell.
+void PlaceStageChara(cStageRun& run, int32_t def, const cCharaData& chara, int32_t dropItem) {
+  static bool logged = false;
+  LogOnce(logged, "PlaceStageChara: characters placed by their object base only");
+  cRunObject o;
+  o.m_nDef = def;
+  o.m_nGroup = chara.m_nGroup & (kObjectGroups - 1);
+  o.m_nDropItem = dropItem;
+  o.m_nHitPoints = chara.m_nHitPoints;
+  o.m_Object.m_nKey = run.m_nNextCharaId++;
+  o.m_Object.m_nController = 1;
+  o.m_Object.m_nLifetime = kUnlimitedLifetime;
+  o.m_Object.m_nW = o.m_Object.m_nBaseW = kCellDots;
+  o.m_Object.m_nH = o.m_Object.m_nBaseH = kCellDots;
+  o.m_Object.m_dX = (chara.m_nCellX + kMapMarginCells) * kCellDots;
+  o.m_Object.m_dY = (chara.m_nCellY + kMapMarginCells) * kCellDots;
+  o.m_Object.m_dRight = o.m_Object.m_dX + kCellDots;
+  o.m_Object.m_dBottom = o.m_Object.m_dY + kCellDots;
+  run.m_Charas.push_back(o);
+}
+
+void PlaceStageItem(cStageRun& run, int32_t def, const cItemData& item) {
+  static bool logged = false;
+  LogOnce(logged, "PlaceStageItem: items placed by their object base only");
+  cRunObject o;
+  o.m_nDef = def;
+  o.m_bHidden = item.m_bHidden;
+  o.m_Object.m_nKey = run.m_nNextItemId++;
+  o.m_Object.m_nLifetime = kUnlimitedLifetime;
+  o.m_Object.m_nW = o.m_Object.m_nBaseW = kCellDots;
+  o.m_Object.m_nH = o.m_Object.m_nBaseH = kCellDots;
+  o.m_Object.m_dX = (item.m_nCellX + kMapMarginCells) * kCellDots;
+  o.m_Object.m_dY = (item.m_nCellY + kMapMarginCells) * kCellDots;
+  o.m_Object.m_dRight = o.m_Object.m_dX + kCellDots;
+  o.m_Object.m_dBottom = o.m_Object.m_dY + kCellDots;
+  run.m_Items.push_back(o);
+}
+
+bool AnySide(const cOffscreenRule& r) { return r.m_bLeft || r.m_bRight || r.m_bTop || r.m_bBottom; }
+
+}  // namespace
+
+bool StageMusicWanted(bool bMusic, const cStageData& stage, int32_t playing) {
+  const bool same = stage.m_nBgm == playing;
+  if (!bMusic) return !same;
+  if (stage.m_bKeepBgm && same) return stage.m_nBgm == 0;  // a kept "no music" still stops
+  return true;
+}
+
+std::vector<int32_t> BuildCharaSubSteps(int32_t b, int32_t n) {
+  if (b < 1) b = 1;
+  std::vector<int32_t> entries(static_cast<size_t>(b), n > 0 ? 0 : 1);
+  if (n <= 0) return entries;
+  const double step = static_cast<double>(b) / n;
+  double pos = 0.0;
+  int32_t count = 0;
+  while (static_cast<int32_t>(pos) < b) {
+    entries[static_cast<size_t>(pos)] = 1;
+    ++count;
+    pos += step;
+  }
+  if (count < n) entries.back() = 1;
+  return entries;
+}
+
+void SetupScrollAxes(cScrollAxis& x, cScrollAxis& y, const cStageData& stage) {
+  x.SetStageGeometry(0, stage.m_nWidth);
+  x.SetAutoScroll(stage.m_nScrollModeX == 1, stage.m_nAutoScrollSpeedX);
+  x.SetLimits(stage.m_nLimitLeft, stage.m_nLimitRight, stage.m_bLimitLeft, stage.m_bLimitRight);
+  y.SetStageGeometry(1, stage.m_nHeight);
+  y.SetAutoScroll(stage.m_nScrollModeY == 1, stage.m_nAutoScrollSpeedY);
+  y.SetLimits(stage.m_nLimitTop, stage.m_nLimitBottom, stage.m_bLimitTop, stage.m_bLimitBottom);
+}
+
+bool BuildBlockMap(cBlockMap& map, const cStageData& stage) {
+  try {
+    if (!map.Resize(stage.m_nWidth, stage.m_nHeight)) return false;
+  } catch (const std::exception&) {
+    map.m_Cells.clear();
+    map.m_Cells.shrink_to_fit();
+    return false;
+  }
+  for (const cBlockData& placed : stage.m_BlockPlacements) {
+    // An index outside the map follows the element-access rule (reported,
+    // the window closes, cell 0 serves until then).
+    cMapCell& cell = map.At(StageCellIndex(placed.m_nCellX, placed.m_nCellY, map.m_nShift));
+    cell.m_Block = placed;
+    cell.m_bMet = 0;
+  }
+  return true;
+}
+
+void BindPlayField(cStageRun& run, const cStageData& stage) {
+  g_PlayField.m_pScrollX = &run.m_ScrollX;
+  g_PlayField.m_pScrollY = &run.m_ScrollY;
+  g_PlayField.m_pBlockMap = &g_BlockMap;
+  g_PlayField.m_nSubSteps = stage.m_nSubSteps;
+  g_PlayField.m_dSubSteps = stage.m_dSubSteps;
+  g_PlayField.m_dGravity = stage.m_dGravityPerStep;
+  g_PlayField.m_dMaxSpeed = stage.m_dSpeedLimitPerStep;
+}
+
+bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
+  cStageData& stage = g_StageData;
+  DebugLogLine("In SetStage");
+  run.m_nFrame = 0;
+  run.m_bSetupFailed = 0;
+
+  run.m_nShotGroupsCleared = kObjectGroups;  // the shot lists of a later class
+  run.m_CharaGroups.assign(kObjectGroups, {});
+  run.m_Charas.clear();
+  run.m_Items.clear();
+
+  if (bRestart) {
+    if (run.m_nTitleChoice == 4) {
+      static bool logged = false;
+      // cReplayData::ReadReplayFile comes with the replay files.
+      LogOnce(logged, "SetStage: the replay file is not read again (no replay files yet)");
+    }
+    RestoreSettings(stage, g_StageDataCopy);
+  }
+
+  SeedRun(run);
+
+  const int32_t hero = stage.FindHeroChara();
+  if (stage.m_bCarryIn && !stage.m_CharaPlacements.empty())
+    g_SaveData.RestoreCarriedState(0, CheckedAt(stage.m_CharaPlacements, hero));
+
+  if (StageMusicWanted(bMusic, stage, g_SaveData.m_nBgm) && run.m_Hooks.RequestBgm)
+    run.m_Hooks.RequestBgm(stage.m_nBgm, stage.m_bBgmLoop);
+  run.m_nManagerBgm = 0;
+
+  run.m_nNextCharaId = 0;
+  run.m_nNextItemId = 0;
+
+  stage.ApplySpeedLevel(stage.m_nSpeedLevel);
+  BindPlayField(run, stage);
+  // A damaged size would make the row shift and the map size undefined: the
+  // stage is refused as a map that cannot be built.
+  const bool sized = StageSizeAcceptable(stage.m_nWidth, stage.m_nHeight);
+  if (sized) SetupScrollAxes(run.m_ScrollX, run.m_ScrollY, stage);
+
+  if (!BuildBlockMap(g_BlockMap, stage)) {
+    if (sized)
+      ErrorBox(kStageSetupNoMemory);
+    else
+      LogPrintf("stage size %d x %d cannot be played", stage.m_nWidth, stage.m_nHeight);
+    if (run.m_Hooks.PostClose)
+      run.m_Hooks.PostClose();
+    else
+      PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
+    // Nothing below may run on a map that is not there.
+    run.m_bSetupFailed = 1;
+    return false;
+  }
+
+  run.m_nPlayers = 1;
+  run.m_Players.assign(1, cGameObject{});
+  DebugLogLine("A");
+  if (!stage.m_CharaPlacements.empty()) {
+    cCharaData& def = CheckedAt(stage.m_CharaPlacements, hero);
+    // cPlayer::Init and the restart point come with the hero class.
+    InitHeroStandIn(run.m_Players[0], run.m_nNextCharaId++, def, stage);
+    run.m_HeroHp = {def.m_nHitPoints, def.m_nHitPoints};
+    run.m_HeroSp = {def.m_nSkillPoints, def.m_nSkillPoints};
+    if (stage.m_bCarryIn) g_SaveData.RestoreCarriedExtra(0, &run.m_HeroHp[0], &run.m_HeroSp[0]);
+  }
+  DebugLogLine("B");
+
+  cGameObject& h = run.m_Players[0];
+  run.m_ScrollX.m_dPosition = h.m_dX - 320 + h.m_nW / 2;
+  run.m_ScrollX.Clamp();
+  run.m_ScrollY.m_dPosition = h.m_dY - 240 + h.m_nH / 2;
+  run.m_ScrollY.Clamp();
+  h.UpdateDrawRect();
+  if (run.m_nHeroViewRadius > 0)
+    SetupSpotlightSurfaces(run, &g_Surfaces[kSlotSpotMask], &g_Surfaces[kSlotSpotStencil]);
+
+  run.m_StageVars.assign(kRunStageVarCount, 0);
+  DebugLogLine("10");
+
+  std::vector<int32_t> itemFlags(stage.m_ItemPlacements.size(), 0);
+  DebugLogLine("11");
+  for (size_t i = 0; i < stage.m_CharaPlacements.size(); ++i) {
+    const cCharaData& chara = stage.m_CharaPlacements[i];
+    if (chara.m_nRole == 0) continue;
+    int32_t drop = -1;
+    if (chara.m_nCarriedItem >= 0) {
+      CheckedAt(itemFlags, chara.m_nCarriedItem) = 1;
+      drop = run.m_nNextItemId++;
+    }
+    PlaceStageChara(run, static_cast<int32_t>(i), chara, drop);
+  }
+  DebugLogLine("12");
+  DebugLogLine("C");
+  for (size_t k = 0; k < stage.m_ItemPlacements.size(); ++k)
+    if (!itemFlags[k]) PlaceStageItem(run, static_cast<int32_t>(k), stage.m_ItemPlacements[k]);
+  DebugLogLine("D");
+
+  if (!stage.m_CharaPlacements.empty()) {
+    const int32_t group = CheckedAt(stage.m_CharaPlacements, hero).m_nGroup & (kObjectGroups - 1);
+    run.m_CharaGroups[static_cast<size_t>(group)].push_back(&run.m_Players[0]);
+  }
+  for (cRunObject& c : run.m_Charas)
+    run.m_CharaGroups[static_cast<size_t>(c.m_nGroup)].push_back(&c.m_Object);
+
+  for (int i = 0; i < 3; ++i)
+    run.m_bOffscreenRemove[i] = AnySide(stage.m_OffscreenRules[static_cast<size_t>(i)]);
+
+  // Messages, effects and the screen transition come with their own classes.
+  run.m_ScreenColor.Reset();
+  ClearPictures(run.m_Pictures);
+  ClearMessageSurfaces(run.m_Pictures);
+
+  run.m_CharaSubSteps = BuildCharaSubSteps(stage.m_nSubSteps, stage.m_nHitTestLevel);
+  run.m_nEndCode = run.m_nBannerCount = run.m_nBannerCount2 = 0;
+
+  if (stage.m_bTimeLimit) {
+    run.m_bClockStopped = 0;
+    run.m_nTimeLeft = stage.m_nTimeLimit;
+  } else {
+    run.m_nTimeLeft = kNoTimeLimit;
+    run.m_bClockStopped = 1;
+  }
+  run.m_nElapsedFrames = run.m_nElapsedTime = 0;
+  run.m_GroupActive.assign(kActivationGroups, 0);
+  run.m_nNextStage = run.m_nSubStepIndex = run.m_nSubStepCount = 0;
+
+  g_SaveData.m_nStageScore = 0;
+  if (run.m_nTitleChoice == 4 || (run.m_bFreeStage && run.m_bLaunchedByEditor)) {
+    g_SaveData.m_nTotalScore = 0;
+    g_SaveData.m_nTotalTimeLeft = g_SaveData.m_nTotalClearTime = 0;
+    g_SaveData.m_nTotalHP = g_SaveData.m_nTotalSP = 0;
+  }
+  g_SaveData.Snapshot();
+
+  ClearPlayInputHistories();
+  if (run.m_Hooks.ResetCursor) run.m_Hooks.ResetCursor();
+  EveryNth(0, 0);
+
+  if (g_ColorDepth.nBits == 8 && lpDDCon) {
+    for (int i = 0; i < 256; ++i) g_PaletteSaved[i] = g_Palette[i];
+    if (lpDDPalette) {
+      soft::dd::PaletteEntry entries[256];
+      for (int i = 0; i < 256; ++i)
+        entries[i] = {g_PaletteSaved[i].peRed, g_PaletteSaved[i].peGreen, g_PaletteSaved[i].peBlue,
+                      g_PaletteSaved[i].peFlags};
+      lpDDPalette->SetEntries(0, 0, 256, entries);
+    }
+  }
+
+  // The presentation paces frames by this rate and divides by it: a stage
+  // stored with none runs at 60.
+  run.m_nManagerFps = stage.m_nFps > 0 ? stage.m_nFps : 60;
+
+  // Stage-start trigger 18: cCharaBase::TriggerFlows comes with the flows;
+  // until then only the activity it starts from is refreshed.
+  RefreshActivity(run);
+  for (auto it = run.m_Charas.begin(); it != run.m_Charas.end();) {
+    // cGameScene::ResolveDeath comes with the stage results; a character
+    // that leaves here is taken out of its group either way.
+    if (it->m_bRemoved || it->m_nHitPoints < 1) {
+      run.m_CharaGroups[static_cast<size_t>(it->m_nGroup)].remove(&it->m_Object);
+      it = run.m_Charas.erase(it);
+    } else {
+      ++it;
+    }
+  }
+
+  RefreshActivity(run);
+  run.m_bShowStatus = stage.m_bShowHud;
+  if (lpDTCon) SetVirtualBackBuffer(0);
+  DebugLogLine("Out SetStage");
+  return true;
+}

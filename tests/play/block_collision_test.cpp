@@ -1,0 +1,281 @@
+#include "play/objects/block_collision.h"
+
+#include <gtest/gtest.h>
+
+#include "chara_fixture.h"
+
+namespace {
+
+// Ground along stage row 20 (map dots 960..991), the character 16 x 24.
+class BlockCollisionTest : public CharaTest {
+ protected:
+  void SetUp() override {
+    CharaTest::SetUp();
+    Row(20, 0, 39);
+  }
+};
+
+struct FallRow {
+  const char* name;
+  double vy;
+  bool rising;
+  bool landed;
+};
+
+TEST_F(BlockCollisionTest, LandingLiftsTheFeetOntoTheCellAbove) {
+  const FallRow rows[] = {
+      {"falling into the ground", 12.0, false, true},
+      {"rising into it, option off", -3.0, false, false},
+      {"rising into it, option on", -3.0, true, true},
+  };
+  for (const FallRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Triggers().clear();
+    g_PlayField.m_bRisingLanding = row.rising;
+    TestChara c;
+    c.m_nSide = 1;
+    Place(c, CellX(5), CellY(20) - 24 + 2, 16, 24);  // bottom two dots into the ground
+    c.m_dVY = row.vy;
+    c.m_bFalling = 1;
+    EXPECT_EQ(CollideMapY(c), kCollideNone);
+    if (row.landed) {
+      EXPECT_EQ(c.m_dBottom, CellY(20) - 1);
+      EXPECT_EQ(c.m_dVY, 0.0);
+      EXPECT_EQ(c.m_bHitBottom, 1);
+      EXPECT_EQ(c.m_bFalling, 0);
+      EXPECT_EQ(c.m_pFootCell, &m_Map.At(MapCell(5, 20)));
+      EXPECT_EQ(Triggers(), (std::vector<int>{9, 13, 15}));
+    } else {
+      EXPECT_EQ(c.m_dY, CellY(20) - 22);
+      EXPECT_EQ(c.m_bHitBottom, 0);
+    }
+  }
+}
+
+TEST_F(BlockCollisionTest, BlockHitsStartTheFlowsOfTheirTriggers) {
+  TestChara c;
+  for (int trigger = 9; trigger <= 15; ++trigger) {
+    cFlowData& flow = c.m_CharaData.m_Flows.emplace_back();
+    flow.m_nTrigger = static_cast<int8_t>(trigger);
+    cCommandData& command = flow.m_Commands.emplace_back();
+    command.m_nKind = 2;
+    command.m_nTime = 10;
+  }
+  c.SetFlows(c.m_CharaData.m_Flows, false, 0);
+  Place(c, CellX(5), CellY(20) - 22, 16, 24);
+  c.m_dVY = 3.0;
+  CollideMapY(c);
+  std::vector<int> running;
+  for (const cFlowInstance& flow : c.m_Flows)
+    if (flow.m_bRunning) running.push_back(flow.m_pFlow->m_nTrigger);
+  EXPECT_EQ(running, (std::vector<int>{9, 13, 15}));
+}
+
+TEST_F(BlockCollisionTest, WallPushes) {
+  Block(12, 18);  // a wall cell at map dots 704..735 x 896..927
+  struct Case {
+    const char* name;
+    double x;
+    double vx;
+    double expectX;
+    int side;  // m_nLastBlockSide
+    std::vector<int> triggers;
+  };
+  const Case cases[] = {
+      // A left edge exactly on the cell's first dot goes a whole cell on.
+      {"left edge on the first dot", CellX(12), -1.0, CellX(13), 0, {9, 10, 11}},
+      {"left edge inside", CellX(12) + 20, -1.0, CellX(13), 0, {9, 10, 11}},
+      {"right edge inside", CellX(12) - 10, 1.0, CellX(12) - 16, 1, {9, 10, 12}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Triggers().clear();
+    TestChara c;
+    Place(c, k.x, CellY(18) + 4, 16, 24);
+    c.m_dVX = k.vx;
+    c.m_dMoveVX = k.vx;
+    EXPECT_EQ(CollideMapX(c), kCollideNone);
+    EXPECT_EQ(c.m_dX, k.expectX);
+    EXPECT_EQ(c.m_nLastBlockSide, k.side);
+    EXPECT_EQ(c.m_bHitLeft, k.side == 0);
+    EXPECT_EQ(c.m_bHitRight, k.side == 1);
+    EXPECT_EQ(c.m_dMoveVX, 0.0);
+    EXPECT_EQ(Triggers(), k.triggers);
+  }
+}
+
+TEST_F(BlockCollisionTest, ProbeOrderFollowsTheSpeedOrTheFloatMode) {
+  // A gap narrower than the character: both sides are hit, and the second
+  // probe has the last word.
+  Block(10, 18);
+  Block(11, 18);
+  struct Case {
+    int form;
+    double vx;
+    int lastSide;
+  };
+  const Case cases[] = {{0, 1.0, 0}, {0, -1.0, 1}, {0, 0.0, 1}, {2, -1.0, 0}};
+  for (const Case& k : cases) {
+    TestChara c;
+    c.SetForm(k.form);
+    Place(c, CellX(10) + 24, CellY(18) + 4, 16, 24);
+    c.m_dVX = k.vx;
+    EXPECT_EQ(CollideMapX(c), kCollideNone);
+    EXPECT_EQ(c.m_nLastBlockSide, k.lastSide) << "form " << k.form << " vx " << k.vx;
+    EXPECT_TRUE(c.m_bHitLeft && c.m_bHitRight);
+  }
+}
+
+TEST_F(BlockCollisionTest, CeilingBump) {
+  Block(6, 17);  // ceiling cell at map dots 864..895
+  TestChara c;
+  Place(c, CellX(6) + 8, CellY(17) + 30, 16, 24);  // top 2 dots into the cell
+  c.m_dVY = -5.0;
+  c.m_dMoveVY = -1.0;
+  EXPECT_EQ(CollideMapY(c), kCollideNone);
+  EXPECT_EQ(c.m_dY, CellY(18));
+  EXPECT_EQ(c.m_dVY, 0.0);
+  EXPECT_EQ(c.m_dMoveVY, 0.0);
+  EXPECT_EQ(c.m_bHitTop, 1);
+  EXPECT_EQ(c.m_bJumpBlocked, 1);
+  EXPECT_EQ(c.m_bJumpRise, 1);
+  EXPECT_EQ(c.m_bJumping, 1);
+  EXPECT_EQ(Triggers(), (std::vector<int>{9, 13, 14}));
+}
+
+TEST_F(BlockCollisionTest, DeadlyCellsKillTheHeroAndHoldTheOthers) {
+  Row(20, 0, 39, 2);
+  struct Case {
+    const char* name;
+    int controller;
+    int form;
+    int result;
+    bool landed;
+  };
+  const Case cases[] = {
+      {"hero on foot", 0, 0, kCollideDies, false},
+      {"computer character on foot", 1, 0, kCollideNone, true},
+      {"floating, hits blocks", 1, 2, kCollideNone, true},
+      {"floating, dies on blocks", 1, 3, kCollideDies, false},
+      {"floating, passes through", 1, 1, kCollideNone, false},
+      {"hero passing through", 0, 1, kCollideNone, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestChara c;
+    c.m_nController = k.controller;
+    c.SetForm(k.form);
+    Place(c, CellX(5), CellY(20) - 22, 16, 24);
+    c.m_dVY = 2.0;
+    EXPECT_EQ(CollideMapY(c), k.result);
+    EXPECT_EQ(c.m_bHitBottom, k.landed);
+  }
+}
+
+TEST_F(BlockCollisionTest, DeadlyWallKillsTheHeroOnly) {
+  Block(12, 18, 2);
+  for (int controller : {0, 1}) {
+    TestChara c;
+    c.m_nController = controller;
+    Place(c, CellX(12) - 10, CellY(18) + 4, 16, 24);
+    c.m_dVX = 1.0;
+    EXPECT_EQ(CollideMapX(c), controller == 0 ? kCollideDies : kCollideNone) << controller;
+    EXPECT_EQ(c.m_bHitRight, controller == 1);
+  }
+}
+
+TEST_F(BlockCollisionTest, FeetChooseTheHardestCellThenTheNearestToTheCentre) {
+  // Under the feet: stage cell 5 solid, cell 6 deadly; the character's
+  // left sample is in cell 5, its right one in cell 6.
+  Block(6, 20, 2);
+  TestChara c;
+  Place(c, CellX(6) - 6, CellY(20) - 22, 16, 24);
+  EXPECT_EQ(ProbeEdge(c, TruncToInt(c.m_dX), TruncToInt(c.m_dBottom), TruncToInt(c.m_dRight),
+                      TruncToInt(c.m_dBottom)),
+            MapCell(6, 20));
+  c.m_dVY = 1.0;
+  EXPECT_EQ(CollideMapY(c), kCollideNone);  // a computer character stands on it
+  EXPECT_EQ(c.m_pFootCell, &m_Map.At(MapCell(6, 20)));
+
+  // Equal cells: the sample nearest the centre of the edge. With size 2 the
+  // samples are left, middle and right; the middle one is in cell 8.
+  TestChara big;
+  big.m_CharaData.m_nSize = 2;
+  Place(big, CellX(8) - 10, CellY(20) - 40, 16, 24);
+  big.m_nW = 32;
+  big.ClampX(7);
+  EXPECT_EQ(ProbeEdge(big, TruncToInt(big.m_dX), 960, TruncToInt(big.m_dRight), 960), MapCell(8, 20));
+
+  // The hero looks across its feet again when it lands: left, centre, right.
+  cPlayer hero;
+  hero.m_nController = 0;
+  hero.m_nSide = 0;
+  Block(15, 20, 1);
+  Block(16, 20, 0);
+  Block(14, 20, 0);
+  Place(hero, CellX(15) - 8, CellY(20) - 22, 16, 24);
+  hero.m_dVY = 1.0;
+  EXPECT_EQ(ProbeFeet(hero), MapCell(15, 20));
+}
+
+TEST_F(BlockCollisionTest, ExcludedSidePassesThrough) {
+  Block(7, 20).m_nPassSide = 3;
+  for (int side : {3, 4}) {
+    TestChara c;
+    c.m_nSide = side;
+    Place(c, CellX(7) + 8, CellY(20) - 22, 16, 24);
+    c.m_dVY = 1.0;
+    CollideMapY(c);
+    EXPECT_EQ(c.m_bHitBottom, side != 3) << side;
+  }
+}
+
+TEST_F(BlockCollisionTest, FallCounterSetsFallingAndTheHerosFellFlag) {
+  g_Players.resize(1);
+  for (int riding : {0, 1}) {
+    cPlayer& hero = g_Players.front();
+    hero = cPlayer{};
+    hero.m_nController = 0;
+    hero.m_bRiding = riding;
+    Place(hero, CellX(3), CellY(5), 16, 24);
+    SetSubSteps(2);  // threshold 16 sub-steps
+    for (int i = 1; i <= 15; ++i) ProbeBottom(hero);
+    EXPECT_EQ(hero.m_bFalling, 0);
+    ProbeBottom(hero);
+    EXPECT_EQ(hero.m_nFallCount, 16);
+    EXPECT_EQ(hero.m_bFell, riding ? 0 : 1) << riding;
+    EXPECT_EQ(hero.m_bFalling, riding ? 0 : 1) << riding;
+  }
+}
+
+TEST_F(BlockCollisionTest, ReCheckAfterContactsLandsAndBumps) {
+  Block(6, 17);
+  TestChara c;
+  Place(c, CellX(6) + 8, CellY(17) + 30, 16, 70);  // in the ceiling and in the ground
+  c.m_dVY = 1.0;
+  EXPECT_EQ(CollideMapYBoth(c), kCollideNone);
+  EXPECT_EQ(c.m_bHitBottom, 1);
+  EXPECT_EQ(c.m_bHitTop, 1);
+}
+
+TEST_F(BlockCollisionTest, BlockedPlacementsAndCorners) {
+  Block(9, 10);
+  TestChara c;
+  Place(c, CellX(9) + 20, CellY(10) - 10, 16, 24);
+  EXPECT_TRUE(IsCharaBlocked(c));
+  c.SetForm(1);
+  EXPECT_FALSE(IsCharaBlocked(c));
+  TestChara free;
+  Place(free, CellX(12), CellY(10), 16, 24);
+  EXPECT_FALSE(IsCharaBlocked(free));
+  EXPECT_EQ(ProbeCorners(19, 19, 20, 20, 0), MapCell(9, 10));
+}
+
+TEST(HitSubSteps, SpreadOverTheFrame) {
+  EXPECT_EQ(MarkHitSubSteps(3, 2), (std::vector<int32_t>{1, 1, 0}));
+  EXPECT_EQ(MarkHitSubSteps(4, 0), (std::vector<int32_t>{1, 1, 1, 1}));
+  EXPECT_EQ(MarkHitSubSteps(10, 5), (std::vector<int32_t>{1, 0, 1, 0, 1, 0, 1, 0, 1, 0}));
+  EXPECT_EQ(MarkHitSubSteps(2, 5), (std::vector<int32_t>{1, 1}));
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "hero_rig.h"
+
+#include "chara_fixture.h"
+#include "play/objects/hero_controls.h"
+#include "play/objects/player_input.h"
+
+struct HeroRigState {
+  cScrollAxis m_X;
+  cScrollAxis m_Y;
+  cBlockMap m_Map;
+};
+
+namespace {
+
+constexpr int kGroundRow = 20;
+
+}  // namespace
+
+HeroRig::HeroRig(int subSteps) : m_p(new HeroRigState) {
+  g_PlayField = cPlayField{};
+  m_p->m_X.SetStageGeometry(0, 40);
+  m_p->m_Y.SetStageGeometry(1, 30);
+  m_p->m_Map.Resize(40, 30);
+  for (int c = 0; c < 40; ++c) m_p->m_Map.At(c + 10, kGroundRow + 10).m_Block.m_nHit = 1;
+  g_PlayField.m_pScrollX = &m_p->m_X;
+  g_PlayField.m_pScrollY = &m_p->m_Y;
+  g_PlayField.m_pBlockMap = &m_p->m_Map;
+  g_PlayField.m_nSubSteps = subSteps;
+  g_PlayField.m_dSubSteps = subSteps;
+  g_PlayField.m_dStageGravity = 0.4;
+  g_PlayField.m_dGravity = 0.4 / (subSteps * subSteps);
+  g_PlayField.m_dMaxSpeed = 60.0 / subSteps;
+  g_DatabaseSet.SetDefaults();
+  g_DatabaseSet.AnimeSets().front().SetDefaults();
+  g_StageData.Reset();
+  g_CharaHooks = cCharaHooks{};
+  g_CharaHooks.m_pHeroControls = StepHeroControls;
+  g_HeroControls = cHeroControls{};
+
+  g_Players.assign(1, cPlayer{});
+  cCharaData d;
+  d.m_nRole = 0;
+  d.m_nPictureIndex = 1;
+  d.m_nSide = 0;
+  cPlayer& hero = g_Players.front();
+  hero.Init(1, d, 0, 0, 0);
+  hero.SetBlockPosition(15, kGroundRow - 1);
+  hero.m_pInput = InputRecordOf(0);
+  for (int i = 0; i < 10; ++i) Frame();
+}
+
+HeroRig::~HeroRig() {
+  g_Players.clear();
+  g_CharaHooks = cCharaHooks{};
+  g_PlayField = cPlayField{};
+  delete m_p;
+}
+
+void HeroRig::Frame() {
+  cPlayer& hero = g_Players.front();
+  hero.LatchDirection();
+  HeroFrame(hero);
+}
+
+double HeroRig::X() const { return g_Players.front().m_dX; }
+double HeroRig::Y() const { return g_Players.front().m_dY; }
+double HeroRig::ViewX() const { return m_p->m_X.m_dPosition; }
+bool HeroRig::FacingRight() const { return g_Players.front().m_bFacingRight != 0; }
+
+bool HeroRig::Standing() const {
+  const cPlayer& hero = g_Players.front();
+  return !hero.m_bFalling && TruncToInt(hero.m_dBottom) == (kGroundRow + 10) * 32 - 1;
+}

@@ -1,0 +1,294 @@
+// The generated two-background stage set up and drawn headless on both back
+// ends and every depth: pixel probes of the layers, frame 1 as a PNG, and
+// the frame's hash, which must not change between runs.
+#include <cstring>
+#include <string>
+
+#include "gfx_fixture.h"
+#include "mkproject/make_project.h"
+#include "platform/gfx/dd_palette.h"
+#include "play/display/stage_drawing.h"
+#include "play/stage_setup.h"
+#include "play/stage_step.h"
+#include "png_writer.h"
+#include "project/database_set.h"
+#include "project/stage_data.h"
+#include "project/system_data.h"
+#include "shell/global_objects.h"
+
+namespace {
+
+using gfxtest::Backend;
+using gfxtest::Mode;
+
+class StageRenderTest : public gfxtest::GfxTest, public ::testing::WithParamInterface<Mode> {
+ protected:
+  cStageRun run;
+
+  void SetUp() override {
+    GfxTest::SetUp();
+    mkproject::ProjectOptions options;
+    options.twoBackgrounds = true;
+    mkproject::ProjectReport report;
+    ASSERT_TRUE(mkproject::MakeProject(".", options, &report)) << report.error;
+    ASSERT_TRUE(g_StageData.LoadFile(mkproject::StageRevisionPath(mkproject::kTestStage, 1)));
+    g_StageDataCopy.CopyValues(g_StageData);
+    AssignBackgroundList(g_StageDataCopy.m_Backgrounds, g_StageData.m_Backgrounds);
+    g_StageDataCopy.m_OffscreenRules = g_StageData.m_OffscreenRules;
+    FillPictureTable(g_PictureTable);
+    ASSERT_TRUE(Init(GetParam()));
+    ASSERT_TRUE(DDLoadPaletteFromFile(g_Palette, g_PictureTable, GetParam().windowed));
+    ASSERT_TRUE(DDSetTransmitFromFile(g_PictureTable));
+    SetBackgroundPictureEntries(g_StageData, g_PictureTable);
+    const int slots[] = {2, 20, 21, 43, 46, 49, 51, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64};
+    ASSERT_TRUE(LoadSurfaceSet(g_Surfaces, slots, static_cast<int>(std::size(slots))));
+    BuildShotCells();
+  }
+  void TearDown() override {
+    for (DDSURFACEDATA& sd : g_Surfaces) DDReleaseSurface(&sd);
+    g_StageData.Reset();
+    g_StageDataCopy.Reset();
+    GfxTest::TearDown();
+  }
+
+  uint32_t Px(int x, int y) { return ArgbAt(&g_BackBufferSD, x, y); }
+
+  // The frame as 0x00RRGGBB (8-bit: through the palette).
+  std::vector<uint32_t> Frame() {
+    std::vector<uint32_t> out;
+    out.reserve(640 * 480);
+    const bool indexed = PixelsOf(&g_BackBufferSD).format() == soft::Format::P8;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        uint32_t v = Px(x, y);
+        if (indexed) {
+          const DDPALENTRY& e = g_Palette[v & 0xFF];
+          v = uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue;
+        }
+        out.push_back(v & 0xFFFFFF);
+      }
+    return out;
+  }
+  static uint64_t Hash(const std::vector<uint32_t>& pixels) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t p : pixels)
+      for (int i = 0; i < 4; ++i) {
+        h ^= (p >> (8 * i)) & 0xFF;
+        h *= 1099511628211ull;
+      }
+    return h;
+  }
+  // The first frame of play with a known colour under it.
+  void DrawFirstFrame(bool statusBar) {
+    ASSERT_TRUE(SetStage(run, false, false));
+    run.m_bShowStatus = statusBar;
+    DDFillRect(&g_BackBufferSD, 0, 0, 640, 480, 2);
+    DrawFrame(run, true, false, true, false);
+  }
+};
+
+TEST_P(StageRenderTest, TheFirstFrameShowsBothBackgroundsAndTheMarkedBlocks) {
+  DrawFirstFrame(false);
+  const std::vector<uint32_t> frame = Frame();
+  const std::string name = "stage_frame_" + gfxtest::ModeName(GetParam()) + ".png";
+  EXPECT_TRUE(gfxtest::WritePng(std::string(KV_PLAY_OUTPUT_DIR) + "/" + name, 640, 480, frame));
+
+  const uint32_t sky = Px(20, 100);
+  // The first layer is opaque: its transparent corner covers what was under it.
+  const uint32_t corner = Px(2, 162);
+  EXPECT_NE(corner, sky);
+  EXPECT_EQ(corner, Px(202, 162)) << "the sky repeats every 200 dots";
+  DDFillRect(&g_BackBufferSD, 0, 0, 640, 480, 2);
+  const uint32_t prefill = Px(2, 162);
+  DrawFrame(run, true, false, true, false);
+  EXPECT_NE(Px(2, 162), prefill) << "the first layer let the old frame through";
+  // The sky's stripes every 40 rows repeat with its height of 160.
+  EXPECT_EQ(Px(20, 0), Px(20, 160));
+  EXPECT_NE(Px(20, 0), sky);
+  // The hills (second layer, transparent) repeat every 100 dots.
+  const uint32_t hill = Px(10, 45);
+  EXPECT_NE(hill, sky);
+  EXPECT_EQ(Px(110, 45), hill);
+  EXPECT_EQ(Px(310, 45), hill);
+  EXPECT_EQ(Px(10, 10), Px(10, 10 + 40)) << "above the hills the sky shows through";
+  // The marked brick (column 8, row 9) shows its mark over the block; the
+  // unmarked brick beside it does not.
+  const int bx = 32 * 8, by = 32 * 9;
+  EXPECT_NE(Px(bx + 16, by + 16), Px(bx + 32 + 16, by + 16));
+  EXPECT_NE(Px(bx + 2, by + 10), Px(bx + 32 + 2, by + 10));
+  // Ground blocks cover the bottom rows.
+  EXPECT_EQ(Px(100, 13 * 32 + 16), Px(132, 13 * 32 + 16));
+  EXPECT_NE(Px(100, 13 * 32 + 16), sky);
+}
+
+TEST_P(StageRenderTest, AStageWithoutShownBackgroundsIsColourSixteen) {
+  for (auto& bg : g_StageData.m_Backgrounds) bg.m_bVisible = 0;
+  g_StageData.m_BlockPlacements.clear();
+  DrawFirstFrame(false);
+  const uint32_t c16 = Px(0, 0);
+  DDFillRect(&g_BackBufferSD, 0, 0, 1, 1, 16);
+  EXPECT_EQ(Px(0, 0), c16);
+  for (int y : {5, 240, 479})
+    for (int x : {3, 320, 639}) EXPECT_EQ(Px(x, y), c16) << x << "," << y;
+}
+
+TEST_P(StageRenderTest, TheFrameHashIsTheSameOnEveryRun) {
+  DrawFirstFrame(false);
+  const uint64_t first = Hash(Frame());
+  DrawFirstFrame(false);
+  EXPECT_EQ(Hash(Frame()), first);
+  ASSERT_TRUE(StepPlay(run));
+  ASSERT_TRUE(SetStage(run, true, false));
+  run.m_bShowStatus = 0;
+  DrawFrame(run, true, false, true, false);
+  EXPECT_EQ(Hash(Frame()), first);
+}
+
+TEST_P(StageRenderTest, ScreenColourCoversTheFrameAtItsLevel) {
+  DrawFirstFrame(false);
+  const uint32_t before = Px(320, 100);
+  const int32_t p[8] = {255, 0, 0, 100, 0, 0, 0, 0};
+  run.m_ScreenColor.Set(p);
+  DrawFrame(run, true, false, true, false);
+  const bool shows = lpDTCon || g_ColorDepth.nBits == 8;
+  if (lpDTCon) {
+    EXPECT_NE(Px(320, 100), before);
+    EXPECT_EQ(run.m_ScreenColor.m_nLevel, 0);
+    EXPECT_TRUE(run.m_ScreenColor.m_bActive);  // strength 100 holds
+  } else {
+    EXPECT_EQ(Px(320, 100), before);  // pixels untouched: the palette or nothing changes
+    EXPECT_EQ(run.m_ScreenColor.m_bActive != 0, shows);
+  }
+}
+
+TEST_P(StageRenderTest, TheStatusBarDrawsItsWindowIconsAndGaugeWhereTheLayoutPutsThem) {
+  g_SystemData.m_StatusItems.assign(5, cStatusItemData{});
+  cStatusItemData& hp = g_SystemData.m_StatusItems[2];
+  hp.m_bShown = hp.m_bIcon = 1;
+  cStatusItemData& sp = g_SystemData.m_StatusItems[3];
+  sp.m_bShown = sp.m_bIcon = 1;
+  DrawFirstFrame(false);
+  const uint32_t plain = Px(300, 10);
+  run.m_HeroHp = {5, 10};  // half full
+  run.m_HeroSp = {0, 0};   // maximum 0: an empty bar
+  run.m_bShowStatus = 1;
+  DrawFrame(run, true, false, true, false);
+  const cStatusBarLayout l = LayoutStatusBar(g_SystemData.m_StatusItems);
+  ASSERT_EQ(l.nX[2], (638 - 132) / 3);
+  // The window covers the top 20 rows.
+  EXPECT_NE(Px(300, 10), plain);
+  EXPECT_EQ(Px(300, 10), Px(5, 10));
+  // HP: icon, then the gauge from x + 16; its fill reaches 25 of 50 dots.
+  const int gx = l.nX[2] + 16;
+  EXPECT_NE(Px(gx + 10, 10), Px(gx + 40, 10));
+  const int sx = l.nX[3] + 16;
+  EXPECT_EQ(Px(sx + 10, 10), Px(sx + 40, 10));
+}
+
+TEST_P(StageRenderTest, ShotCellsCentreEachTileInAThirtyTwoDotCell) {
+  DDSURFACEDATA* shot = &g_Surfaces[kSlotShot];
+  DDSURFACEDATA* cells = &g_Surfaces[kSlotShotCells];
+  for (int c : {0, 3, 7})
+    for (int r : {0, 11, 29}) {
+      SCOPED_TRACE(std::to_string(c) + "," + std::to_string(r));
+      // The tile's centre, where the fixture draws its disc.
+      EXPECT_EQ(ArgbAt(cells, 8 + 32 * c + 8, 8 + 32 * r + 8), ArgbAt(shot, 16 * c + 8, 16 * r + 8));
+      EXPECT_EQ(ArgbAt(cells, 32 * c + 2, 32 * r + 2), ArgbAt(cells, 0, 0));  // the border stays clear
+    }
+  EXPECT_NE(ArgbAt(cells, 16, 16), ArgbAt(cells, 0, 0));
+}
+
+TEST_P(StageRenderTest, DedicatedSetsSkipEntryZeroExceptSwords) {
+  DDSurfaceVector charaExc, swords, effects;
+  cPictureVector charaExcRows, swordRows, effectRows;
+  cStagePictureSets sets;
+  sets.m_pCharaExcSurfaces = &charaExc;
+  sets.m_pCharaExcPictures = &charaExcRows;
+  sets.m_pSwordSurfaces = &swords;
+  sets.m_pSwordPictures = &swordRows;
+  sets.m_pEffectSurfaces = &effects;
+  sets.m_pEffectPictures = &effectRows;
+  LoadCharaExcPictures(sets);
+  LoadSwordPictures(sets);
+  LoadEffectPictures(sets);
+  const size_t nExc = g_DatabaseSet.CharaExcs().size(), nSword = g_DatabaseSet.SwordTypes().size(),
+               nEffect = g_DatabaseSet.Effects().size();
+  ASSERT_GE(nExc, 2u);
+  EXPECT_EQ(charaExc.size(), 4 * (nExc - 1));
+  EXPECT_EQ(charaExcRows.size(), charaExc.size());
+  EXPECT_EQ(swords.size(), 4 * nSword);
+  EXPECT_EQ(effects.size(), 2 * (nEffect - 1));
+  // Entry 1's surfaces: the plain picture was made; the others draw from it.
+  EXPECT_TRUE(charaExc[0].HasSurface());
+  EXPECT_EQ(charaExc[1].lpAlias, &charaExc[0]);
+  EXPECT_EQ(charaExc[3].lpAlias, &charaExc[0]);
+  EXPECT_EQ(swords[SwordSurfaceIndex(0) + 3].lpAlias, &swords[1]);
+  EXPECT_EQ(effects[1].lpAlias, &effects[0]);
+  EXPECT_EQ(charaExcRows[1].nMirrorWidth, 32);
+  DDReleaseSurfaceVector(charaExc);
+  DDReleaseSurfaceVector(swords);
+  DDReleaseSurfaceVector(effects);
+}
+
+TEST_P(StageRenderTest, SpotlightMaskHasASquareOrRoundHoleOfTheSightRadius) {
+  DDSURFACEDATA* mask = &g_Surfaces[kSlotSpotMask];
+  DDSURFACEDATA* stencil = &g_Surfaces[kSlotSpotStencil];
+  run.m_nHeroViewRadius = 0;
+  SetupSpotlightSurfaces(run, mask, stencil);
+  ASSERT_EQ(mask->nWidth, 1280);
+  const uint32_t dark = ArgbAt(mask, 640, 480);
+  EXPECT_EQ(ArgbAt(mask, 0, 0), dark);
+  run.m_nHeroViewRadius = 40;
+  SetupSpotlightSurfaces(run, mask, stencil);
+  ASSERT_EQ(mask->nWidth, 1360);
+  const uint32_t hole = ArgbAt(mask, 680, 520);
+  EXPECT_NE(hole, dark);
+  EXPECT_EQ(ArgbAt(mask, 680 - 39, 520 - 39), hole);  // a square reaches its corners
+  EXPECT_EQ(ArgbAt(mask, 680 - 41, 520), dark);
+  run.m_nHeroViewShape = 1;
+  SetupSpotlightSurfaces(run, mask, stencil);
+  EXPECT_EQ(ArgbAt(mask, 680, 520), hole);
+  EXPECT_EQ(ArgbAt(mask, 680 - 38, 520), hole);
+  EXPECT_EQ(ArgbAt(mask, 680 - 39, 520 - 39), dark);  // a disc does not
+  DDReleaseSurface(stencil);
+}
+
+TEST_P(StageRenderTest, TheTimeLeftIsCentredInAThreeDigitField) {
+  g_StageData.m_bTimeLimit = 1;
+  DrawFirstFrame(false);
+  DDSURFACEDATA* word = &g_Surfaces[kSlotWord];
+  // Every opaque dot of digit d's cell lands in the field cell at x.
+  auto shows = [&](int d, int x) {
+    const uint32_t clear = ArgbAt(word, 32 * d, 160);
+    int opaque = 0, same = 0;
+    for (int dy = 0; dy < 32; ++dy)
+      for (int dx = 0; dx < 32; ++dx) {
+        const uint32_t src = ArgbAt(word, 32 * d + dx, 160 + dy);
+        if (src == clear) continue;
+        ++opaque;
+        same += Px(x + dx, 24 + dy) == src;
+      }
+    return opaque > 0 && same == opaque;
+  };
+  run.m_nTimeLeft = 7;
+  DrawTimeLeft(run, g_StageData, &g_BackBufferSD, false);
+  EXPECT_TRUE(shows(7, 272 + 32)) << "one digit moves right by half of two cells";
+  run.m_nTimeLeft = 250;
+  DrawTimeLeft(run, g_StageData, &g_BackBufferSD, false);
+  EXPECT_TRUE(shows(2, 272));
+  EXPECT_TRUE(shows(5, 304));
+  EXPECT_TRUE(shows(0, 336));
+}
+
+const Mode kModes[] = {{Backend::D3D, 32, 1},
+                       {Backend::D3D, 16, 1},
+                       {Backend::DD, 32, 1},
+                       {Backend::DD, 16, 1},
+                       {Backend::DD, 8, 0}};
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, StageRenderTest, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<Mode>& info) {
+                           return gfxtest::ModeName(info.param);
+                         });
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "play/stage_step.h"
+
+#include <gtest/gtest.h>
+
+#include "play_input_access.h"
+#include "stage_run_fixture.h"
+
+namespace {
+
+class PlayStepTest : public StageRunTest {
+ protected:
+  void SetUp() override {
+    StageRunTest::SetUp();
+    playtest::ResetInputRecords(1);
+    run.m_bRenderOff = 1;
+  }
+  void TearDown() override {
+    playtest::ResetInputRecords(0);
+    StageRunTest::TearDown();
+  }
+};
+
+TEST_F(PlayStepTest, TheTimeLimitFallsOncePerSixtyFramesAndStopsAtZero) {
+  g_StageData.m_bTimeLimit = 1;
+  g_StageData.m_nTimeLimit = 2;
+  ASSERT_TRUE(SetStage(run, false, false));
+  static std::vector<int32_t> sounds;
+  sounds.clear();
+  run.m_Hooks.RequestSe = [](int32_t n) { sounds.push_back(n); };
+  int frames = 0;
+  while (run.m_nTimeLeft == 2 && frames < 1000) {
+    StepPlay(run);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 60);
+  EXPECT_EQ(run.m_nTimeLeft, 1);
+  // Inside the warning time the warning sounds once, on the second it changed.
+  EXPECT_EQ(sounds, std::vector<int32_t>{13});
+  for (int i = 0; i < 59; ++i) EXPECT_TRUE(StepPlay(run));
+  EXPECT_EQ(sounds.size(), 1u);
+  EXPECT_FALSE(StepPlay(run));  // ran out: sound 8, the hero dies, the frame is not drawn
+  EXPECT_EQ(run.m_nTimeLeft, 0);
+  EXPECT_EQ(sounds, (std::vector<int32_t>{13, 8}));
+}
+
+TEST_F(PlayStepTest, TimeLimitClampsAt999AndAStoppedClockNeverMoves) {
+  run.m_bClockStopped = 0;
+  run.m_nTimeLeft = 998;
+  EveryNth(0, 0);
+  bool out = false;
+  for (int i = 0; i < 60; ++i) out = TickTimeLimit(run, 5) || out;
+  EXPECT_FALSE(out);
+  EXPECT_EQ(run.m_nTimeLeft, 999);
+  run.m_bClockStopped = 1;
+  for (int i = 0; i < 120; ++i) EXPECT_FALSE(TickTimeLimit(run, -1000));
+  EXPECT_EQ(run.m_nTimeLeft, 999);
+}
+
+TEST_F(PlayStepTest, ElapsedTimeCountsHundredthsFromFramesUpToItsCap) {
+  TickElapsedTime(run);
+  EXPECT_EQ(run.m_nElapsedTime, 1);
+  for (int i = 1; i < 60; ++i) TickElapsedTime(run);
+  EXPECT_EQ(run.m_nElapsedTime, 100);
+  run.m_nElapsedFrames = 359999;
+  run.m_nElapsedTime = 599998;
+  TickElapsedTime(run);
+  EXPECT_EQ(run.m_nElapsedTime, 599999);
+  TickElapsedTime(run);
+  EXPECT_EQ(run.m_nElapsedFrames, 360000);  // above 599998 nothing moves
+}
+
+TEST_F(PlayStepTest, AFrameRunsTheStagesSubStepsAndCountsOnce) {
+  g_StageData.m_nSpeedLevel = 3;
+  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(StepPlay(run));
+  EXPECT_EQ(run.m_nFrame, 1);
+  EXPECT_EQ(run.m_nSubStepCount, 3);
+  EXPECT_EQ(run.m_nSubStepIndex, 3);
+  EXPECT_EQ(run.m_nElapsedFrames, 1);
+}
+
+TEST_F(PlayStepTest, EarlyExitsComeBeforeTheFrameIsCounted) {
+  ASSERT_TRUE(SetStage(run, false, false));
+  run.m_Hooks.KeyDown = [](int32_t vk) { return vk == 0x20; };
+  run.m_nStep = 2;
+  run.m_nSubStep = 5;
+  EXPECT_FALSE(StepPlay(run));
+  EXPECT_EQ(run.m_nStep, 3);
+  EXPECT_EQ(run.m_nSubStep, 0);
+  EXPECT_EQ(run.m_nSavedStep, 2);
+  EXPECT_EQ(run.m_nSavedSubStep, 5);
+  EXPECT_EQ(run.m_nFrame, 0);
+  run.m_Hooks.KeyDown = nullptr;
+  run.m_bClosing = 1;
+  EXPECT_FALSE(StepPlay(run));
+  EXPECT_EQ(run.m_nFrame, 0);
+}
+
+TEST_F(PlayStepTest, AButtonHeldThroughThePauseDoesNotActUntilReleased) {
+  g_SystemData.m_bReplayRecording = 1;
+  ASSERT_TRUE(SetStage(run, false, false));
+  run.m_bKeyLatch = 1;
+  playtest::SetWords(0, 1);
+  StepPlay(run);
+  EXPECT_EQ(playtest::Buttons(), 0);
+  EXPECT_EQ(run.m_bKeyLatch, 1);
+  playtest::SetWords(0, 0);
+  StepPlay(run);
+  EXPECT_EQ(run.m_bKeyLatch, 0);
+  playtest::SetWords(0, 1);
+  StepPlay(run);
+  EXPECT_EQ(playtest::Buttons(), 1);
+  // Only what play saw is recorded.
+  ASSERT_EQ(g_Replay.m_ButtonWords.size(), 2u);
+  EXPECT_EQ(g_Replay.m_ButtonWords[0], 0);
+  EXPECT_EQ(g_Replay.m_ButtonRuns[0], 2);
+  EXPECT_EQ(g_Replay.m_ButtonWords[1], 1);
+}
+
+TEST_F(PlayStepTest, PlaybackFeedsTheRecordedWordsAndRestartsAtItsEnd) {
+  g_Replay.RecordFrame(2, 0);
+  g_Replay.RecordFrame(2, 1);
+  g_Replay.m_nSeed = 9;
+  run.m_nTitleChoice = 4;
+  ASSERT_TRUE(SetStage(run, false, true));
+  playtest::SetWords(8, 0);  // the player's keys are not read
+  ASSERT_TRUE(StepPlay(run));
+  EXPECT_EQ(playtest::Directions(), 2);
+  ASSERT_TRUE(StepPlay(run));
+  EXPECT_EQ(playtest::Buttons(), 1);
+  run.m_nStep = 2;
+  EXPECT_FALSE(StepPlay(run));
+  EXPECT_EQ(run.m_nStep, 1);  // back to the start banner
+  EXPECT_EQ(run.m_nFrame, 0);
+  EXPECT_EQ(run.m_nSeed, 9u);
+}
+
+TEST_F(PlayStepTest, RefreshMarksTheHeroAndKeepsAOnceOnlyConditionMet) {
+  ASSERT_TRUE(SetStage(run, false, false));
+  cGameObject& hero = run.m_Players[0];
+  hero.m_bAppeared = hero.m_bInView = 0;
+  RefreshActivity(run);
+  EXPECT_EQ(hero.m_bAppeared, 1);
+  EXPECT_EQ(hero.m_bInView, 1);
+  cMapCell cell;
+  EXPECT_TRUE(CheckBlockConditions(cell));  // no conditions: always there
+  cell.m_Block.m_Conditions.resize(1);
+  cell.m_Block.m_bConditionsLatch = 1;
+  EXPECT_TRUE(CheckBlockConditions(cell));
+  EXPECT_EQ(cell.m_bMet, 1);
+}
+
+TEST_F(PlayStepTest, BlockEffectsPushSlowAndEndWithAFloorStep) {
+  g_StageData.m_nSpeedLevel = 2;
+  ASSERT_TRUE(SetStage(run, false, false));
+  cGameObject& hero = run.m_Players[0];
+  cMapCell cell;
+  cell.m_Block.m_nHit = 1;
+  cell.m_Block.m_nSpecialEffect = 4;
+  cell.m_Block.m_nSpecialValue = 10;
+  hero.m_dVX = 0;
+  hero.m_dMoveVX = 2;
+  hero.m_dVY = 0;
+  ApplyBlockEffect(run, &cell);
+  EXPECT_DOUBLE_EQ(hero.m_dVX, -10 * 0.1 / 2);
+  EXPECT_DOUBLE_EQ(hero.m_dMoveVX, 0);
+  EXPECT_EQ(run.m_nBlockEffectCount, 1);
+  ApplyBlockEffect(run, nullptr);
+  EXPECT_DOUBLE_EQ(hero.m_dVX, -1.0);
+  EXPECT_EQ(run.m_nBlockEffectCount, 0);
+  EXPECT_DOUBLE_EQ(hero.m_dVY, 1.0);
+  cell.m_Block.m_nSpecialEffect = 3;
+  cell.m_Block.m_nSpecialValue = 50;
+  hero.m_dVX = 4;
+  ApplyBlockEffect(run, &cell);
+  EXPECT_DOUBLE_EQ(hero.m_dVX, 2.0);
+  run.m_bHeroFloating = 1;  // a floating hero feels no block
+  run.m_nBlockEffectCount = 0;
+  hero.m_dVX = 4;
+  ApplyBlockEffect(run, &cell);
+  EXPECT_DOUBLE_EQ(hero.m_dVX, 4.0);
+}
+
+}  // namespace
