@@ -6,6 +6,8 @@ thread_local uint32_t tl_Seed = 1;
 
 void SeedRandom(uint32_t seed) { tl_Seed = seed; }
 
+uint32_t RandomState() { return tl_Seed; }
+
 int NextRandom() {
   tl_Seed = tl_Seed * 214013u + 2531011u;
   return static_cast<int>((tl_Seed >> 16) & 0x7FFF);

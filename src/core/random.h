@@ -6,6 +6,8 @@
 
 // Seeds the calling thread's generator.
 void SeedRandom(uint32_t seed);
+// The calling thread's seed as it stands (traces of a run compare it).
+uint32_t RandomState();
 // One step: seed = seed * 214013 + 2531011, result (seed >> 16) & 0x7FFF.
 int NextRandom();
 // An integer from lo to hi, both included (swapped when hi < lo): lo + one

@@ -1,12 +1,28 @@
 #include "play/block_map.h"
 
+#include <new>
+
 #include "core/checked.h"
 #include "core/log.h"
 #include "play/scroll_axis.h"
 
 cBlockMap g_BlockMap;
 
-void cBlockMap::Resize(int32_t stageWidth, int32_t stageHeight) {
+bool StageSizeAcceptable(int32_t stageWidth, int32_t stageHeight) {
+  if (stageWidth < 1 || stageHeight < 1 || stageWidth > kMaxStageSide || stageHeight > kMaxStageSide)
+    return false;
+  const int64_t rows = int64_t{stageHeight} + 2 * kMapMarginCells;
+  return (rows << MapRowShift(stageWidth)) <= kMaxMapCells;
+}
+
+bool cBlockMap::Resize(int32_t stageWidth, int32_t stageHeight) {
+  if (!StageSizeAcceptable(stageWidth, stageHeight)) {
+    m_Cells.clear();
+    m_nShift = 0;
+    m_nColumns = 0;
+    m_nRows = 0;
+    return false;
+  }
   m_nShift = MapRowShift(stageWidth);
   m_nColumns = stageWidth + 2 * kMapMarginCells;
   m_nRows = stageHeight + 2 * kMapMarginCells;
@@ -15,7 +31,15 @@ void cBlockMap::Resize(int32_t stageWidth, int32_t stageHeight) {
   empty.m_Block.m_nPictureKind = 0;
   empty.m_Block.m_nHit = 0;
   empty.m_Block.m_bProtected = 0;
-  m_Cells.assign(static_cast<size_t>(m_nRows) << m_nShift, empty);
+  try {
+    m_Cells.assign(static_cast<size_t>(m_nRows) << m_nShift, empty);
+  } catch (const std::bad_alloc&) {
+    m_Cells.clear();
+    m_nColumns = 0;
+    m_nRows = 0;
+    return false;
+  }
+  return true;
 }
 
 cMapCell& cBlockMap::At(int32_t index) { return CheckedAt(m_Cells, index); }

@@ -17,8 +17,9 @@ class cBlockMap {
   // conditions counts as present.
   bool (*m_pConditionsHold)(const cMapCell& cell) = nullptr;
 
-  // Empty, passable cells for a stage of width x height cells.
-  void Resize(int32_t stageWidth, int32_t stageHeight);
+  // Empty, passable cells for a stage of width x height cells; false, with
+  // the map left empty, for a size StageSizeAcceptable refuses.
+  bool Resize(int32_t stageWidth, int32_t stageHeight);
   static int32_t Index(int32_t column, int32_t row, int32_t shift) { return column + (row << shift); }
   int32_t Index(int32_t column, int32_t row) const { return Index(column, row, m_nShift); }
   // Bounds-guarded: a cell outside the map is reported and the first cell served.
@@ -29,3 +30,9 @@ class cBlockMap {
 };
 
 extern cBlockMap g_BlockMap;
+
+// Stage sides the map can hold: a stored stage's sizes come from the file, and
+// a damaged one would make the stride overflow or the map take all memory.
+constexpr int32_t kMaxStageSide = 8192;
+constexpr int64_t kMaxMapCells = int64_t{1} << 21;
+bool StageSizeAcceptable(int32_t stageWidth, int32_t stageHeight);

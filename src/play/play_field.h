@@ -21,6 +21,10 @@ struct cPlayField {
   bool m_bSpanHeightRuleOff = false;
   bool m_bHitsOnlyOnScreen = false;  // the stage's "hits only on screen" setting
 
+  // The divisor of every per-sub-step value: never zero, a field without
+  // sub-steps set runs one.
+  double SubSteps() const { return m_dSubSteps > 0.0 ? m_dSubSteps : 1.0; }
+
   // Never null: an unset axis reads as an empty one.
   cScrollAxis& ScrollX() const;
   cScrollAxis& ScrollY() const;

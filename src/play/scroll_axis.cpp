@@ -1,5 +1,8 @@
 #include "play/scroll_axis.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "play/play_field.h"
 
 int32_t MapRowShift(int32_t stageWidthCells) {
@@ -54,7 +57,7 @@ void cScrollAxis::Step() {
 
 int32_t cScrollAxis::SetAutoScroll(bool bOn, int32_t nValue) {
   if (bOn) {
-    m_dSpeed = nValue * 0.1 / g_PlayField.m_dSubSteps;
+    m_dSpeed = nValue * 0.1 / g_PlayField.SubSteps();
     m_nAuto = 1;
   } else {
     m_dSpeed = 0.0;
@@ -63,10 +66,21 @@ int32_t cScrollAxis::SetAutoScroll(bool bOn, int32_t nValue) {
   return 0;
 }
 
+namespace {
+
+// Cells from commands and stage files can be anything: the dots saturate at
+// the int range instead of overflowing.
+int32_t CellDots(int32_t base, int64_t cells, int32_t extra) {
+  const int64_t dots = base + cells * kCellDots + extra;
+  return static_cast<int32_t>(std::clamp<int64_t>(dots, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void cScrollAxis::SetLimits(int32_t nLow, int32_t nHigh, bool bLow, bool bHigh) {
-  m_nScrollMin = bLow ? m_nStageMin + nLow * kCellDots : m_nStageMin;
+  m_nScrollMin = bLow ? CellDots(m_nStageMin, nLow, 0) : m_nStageMin;
   if (bHigh) {
-    m_nScrollMax = m_nStageMin + nHigh * kCellDots + kCellDots;
+    m_nScrollMax = CellDots(m_nStageMin, nHigh, kCellDots);
     if (m_nScrollMax < m_nScrollMin) m_nScrollMax = m_nScrollMin;
   } else {
     m_nScrollMax = m_nStageMax;

@@ -18,6 +18,18 @@ TEST_F(AimTest, PerFrameSpeedSpreadsDotsPerSecondOverSubSteps) {
   EXPECT_EQ(PerFrameSpeed(30), 0.5);
 }
 
+TEST_F(AimTest, AFieldWithoutSubStepsDividesByOne) {
+  SetSubSteps(0);
+  EXPECT_EQ(PerFrameSpeed(30), 0.5);
+  double phase = 359;
+  const double v = WaveSpeedX(10, 1, phase, 2, 0);
+  EXPECT_TRUE(std::isfinite(v));
+  EXPECT_EQ(phase, 1.0);  // wrapped at one turn of one sub-step
+  double x = 0, y = 0;
+  ComputeLaunchSpeeds(x, y, 10, 1, 0);
+  EXPECT_TRUE(std::isfinite(x));
+}
+
 TEST_F(AimTest, LaunchSpeeds) {
   double x = 7, y = 7;
   ComputeLaunchSpeeds(x, y, 10, 3, -1);

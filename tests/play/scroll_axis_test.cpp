@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "play/block_map.h"
 #include "play_fixture.h"
 
@@ -114,6 +116,21 @@ TEST_F(ScrollAxisStage, LimitsAreStageCellsFromTheStageStart) {
   m_X.SetLimits(3, 5, false, true);
   EXPECT_EQ(m_X.m_nScrollMin, 320);
   EXPECT_EQ(m_X.m_nScrollMax, 512);
+}
+
+TEST_F(ScrollAxisStage, LimitsFarOutsideTheIntRangeSaturate) {
+  m_X.SetLimits(INT32_MAX, INT32_MAX, true, true);
+  EXPECT_EQ(m_X.m_nScrollMin, INT32_MAX);
+  EXPECT_EQ(m_X.m_nScrollMax, INT32_MAX);
+  m_X.SetLimits(INT32_MIN, INT32_MIN, true, true);
+  EXPECT_EQ(m_X.m_nScrollMin, INT32_MIN);
+  EXPECT_EQ(m_X.m_nScrollMax, INT32_MIN);
+}
+
+TEST_F(ScrollAxisStage, AutoScrollWithoutSubStepsSetRunsOne) {
+  g_PlayField.m_dSubSteps = 0.0;
+  m_X.SetAutoScroll(true, 10);
+  EXPECT_EQ(m_X.m_dSpeed, 1.0);
 }
 
 TEST(BlockMap, CellsOfTheStageSitInsideTheMargin) {

@@ -20,12 +20,13 @@ struct ProjectOptions {
   // The project folder: "data", or "default" for the pristine copy that
   // start-up copies when "data" is missing (nothing is then written to data\).
   std::string root = "data";
-  bool pictures = true;    // the bmp\ pictures
-  bool sounds = true;      // the wave\ sound effects
-  bool iniFile = true;     // "System.ini"
-  bool userData = false;   // user_data\: options (music off), save data, rankings
-  bool freeStage = false;  // "FreeStage" in System.ini names the test stage
-  std::string title;       // project title, Shift-JIS; empty keeps the built-in one
+  bool pictures = true;      // the bmp\ pictures
+  bool sounds = true;        // the wave\ sound effects
+  bool iniFile = true;       // "System.ini"
+  bool userData = false;     // user_data\: options (music off), save data, rankings
+  bool freeStage = false;    // "FreeStage" in System.ini names the test stage
+  bool blendTables = false;  // bmp\hbt\hbt00.dat .. hbt23.dat, which 8-bit drawing needs
+  std::string title;         // project title, Shift-JIS; empty keeps the built-in one
   // The bird and the heart, in the common palette and in the stage
   // palettes, carry flows marked dropped; with keepDroppedFlows the project
   // settings keep them (and they are written).
@@ -36,6 +37,8 @@ struct ProjectOptions {
   std::vector<int> revisions = {1};  // file suffixes _NNN; each later revision is 10 blocks wider
   int32_t stageVersion = 744;        // registered for this version; no trailer below 173
   bool noHero = false;
+  bool flatStage = false;        // ground, the hero and the goal: nothing else
+  int32_t stageWidth = 0;        // 0: the layout's own width
   bool heroIndex0First = false;  // a role-0 placement without a picture before the hero
   bool badTrailer = false;
   int64_t truncateStage = -1;  // bytes kept of every revision

@@ -171,6 +171,8 @@ bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
 
   for (size_t i = 0; i < options.revisions.size(); ++i) {
     Layout layout = test;
+    if (options.flatStage) layout = Layout{test.width, {}, {}, {}, {}, {}, {}, {}};
+    if (options.stageWidth > 0) layout.width = options.stageWidth;
     layout.width += static_cast<int32_t>(10 * i);
     if (!write(kTestStage, layout, options.revisions[i], &options)) return false;
   }

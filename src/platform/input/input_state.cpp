@@ -268,12 +268,13 @@ uint16_t cInputState::InputAt(int32_t ring, int32_t framesBack) const {
   int pos = RingIndex(m_nRingPos[ring]);
   int64_t remainder = static_cast<int64_t>(framesBack) + 1;
   for (int step = 0; step < kInputRingSize; ++step) {
-    if (remainder > m_Rings[ring][pos].nFrames) {
-      remainder -= m_Rings[ring][pos].nFrames;
-      pos = (pos + kInputRingSize - 1) % kInputRingSize;
-    }
+    if (remainder <= m_Rings[ring][pos].nFrames) return m_Rings[ring][pos].wValue;
+    remainder -= m_Rings[ring][pos].nFrames;
+    pos = (pos + kInputRingSize - 1) % kInputRingSize;
   }
-  return m_Rings[ring][pos].wValue;
+  // Before the first recorded frame nothing was held (walking on would wrap
+  // round to the newest run).
+  return 0;
 }
 
 void cInputState::ResetKeyHistories() {

@@ -10,14 +10,14 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 double LaunchSpeed(double part) {
-  const double b = g_PlayField.m_dSubSteps;
+  const double b = g_PlayField.SubSteps();
   if (part > 0) return (std::sqrt(1 + 128 * b * part) - 1) / (2 * b);
   if (part < 0) return -(std::sqrt(1 - 128 * b * part) - 1) / (2 * b);
   return 0;
 }
 
 void AdvancePhase(double& phase, double increment) {
-  const double turn = 360 * g_PlayField.m_dSubSteps;
+  const double turn = 360 * g_PlayField.SubSteps();
   phase += increment;
   if (phase >= turn) phase -= turn;
 }
@@ -76,7 +76,7 @@ void AddApplyingScroll(double& vx, double& vy, double sign) {
 
 }  // namespace
 
-double PerFrameSpeed(double v) { return v / g_PlayField.m_dSubSteps / 60; }
+double PerFrameSpeed(double v) { return v / g_PlayField.SubSteps() / 60; }
 
 void ComputeLaunchSpeeds(double& outX, double& outY, int8_t strength, double dx, double dy) {
   if (strength == 0) return;
@@ -93,7 +93,7 @@ void ComputeLaunchSpeeds(double& outX, double& outY, int8_t strength, double dx,
 }
 
 double WaveSpeedX(double amplitude, double speed, double& phase, double increment, double offset) {
-  const double b = g_PlayField.m_dSubSteps;
+  const double b = g_PlayField.SubSteps();
   const double old = phase;
   AdvancePhase(phase, increment);
   const double k = speed * kPi / 180;
@@ -101,7 +101,7 @@ double WaveSpeedX(double amplitude, double speed, double& phase, double incremen
 }
 
 double WaveSpeedY(double amplitude, double speed, double& phase, double increment, double offset) {
-  const double b = g_PlayField.m_dSubSteps;
+  const double b = g_PlayField.SubSteps();
   const double old = phase;
   AdvancePhase(phase, increment);
   const double k = speed * kPi / 180;

@@ -200,6 +200,19 @@ TEST(InputRing, LooksBackOverRuns) {
   EXPECT_EQ(s.InputAt(-1, 0), 0);
 }
 
+TEST(InputRing, NothingHeldBeforeTheFirstRecordedFrame) {
+  // A wait's copy of the input starts from a cleared ring: a button down in
+  // its first frame is a new press, not one held a frame earlier.
+  cInputState s;
+  PushFrame(s, 0, 3);
+  s.ClearInputHistory();
+  PushFrame(s, 4, 1);
+  EXPECT_EQ(s.InputAt(1, 0), 1);
+  EXPECT_EQ(s.InputAt(1, 1), 0);
+  EXPECT_EQ(s.InputAt(0, 1), 0);
+  EXPECT_EQ(s.InputAt(1, 100), 0);
+}
+
 TEST(InputRing, WrapsAfterThirtyTwoRuns) {
   cInputState s;
   // 40 runs of one frame each: words 1..40 in the direction ring.

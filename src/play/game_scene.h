@@ -1,0 +1,173 @@
+// Scene 4, the play of a stage: the run-time state of play that is not a play
+// object of its own, the machine of eight steps (fade-in, start banners,
+// play, pause menu, stage clear, continue prompt, game over, fade-out), the
+// game waits that hold the game thread while thPause draws, and the ranking
+// view on thRanking.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "core/thread.h"
+#include "play/scroll_axis.h"
+#include "scene/scene_base.h"
+
+class cGameManager;
+class cCharaBase;
+class cShot;
+class cFlowInstance;
+class cCommandInstance;
+class cSaveData;
+class cInputState;
+
+// Steps of the scene.
+enum : int32_t {
+  kGameStepFadeIn = 0,
+  kGameStepStartBanner = 1,
+  kGameStepPlay = 2,
+  kGameStepPauseMenu = 3,
+  kGameStepStageClear = 4,
+  kGameStepContinue = 5,
+  kGameStepGameOver = 6,
+  kGameStepFadeOut = 7,
+  kGameStepCount = 8,
+};
+
+constexpr int32_t kGroupCount = 8;
+constexpr int32_t kStageVarCount = 255;
+constexpr int32_t kActivationGroupCount = 60;
+constexpr int32_t kRankCategoryCount = 5;
+// Frames a start banner shows.
+constexpr int32_t kBannerFrames = 79;
+
+// The game-wait request.
+struct cGameWait {
+  int32_t m_nKind = 0;  // 0 plain wait, 1 message, 2 effect, 3 picture, 4 stage result
+  int32_t m_nKeyDelay = 0;
+  int32_t m_bWaitKey = 0;
+  int32_t m_nFrames = 0;
+  int32_t m_nSpare = 0;
+
+  void Set(int32_t nKind, int32_t bWaitKey, int32_t nFrames, int32_t bNoDelay);
+};
+
+struct cMenuPosition {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+// The pause menu, the continue prompt and the ranking view.
+extern cMenuPosition g_MenuPositions[3];
+
+// The wait and ranking threads, defined with the program's global objects.
+extern cThread thPause;
+extern cThread thRanking;
+
+class cGameScene : public cSceneBase {
+ public:
+  explicit cGameScene(cGameManager& manager);
+  ~cGameScene() override;
+  cGameScene(const cGameScene&) = delete;
+  cGameScene& operator=(const cGameScene&) = delete;
+
+  void Frame() override;
+  void Enter() override;
+  void SetMeasuredFps(int fps) override { m_nMeasuredFps = fps; }
+
+  void StepFadeIn();
+  void StepStartBanner();
+  void StepPlay();
+  void StepPauseMenu();
+  void StepStageClear();
+  void StepContinue();
+  void StepGameOver();
+  void StepFadeOut();
+
+  void DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bHints);
+  bool CheckPauseKey();
+  bool UseLife(cSaveData& save);
+  void ResetForNewPlay();
+  void DrawHero(bool bFrozen);
+
+  // Arms nothing: runs the armed m_GameWait on thPause and returns when it ended.
+  void RunGameWait(bool postApp);
+  // The ranking view on thRanking.
+  void RunRankingView();
+
+  // Play of the wait and ranking threads' frames (public for their procedures).
+  bool GameWaitFrame(cInputState& input);
+
+  cGameManager& m_Manager;
+
+  int32_t m_nSavedStep = 0;
+  int32_t m_nSavedSubStep = 0;
+  int32_t m_nEndCode = 0;
+  cScrollAxis m_ScrollX;
+  cScrollAxis m_ScrollY;
+  std::vector<std::list<cCharaBase*>> m_CharaGroups;
+  std::vector<std::list<cShot*>> m_ShotGroups;
+  cGameWait m_GameWait;
+  std::atomic<int32_t> m_bClosing{0};
+  cCharaBase* m_pCurChara = nullptr;
+  cFlowInstance* m_pCurFlow = nullptr;
+  cCommandInstance* m_pCurCommand = nullptr;
+  int32_t m_bItemMessage = 0;
+  int32_t m_nPlayers = 1;
+  int32_t m_nSubStepIndex = 0;
+  int32_t m_nSubStepCount = 0;
+  std::vector<int32_t> m_CharaSubSteps;
+  int32_t m_nTimeLeft = 999;
+  int32_t m_bClockStopped = 1;
+  int32_t m_nElapsedFrames = 0;
+  int32_t m_nElapsedTime = 0;
+  int32_t m_nBannerCount = 0;
+  int32_t m_nBannerCount2 = 0;
+  uint32_t m_nSeed = 0;
+  std::atomic<int32_t> m_bKeyLatch{0};
+  int32_t m_bCheckDeaths = 0;
+  std::vector<int32_t> m_StageVars;
+  std::vector<uint8_t> m_GroupActive;
+  int32_t m_nMeasuredFps = 0;
+  int32_t m_nNextCharaId = 0;
+  int32_t m_nNextItemId = 0;
+  int32_t m_nNextShotId = 0;
+  int32_t m_bOffscreenRemove[3] = {};
+  std::vector<int32_t> m_SummonedCells;
+  int32_t m_nFrame = 0;
+  int32_t m_nNextStage = 0;
+  std::string m_strNextStage;
+  int32_t m_bRankingDue = 0;
+  std::vector<int32_t> m_RankPlaces;
+  std::vector<int32_t> m_RankValues;
+  std::string m_strEntryName;
+  int32_t m_bRanked = 0;
+  int32_t m_bShowStatus = 0;
+
+  // The menu cursor's row in the pause menu and the continue prompt.
+  int32_t m_nCursorRow = 0;
+  // Frames of the current fade (the fade speed's steps to black or back).
+  int32_t m_nFadeLevel = 0;
+  // Set-up or picture loading failed: the scene stays inert until the close.
+  int32_t m_bSetupFailed = 0;
+  // The button word of the previous frame, for the one-shot buttons of the menus.
+  uint16_t m_wPrevButtons = 0;
+
+ private:
+  bool FadeStep(bool bIn);
+  int32_t PauseMenuItems() const;
+  void MoveCursor(int32_t rows);
+};
+
+extern cGameScene* g_pGameScene;
+
+// The music of the stage slot (4), with its loop flag kept in the save data.
+void RequestBgm(int32_t nBgm, int32_t nLoop);
+
+// Thread procedures of thPause and thRanking; the argument is the scene.
+unsigned GameWaitLoop(void* scene);
+unsigned RankingViewLoop(void* scene);
+
+// A hash over every part of the scene, the block map and the save data that
+// play changes, with the game thread's random state; equal for equal runs.
+uint64_t PlayStateHash(const cGameScene& scene);

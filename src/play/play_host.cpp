@@ -1,0 +1,57 @@
+#include "play/play_host.h"
+
+#include <thread>
+
+#include "platform/gfx/dd_palette.h"
+#include "platform/input/input_source.h"
+#include "platform/input/input_state.h"
+#include "platform/os/clock.h"
+#include "platform/os/messages.h"
+
+namespace {
+
+cPlayHost g_DefaultPlayHost;
+cPlayHost* g_pPlayHost = nullptr;
+
+}  // namespace
+
+cPlayHost& PlayHost() { return g_pPlayHost ? *g_pPlayHost : g_DefaultPlayHost; }
+void SetPlayHost(cPlayHost* host) { g_pPlayHost = host; }
+
+void cPlayHost::PostClose() { PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0); }
+
+void cPlayHost::RequestSe(int32_t number) { SendMessage(g_hWnd.load(), WM_USER + 5, WPARAM(number), 0); }
+
+void cPlayHost::RequestMusic(int32_t slot, int32_t number) {
+  SendMessage(g_hWnd.load(), WM_USER + 6, WPARAM(slot), LPARAM(number));
+}
+
+bool cPlayHost::StartGameAtStage(const std::string& /*path*/, int32_t /*latestVersion*/) {
+  static bool logged = false;
+  if (!logged) {
+    logged = true;
+    Event("StartGameAtStage: not available to play");
+  }
+  return true;
+}
+
+bool cPlayHost::KeyDown(int32_t vk) { return input::CurrentInputSource().KeyDown(vk & 0xFF); }
+
+void cPlayHost::PollInput(cInputState& record) {
+  if (!record.PollKeyConfig(1, 60)) record.PollDefault(0, 3, 60);
+}
+
+uint32_t cPlayHost::Time() { return timeGetTime(); }
+
+void cPlayHost::RunWait(cThread& thread, cThread::Procedure procedure, void* argument, bool postApp) {
+  if (!thread.Start(procedure, argument)) {
+    procedure(argument);
+    return;
+  }
+  if (postApp) {
+    while (!PostThreadMessage(thread.m_dwThreadId, WM_APP, 0, 0)) std::this_thread::yield();
+  }
+  thread.WaitEnd();
+}
+
+bool cPlayHost::Present() { return DDFlip(60); }

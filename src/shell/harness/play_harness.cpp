@@ -1,0 +1,294 @@
+// play_harness: runs the play of one stage headless and writes a trace of it.
+// The same project, stage, seed and input script give the same trace.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/data_record.h"
+#include "core/log.h"
+#include "platform/gfx/dd_device.h"
+#include "platform/gfx/dd_palette.h"
+#include "platform/gfx/surface_data.h"
+#include "platform/host/headless_host.h"
+#include "platform/host/startup.h"
+#include "platform/input/input_state.h"
+#include "platform/input/virtual_keys.h"
+#include "platform/os/messages.h"
+#include "play/game_scene.h"
+#include "play/play_host.h"
+#include "project/project_load.h"
+#include "project/stage_data.h"
+#include "project/stage_load.h"
+#include "scene/game_manager.h"
+#include "shell/global_objects.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: play_harness [options]\n"
+    "Plays one stage of the game project in the current folder headless and\n"
+    "writes a trace: one line per frame, \"F <frame> step=<s> sub=<n> play=<m>\n"
+    "latch=<l> h=<state hash>\", and event lines \"E <frame> <text>\" (sounds,\n"
+    "music, waits, closes).\n"
+    "  --project DIR     the game project's folder (default: current folder)\n"
+    "  --stage PATH      stored path of the stage (default data\\stg4\\Test.stg4)\n"
+    "  --seed N          the clock's time at set-up: the stage seed (default 1)\n"
+    "  --frames N        frames to present (default 300)\n"
+    "  --input FILE      the scripted input (below)\n"
+    "  --trace FILE      where the trace goes (default: standard output)\n"
+    "  --frame-hash      also \"P <frame> <hash>\" of every presented back buffer\n"
+    "  --wait F:N        a plain game wait of N frames after play frame F\n"
+    "  --fade N          fade speed (default 32; 0 ends fades at once)\n"
+    "Input script: one event a line, '#' starts a comment:\n"
+    "  <frame> down <KEY>      key pressed before frame <frame> is drawn\n"
+    "  <frame> up <KEY>        key released\n"
+    "  <frame> press <KEY> [N] pressed for N frames (default 1)\n"
+    "KEY: SPACE Z X C V A S D F LEFT RIGHT UP DOWN F1 F2 F3 RETURN, or a number\n"
+    "(a virtual-key code). Frames count presented frames, 0 first, waits included.\n"
+    "Exit status: 0, 1 when the run could not start, 2 when play closed the program.\n";
+
+int KeyCode(const std::string& name) {
+  static const std::map<std::string, int> keys = {
+      {"SPACE", VK_SPACE}, {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT}, {"UP", VK_UP},        {"DOWN", VK_DOWN},
+      {"F1", VK_F1},       {"F2", VK_F2},     {"F3", VK_F3},       {"RETURN", VK_RETURN}};
+  auto it = keys.find(name);
+  if (it != keys.end()) return it->second;
+  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') return name[0];
+  char* end = nullptr;
+  long n = std::strtol(name.c_str(), &end, 0);
+  if (end && *end == 0 && n > 0 && n < 256) return int(n);
+  return -1;
+}
+
+bool ReadScript(const std::string& path, platform::HeadlessScript& script, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    long long frame = 0;
+    std::string verb, key;
+    if (!(words >> frame)) continue;
+    long long count = 1;
+    if (!(words >> verb >> key) || frame < 0) {
+      error = path + ":" + std::to_string(lineNo) + ": expected <frame> down|up|press <KEY>";
+      return false;
+    }
+    const int vk = KeyCode(key);
+    if (vk < 0) {
+      error = path + ":" + std::to_string(lineNo) + ": unknown key " + key;
+      return false;
+    }
+    if (verb == "down" || verb == "up") {
+      script.keys.push_back({uint64_t(frame), vk, verb == "down"});
+    } else if (verb == "press") {
+      words >> count;
+      if (count < 1) count = 1;
+      script.keys.push_back({uint64_t(frame), vk, true});
+      script.keys.push_back({uint64_t(frame + count), vk, false});
+    } else {
+      error = path + ":" + std::to_string(lineNo) + ": unknown action " + verb;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The play host of the harness: requests are recorded, the clock is the
+// given seed, frames are presented and counted, keys follow the script.
+class HarnessPlayHost : public cPlayHost {
+ public:
+  HarnessPlayHost(platform::HeadlessHost& host, FILE* trace, uint32_t seed, bool frameHashes)
+      : host_(host), trace_(trace), seed_(seed), frameHashes_(frameHashes) {}
+
+  void PostClose() override {
+    closed_ = true;
+    Event("close");
+  }
+  void RequestSe(int32_t number) override { Event("se " + std::to_string(number)); }
+  void RequestMusic(int32_t slot, int32_t number) override {
+    Event("bgm " + std::to_string(slot) + " " + std::to_string(number));
+  }
+  bool StartGameAtStage(const std::string& path, int32_t latest) override {
+    Event("restart stage " + path + " " + std::to_string(latest));
+    return true;
+  }
+  uint32_t Time() override { return seed_; }
+  bool Present() override {
+    DDFlip(60);
+    if (frameHashes_) {
+      const auto hashes = host_.frames().hashes();
+      if (!hashes.empty()) std::fprintf(trace_, "P %" PRIu64 " %016" PRIx64 "\n", presented_, hashes.back());
+    }
+    ++presented_;
+    host_.BeginFrame(presented_);
+    DDBeginScene();
+    return true;
+  }
+  void Event(const std::string& text) override {
+    std::fprintf(trace_, "E %" PRIu64 " %s\n", presented_, text.c_str());
+  }
+
+  uint64_t presented() const { return presented_; }
+  bool closed() const { return closed_; }
+
+ private:
+  platform::HeadlessHost& host_;
+  FILE* trace_;
+  uint32_t seed_;
+  bool frameHashes_;
+  uint64_t presented_ = 0;
+  bool closed_ = false;
+};
+
+struct Options {
+  std::string project;
+  std::string stage = "data\\stg4\\Test.stg4";
+  uint32_t seed = 1;
+  uint64_t frames = 300;
+  std::string input, trace;
+  bool frameHash = false;
+  long long waitAt = -1;
+  int waitFrames = 0;
+  int fade = 32;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--project") {
+      if (!value(o.project)) return false;
+    } else if (a == "--stage") {
+      if (!value(o.stage)) return false;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      o.seed = uint32_t(std::strtoul(v.c_str(), nullptr, 0));
+    } else if (a == "--frames") {
+      if (!value(v)) return false;
+      o.frames = std::strtoull(v.c_str(), nullptr, 0);
+    } else if (a == "--input") {
+      if (!value(o.input)) return false;
+    } else if (a == "--trace") {
+      if (!value(o.trace)) return false;
+    } else if (a == "--frame-hash") {
+      o.frameHash = true;
+    } else if (a == "--wait") {
+      if (!value(v)) return false;
+      if (std::sscanf(v.c_str(), "%lld:%d", &o.waitAt, &o.waitFrames) != 2 || o.waitFrames < 0) {
+        error = "--wait takes F:N";
+        return false;
+      }
+    } else if (a == "--fade") {
+      if (!value(v)) return false;
+      o.fade = std::atoi(v.c_str());
+    } else {
+      error = "unknown option " + a;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  Options o;
+  std::string error;
+  platform::HeadlessScript script;
+  script.frames = 0;
+  if (!ParseOptions(argc, argv, o, error) || (!o.input.empty() && !ReadScript(o.input, script, error))) {
+    std::fprintf(stderr, "play_harness: %s\n%s", error.c_str(), kUsage);
+    return 1;
+  }
+  FILE* trace = stdout;
+  if (!o.trace.empty() && !(trace = std::fopen(o.trace.c_str(), "w"))) {
+    std::fprintf(stderr, "play_harness: cannot write %s\n", o.trace.c_str());
+    return 1;
+  }
+  if (!o.project.empty() && chdir(o.project.c_str()) != 0) {
+    std::fprintf(stderr, "play_harness: no project folder %s\n", o.project.c_str());
+    return 1;
+  }
+  CreateLogFile("Report_Harness.txt");
+  g_DataVersion = kCurrentDataVersion;
+  g_bStripCR = 1;
+  FillPictureTable(g_PictureTable);
+
+  platform::HeadlessHost host(script);
+  HarnessPlayHost playHost(host, trace, o.seed, o.frameHash);
+  int rc = 1;
+  if (platform::Startup(host)) {
+    HWND hwnd = platform::OpenMainWindow("Play harness");
+    if (hwnd && DDInit(1, hwnd, 640, 480, 32, 1, 1, 1, 60, 1, g_Surfaces, g_PictureTable, kPictureCount) &&
+        LoadProjectFiles(0) && LoadStageForPlay(o.stage, 1, &g_StageDataCopy)) {
+      g_StageDataCopy.m_bLoaded = 1;
+      SetPlayHost(&playHost);
+      // The scene manager's shared values, as the title leaves them for a stage-file play.
+      auto* manager = new cGameManager;  // kept to the end: its destructor is the shell's
+      manager->m_nScene = kSceneGame;
+      manager->m_nPrevScene = kSceneTitle;
+      manager->m_nPlayMode = 2;
+      manager->m_nTitleChoice = 3;
+      manager->m_nFadeSpeed = o.fade;
+      g_pGameScene = new cGameScene(*manager);
+      cGameScene& scene = *g_pGameScene;
+      host.BeginFrame(0);
+      DDBeginScene();
+      bool waited = false;
+      rc = 0;
+      while (playHost.presented() < o.frames) {
+        if (!g_InputRecords.empty()) playHost.PollInput(g_InputRecords[0]);
+        scene.Frame();
+        std::fprintf(trace, "F %" PRIu64 " step=%d sub=%d play=%d latch=%d h=%016" PRIx64 "\n",
+                     playHost.presented(), scene.m_nStep, scene.m_nSubStep, scene.m_nFrame,
+                     scene.m_bKeyLatch.load(), PlayStateHash(scene));
+        if (!waited && o.waitAt >= 0 && scene.m_nStep == kGameStepPlay && scene.m_nFrame == o.waitAt) {
+          waited = true;
+          scene.m_GameWait.Set(0, 0, o.waitFrames, 0);
+          scene.RunGameWait(false);
+        }
+        playHost.Present();
+        if (playHost.closed()) {
+          rc = 2;
+          break;
+        }
+        if (manager->m_nScene != kSceneGame) {
+          playHost.Event("scene " + std::to_string(manager->m_nScene));
+          break;
+        }
+      }
+      delete g_pGameScene;
+      SetPlayHost(nullptr);
+    }
+    DDUnInit();
+  }
+  platform::Shutdown();
+  if (trace != stdout) std::fclose(trace);
+  return rc;
+}

@@ -1,0 +1,33 @@
+#include "shell/shell_play_host.h"
+
+#include <new>
+
+#include "play/game_scene.h"
+#include "play/play_host.h"
+#include "shell/init_game.h"
+#include "shell/main_window.h"
+#include "shell/menus/start_play.h"
+
+namespace {
+
+class ShellPlayHost : public cPlayHost {
+ public:
+  bool FreeStage() override { return g_bFreeStage != 0; }
+  bool LaunchedByEditor() override { return g_bLaunchedByEditor != 0; }
+  bool AppActive() override { return g_bAppActive.load() != 0; }
+  bool StartGameAtStage(const std::string& path, int32_t latestVersion) override {
+    return ::StartGameAtStage(path.c_str(), latestVersion);
+  }
+};
+
+ShellPlayHost g_ShellPlayHost;
+
+}  // namespace
+
+void InstallShellPlayHost() { SetPlayHost(&g_ShellPlayHost); }
+
+cSceneBase* CreateGameScene(cGameManager& manager) {
+  auto* scene = new (std::nothrow) cGameScene(manager);
+  if (scene) g_pGameScene = scene;
+  return scene;
+}

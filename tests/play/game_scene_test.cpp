@@ -1,0 +1,349 @@
+// The game-play scene's step machine, its lives and its game waits, on a
+// play host that records what the scene asks of the program.
+#include "play/game_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/input/input_state.h"
+#include "platform/input/virtual_keys.h"
+#include "play/block_map.h"
+#include "play/play_host.h"
+#include "play/play_pending.h"
+#include "project/save_data.h"
+#include "project/stage_data.h"
+#include "project/system_data.h"
+#include "scene/game_manager.h"
+
+namespace {
+
+class RecordingPlayHost : public cPlayHost {
+ public:
+  bool FreeStage() override { return freeStage; }
+  bool LaunchedByEditor() override { return launchedByEditor; }
+  void PostClose() override { ++closes; }
+  void RequestSe(int32_t n) override { sounds.push_back(n); }
+  void RequestMusic(int32_t slot, int32_t n) override { music.push_back(slot * 1000 + n); }
+  bool KeyDown(int32_t vk) override { return vk == VK_SPACE && space; }
+  // Buttons of each poll come from `buttonsAt` by the number of presents so far.
+  void PollInput(cInputState& record) override {
+    record.m_wButtons = buttonsAt ? buttonsAt(presents) : 0;
+    record.m_wDirection = 0;
+  }
+  uint32_t Time() override { return 12345; }
+  void RunWait(cThread&, cThread::Procedure procedure, void* argument, bool) override { procedure(argument); }
+  bool Present() override {
+    ++presents;
+    return true;
+  }
+
+  bool freeStage = false;
+  bool launchedByEditor = false;
+  bool space = false;
+  int closes = 0;
+  int presents = 0;
+  std::vector<int32_t> sounds;
+  std::vector<int32_t> music;
+  std::function<uint16_t(int)> buttonsAt;
+};
+
+class GameSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPlayHost(&host_);
+    for (cStageData* stage : {&g_StageData, &g_StageDataCopy}) {
+      stage->Reset();
+      stage->m_nWidth = 20;
+      stage->m_nHeight = 15;
+      stage->m_bStartBanner1 = 0;
+      stage->m_bStartBanner2 = 0;
+    }
+    g_StageDataCopy.m_bLoaded = 1;
+    g_SaveData = cSaveData{};
+    g_InputRecords.assign(1, cInputState{});
+    manager_.m_nFadeSpeed = 0;
+    manager_.m_nPlayMode = 2;
+    manager_.m_nTitleChoice = 3;
+    scene_ = std::make_unique<cGameScene>(manager_);
+    ASSERT_TRUE(SetStage(*scene_, 0, 1));
+  }
+  void TearDown() override {
+    scene_.reset();
+    SetPlayHost(nullptr);
+  }
+  // Frames of the scene with its steps run as the manager would, with the
+  // input polled first; returns the frames run until `done` held.
+  int RunUntil(const std::function<bool()>& done, int limit = 1000) {
+    for (int n = 0; n < limit; ++n) {
+      if (done()) return n;
+      host_.PollInput(g_InputRecords[0]);
+      scene_->Frame();
+      host_.Present();
+    }
+    return -1;
+  }
+  void Start(int step) {
+    scene_->m_nStep = step;
+    scene_->m_nSubStep = 0;
+  }
+
+  RecordingPlayHost host_;
+  cGameManager& manager_ = *new cGameManager;  // the shell's manager outlives every scene
+  std::unique_ptr<cGameScene> scene_;
+};
+
+}  // namespace
+
+TEST_F(GameSceneTest, UseLifeFollowsTheReserve) {
+  struct Case {
+    bool freeStage;
+    int32_t lives;
+    bool result;
+    int32_t after;
+  } cases[] = {{true, 0, true, 0},   {false, kUnlimitedLives, true, kUnlimitedLives},
+               {false, 0, false, 0}, {false, -3, false, -3},
+               {false, 3, true, 2},  {false, 1, true, 0}};
+  for (const Case& c : cases) {
+    host_.freeStage = c.freeStage;
+    cSaveData save;
+    save.m_nLives = c.lives;
+    EXPECT_EQ(scene_->UseLife(save), c.result) << c.lives;
+    EXPECT_EQ(save.m_nLives, c.after) << c.lives;
+  }
+}
+
+TEST_F(GameSceneTest, GameWaitKeyDelayOnlyForMessagesWaitingForAKey) {
+  struct Case {
+    int32_t kind, waitKey, noDelay, delay;
+  } cases[] = {{1, 1, 0, 10}, {1, 1, 1, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {3, 1, 0, 0}};
+  for (const Case& c : cases) {
+    cGameWait wait;
+    wait.m_nSpare = 7;
+    wait.Set(c.kind, c.waitKey, 25, c.noDelay);
+    EXPECT_EQ(wait.m_nKeyDelay, c.delay) << c.kind << c.waitKey << c.noDelay;
+    EXPECT_EQ(wait.m_nFrames, 25);
+    EXPECT_EQ(wait.m_nSpare, 0);
+  }
+}
+
+TEST_F(GameSceneTest, ThirtyFrameWaitDrawsThirtyFramesAndHoldsPlay) {
+  Start(kGameStepPlay);
+  RunUntil([&] { return scene_->m_nFrame == 5; });
+  const int before = host_.presents;
+  scene_->m_GameWait.Set(0, 0, 30, 0);
+  scene_->RunGameWait(false);
+  EXPECT_EQ(host_.presents - before, 30);
+  EXPECT_EQ(scene_->m_nFrame, 5);
+  EXPECT_EQ(scene_->m_nElapsedFrames, 5);
+  // The wait polls its own copy: the game's record is left as it was.
+  EXPECT_EQ(g_InputRecords[0].m_wButtons, 0);
+}
+
+TEST_F(GameSceneTest, MessageWaitIgnoresTheKeyForTenFramesThenEndsOnANewPress) {
+  // Button 1 held from the start, let go at present 12, pressed again at 15.
+  host_.buttonsAt = [](int present) { return uint16_t(present < 12 || present >= 15 ? 1 : 0); };
+  scene_->m_GameWait.Set(1, 1, 0, 0);
+  scene_->RunGameWait(false);
+  EXPECT_EQ(host_.presents, 15);
+  EXPECT_EQ(scene_->m_bKeyLatch, 1);
+  ASSERT_FALSE(host_.sounds.empty());
+  EXPECT_EQ(host_.sounds.back(), 12);
+
+  // Without the delay a press in the first frame ends a plain key wait, with sound 1.
+  host_.presents = 0;
+  host_.sounds.clear();
+  host_.buttonsAt = [](int) { return uint16_t(1); };
+  scene_->m_GameWait.Set(0, 1, 0, 1);
+  scene_->RunGameWait(false);
+  EXPECT_EQ(host_.presents, 0);
+  EXPECT_EQ(host_.sounds, std::vector<int32_t>{1});
+}
+
+TEST_F(GameSceneTest, ClosingEndsAWaitBeforeItStarts) {
+  scene_->m_bClosing = 1;
+  EXPECT_EQ(GameWaitLoop(scene_.get()), 0u);
+  EXPECT_EQ(host_.presents, 0);
+}
+
+TEST_F(GameSceneTest, StartBannersLastSeventyNineFramesEach) {
+  struct Case {
+    int32_t banner1, banner2, titleChoice;
+    bool editorFree;
+    int frames;
+  } cases[] = {{1, 0, 3, false, 79}, {1, 1, 3, false, 158}, {0, 1, 3, false, 79},
+               {0, 0, 3, false, 0},  {1, 1, 4, false, 158}, {1, 1, 3, true, 0}};
+  for (const Case& c : cases) {
+    g_StageDataCopy.m_bStartBanner1 = c.banner1;
+    g_StageDataCopy.m_bStartBanner2 = c.banner2;
+    manager_.m_nTitleChoice = c.titleChoice;
+    host_.freeStage = host_.launchedByEditor = c.editorFree;
+    scene_->m_nBannerCount = scene_->m_nBannerCount2 = 0;
+    Start(kGameStepStartBanner);
+    // The step that ends the banners is one more frame.
+    EXPECT_EQ(RunUntil([&] { return scene_->m_nStep == kGameStepPlay; }), c.frames + 1)
+        << c.banner1 << c.banner2 << c.titleChoice << c.editorFree;
+  }
+}
+
+TEST_F(GameSceneTest, PauseMenuContinueLatchesTheButtons) {
+  Start(kGameStepPlay);
+  RunUntil([&] { return scene_->m_nFrame == 3; });
+  host_.space = true;
+  RunUntil([&] { return scene_->m_nStep == kGameStepPauseMenu; });
+  host_.space = false;
+  EXPECT_EQ(host_.sounds, std::vector<int32_t>{4});
+  EXPECT_EQ(scene_->m_nSavedStep, kGameStepPlay);
+  RunUntil([&] { return scene_->m_nSubStep == 1; });
+  EXPECT_EQ(scene_->m_nCursorRow, 1);
+
+  // Button 1 on "continue", held on into play: play sees no button until it is let go.
+  const int pressedAt = host_.presents;
+  host_.buttonsAt = [&](int present) { return uint16_t(present < pressedAt + 5 ? 1 : 0); };
+  RunUntil([&] { return scene_->m_nStep == kGameStepPlay; });
+  EXPECT_EQ(scene_->m_bKeyLatch, 1);
+  EXPECT_EQ(scene_->m_nFrame, 3);
+  RunUntil([&] { return scene_->m_bKeyLatch == 0; });
+  EXPECT_EQ(host_.presents, pressedAt + 5 + 1);
+}
+
+TEST_F(GameSceneTest, PauseMenuRowsAndCancel) {
+  struct Case {
+    int32_t playMode;
+    bool freeStage;
+    int32_t row;
+    uint16_t button;
+    int32_t step;
+    int closes;
+  } cases[] = {
+      {2, false, 0, 1, kGameStepFadeOut, 0},      // back to the title
+      {2, true, 0, 1, kGameStepFadeOut, 1},       // free stage: the program closes
+      {2, false, 2, 1, kGameStepStartBanner, 0},  // retry
+      {2, false, 0, 2, kGameStepPlay, 0},         // cancel: back where it was
+  };
+  for (const Case& c : cases) {
+    manager_.m_nPlayMode = c.playMode;
+    host_.freeStage = c.freeStage;
+    host_.closes = 0;
+    host_.buttonsAt = nullptr;
+    scene_->m_nSavedStep = kGameStepPlay;
+    scene_->m_nSavedSubStep = 0;
+    Start(kGameStepPauseMenu);
+    RunUntil([&] { return scene_->m_nSubStep == 1; });
+    scene_->m_nCursorRow = c.row;
+    g_InputRecords[0].m_bLatch = 0;
+    host_.buttonsAt = [&](int) { return c.button; };
+    RunUntil([&] { return scene_->m_nStep != kGameStepPauseMenu; }, 3);
+    EXPECT_EQ(scene_->m_nStep, c.step) << c.row << c.button;
+    EXPECT_EQ(host_.closes, c.closes) << c.row << c.button;
+    if (c.button == 2) {
+      EXPECT_EQ(host_.sounds.back(), 2);
+    }
+  }
+}
+
+TEST_F(GameSceneTest, PauseMenuHasThreeRowsOnlyWhereRetryIsOffered) {
+  struct Case {
+    int32_t playMode, retryOption, cleared, stage, rows;
+  } cases[] = {{0, 1, 1, 3, 3}, {0, 1, 0, 3, 2}, {0, 0, 1, 3, 2}, {1, 1, 1, 3, 3},
+               {1, 1, 1, 0, 2}, {1, 0, 1, 3, 2}, {2, 0, 0, 1, 3}, {3, 1, 1, 3, 2}};
+  const cSystemData savedSystem = g_SystemData;
+  for (const Case& c : cases) {
+    manager_.m_nPlayMode = c.playMode;
+    g_SystemData.m_bPauseRetryStory = c.retryOption;
+    g_SystemData.m_bPauseRetryChallenge = c.retryOption;
+    g_SaveData = cSaveData{};
+    g_SaveData.m_nStage = c.stage;
+    g_SaveData.m_Switches.assign(kSwitchCount, 0);
+    g_SaveData.m_Switches[size_t(c.stage)] = c.cleared;
+    g_SaveData.m_Challenges.assign(4, cSaveIntPair{});
+    if (c.stage >= 1) g_SaveData.m_Challenges[size_t(c.stage - 1)].m_bCleared = c.cleared;
+    g_InputRecords.assign(1, cInputState{});
+    Start(kGameStepPauseMenu);
+    scene_->StepPauseMenu();  // the cursor goes to "continue"
+    g_InputRecords[0].m_wDirection = 8;
+    scene_->StepPauseMenu();
+    // Down from "continue": to "retry" with three rows, round to the first with two.
+    EXPECT_EQ(scene_->m_nCursorRow, c.rows == 3 ? 2 : 0)
+        << c.playMode << c.retryOption << c.cleared << c.stage;
+  }
+  g_SystemData = savedSystem;
+}
+
+TEST_F(GameSceneTest, FadeOutLeavesForTheNextScene) {
+  manager_.m_nNextScene = kSceneTitle;
+  manager_.m_nTitleChoice = 0;
+  Start(kGameStepFadeOut);
+  manager_.m_nFadeSpeed = 64;
+  EXPECT_EQ(RunUntil([&] { return scene_->m_nStep == -1; }), 4);
+  EXPECT_EQ(manager_.m_nScene, kSceneTitle);
+  EXPECT_EQ(manager_.m_nPrevScene, kSceneGame);
+  EXPECT_EQ(manager_.m_nFps, 60);
+}
+
+TEST_F(GameSceneTest, ZeroOrNegativeFadeSpeedEndsTheFadeAtOnce) {
+  for (int speed : {0, -5}) {
+    manager_.m_nFadeSpeed = speed;
+    Start(kGameStepFadeIn);
+    EXPECT_EQ(RunUntil([&] { return scene_->m_nStep == kGameStepStartBanner; }), 1) << speed;
+  }
+}
+
+TEST_F(GameSceneTest, DamagedStageSizesAreRefusedAndTheSceneStaysInert) {
+  struct Case {
+    int32_t w, h;
+  } cases[] = {{0, 15}, {-4, 15}, {20, 0}, {2147483647, 15}, {20, 2147483647}, {8192, 8192}};
+  for (const Case& c : cases) {
+    g_StageData.m_nWidth = c.w;
+    g_StageData.m_nHeight = c.h;
+    EXPECT_FALSE(SetStage(*scene_, 0, 0)) << c.w << "x" << c.h;
+    EXPECT_TRUE(g_BlockMap.m_Cells.empty());
+  }
+  for (Case c : {Case{20, 15}, Case{1000, 200}, Case{8000, 100}}) {
+    g_StageData.m_nWidth = c.w;
+    g_StageData.m_nHeight = c.h;
+    EXPECT_TRUE(SetStage(*scene_, 0, 0)) << c.w << "x" << c.h;
+    EXPECT_EQ(g_BlockMap.m_nRows, c.h + 20);
+  }
+}
+
+TEST_F(GameSceneTest, StageFrameRateBecomesTheManagersAndNeverZero) {
+  struct Case {
+    int32_t stored, used;
+  } cases[] = {{60, 60}, {30, 30}, {120, 120}, {0, 60}, {-7, 60}};
+  for (const Case& c : cases) {
+    g_StageDataCopy.m_nFps = c.stored;
+    ASSERT_TRUE(SetStage(*scene_, 1, 0));
+    EXPECT_EQ(manager_.m_nFps, c.used) << c.stored;
+  }
+}
+
+TEST_F(GameSceneTest, FailedEntryClosesOnceAndStepsNothing) {
+  // No graphics device here: the pictures of Enter cannot be loaded.
+  scene_ = std::make_unique<cGameScene>(manager_);
+  for (int i = 0; i < 5; ++i) scene_->Frame();
+  EXPECT_EQ(host_.closes, 1);
+  // The fade-in (which would end at once at fade speed 0) never ran.
+  EXPECT_EQ(scene_->m_nStep, kGameStepFadeIn);
+  EXPECT_EQ(scene_->m_bSetupFailed, 1);
+}
+
+TEST_F(GameSceneTest, EqualRunsHashEqual) {
+  auto run = [&] {
+    scene_ = std::make_unique<cGameScene>(manager_);
+    EXPECT_TRUE(SetStage(*scene_, 0, 0));
+    Start(kGameStepPlay);
+    std::vector<uint64_t> hashes;
+    for (int i = 0; i < 20; ++i) {
+      host_.PollInput(g_InputRecords[0]);
+      scene_->Frame();
+      hashes.push_back(PlayStateHash(*scene_));
+    }
+    return hashes;
+  };
+  const auto first = run();
+  EXPECT_EQ(first, run());
+  EXPECT_NE(first.front(), first.back());
+}
