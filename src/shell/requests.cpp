@@ -275,10 +275,5 @@ void RequestUserSe(int n) {
   SendMessage(g_hWnd.load(), kRequestSound, static_cast<WPARAM>(static_cast<uint32_t>(number)), 0);
 }
 
-void RequestBgm(int number, int loop) {
-  g_SaveData.m_bBgmLoop = loop;
-  SendMessage(g_hWnd.load(), kRequestMusic, kStageMusicSlot, static_cast<LPARAM>(number));
-}
-
 void SuspendAllThreads() { ForEachWorker(&cThread::Suspend); }
 void ResumeAllThreads() { ForEachWorker(&cThread::Resume); }

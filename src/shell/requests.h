@@ -46,8 +46,7 @@ bool RequestNameEntry();
 void RequestSe(int sound);
 // n is taken as a 16-bit signed number; 0 plays nothing.
 void RequestUserSe(int n);
-// Keeps the loop flag in the live save data and switches the stage music.
-void RequestBgm(int number, int loop);
+// RequestBgm, which play sends, lives with the game scene.
 
 // The four workers (thGame, thPause, thRanking, thStageLoad) stop at their
 // next suspend point (drawing, polling input) until resumed.

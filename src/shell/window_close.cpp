@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "platform/os/messages.h"
+#include "play/game_scene.h"
 #include "project/stage_load.h"
 #include "shell/global_objects.h"
 #include "shell/requests.h"
@@ -16,6 +17,15 @@ std::atomic<GameSceneCloseHook> g_SceneCloseHook{nullptr};
 std::atomic<ThreadEndObserver> g_EndObserver{nullptr};
 std::atomic<bool> g_bClosed{false};
 std::atomic<bool> g_bHeldByRequest{false};
+
+// thPause runs only while thGame waits for it, inside the game scene, which
+// thGame made before it started thPause: the scene stays while we look.
+bool AskGameSceneToClose() {
+  cGameScene* scene = g_pGameScene;
+  if (!scene) return false;
+  scene->m_bClosing = 1;
+  return true;
+}
 
 void EndThread(cThread& thread, const char* name) {
   thread.Exit();
@@ -53,10 +63,9 @@ eCloseOutcome CloseMainWindow(cWindow& window, int gameReady, bool deferrable) {
   const DWORD pauseId = thPause.RunningThreadId();
   const GameSceneCloseHook hook = g_SceneCloseHook.load();
   // Without a game scene to ask, nobody would close again: no deferral.
-  if (deferrable && pauseId && hook) {
+  // The game scene sees its flag once thPause has ended, and closes again.
+  if (deferrable && pauseId && (hook ? hook() : AskGameSceneToClose())) {
     DebugLogPrintf("WM_CLOSE thPause.m_hThread");
-    // The game scene sees its flag once thPause has ended, and closes again.
-    hook();
     PostThreadMessage(pauseId, WM_QUIT, 0, 0);
     return eCloseOutcome::kDeferred;
   }

@@ -11,9 +11,9 @@ enum class eCloseOutcome {
   kAlready,   // a close queued behind the one that ended everything
 };
 
-// Asks the game scene to close (its m_bClosing): installed by the game
-// scene. Null: nobody to ask.
-using GameSceneCloseHook = void (*)();
+// Asks the game scene to close (its m_bClosing); false when there is no
+// game scene to ask. Tests put in their own; null: the game-play scene.
+using GameSceneCloseHook = bool (*)();
 void SetGameSceneCloseHook(GameSceneCloseHook hook);
 
 // Told the name of each thread right after it ended (tests).

@@ -10,6 +10,7 @@
 #include "core/thread.h"
 #include "platform/input/virtual_keys.h"
 #include "platform/ui/file_dialog.h"
+#include "play/game_scene.h"
 #include "project/stage_load.h"
 #include "shell/menus/start_play.h"
 #include "shell/request_fixture.h"
@@ -163,6 +164,7 @@ TEST_F(RequestThreadsTest, CloseWhilePausedEndsThePauseThenEverything) {
     g_bFirstSaveSeen = std::filesystem::remove("user_data/Window.dat");
     g_nSceneHookCalls.fetch_add(1);
     g_bSceneClosing = true;
+    return true;
   });
   SetThreadEndObserver([](const char* name) { g_EndOrder.push_back(name); });
 
@@ -182,6 +184,21 @@ TEST_F(RequestThreadsTest, CloseWhilePausedEndsThePauseThenEverything) {
   EXPECT_EQ(g_EndOrder, (std::vector<std::string>{"thStageLoad", "thPause", "thRanking", "thGame"}));
   EXPECT_EQ(thPause.m_hThread, nullptr);
   EXPECT_EQ(thGame.m_hThread, nullptr);
+}
+
+TEST_F(RequestThreadsTest, WithoutAGameSceneToAskTheCloseIsNotDeferred) {
+  // Nobody would close again: the close ends thPause itself.
+  g_SystemIni.m_nWindowMode = 0;
+  ASSERT_EQ(g_pGameScene, nullptr);
+  g_EndOrder.clear();
+  SetThreadEndObserver([](const char* name) { g_EndOrder.push_back(name); });
+  ASSERT_TRUE(thPause.Start(&PauseProc, nullptr));
+  PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(PumpUntilQuit(5000), 0);
+  EXPECT_LT(MsSince(start), 1000);
+  EXPECT_EQ(g_EndOrder, (std::vector<std::string>{"thStageLoad", "thPause", "thRanking", "thGame"}));
+  EXPECT_EQ(thPause.m_hThread, nullptr);
 }
 
 std::atomic<int> g_nAskResult{-1};

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/input/virtual_keys.h"
+#include "play/game_scene.h"
 #include "project/option_data.h"
 #include "project/stage_load.h"
 #include "project/world_map_data.h"
