@@ -254,7 +254,7 @@ cSaveData ReadSlot(const std::string& path) {
 }
 
 TEST_F(MenuRunTest, WalkPromptStageGiveUpSaveAndAutoSave) {
-  std::vector<unsigned char> savedBytes;
+  std::vector<unsigned char> savedBytes, slotBefore;
   cSaveData savedCopy;
   auto cell = [](int x, int y) {
     return [x, y](cSceneBase*) {
@@ -269,7 +269,7 @@ TEST_F(MenuRunTest, WalkPromptStageGiveUpSaveAndAutoSave) {
     g_SaveData.m_nLives = 2;
     g_GameManager.m_nPlayMode = 0;
   };
-  run_.outcomes = {Outcome::kGiveUp, Outcome::kClear};
+  run_.outcomes = {Outcome::kGiveUp, Outcome::kClear, Outcome::kClear};
   run_.actions = {
       {1, 1, 0, 0, cell(1, 2)},
       {1, 1, L, 0,
@@ -426,10 +426,31 @@ TEST_F(MenuRunTest, WalkPromptStageGiveUpSaveAndAutoSave) {
          EXPECT_EQ(Column(), 4);
          EXPECT_EQ(Row(), 1);
        }},
+      // Auto-save off writes nothing, then or after the next stage.
+      {1, 1, 0, X, [&](cSceneBase*) { slotBefore = kvtest::ReadBytes(SlotFile()); }},
+      {2, 1, D, 0, nullptr},
+      {2, 1, 0, Z, nullptr},
+      {2, 3, 0, 0, [](cSceneBase*) { EXPECT_EQ(Row(), 0); }},
+      {2, 3, D, 0, nullptr},
+      {2, 3, 0, Z,
+       [&](cSceneBase*) {
+         EXPECT_EQ(g_SaveData.m_bAutoSave, 0);
+         EXPECT_EQ(kvtest::ReadBytes(SlotFile()), slotBefore);
+       }},
+      {2, 1, 0, X, nullptr},
+      {1, 1, 0, Z, nullptr},
+      {1, 2, U, 0, nullptr},
+      {1, 2, 0, Z, nullptr},
+      {4, kAnyStep, 0, 0, nullptr},
+      {1, 1, 0, 0,
+       [&](cSceneBase*) {
+         EXPECT_EQ(g_SaveData.m_Switches[2], 1);
+         EXPECT_EQ(kvtest::ReadBytes(SlotFile()), slotBefore);
+       }},
   };
   EXPECT_EQ(Play(), 0);
   ASSERT_EQ(run_.next, run_.actions.size()) << "the run stopped before the last press";
-  EXPECT_EQ(run_.games, 2);
+  EXPECT_EQ(run_.games, 3);
   for (int sound : {kMenuSeDecide, kMenuSeCancel, kMenuSeMapMenu, kMenuSeSaved})
     EXPECT_TRUE(Has(sound)) << sound;
   ASSERT_FALSE(run_.loads.empty());
