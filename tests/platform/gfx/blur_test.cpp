@@ -198,5 +198,22 @@ TEST_F(BlurTest, DirectDrawAveragesKeepColours) {
   }
 }
 
+// Into the 16-bit full-screen back buffer the picture's 5-bit green becomes
+// the back buffer's 6-bit green.
+TEST_F(BlurTest, FullScreenSixteenBitBackBuffer) {
+  ASSERT_TRUE(Init(Backend::D3D, 16, 0));
+  DDSURFACEDATA src;
+  ASSERT_TRUE(DDCreateSurface(&src, 4, 4, 1, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+  FillAll(&src, 4, 4, Px({20, 10, 5}));
+  const cPixelFormat& bb = g_BackBufferPixelFormat;
+  const uint32_t want =
+      uint32_t(20) << bb.nRedShift | uint32_t(20) << bb.nGreenShift | uint32_t(5) << bb.nBlueShift;
+  EXPECT_TRUE(DDBlur(&g_BackBufferSD, 0, 0, 4, 4, 1, 1, &src, 0, 0, 0));
+  EXPECT_EQ(At(&g_BackBufferSD, 2, 2), want);
+  EXPECT_TRUE(DDMosaic(&g_BackBufferSD, 10, 0, 4, 4, 2, &src, 0, 0, 0));
+  EXPECT_EQ(At(&g_BackBufferSD, 11, 1), want);
+  DDReleaseSurface(&src);
+}
+
 }  // namespace
 }  // namespace gfxtest

@@ -362,5 +362,28 @@ TEST_F(EffectDrawTest, FadeOutAndInStepByStep) {
   }
 }
 
+// Direct3D: a scene that cannot begin leaves the angle for the next frame; a
+// vertex buffer that does not lock only skips the drawing.
+TEST_F(EffectDrawTest, Direct3DFadeFailures) {
+  ASSERT_TRUE(Init(Backend::D3D, 32, 1));
+  DDFillRect(&g_BackBufferSD, 0, 0, 640, 480, 150);
+  EXPECT_FALSE(DDFadeOut(g_PaletteSaved, 0, 255, 0, 0, 0, 10.0, g_Palette, 0));
+  EXPECT_EQ(gfx_internal::FadeOutAngle(1), 80.0);
+  DDEndScene();
+  for (Fault f : {Fault::BeginScene, Fault::SetRenderTarget}) {
+    Hardware::Get().SetFault(f);
+    EXPECT_FALSE(DDFadeOut(g_PaletteSaved, 0, 255, 0, 0, 0, 10.0, g_Palette, 1));
+    EXPECT_EQ(gfx_internal::FadeOutAngle(1), 80.0) << "unchanged, even when asked to jump";
+    Hardware::Get().SetFault(f, false);
+  }
+  Hardware::Get().SetFault(Fault::LockBuffer);
+  EXPECT_FALSE(DDFadeOut(g_PaletteSaved, 0, 255, 0, 0, 0, 10.0, g_Palette, 0));
+  EXPECT_EQ(gfx_internal::FadeOutAngle(1), 70.0);
+  Hardware::Get().SetFault(Fault::LockBuffer, false);
+  EXPECT_EQ(gfx_internal::FadeOutAngle(0), 90.0) << "the DirectDraw angle is its own";
+  EXPECT_TRUE(DDFadeOut(g_PaletteSaved, 0, 255, 0, 0, 0, 10.0, g_Palette, 1));
+  EXPECT_EQ(ArgbAt(&g_BackBufferSD, 3, 3) & 0xFFFFFF, 0u);
+}
+
 }  // namespace
 }  // namespace gfxtest
