@@ -1,7 +1,5 @@
-// The fade from and to black of the menu scenes, one step a frame. The
-// graphics library's palette and back-buffer fades are not built yet: these
-// steps keep the fades' angles and timing (a fade of speed 10 ends on its
-// tenth step) and draw nothing, so the scenes already move on as they will.
+// The fade from and to black of the menu scenes, one step a frame, through
+// the graphics library's fades (a fade of speed 10 ends on its tenth step).
 // A speed of 0 or less ends a fade at once rather than never.
 #pragma once
 
