@@ -452,7 +452,9 @@ void cGameScene::StepContinue() {
       if (!SetStage(*this, 1, 0)) m_bSetupFailed = 1;
       m_nStep = kGameStepStartBanner;
     } else {
-      g_SaveData.m_nMapState = 1;
+      // The give-up flag: the world map puts the hero back on the cell it
+      // came from (the map-state member holds the hero's facing there).
+      g_SaveData.m_bBackToEntry = 1;
       m_Manager.m_nNextScene = kSceneWorldMap;
       m_nCursorRow = m_Manager.m_nTitleChoice;
       m_nSubStep = 0;

@@ -347,3 +347,22 @@ TEST_F(GameSceneTest, EqualRunsHashEqual) {
   EXPECT_EQ(first, run());
   EXPECT_NE(first.front(), first.back());
 }
+
+// Leaving a stage from the continue prompt sets the save data's give-up flag,
+// which the world map reads to put the hero back; the hero's facing on the map
+// is left as it was.
+TEST_F(GameSceneTest, BackToTheMapFromTheContinuePromptSetsTheGiveUpFlag) {
+  manager_.m_nPlayMode = 0;
+  manager_.m_nTitleChoice = 0;
+  g_SaveData.m_nMapState = 3;
+  g_SaveData.m_bBackToEntry = 0;
+  Start(kGameStepContinue);
+  scene_->StepContinue();
+  scene_->m_nCursorRow = 1;
+  g_InputRecords[0].m_wButtons = 1;
+  scene_->StepContinue();
+  EXPECT_EQ(scene_->m_nStep, kGameStepFadeOut);
+  EXPECT_EQ(manager_.m_nNextScene, kSceneWorldMap);
+  EXPECT_EQ(g_SaveData.m_bBackToEntry, 1);
+  EXPECT_EQ(g_SaveData.m_nMapState, 3);
+}
