@@ -48,30 +48,6 @@ int g_bBlitPresent = 0;
 int g_bFreeStage = 0;
 int g_bStageSelectPlay = 0;
 
-const char* const g_StartupFolderNames[kStartupFolderCount + 1] = {"user_data",
-                                                                   "user_data\\story",
-                                                                   "user_data\\challenge",
-                                                                   "user_data\\free",
-                                                                   "user_data\\rpl4",
-                                                                   "data",
-                                                                   "data\\database",
-                                                                   "data\\stg4",
-                                                                   "data\\stg4\\old_ver",
-                                                                   "data\\work",
-                                                                   "data\\plt4",
-                                                                   "bmp",
-                                                                   "bmp\\back",
-                                                                   "bmp\\chara_sp",
-                                                                   "bmp\\effect",
-                                                                   "bmp\\picture",
-                                                                   "bmp\\sword",
-                                                                   "bmp\\convert",
-                                                                   "bmp\\plt",
-                                                                   "bmp\\hbt",
-                                                                   "wave",
-                                                                   "bgm",
-                                                                   nullptr};
-
 char g_BgmOggNames[5][260] = {"bgm\\Title.ogg", "bgm\\WorldMap.ogg", "bgm\\Challenge.ogg", "bgm\\Option.ogg",
                               "bgm\\Stage.ogg"};
 char g_BgmMidiNames[5][264] = {"bgm\\Title.mid", "bgm\\WorldMap.mid", "bgm\\Challenge.mid", "bgm\\Option.mid",
@@ -248,7 +224,7 @@ bool InitGame(const std::string& commandLine, int showCommand) {
     LogPrintfBox("「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
     return false;
   }
-  for (const char* const* folder = g_StartupFolderNames; *folder; ++folder) os::CreateDirectory(*folder);
+  for (const std::string& folder : g_StartupFolders) os::CreateDirectory(folder);
 
   if (!LoadDatabases()) {
     LogPrintfBox("データベースの読み込みに失敗…");

@@ -16,10 +16,6 @@ extern int g_bBlitPresent;      // DirectDraw presents by copying instead of fli
 extern int g_bFreeStage;        // a stage file given at start is being played
 extern int g_bStageSelectPlay;  // play started from the stage select
 
-// The 22 folders made at every start, in order.
-constexpr int kStartupFolderCount = 22;
-extern const char* const g_StartupFolderNames[kStartupFolderCount + 1];  // null-ended
-
 // Ogg and MIDI files of the five music slots until a scene names its own.
 extern char g_BgmOggNames[5][260];
 extern char g_BgmMidiNames[5][264];

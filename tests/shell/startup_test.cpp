@@ -139,7 +139,7 @@ TEST(Startup, AGoodStartMakesTheFoldersAndReportsTheSystem) {
   EXPECT_TRUE(run.boxes.empty());
   {
     kvtest::ScopedChdir cwd(dir.path());
-    for (const char* const* f = g_StartupFolderNames; *f; ++f) EXPECT_TRUE(os::IsDirectory(*f)) << *f;
+    for (const std::string& f : g_StartupFolders) EXPECT_TRUE(os::IsDirectory(f)) << f;
   }
   EXPECT_EQ(run.log.rfind("App : ver 744", 0), 0u);
   // The system report and the display report follow the version line.
