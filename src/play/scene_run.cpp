@@ -133,6 +133,8 @@ void LoadRunFromScene(const cGameScene& scene, cStageRun& run) {
 }
 
 void StoreRunToScene(cStageRun& run, cGameScene& scene) {
+  // Taken again every time, so a removal in the run leaves no stale entry.
+  scene.m_CharaGroups = run.m_CharaGroups;
   scene.m_nStep = run.m_nStep;
   scene.m_nSubStep = run.m_nSubStep;
   scene.m_nSavedStep = run.m_nSavedStep;
@@ -177,8 +179,6 @@ bool SetSceneStage(cGameScene& scene, bool bRestart, bool bMusic) {
   const bool ok = SetStage(run, bRestart, bMusic);
   scene.m_nSubSteps = g_StageData.m_nSubSteps;
   StoreRunToScene(run, scene);
-  // The scene's groups hold its own character class; the run's stand-ins stay in the run.
-  scene.m_CharaGroups.assign(kObjectGroups, {});
   scene.m_ShotGroups.assign(kObjectGroups, {});
   return ok;
 }

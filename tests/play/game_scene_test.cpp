@@ -411,6 +411,9 @@ TEST_F(GameSceneTest, TheSceneIsTheFlowsSceneWhileItPlays) {
   ASSERT_TRUE(SetStage(*scene_, 0, 1));
   EXPECT_EQ(&FlowScene(), static_cast<cFlowScene*>(scene_.get()));
   EXPECT_EQ(scene_->m_nSubSteps, g_StageData.m_nSubSteps);
+  // Both are in group 0 of the scene, the hero first.
+  ASSERT_EQ(scene_->m_CharaGroups[0].size(), 2u);
+  EXPECT_EQ(scene_->m_CharaGroups[0].front(), &g_Players[0]);
   // The hero's always-flow starts in play and its command's start is an event.
   Start(kGameStepPlay);
   RunUntil([&] { return scene_->m_nFrame == 2; });
