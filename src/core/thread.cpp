@@ -58,10 +58,12 @@ bool cThread::Start(Procedure procedure, void* argument) {
   if (os::ShutdownBegun()) return false;
   auto state = std::make_shared<cThreadState>();
   state->id = os::CreateThreadQueue();
+  m_dwRunningId.store(state->id);
   try {
     state->thread = std::thread(Run, state, procedure, argument);
   } catch (const std::system_error&) {
     os::ReleaseThreadQueue(state->id);
+    m_dwRunningId.store(0);
     return false;
   }
   m_pState = state;
@@ -75,6 +77,7 @@ void cThread::WaitEnd() {
   if (m_pState->thread.joinable()) m_pState->thread.join();
   m_pState.reset();
   m_hThread = nullptr;
+  m_dwRunningId.store(0);
 }
 
 bool cThread::Suspend() {
@@ -151,5 +154,6 @@ void cThread::Exit() {
   DebugLogLine("Exit D");
   m_pState.reset();
   m_hThread = nullptr;
+  m_dwRunningId.store(0);
   DebugLogLine("Exit E");
 }

@@ -13,6 +13,7 @@
 //    ends: the shut-down path sees with CountAbandoned that it must end the
 //    process without running static destructors under that thread.
 #pragma once
+#include <atomic>
 #include <memory>
 
 #include "platform/os/win32_defs.h"
@@ -50,11 +51,17 @@ class cThread {
   // Threads left running by Exit that have not ended yet.
   static int CountAbandoned();
 
+  // The id while this object holds a thread (from before it runs until
+  // WaitEnd or Exit let go of it), else 0. Safe from any thread, unlike the
+  // members below, which only the owner of the object may read.
+  DWORD RunningThreadId() const { return m_dwRunningId.load(); }
+
   DWORD m_dwThreadId = 0;
   HANDLE m_hThread = nullptr;  // non-null from Start until WaitEnd or Exit
 
  private:
   std::shared_ptr<cThreadState> m_pState;
+  std::atomic<DWORD> m_dwRunningId{0};
 };
 
 // Polls of cThread::Exit (1 ms each) before it logs a thread that does not

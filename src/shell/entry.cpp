@@ -30,6 +30,7 @@
 #include "shell/main_window.h"
 #include "shell/run_player.h"
 #include "shell/shell_hooks.h"
+#include "shell/shell_play_host.h"
 #include "shell/single_instance.h"
 
 namespace {
@@ -90,6 +91,7 @@ int RunGame(int argc, char** argv, platform::Host& host, bool platformUp) {
   }
   g_MainWindow.m_hWnd = hwnd;
   InstallShellHooks();
+  InstallShellPlayHost();
   g_MainWindow.CenterOnScreen();
   DebugLogPrintf("G");
   if (g_bLaunchedByEditor) NotifyEditorStarted();

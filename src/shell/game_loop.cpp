@@ -15,8 +15,9 @@ std::atomic<uint64_t> g_FramesRun{0};
 }  // namespace
 
 void SetGameFrameHook(GameFrameHook hook) {
+  // A new run counts from 0; the count of the last stays readable after it.
+  if (hook) g_FramesRun.store(0);
   g_FrameHook = std::move(hook);
-  g_FramesRun.store(0);
 }
 uint64_t GameFramesRun() { return g_FramesRun.load(); }
 

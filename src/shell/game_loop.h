@@ -8,5 +8,5 @@
 // once and draws no more frames. Null: none.
 using GameFrameHook = std::function<bool(uint64_t frame)>;
 void SetGameFrameHook(GameFrameHook hook);
-// Frames run by GameLoop since the hook was set.
+// Frames run by GameLoop since a hook was last set.
 uint64_t GameFramesRun();

@@ -86,7 +86,6 @@ void WaitFrameTiming() {
 
 void cGameManager::PollInput() {
   if (g_InputRecords.empty()) return;
-  cThread::SuspendPoint();
   if (g_KeyConfig.bEnable) {
     g_InputRecords[0].PollKeyConfig(1, 60);
   } else {
@@ -137,7 +136,6 @@ bool cGameManager::RestoreAllSurfaces() {
 }
 
 void cGameManager::Present() {
-  cThread::SuspendPoint();
   if (lpDTCon) {
     // The main thread resets the device; until it can, every frame asks again.
     if (!DDFlip(DWORD(m_nFps))) SendMessage(g_hWnd.load(), WM_USER + 100, 0, 0);
@@ -146,6 +144,8 @@ void cGameManager::Present() {
   soft::dd::Surface* primary = DDSurfaceOf(g_PrimarySD);
   soft::dd::Surface* back = DDSurfaceOf(g_BackBufferSD);
   if (!lpDDCon || !primary || !back) return;
+  // DDFlip holds a suspended worker under Direct3D; this is the same point here.
+  cThread::SuspendPoint();
   if (g_DisplayMode.bWindowed == 1) {
     if (!FastStage() && lpDD) lpDD->WaitForVerticalBlank(soft::dd::DDWAITVB_BLOCKBEGIN, nullptr);
     primary->Blt(&g_rcClientScreen, back, nullptr, soft::dd::DDBLT_WAIT, nullptr);

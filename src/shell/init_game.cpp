@@ -34,6 +34,7 @@
 #include "shell/boot_dialog.h"
 #include "shell/global_objects.h"
 #include "shell/main_window.h"
+#include "shell/menus/start_play.h"
 #include "shell/pending_parts.h"
 #include "shell/screen_mode.h"
 #include "shell/system_ini.h"
@@ -153,27 +154,11 @@ bool CreateStartFonts() {
 
 // Step 34: the stage file of the command line or of "FreeStage".
 bool StartFreeStage() {
-  if (g_SystemIni.FreeStage().empty()) return true;
   std::string path(g_SystemIni.FreeStage());
-  std::string latest;
-  if (FindLatestNumberedFileStr(latest, path, "stg4")) {
-    path = latest;
-    g_SystemIni.SetFreeStage(path);
-  }
-  // A folder is no stage file.
-  if (!os::PathExists(path) || os::IsDirectory(path)) {
-    LogPrintfBoth("「%s」の読み込みに失敗しました！", path.c_str());
-    g_SystemIni.SetFreeStage("");
-    return true;
-  }
-  g_bFreeStage = 1;
-  if (!StartGameAtStage(path.c_str(), 1)) return false;
-  g_bStageSelectPlay = 0;
-  g_GameManager.m_nPlayMode = 2;
-  g_GameManager.m_bRankingOn = 1;
-  g_GameManager.m_nTitleChoice = 3;
-  g_GameManager.m_nScene = kSceneGame;
-  g_GameManager.m_nPrevScene = kSceneTitle;
+  const eStartFile started = PlayStartFile(path);
+  g_SystemIni.SetFreeStage(path);
+  if (started == eStartFile::kFailed) return false;
+  if (started == eStartFile::kPlaying) EnterStartFilePlay(g_GameManager);
   return true;
 }
 

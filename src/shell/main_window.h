@@ -20,7 +20,8 @@ class cMainWindow : public cWindow {
   int m_bCreated = 0;
 
  private:
-  void OnClose(HWND hwnd);
+  // `deferrable` false: the threads end now, whatever holds the game.
+  void OnClose(HWND hwnd, bool deferrable);
   void OnDestroy();
   // Set once the threads have been ended: a close queued behind the first
   // finds nothing left to do.

@@ -14,11 +14,3 @@ void BuildParamDescriptors() {
   static std::atomic<bool> said{false};
   LogOnce(said, "BuildParamDescriptors");
 }
-
-bool StartGameAtStage(const char* path, int latestVersion) {
-  (void)path;
-  (void)latestVersion;
-  static std::atomic<bool> said{false};
-  LogOnce(said, "StartGameAtStage");
-  return true;
-}

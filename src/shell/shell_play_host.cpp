@@ -6,7 +6,7 @@
 #include "play/play_host.h"
 #include "shell/init_game.h"
 #include "shell/main_window.h"
-#include "shell/pending_parts.h"
+#include "shell/menus/start_play.h"
 
 namespace {
 

@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "mkproject/make_project.h"
+#include "platform/gfx/dd_blit.h"
+#include "platform/gfx/dd_device.h"
 #include "platform/host/sdl_host.h"
 #include "platform/ui/in_window_provider.h"
+#include "scene/scene_base.h"
 #include "shell/run_player.h"
+#include "shell/scene_factory.h"
 
 namespace {
 
@@ -21,6 +25,24 @@ struct Grab {
   std::vector<uint32_t> pixels;
   int width = 0, height = 0;
 };
+
+// The title scene is not built yet: in its place a scene whose frame shows
+// how many frames it has drawn (a bar growing by one dot a frame), so a
+// frame taken later must differ from one taken earlier.
+class cCountingScene : public cSceneBase {
+ public:
+  void Frame() override {
+    DDClearRGB(&g_BackBufferSD, 0xFF102040u);
+    DDFillRectRGB(&g_BackBufferSD, 20, 200, 1 + m_nFrames % 600, 40, 0xFFE0C040u);
+    ++m_nFrames;
+  }
+  int m_nFrames = 0;
+};
+
+cSceneBase* MakeScene(int id) {
+  if (id == 0) return new cCountingScene;
+  return new cEmptyScene(id);
+}
 
 class ScreenshotHost : public platform::SdlHost {
  public:
@@ -114,6 +136,7 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   if (chdir(game.c_str()) != 0) return 1;
+  SetSceneMakerForTests(MakeScene);
   ScreenshotHost host;
   char name[] = "player";
   char* args[] = {name, nullptr};

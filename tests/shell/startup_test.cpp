@@ -10,10 +10,15 @@
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/soft/hardware.h"
 #include "platform/os/file_system.h"
+#include "platform/os/messages.h"
+#include "project/data_paths.h"
+#include "project/option_data.h"
 #include "scene/game_manager.h"
 #include "shell/boot_settings.h"
+#include "shell/game_loop.h"
 #include "shell/global_objects.h"
 #include "shell/init_game.h"
+#include "shell/main_window.h"
 #include "shell/system_ini.h"
 #include "shell_fixture.h"
 
@@ -147,6 +152,30 @@ TEST(Startup, AGoodStartMakesTheFoldersAndReportsTheSystem) {
   EXPECT_EQ(g_nChosenBpp, 32);
   EXPECT_EQ(g_SoundSlots.size(), g_SoundDefs.size());
   EXPECT_GE(g_SoundDefs.size(), 17u);
+  // Shut down in order: every thread ended, nothing left to release.
+  EXPECT_EQ(thGame.m_hThread, nullptr);
+  EXPECT_EQ(cThread::CountAbandoned(), 0);
+  EXPECT_EQ(g_bGraphicsReady, 0);
+  UnInitGame();
+  EXPECT_EQ(g_bGraphicsReady, 0);
+}
+
+std::vector<std::string> g_EndOrder;
+
+TEST(Startup, ACloseEndsTheThreadsInOrder) {
+  TempDir dir;
+  ASSERT_TRUE(kvtest::MakeProjectIn(dir));
+  g_EndOrder.clear();
+  SetCloseObserverForTests([](const char* name) { g_EndOrder.push_back(name); });
+  platform::HeadlessScript script;
+  script.frames = 4;
+  platform::HeadlessHost host(script);
+  kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host);
+  SetCloseObserverForTests(nullptr);
+  EXPECT_EQ(run.rc, 0);
+  EXPECT_EQ(g_EndOrder, (std::vector<std::string>{"thStageLoad", "thPause", "thRanking", "thGame"}));
+  // The closed window takes no more posts.
+  EXPECT_EQ(g_hWnd.load(), nullptr);
 }
 
 TEST(Startup, AStartFileThatDoesNotExistIsLoggedAndTheTitleComes) {
@@ -182,6 +211,49 @@ TEST(Startup, AStartFilePlaysItsNewestRevisionAsAStageFilePlay) {
   EXPECT_EQ(g_GameManager.m_nTitleChoice, 3);
   EXPECT_EQ(g_GameManager.m_nScene, 4);
   EXPECT_EQ(g_GameManager.m_nPrevScene, 0);
+}
+
+TEST(Startup, EightBitDrawingTakesTheBlendTableOfTheOptionsPalette) {
+  struct Case {
+    const char* what;
+    int32_t palette;  // stored in Option.dat
+    const char* missing;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"palette 7", 7, nullptr, {}},
+      {"its table missing", 7, "bmp\\hbt\\hbt07.dat", {"bmp\\hbt\\hbt07.dat の読み込みに失敗！"}},
+      {"a palette past the 24 is taken as the last", 99, "bmp\\hbt\\hbt99.dat", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    mkproject::ProjectOptions options;
+    options.blendTables = true;
+    if (c.missing) options.omit = {c.missing};
+    ASSERT_TRUE(kvtest::MakeProjectIn(dir, options));
+    kvtest::WriteText(dir.File("System.ini"), "Direct3D=0\r\nWindowMode=0\r\nBpp=8\r\nExit\r\n");
+    {
+      kvtest::ScopedChdir cwd(dir.path());
+      os::CreateDirectory("user_data");
+      cOptionData stored;
+      stored.m_nPalette = c.palette;
+      ASSERT_TRUE(stored.SaveFile(g_DataPaths[kPathOption]));
+    }
+    g_BlendTable.clear();
+    platform::HeadlessScript script;
+    script.frames = 3;
+    platform::HeadlessHost host(script);
+    kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host);
+    EXPECT_EQ(run.rc, 0);
+    std::vector<std::string> texts;
+    for (const auto& box : run.boxes) texts.push_back(box.text);
+    EXPECT_EQ(texts, c.boxes);
+    // Full screen presents the start-up's own fills too: count the frames run.
+    if (c.boxes.empty()) {
+      EXPECT_EQ(GameFramesRun(), 3u);
+    }
+    EXPECT_EQ(g_BlendTable.size(), c.boxes.empty() ? kBlendTableBytes : 0u);
+  }
 }
 
 TEST(Startup, TheCommandLineBecomesAStoredPath) {

@@ -29,6 +29,7 @@ const char kMkprojectUsage[] =
     "  --no-sounds           leave the wave\\ sound effects out\n"
     "  --no-ini              leave System.ini out\n"
     "  --free-stage          System.ini names the test stage as FreeStage\n"
+    "  --blend-tables        the blend tables of 8-bit drawing (bmp\\hbt\\hbt00.dat .. hbt23.dat)\n"
     "  --title TEXT          project title (UTF-8 on the command line)\n"
     "  --dropped-flows       the bird and the heart carry flows marked dropped\n"
     "  --keep-dropped-flows  as --dropped-flows, and the project settings keep them\n"
@@ -193,6 +194,44 @@ bool WritePictures(const ProjectOptions& options, Writer& w) {
   return true;
 }
 
+// One table for every palette variant: entry (a, b) is the palette colour
+// nearest to the half-way mix of colours a and b.
+bool WriteBlendTables(Writer& w) {
+  const Palette palette = MakeProjectPalette();
+  std::vector<uint8_t> table(65536);
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const int r = (palette[size_t(a)].r + palette[size_t(b)].r) / 2;
+      const int g = (palette[size_t(a)].g + palette[size_t(b)].g) / 2;
+      const int bl = (palette[size_t(a)].b + palette[size_t(b)].b) / 2;
+      int best = 0, bestDist = 1 << 30;
+      for (int i = 0; i < 256; ++i) {
+        const int dr = palette[size_t(i)].r - r, dg = palette[size_t(i)].g - g,
+                  db = palette[size_t(i)].b - bl;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDist) best = i, bestDist = d;
+      }
+      table[size_t(a) * 256 + size_t(b)] = uint8_t(best);
+    }
+  }
+  for (const char* folder : {"bmp", "bmp\\hbt"}) {
+    if (!os::IsDirectory(folder) && !os::CreateDirectory(folder))
+      return w.Fail(std::string("cannot make the folder ") + folder);
+  }
+  for (int n = 0; n < 24; ++n) {
+    char path[32];
+    std::snprintf(path, sizeof path, "bmp\\hbt\\hbt%02d.dat", n);
+    const bool ok = w.Put(path, [&] {
+      FILE* f = os::OpenFile(path, "wb");
+      if (!f) return false;
+      const bool wrote = std::fwrite(table.data(), 1, table.size(), f) == table.size();
+      return std::fclose(f) == 0 && wrote;
+    });
+    if (!ok) return false;
+  }
+  return true;
+}
+
 bool WriteSounds(Writer& w) {
   std::vector<NamedSound> sounds = MakeSystemSounds();
   for (auto& s : MakeDatabaseSounds()) sounds.push_back(std::move(s));
@@ -248,6 +287,7 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
        });
   if (ok && options.pictures) ok = WritePictures(options, w);
   if (ok && options.sounds) ok = WriteSounds(w);
+  if (ok && options.blendTables) ok = WriteBlendTables(w);
   if (ok && options.iniFile) ok = WriteIni(options, w);
   if (ok && options.userData)
     ok = WriteUserData([&](const std::string& path, const FileWrite& write) {
@@ -297,6 +337,8 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
       options->sounds = false;
     } else if (a == "--no-ini") {
       options->iniFile = false;
+    } else if (a == "--blend-tables") {
+      options->blendTables = true;
     } else if (a == "--free-stage") {
       options->freeStage = true;
     } else if (a == "--flat-stage") {

@@ -24,12 +24,13 @@ struct ProjectOptions {
   // The project folder: "data", or "default" for the pristine copy that
   // start-up copies when "data" is missing (nothing is then written to data\).
   std::string root = "data";
-  bool pictures = true;    // the bmp\ pictures
-  bool sounds = true;      // the wave\ sound effects
-  bool iniFile = true;     // "System.ini"
-  bool userData = false;   // user_data\: options (music off), save data, rankings
-  bool freeStage = false;  // "FreeStage" in System.ini names the test stage
-  std::string title;       // project title, Shift-JIS; empty keeps the built-in one
+  bool pictures = true;      // the bmp\ pictures
+  bool sounds = true;        // the wave\ sound effects
+  bool iniFile = true;       // "System.ini"
+  bool userData = false;     // user_data\: options (music off), save data, rankings
+  bool freeStage = false;    // "FreeStage" in System.ini names the test stage
+  bool blendTables = false;  // bmp\hbt\hbt00.dat .. hbt23.dat, which 8-bit drawing needs
+  std::string title;         // project title, Shift-JIS; empty keeps the built-in one
   // The bird and the heart, in the common palette and in the stage
   // palettes, carry flows marked dropped; with keepDroppedFlows the project
   // settings keep them (and they are written).

@@ -1,0 +1,102 @@
+// The start file through the whole player: the newest numbered version is
+// the stage played, and a file without one is reported.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/ui/dialog_provider.h"
+#include "project/save_data.h"
+#include "project/stage_data.h"
+#include "scene/game_manager.h"
+#include "shell/boot_dialog.h"
+#include "shell/boot_settings.h"
+#include "shell/init_game.h"
+#include "shell/shell_fixture.h"
+#include "shell/system_ini.h"
+
+namespace {
+
+using kvtest::TempDir;
+
+TEST(StartFile, TheNewestVersionIsLoadedAndPlayed) {
+  TempDir dir;
+  mkproject::ProjectOptions options;
+  options.revisions = {1, 7};
+  ASSERT_TRUE(kvtest::MakeProjectIn(dir, options));
+  platform::HeadlessScript script;
+  script.frames = 2;
+  platform::HeadlessHost host(script);
+  kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host, {"data/stg4/Test.stg4_003"});
+  EXPECT_EQ(run.rc, 0);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_NE(run.log.find("Start file : data\\stg4\\Test.stg4_007"), std::string::npos) << run.log;
+  EXPECT_EQ(g_StageData.g_StagePath, "data\\stg4\\Test.stg4_007");
+  EXPECT_EQ(g_SaveData.m_strStageKey, "data\\stg4\\Test.");
+  EXPECT_EQ(g_SaveData.m_nLives, kUnlimitedLives);
+  EXPECT_EQ(g_GameManager.m_nScene, kSceneGame);
+}
+
+TEST(StartFile, AFileWithoutANumberedVersionIsReported) {
+  TempDir dir;
+  ASSERT_TRUE(kvtest::MakeProjectIn(dir));
+  kvtest::WriteText(dir.File("data/stg4/Plain.stg4"), "not numbered");
+  platform::HeadlessScript script;
+  script.frames = 2;
+  platform::HeadlessHost host(script);
+  kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host, {"data/stg4/Plain.stg4"});
+  EXPECT_EQ(run.rc, 0);
+  const std::string text = "ステージファイル data\\stg4\\Plain.stg4 の読み込みに失敗しました！";
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text, text);
+  EXPECT_NE(run.log.find(text), std::string::npos);
+  EXPECT_TRUE(run.hashes.empty()) << "start-up fails: no frame is played";
+}
+
+// System.ini leaves the back end to the boot dialog. The answer of an
+// earlier run in this process is forgotten, as in a new process.
+void AskForTheBackEnd(const TempDir& dir) {
+  g_BootSettings = cBootSettings();
+  kvtest::WriteText(dir.File("System.ini"),
+                    "Direct3D=2\r\nWindowMode=1\r\nBpp=0\r\nVSync=0\r\nShowFps=0\r\nExit\r\n");
+}
+
+TEST(BootQuestion, StartWritesTheAnswerAndThePlayerRunsOnIt) {
+  TempDir dir;
+  ASSERT_TRUE(kvtest::MakeProjectIn(dir));
+  AskForTheBackEnd(dir);
+  platform::HeadlessScript script;
+  script.frames = 2;
+  platform::HeadlessHost host(script);
+  host.dialogRecorder().QueueScript({ui::DialogStep::Click(kBootDirectDraw),
+                                     ui::DialogStep::Click(kBootDontAsk), ui::DialogStep::Click(kBootStart)});
+  kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host, {});
+  EXPECT_EQ(run.rc, 0);
+  EXPECT_TRUE(run.boxes.empty());
+  ASSERT_EQ(host.dialogRecorder().records().size(), 1u);
+  EXPECT_EQ(host.dialogRecorder().records()[0].result, 1);
+  EXPECT_EQ(kvtest::ReadBytes(dir.File("user_data/Boot.dat")),
+            (std::vector<unsigned char>{0xE8, 0x02, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(g_SystemIni.m_nDirect3D, 0) << "DirectDraw, as answered";
+  EXPECT_FALSE(run.hashes.empty());
+}
+
+TEST(BootQuestion, CancelEndsStartUpWithoutAMessage) {
+  TempDir dir;
+  ASSERT_TRUE(kvtest::MakeProjectIn(dir));
+  AskForTheBackEnd(dir);
+  platform::HeadlessScript script;
+  script.frames = 2;
+  platform::HeadlessHost host(script);
+  host.dialogRecorder().QueueScript({ui::DialogStep::Click(kBootCancel)});
+  kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host, {});
+  EXPECT_EQ(run.rc, 0);
+  ASSERT_EQ(host.dialogRecorder().records().size(), 1u) << run.log;
+  EXPECT_EQ(host.dialogRecorder().records()[0].result, 0);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_TRUE(run.hashes.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("user_data/Boot.dat")));
+}
+
+}  // namespace
