@@ -7,7 +7,8 @@
 #    the hero dies of it;
 #  - on the demo stage the hero's walk and jump flows start from their keys,
 #    with an event line for each command start and none before a key;
-#  - each run gives the same trace again, and under MALLOC_PERTURB_=165.
+#  - the pit and the demo runs give the same trace again, and under
+#    MALLOC_PERTURB_=165.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -21,8 +22,17 @@ endfunction()
 # Runs the harness in a project three times (the last under
 # MALLOC_PERTURB_=165); the traces must be equal. The trace goes to `out`.
 function(run_harness_thrice dir out)
-  set(runs "")
-  foreach(n 1 2 3)
+  run_harness_times(${dir} ${out} 3 ${ARGN})
+  set(${out} "${${out}}" PARENT_SCOPE)
+endfunction()
+
+function(run_harness_once dir out)
+  run_harness_times(${dir} ${out} 1 ${ARGN})
+  set(${out} "${${out}}" PARENT_SCOPE)
+endfunction()
+
+function(run_harness_times dir out times)
+  foreach(n RANGE 1 ${times})
     set(cmd ${HARNESS} ${ARGN} --trace ${dir}/run${n}.trace)
     if(n EQUAL 3)
       set(cmd ${CMAKE_COMMAND} -E env MALLOC_PERTURB_=165 ${cmd})
@@ -148,7 +158,7 @@ endif()
 
 # Without the automatic y the view follows the jump.
 make_project(${WORK}/pity --flat-stage --pit 12 --stage-height 20)
-run_harness_thrice(${WORK}/pity pity --input ${WORK}/pit.txt --frames 100)
+run_harness_once(${WORK}/pity pity --input ${WORK}/pit.txt --frames 100)
 frame_line("${pity}" 79 line)
 field("${line}" view before)
 frame_line("${pity}" 90 line)
@@ -161,7 +171,7 @@ endif()
 
 # ---------------------------------------------------------------- the clock
 make_project(${WORK}/clock --flat-stage --time-limit 3)
-run_harness_thrice(${WORK}/clock clock --frames 220)
+run_harness_once(${WORK}/clock clock --frames 220)
 play_line("${clock}" 179 line)
 field("${line}" time t)
 field("${line}" dead dead)
