@@ -120,6 +120,7 @@ int32_t cFlowInstance::Start() {
       cCommandInstance& c = m_Commands[m_nCurrent];
       if (!c.m_pCommand || c.m_pCommand->m_nKind < kFirstInstantKind || !c.m_pCommand->m_bNoWait) continue;
       c.Reset();
+      if (owner) scene.OnCommandStart(*owner, *this, c);
       c.Tick();
       if (m_bAbort) break;
       c.m_bDone = 1;
@@ -146,6 +147,7 @@ int32_t cFlowInstance::Step() {
     const bool keepsWindow = KeepsMessageWindow(command);
     if (c.m_nRemain == 0) {
       c.Reset();
+      if (scene.m_pCurChara) scene.OnCommandStart(*scene.m_pCurChara, *this, c);
       if (!keepsWindow && !command.m_bNoWait) m_bKeepMessage = 0;
     }
     const int32_t ranOut = c.Tick();

@@ -46,6 +46,14 @@ class cFlowScene {
   // Set after an item list showed a message, so its next message keeps the window.
   int32_t m_bItemMessage = 0;
 
+  // Told when a command of a flow starts a run (a trace of play names it).
+  virtual void OnCommandStart(const cFlowOwner& owner, const cFlowInstance& flow,
+                              const cCommandInstance& command) {
+    (void)owner;
+    (void)flow;
+    (void)command;
+  }
+
   // S, never below 1: every speed and time of a flow is divided or multiplied by it.
   int32_t SubSteps() const { return m_nSubSteps < 1 ? 1 : m_nSubSteps; }
   const std::vector<cInputState>& Inputs() const;

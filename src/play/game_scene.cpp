@@ -17,6 +17,7 @@
 #include "play/block_map.h"
 #include "play/play_host.h"
 #include "play/play_pending.h"
+#include "play/scene_run.h"
 #include "project/option_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
@@ -108,6 +109,8 @@ cGameScene::~cGameScene() {
   for (int i : GamePictureEntries()) DDReleaseSurface(&g_Surfaces[i]);
   for (auto& group : m_CharaGroups) group.clear();
   for (auto& group : m_ShotGroups) group.clear();
+  if (&FlowScene() == static_cast<cFlowScene*>(this)) SetFlowScene(nullptr);
+  ReleaseSceneRun();
   if (g_pGameScene == this) g_pGameScene = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/thread.h"
+#include "flows/flow_scene.h"
 #include "play/scroll_axis.h"
 #include "scene/scene_base.h"
 
@@ -64,7 +65,9 @@ extern cMenuPosition g_MenuPositions[3];
 extern cThread thPause;
 extern cThread thRanking;
 
-class cGameScene : public cSceneBase {
+// The flows act on the scene through its cFlowScene side (the current
+// character, flow and command, the end code, the item-message flag).
+class cGameScene : public cSceneBase, public cFlowScene {
  public:
   explicit cGameScene(cGameManager& manager);
   ~cGameScene() override;
@@ -74,6 +77,9 @@ class cGameScene : public cSceneBase {
   void Frame() override;
   void Enter() override;
   void SetMeasuredFps(int fps) override { m_nMeasuredFps = fps; }
+  // An event line for the play host: the character, the flow and the command's kind.
+  void OnCommandStart(const cFlowOwner& owner, const cFlowInstance& flow,
+                      const cCommandInstance& command) override;
 
   void StepFadeIn();
   void StepStartBanner();
@@ -102,17 +108,12 @@ class cGameScene : public cSceneBase {
 
   int32_t m_nSavedStep = 0;
   int32_t m_nSavedSubStep = 0;
-  int32_t m_nEndCode = 0;
   cScrollAxis m_ScrollX;
   cScrollAxis m_ScrollY;
   std::vector<std::list<cCharaBase*>> m_CharaGroups;
   std::vector<std::list<cShot*>> m_ShotGroups;
   cGameWait m_GameWait;
   std::atomic<int32_t> m_bClosing{0};
-  cCharaBase* m_pCurChara = nullptr;
-  cFlowInstance* m_pCurFlow = nullptr;
-  cCommandInstance* m_pCurCommand = nullptr;
-  int32_t m_bItemMessage = 0;
   int32_t m_nPlayers = 1;
   int32_t m_nSubStepIndex = 0;
   int32_t m_nSubStepCount = 0;

@@ -40,8 +40,6 @@ bool SetStage(cGameScene& scene, int32_t bRestart, int32_t bMusic) {
   return SetSceneStage(scene, bRestart != 0, bMusic != 0);
 }
 
-void RunPlaySubSteps(cGameScene& scene) { RunSceneSubSteps(scene); }
-
 void DrawStageLayers(cGameScene& scene, bool bPlaying, bool bFrozen, bool bCountTime, bool bHints) {
   DrawSceneStage(scene, bPlaying, bFrozen, bCountTime, bHints);
 }

@@ -10,8 +10,6 @@ class cGameScene;
 // the scene's own steps read are done; false when the stage cannot be run
 // (the scene then stays inert until the close).
 bool SetStage(cGameScene& scene, int32_t bRestart, int32_t bMusic);
-// The sub-steps of one play frame: flows, movement, contacts, hits, items.
-void RunPlaySubSteps(cGameScene& scene);
 // The layers of a drawn stage: backgrounds, blocks, objects, the status bar.
 void DrawStageLayers(cGameScene& scene, bool bPlaying, bool bFrozen, bool bCountTime, bool bHints);
 // The hero's drawing and gauges; true when its death effect has just ended.

@@ -1,12 +1,18 @@
 #include "play/scene_run.h"
 
+#include "flows/flow_scene.h"
 #include "play/display/stage_drawing.h"
 #include "play/game_scene.h"
+#include "play/objects/chara_hooks.h"
+#include "play/objects/hero_controls.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
+#include "play/play_pending.h"
 #include "play/stage_run.h"
 #include "play/stage_setup.h"
 #include "play/stage_step.h"
+#include "project/stage_data.h"
+#include "project/system_data.h"
 #include "scene/game_manager.h"
 
 namespace {
@@ -15,6 +21,8 @@ void RequestSceneSe(int32_t n) { PlayHost().RequestSe(n); }
 bool SceneKeyDown(int32_t vk) { return PlayHost().KeyDown(vk); }
 uint32_t SceneTime() { return PlayHost().Time(); }
 void ScenePostClose() { PlayHost().PostClose(); }
+void SceneEvent(const char* text) { PlayHost().Event(text); }
+bool SceneReplayHotkeys() { return g_pGameScene && CheckReplayHotkeys(*g_pGameScene); }
 
 // The play field follows whichever state the axes are read from.
 void PointFieldAt(cScrollAxis& x, cScrollAxis& y) {
@@ -22,11 +30,34 @@ void PointFieldAt(cScrollAxis& x, cScrollAxis& y) {
   g_PlayField.m_pScrollY = &y;
 }
 
+// The hero's stand-in controls, for the passes in which no flow moved it.
+int32_t HeroControlsWhereNoFlowMoves(cPlayer& hero, bool deathOnly) {
+  if (hero.m_bMoved || hero.m_bJumpHandled) return 0;
+  return StepHeroControls(hero, deathOnly);
+}
+
 }  // namespace
+
+void InstallSceneFlows(cGameScene& scene) {
+  scene.m_Switches = FlowSwitchesOf(g_SystemData);
+  scene.m_nSubSteps = g_StageData.m_nSubSteps;
+  scene.ClearCurrent();
+  SetFlowScene(&scene);
+  g_CharaHooks.m_pHeroControls = &HeroControlsWhereNoFlowMoves;
+  g_HeroControls = cHeroControls{};
+}
 
 cStageRun& SceneRun() {
   static cStageRun run;
   return run;
+}
+
+void ReleaseSceneRun() {
+  cStageRun& run = SceneRun();
+  run.m_CharaGroups.assign(kObjectGroups, {});
+  run.m_Charas.clear();
+  run.m_Items.clear();
+  g_Players.clear();
 }
 
 cStagePictureSets& ScenePictureSets() {
@@ -78,6 +109,8 @@ void LoadRunFromScene(const cGameScene& scene, cStageRun& run) {
   run.m_Hooks.KeyDown = &SceneKeyDown;
   run.m_Hooks.Time = &SceneTime;
   run.m_Hooks.PostClose = &ScenePostClose;
+  run.m_Hooks.Event = &SceneEvent;
+  run.m_Hooks.ReplayHotkeys = &SceneReplayHotkeys;
   run.m_Pictures = ScenePictureSets();
   PointFieldAt(run.m_ScrollX, run.m_ScrollY);
 }
@@ -122,20 +155,15 @@ void StoreRunToScene(cStageRun& run, cGameScene& scene) {
 bool SetSceneStage(cGameScene& scene, bool bRestart, bool bMusic) {
   cStageRun& run = SceneRun();
   LoadRunFromScene(scene, run);
+  // The flows act in this scene from the stage's first trigger on.
+  InstallSceneFlows(scene);
   const bool ok = SetStage(run, bRestart, bMusic);
+  scene.m_nSubSteps = g_StageData.m_nSubSteps;
   StoreRunToScene(run, scene);
   // The scene's groups hold its own character class; the run's stand-ins stay in the run.
   scene.m_CharaGroups.assign(kObjectGroups, {});
   scene.m_ShotGroups.assign(kObjectGroups, {});
   return ok;
-}
-
-void RunSceneSubSteps(cGameScene& scene) {
-  cStageRun& run = SceneRun();
-  LoadRunFromScene(scene, run);
-  RunSubSteps(run);
-  run.m_nSubStepIndex = 0;
-  StoreRunToScene(run, scene);
 }
 
 void DrawSceneStage(cGameScene& scene, bool bPlaying, bool bFrozen, bool bCountTime, bool bHints) {

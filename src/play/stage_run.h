@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/gfx/surface_data.h"
+#include "play/objects/chara_base.h"
 #include "play/objects/game_object.h"
+#include "play/objects/player.h"
 #include "play/scroll_axis.h"
 #include "project/block_data.h"
 #include "project/save_data.h"
@@ -60,10 +62,8 @@ struct cScreenColor {
   void Set(const int32_t p[8]);
 };
 
-// A character or item of the run as far as its own class exists: the object
-// base with what set-up and the step read of its definition.
-struct cRunObject {
-  cGameObject m_Object;
+// What set-up and the step keep beside a character or item of the run.
+struct cRunObjectFields {
   int32_t m_nDef = 0;         // index in the stage's placement list
   int32_t m_nGroup = 0;       // object group 0..7
   int32_t m_nDropItem = -1;   // characters: item id held as the drop item
@@ -76,6 +76,16 @@ struct cRunObject {
   uint8_t m_bMet = 0;         // once-only appearance conditions were met
 };
 
+// An item of the run as far as its own class exists: the object base.
+struct cRunObject : cRunObjectFields {
+  cGameObject m_Object;
+};
+
+// A computer character on the character base, until its own class exists.
+struct cRunChara : cRunObjectFields {
+  cCharaBase m_Object;
+};
+
 // What a run asks of the shell; unset hooks do nothing.
 struct cStageRunHooks {
   void (*RequestBgm)(int32_t nBgm, int32_t nLoop) = nullptr;  // stage music slot
@@ -84,6 +94,8 @@ struct cStageRunHooks {
   void (*ResetCursor)() = nullptr;                            // the menu cursor
   uint32_t (*Time)() = nullptr;                               // milliseconds; unset: timeGetTime
   void (*PostClose)() = nullptr;                              // unset: WM_CLOSE to the main window
+  void (*Event)(const char* text) = nullptr;                  // a line for the play host's trace
+  bool (*ReplayHotkeys)() = nullptr;                          // F1/F2: true when a replay was saved
 };
 
 // The picture lists the shell owns and the stage drawing fills and empties;
@@ -155,16 +167,17 @@ struct cStageRun {
   int32_t m_nBlockItemCooldown = 0;
   const cMapCell* m_pLastItemBlock = nullptr;
   int32_t m_bHeroDying = 0;
+  // The stage placed a hero: a stage without one has a default hero that never acts.
+  int32_t m_bHeroPlaced = 0;
   int32_t m_bHeroFloating = 0;
   int32_t m_bHeroFalling = 0;
 
-  // The play objects as far as their classes exist.
-  std::vector<cGameObject> m_Players;
+  // The play objects as far as their classes exist; the heroes are g_Players.
   std::vector<int32_t> m_HeroHp = {0, 0};  // value, maximum
   std::vector<int32_t> m_HeroSp = {0, 0};
   int32_t m_nHeroViewRadius = 0;  // dots; 0 no limited view
   int32_t m_nHeroViewShape = 0;
-  std::list<cRunObject> m_Charas;
+  std::list<cRunChara> m_Charas;
   std::list<cRunObject> m_Items;
   std::vector<std::list<cGameObject*>> m_CharaGroups;  // the hero and the characters by group
   int32_t m_nShotGroupsCleared = 0;                    // the shot lists (no shot class yet)
@@ -175,5 +188,8 @@ struct cStageRun {
   void RequestSe(int32_t n) const {
     if (m_Hooks.RequestSe) m_Hooks.RequestSe(n);
   }
-  cGameObject* Hero() { return m_Players.empty() ? nullptr : &m_Players.front(); }
+  void Event(const char* text) const {
+    if (m_Hooks.Event) m_Hooks.Event(text);
+  }
+  cPlayer* Hero() { return g_Players.empty() ? nullptr : &g_Players.front(); }
 };

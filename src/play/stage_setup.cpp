@@ -58,53 +58,47 @@ void SeedRun(cStageRun& run) {
   SeedRandom(run.m_nSeed);
 }
 
-// Stand-in for the hero's own set-up until its class exists: the body size
-// of form 0, put on its cell bottom-aligned and centred across.
-void InitHeroStandIn(cGameObject& hero, int32_t id, const cCharaData& def, const cStageData& stage) {
-  static bool logged = false;
-  LogOnce(logged, "hero: placed by its object base only (no hero class yet)");
-  hero = cGameObject{};
-  hero.m_nKey = id;
-  hero.m_nController = 0;
-  hero.m_nLifetime = kUnlimitedLifetime;
-  hero.m_nW = hero.m_nBaseW = stage.m_HeroBodySize[0];
-  hero.m_nH = hero.m_nBaseH = stage.m_HeroBodySize[1];
-  hero.m_nDrawW = hero.m_nBaseDrawW = kCellDots;
-  hero.m_nDrawH = hero.m_nBaseDrawH = kCellDots;
-  hero.m_nDrawOffX = hero.m_nBaseDrawOffX = (kCellDots - hero.m_nW) >> 1;
-  hero.m_nDrawOffY = hero.m_nBaseDrawOffY = kCellDots - hero.m_nH;
-  hero.m_bFacingRight = def.m_nFacing == 1 ? 0 : 1;
-  hero.m_dX = (def.m_nCellX + kMapMarginCells) * kCellDots + hero.m_nDrawOffX;
-  hero.m_dY = (def.m_nCellY + kMapMarginCells) * kCellDots + hero.m_nDrawOffY;
+// The hero on its placement cell: its class sets it up at the cell's centre,
+// then the block position and the definition's spawn offsets for copy 0.
+void InitHero(cPlayer& hero, int32_t id, const cCharaData& def) {
+  const double cx = (def.m_nCellX + kMapMarginCells) * kCellDots + kCellDots / 2;
+  const double cy = (def.m_nCellY + kMapMarginCells) * kCellDots + kCellDots / 2;
+  hero.Init(id, def, cx, cy, 0);
+  hero.SetBlockPosition(def.m_nCellX, def.m_nCellY);
   const double dx = def.SpawnOffsetX(0, def.m_nFacing);
   const double dy = def.SpawnOffsetY(0, def.m_nFacing);
   hero.m_dX += dx;
   hero.m_dY += dy;
-  hero.m_dRight = hero.m_dX + hero.m_nW;
-  hero.m_dBottom = hero.m_dY + hero.m_nH;
-  hero.m_bAppeared = hero.m_bInView = 1;
+  hero.m_dRight += dx;
+  hero.m_dBottom += dy;
+  hero.OnMovedX();
+  hero.OnMovedY();
+  hero.m_Anim.ChangePattern(hero.m_bFloating ? 2 : 0, true);
 }
 
-// Stand-ins for the placement routines until the character and item classes
-// exist: one object per placement at its cell.
+// A computer character on the character base at its cell (its own class,
+// with its placement rules, comes later).
 void PlaceStageChara(cStageRun& run, int32_t def, const cCharaData& chara, int32_t dropItem) {
   static bool logged = false;
-  LogOnce(logged, "PlaceStageChara: characters placed by their object base only");
-  cRunObject o;
+  LogOnce(logged, "PlaceStageChara: characters placed on the character base only");
+  cRunChara& o = run.m_Charas.emplace_back();
   o.m_nDef = def;
   o.m_nGroup = chara.m_nGroup & (kObjectGroups - 1);
   o.m_nDropItem = dropItem;
   o.m_nHitPoints = chara.m_nHitPoints;
-  o.m_Object.m_nKey = run.m_nNextCharaId++;
-  o.m_Object.m_nController = 1;
-  o.m_Object.m_nLifetime = kUnlimitedLifetime;
-  o.m_Object.m_nW = o.m_Object.m_nBaseW = kCellDots;
-  o.m_Object.m_nH = o.m_Object.m_nBaseH = kCellDots;
-  o.m_Object.m_dX = (chara.m_nCellX + kMapMarginCells) * kCellDots;
-  o.m_Object.m_dY = (chara.m_nCellY + kMapMarginCells) * kCellDots;
-  o.m_Object.m_dRight = o.m_Object.m_dX + kCellDots;
-  o.m_Object.m_dBottom = o.m_Object.m_dY + kCellDots;
-  run.m_Charas.push_back(o);
+  cCharaBase& c = o.m_Object;
+  const double cx = (chara.m_nCellX + kMapMarginCells) * kCellDots + kCellDots / 2;
+  const double cy = (chara.m_nCellY + kMapMarginCells) * kCellDots + kCellDots / 2;
+  c.Setup(&chara, cx, cy, 0);
+  c.cGameObject::Setup(run.m_nNextCharaId++, 1, 0, chara.m_nSide, chara.m_nPictureIndex, nullptr, 0, 0, 0,
+                       kCellDots, kCellDots, kCellDots, kCellDots, true, 0, 0);
+  c.m_nLifetime = kUnlimitedLifetime;
+  c.m_dX = (chara.m_nCellX + kMapMarginCells) * kCellDots;
+  c.m_dY = (chara.m_nCellY + kMapMarginCells) * kCellDots;
+  c.m_dRight = c.m_dX + kCellDots;
+  c.m_dBottom = c.m_dY + kCellDots;
+  c.m_nHp = chara.m_nHitPoints;
+  c.SetFlows(c.m_CharaData.m_Flows, false, 0);
 }
 
 void PlaceStageItem(cStageRun& run, int32_t def, const cItemData& item) {
@@ -185,6 +179,7 @@ void BindPlayField(cStageRun& run, const cStageData& stage) {
   g_PlayField.m_nSubSteps = stage.m_nSubSteps;
   g_PlayField.m_dSubSteps = stage.m_dSubSteps;
   g_PlayField.m_dGravity = stage.m_dGravityPerStep;
+  g_PlayField.m_dStageGravity = stage.m_dGravity;
   g_PlayField.m_dMaxSpeed = stage.m_dSpeedLimitPerStep;
 }
 
@@ -197,6 +192,7 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
   run.m_nShotGroupsCleared = kObjectGroups;  // the shot lists of a later class
   run.m_CharaGroups.assign(kObjectGroups, {});
   run.m_Charas.clear();
+  g_Players.clear();
   run.m_Items.clear();
 
   if (bRestart) {
@@ -243,19 +239,29 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
   }
 
   run.m_nPlayers = 1;
-  run.m_Players.assign(1, cGameObject{});
+  run.m_bHeroDying = run.m_bHeroFloating = run.m_bHeroFalling = 0;
+  run.m_nBlockEffectKind = run.m_nBlockEffectCount = 0;
+  run.m_nBlockItemCooldown = 0;
+  run.m_pLastItemBlock = nullptr;
+  // Characters aim at the hero: their links go with the old run.
+  run.m_Charas.clear();
+  g_Players.assign(1, cPlayer{});
+  run.m_bHeroPlaced = 0;
   DebugLogLine("A");
   if (!stage.m_CharaPlacements.empty()) {
     cCharaData& def = CheckedAt(stage.m_CharaPlacements, hero);
-    // cPlayer::Init and the restart point come with the hero class.
-    InitHeroStandIn(run.m_Players[0], run.m_nNextCharaId++, def, stage);
+    // The restart point comes with the stage results.
+    InitHero(g_Players[0], run.m_nNextCharaId++, def);
+    run.m_bHeroPlaced = 1;
     run.m_HeroHp = {def.m_nHitPoints, def.m_nHitPoints};
     run.m_HeroSp = {def.m_nSkillPoints, def.m_nSkillPoints};
     if (stage.m_bCarryIn) g_SaveData.RestoreCarriedExtra(0, &run.m_HeroHp[0], &run.m_HeroSp[0]);
+    g_Players[0].m_nHp = run.m_HeroHp[0];
+    g_Players[0].m_nSp = run.m_HeroSp[0];
   }
   DebugLogLine("B");
 
-  cGameObject& h = run.m_Players[0];
+  cPlayer& h = g_Players[0];
   run.m_ScrollX.m_dPosition = h.m_dX - 320 + h.m_nW / 2;
   run.m_ScrollX.Clamp();
   run.m_ScrollY.m_dPosition = h.m_dY - 240 + h.m_nH / 2;
@@ -287,10 +293,9 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
 
   if (!stage.m_CharaPlacements.empty()) {
     const int32_t group = CheckedAt(stage.m_CharaPlacements, hero).m_nGroup & (kObjectGroups - 1);
-    run.m_CharaGroups[static_cast<size_t>(group)].push_back(&run.m_Players[0]);
+    run.m_CharaGroups[static_cast<size_t>(group)].push_back(&g_Players[0]);
   }
-  for (cRunObject& c : run.m_Charas)
-    run.m_CharaGroups[static_cast<size_t>(c.m_nGroup)].push_back(&c.m_Object);
+  for (cRunChara& c : run.m_Charas) run.m_CharaGroups[static_cast<size_t>(c.m_nGroup)].push_back(&c.m_Object);
 
   for (int i = 0; i < 3; ++i)
     run.m_bOffscreenRemove[i] = AnySide(stage.m_OffscreenRules[static_cast<size_t>(i)]);
@@ -341,10 +346,14 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
   // stored with none runs at 60.
   run.m_nManagerFps = stage.m_nFps > 0 ? stage.m_nFps : 60;
 
-  // Stage-start trigger 18: cCharaBase::TriggerFlows comes with the flows;
-  // until then only the activity it starts from is refreshed.
+  // Stage-start trigger 18: the hero, then the characters that have appeared.
   RefreshActivity(run);
+  if (!stage.m_CharaPlacements.empty()) g_Players[0].TriggerFlows(kTriggerStageStart);
+  for (cRunChara& c : run.m_Charas)
+    if (c.m_Object.m_bAppeared) c.m_Object.TriggerFlows(kTriggerStageStart);
   for (auto it = run.m_Charas.begin(); it != run.m_Charas.end();) {
+    it->m_nHitPoints = it->m_Object.m_nHp;
+    it->m_bRemoved = it->m_Object.m_bRemoved;
     // cGameScene::ResolveDeath comes with the stage results; a character
     // that leaves here is taken out of its group either way.
     if (it->m_bRemoved || it->m_nHitPoints < 1) {

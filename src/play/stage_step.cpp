@@ -1,10 +1,14 @@
 #include "play/stage_step.h"
 
+#include <cstring>
+
 #include "core/log.h"
 #include "core/timing.h"
+#include "flows/flow_scene.h"
 #include "platform/input/virtual_keys.h"
 #include "platform/os/messages.h"
 #include "play/block_map.h"
+#include "play/objects/block_collision.h"
 #include "play/play_field.h"
 #include "play/play_input.h"
 #include "play/stage_setup.h"
@@ -23,7 +27,7 @@ void LogOnce(bool& done, const char* text) {
 
 // Removal of a character: out of its group, then out of the list. Target and
 // rider links come with the character classes.
-std::list<cRunObject>::iterator EraseChara(cStageRun& run, std::list<cRunObject>::iterator it) {
+std::list<cRunChara>::iterator EraseChara(cStageRun& run, std::list<cRunChara>::iterator it) {
   run.m_CharaGroups[static_cast<size_t>(it->m_nGroup)].remove(&it->m_Object);
   return run.m_Charas.erase(it);
 }
@@ -48,7 +52,14 @@ bool ReadInput(cStageRun& run) {
     }
     return true;
   }
-  // The hero's direction and button masks come with the hero class.
+  if (cPlayer* hero = run.Hero(); hero && !g_InputRecords.empty()) {
+    cInputState& in = g_InputRecords[0];
+    if (hero->m_bDropDirections) {
+      in.m_wDirection = 0;
+      in.m_nNumpad = 5;
+    }
+    if (hero->m_bDropButtons) in.m_wButtons = 0;
+  }
   TakeLiveInput(run.m_bKeyLatch, g_SystemData.m_bReplayRecording != 0);
   return true;
 }
@@ -90,30 +101,104 @@ void RemoveOffscreen(cStageRun& run) {
   }
 }
 
+// The hero's death: its name to the trace, sound 8 and the dying state.
+// cCharaBase::Die (death flows, the stage clear they may give) comes with
+// group hits and deaths.
+void HeroDies(cStageRun& run, cPlayer& hero, const char* what, bool toTraceLog) {
+  if (toTraceLog) DebugLogLine(what);
+  run.Event(what);
+  run.RequestSe(8);
+  static bool logged = false;
+  LogOnce(logged, "hero death: the death flows and the stage results come later");
+  hero.m_bDead = 1;
+  run.m_bHeroDying = 1;
+}
+
+bool Crushed(const cCharaBase& c) {
+  return (c.m_bHitLeft && c.m_bHitRight) || (c.m_bHitTop && c.m_bHitBottom);
+}
+
+const char kStageCleared[] = "cleared";
+
+// The hero's part of a sub-step; the name of its death, or null.
+const char* HeroSubStep(cStageRun& run, cPlayer& hero) {
+  hero.TriggerFlows(kTriggerAlways);
+  if (hero.RunFlows(false)) return "Dead flows";
+  // The stage-clear command of a flow: 1 cleared, 2 the hero lost.
+  const int32_t end = FlowScene().m_nEndCode;
+  if (end != 0) run.m_nEndCode = end;
+  if (end == 1) return kStageCleared;
+  if (end == 2) return "Dead flows";
+  ApplyBlockEffect(run, HeroFootCell(run));
+  // Riding block characters and the view clamps come with the block characters.
+  hero.MoveX();
+  if (CollideMapX(hero) == kCollideDies) return "Dead 1";
+  hero.ApplyGravity();
+  if (hero.MoveY() == kMoveFell) return "Dead 2";
+  if (CollideMapY(hero) == kCollideDies) return "Dead 4";
+  const bool grace = hero.m_nCountdown > 0;
+  if (Crushed(hero) && !grace) return "Dead SP";
+  if ((hero.m_bHitLeft || hero.m_bHitRight) && CollideMapXBoth(hero) == kCollideDies && !grace)
+    return "Dead 7";
+  if ((hero.m_bHitTop || hero.m_bHitBottom) && CollideMapYBoth(hero) == kCollideDies && !grace)
+    return "Dead 8";
+  if (Crushed(hero) && !grace) return "Dead 9";
+  hero.DecayExternalSpeedX();
+  hero.DecayExternalSpeedY();
+  return nullptr;
+}
+
 // One sub-step; false when it ended the frame.
 bool SubStep(cStageRun& run) {
+  g_PlayField.m_nSubStepIndex = run.m_nSubStepIndex;
   RefreshActivity(run);
   if (!run.m_bHeroDying) RemoveLifetimes(run);
-  // Invincibility, immunities, contact flags and saved positions
-  // (cCharaBase::SavePosition) come with the character base.
+  cPlayer* hero = run.Hero();
+  // Invincibility and immunities tick with group hits.
+  for (cRunChara& c : run.m_Charas) {
+    c.m_Object.ClearContactFlags();
+    c.m_Object.SavePosition();
+  }
+  if (hero) {
+    hero->ClearContactFlags();
+    hero->SavePosition();
+    hero->LatchDirection();
+    hero->LatchPrevious();
+  }
   run.m_ScrollX.Step();
   run.m_ScrollY.Step();
   if (!run.m_bHeroDying) {
-    // Block characters: cCharaBase::TriggerFlows (trigger 0), RunFlows, MoveX,
-    // CollideMapX, gravity, MoveY, CollideMapY, with ResolveDeath on the
-    // death codes; they come with the character classes and the collision.
+    // Block characters: their flows, movement and deaths come with the
+    // computer characters and the block-character contacts.
+  }
+  if (!run.m_bHeroDying && hero && run.m_bHeroPlaced) {
+    run.m_bHeroFloating = hero->m_bFloating;
+    run.m_bHeroFalling = hero->m_bFalling;
+    if (const char* death = HeroSubStep(run, *hero)) {
+      if (!std::strcmp(death, "Dead SP") || !std::strcmp(death, "Dead 9")) {
+        DebugLogPrintf("Player[P1].LRUD = %d,%d,%d,%d", hero->m_bHitLeft, hero->m_bHitRight, hero->m_bHitTop,
+                       hero->m_bHitBottom);
+        hero->RestorePosition();
+      }
+      if (death == kStageCleared) {
+        // cGameScene::StageClear comes with the stage results.
+        run.m_nEndCode = 1;
+        run.m_nStep = 4;
+        return false;
+      }
+      HeroDies(run, *hero, death, std::strcmp(death, "Dead flows") != 0);
+      return false;
+    }
   }
   if (!run.m_bHeroDying) {
-    // The hero: TriggerFlows and RunFlows first; then its block effect.
-    const cMapCell* foot = HeroFootCell(run);
-    ApplyBlockEffect(run, foot);
-    // RideBlockChara, MoveX, ClampHeroToViewX, CollideMapX, gravity, MoveY,
-    // ClampHeroToViewY, CollideMapY, the crush tests and ContactBlockCharas
-    // ("Dead 1".."Dead 9", "Dead SP") come with the hero and the collision.
-  }
-  if (!run.m_bHeroDying) {
-    // Other characters: TriggerFlows, RunFlows, MoveX/MoveY with the map
-    // collision and contacts (computer characters, block-map collision).
+    FlowScene().ClearCurrent();
+    // Other characters: their triggers and flows; movement against the map
+    // comes with the computer characters' own class.
+    for (cRunChara& c : run.m_Charas) {
+      if (c.m_bBlockChara || c.m_Object.m_bDead || !c.m_bActivated) continue;
+      c.m_Object.TriggerFlows(kTriggerAlways);
+      c.m_Object.RunFlows(false);
+    }
   }
   // Shots: cShot movement, gravity, steps, range and block tests (shots).
   if (run.m_nSubStepIndex == 1 && !run.m_bHeroDying) RemoveOffscreen(run);
@@ -161,7 +246,7 @@ bool CheckBlockConditions(const cMapCell& cell) {
   return ConditionsHold(cell.m_Block.m_Conditions, cell.m_Block.m_bConditionsLatch, met);
 }
 
-bool CheckCharaConditions(cRunObject& chara) {
+bool CheckCharaConditions(cRunChara& chara) {
   const auto& list = g_StageData.m_CharaPlacements;
   if (chara.m_nDef < 0 || chara.m_nDef >= static_cast<int32_t>(list.size())) return true;
   const cCharaData& def = list[static_cast<size_t>(chara.m_nDef)];
@@ -178,7 +263,7 @@ bool CheckItemConditions(cRunObject& item) {
 void RefreshActivity(cStageRun& run) {
   if (cGameObject* hero = run.Hero()) hero->m_bAppeared = hero->m_bInView = 1;
   run.m_GroupActive.assign(kActivationGroups, 0);
-  for (cRunObject& c : run.m_Charas) {
+  for (cRunChara& c : run.m_Charas) {
     if (CheckCharaConditions(c)) {
       c.m_Object.m_bAppeared = 1;
       c.m_Object.m_bInView = c.m_Object.IsInView();
@@ -188,7 +273,7 @@ void RefreshActivity(cStageRun& run) {
   }
   // The activation areas and groups come with the computer characters: until
   // then a character acts while it has appeared and is in view.
-  for (cRunObject& c : run.m_Charas) c.m_bActivated = c.m_Object.m_bAppeared && c.m_Object.m_bInView;
+  for (cRunChara& c : run.m_Charas) c.m_bActivated = c.m_Object.m_bAppeared && c.m_Object.m_bInView;
   for (cRunObject& i : run.m_Items) {
     if (CheckItemConditions(i)) {
       i.m_Object.m_bAppeared = 1;
@@ -285,7 +370,7 @@ int32_t ApplyBlockItem(cStageRun& run, const cMapCell* foot) {
   return 0;
 }
 
-bool StepPlay(cStageRun& run) {
+bool StepPlayFrame(cStageRun& run) {
   if (run.m_bSetupFailed) return false;
   if (run.m_bClosing) {
     if (run.m_Hooks.PostClose)
@@ -299,19 +384,31 @@ bool StepPlay(cStageRun& run) {
     run.m_nStep = 3;
     return false;
   }
-  // F1/F2 replay saving (CheckReplayHotkeys) comes with the replay files.
+  if (run.m_Hooks.ReplayHotkeys && run.m_Hooks.ReplayHotkeys()) return false;
   ++run.m_nFrame;
   if (!ReadInput(run)) return false;
   TickElapsedTime(run);
   if (TickTimeLimit(run, -1) && !run.m_bHeroDying) {
-    run.RequestSe(8);
-    // cCharaBase::Die on the hero (and StageClear when its death flows clear
-    // the stage) comes with group hits and deaths.
-    run.m_bHeroDying = 1;
+    if (cPlayer* hero = run.Hero(); hero && run.m_bHeroPlaced)
+      HeroDies(run, *hero, "Dead time", false);
+    else
+      run.RequestSe(8);
     return false;
   }
-  // Per-frame trigger marks and the fixed-screen flags come with the flows.
-  if (!RunSubSteps(run)) return false;
+  // Per-frame trigger marks and the fixed-screen flags.
+  if (cPlayer* hero = run.Hero()) {
+    if (!hero->m_bDead) hero->ResetTriggerMarks();
+    hero->m_bFixedScreenX = hero->m_bFixedScreenY = 0;
+  }
+  for (cRunChara& c : run.m_Charas) {
+    if (!c.m_Object.m_bDead) c.m_Object.ResetTriggerMarks();
+    c.m_Object.m_bFixedScreenX = c.m_Object.m_bFixedScreenY = 0;
+  }
+  return RunSubSteps(run);
+}
+
+bool StepPlay(cStageRun& run) {
+  if (!StepPlayFrame(run)) return false;
   DrawFrame(run, true, false, true, true);
   return true;
 }

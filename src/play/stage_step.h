@@ -10,6 +10,8 @@
 // Step 2 of the game-play scene. False when the frame ended early (closing,
 // pause, replay saved, a death or a clear); the frame is then not drawn.
 bool StepPlay(cStageRun& run);
+// The same frame without its drawing; true when the frame is to be drawn.
+bool StepPlayFrame(cStageRun& run);
 
 // The sub-steps of one frame (the stage's count of them); false when one
 // ended the frame.
@@ -30,7 +32,7 @@ void RefreshActivity(cStageRun& run);
 
 // Appearance conditions; a once-only definition keeps its first success.
 bool CheckBlockConditions(const cMapCell& cell);
-bool CheckCharaConditions(cRunObject& chara);
+bool CheckCharaConditions(cRunChara& chara);
 bool CheckItemConditions(cRunObject& item);
 
 // The effect of the block under the hero (null: none), and the items a block

@@ -153,7 +153,7 @@ TEST_F(StageRunTest, AStageNarrowerThanTheViewStaysAtItsMinimum) {
 TEST_F(StageRunTest, TheHeroInTheMiddleCentresTheView) {
   g_StageData.m_CharaPlacements[0].m_nCellX = 20;
   ASSERT_TRUE(SetStage(run, false, false));
-  const cGameObject& h = run.m_Players[0];
+  const cGameObject& h = g_Players[0];
   EXPECT_DOUBLE_EQ(run.m_ScrollX.m_dPosition, h.m_dX - 320 + h.m_nW / 2);
   EXPECT_EQ(run.m_ScrollX.m_bHeld, 0);
 }
@@ -258,10 +258,10 @@ TEST_F(StageRunTest, ACharacterHoldingAnItemTakesItAndTheItemIsNotPlaced) {
   EXPECT_EQ(run.m_Charas.front().m_nDropItem, 0);  // the drop item took id 0
   EXPECT_EQ(run.m_Items.front().m_Object.m_nKey, 1);
   // Ids count from 0, the hero first.
-  EXPECT_EQ(run.m_Players[0].m_nKey, 0);
+  EXPECT_EQ(g_Players[0].m_nKey, 0);
   EXPECT_EQ(run.m_Charas.front().m_Object.m_nKey, 1);
   EXPECT_EQ(run.m_CharaGroups[3].size(), 1u);
-  EXPECT_EQ(run.m_CharaGroups[0].front(), &run.m_Players[0]);
+  EXPECT_EQ(run.m_CharaGroups[0].front(), &g_Players[0]);
 }
 
 TEST_F(StageRunTest, OffscreenRulesNameTheKindsTheyRemove) {

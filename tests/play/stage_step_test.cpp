@@ -137,7 +137,7 @@ TEST_F(PlayStepTest, PlaybackFeedsTheRecordedWordsAndRestartsAtItsEnd) {
 
 TEST_F(PlayStepTest, RefreshMarksTheHeroAndKeepsAOnceOnlyConditionMet) {
   ASSERT_TRUE(SetStage(run, false, false));
-  cGameObject& hero = run.m_Players[0];
+  cGameObject& hero = g_Players[0];
   hero.m_bAppeared = hero.m_bInView = 0;
   RefreshActivity(run);
   EXPECT_EQ(hero.m_bAppeared, 1);
@@ -153,7 +153,7 @@ TEST_F(PlayStepTest, RefreshMarksTheHeroAndKeepsAOnceOnlyConditionMet) {
 TEST_F(PlayStepTest, BlockEffectsPushSlowAndEndWithAFloorStep) {
   g_StageData.m_nSpeedLevel = 2;
   ASSERT_TRUE(SetStage(run, false, false));
-  cGameObject& hero = run.m_Players[0];
+  cGameObject& hero = g_Players[0];
   cMapCell cell;
   cell.m_Block.m_nHit = 1;
   cell.m_Block.m_nSpecialEffect = 4;
