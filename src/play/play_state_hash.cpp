@@ -7,6 +7,9 @@
 #include "core/random.h"
 #include "play/block_map.h"
 #include "play/game_scene.h"
+#include "play/objects/player.h"
+#include "play/scene_run.h"
+#include "play/stage_run.h"
 #include "project/save_data.h"
 
 namespace {
@@ -47,6 +50,66 @@ class Fnv {
  private:
   uint64_t h_ = 14695981039346656037ull;
 };
+
+// A character's place, speeds, state and the run-time state of its flows.
+void Chara(Fnv& f, const cCharaBase& c) {
+  f.Value(c.m_nKey);
+  f.Value(c.m_dX);
+  f.Value(c.m_dY);
+  f.Value(c.m_dRight);
+  f.Value(c.m_dBottom);
+  f.Value(c.m_dVX);
+  f.Value(c.m_dVY);
+  f.Value(c.m_dMoveVX);
+  f.Value(c.m_dMoveVY);
+  f.Value(c.m_dExtSpeedX);
+  f.Value(c.m_dExtSpeedY);
+  f.Value(c.m_bFacingRight);
+  f.Value(c.m_bFloating);
+  f.Value(c.m_bFalling);
+  f.Value(c.m_bJumping);
+  f.Value(c.m_bJumpRise);
+  f.Value(c.m_bDead);
+  f.Value(c.m_nHp);
+  f.Value(c.m_nSp);
+  f.Value(c.m_nCountdown);
+  f.Value(c.m_bHitLeft);
+  f.Value(c.m_bHitRight);
+  f.Value(c.m_bHitTop);
+  f.Value(c.m_bHitBottom);
+  f.Value(c.m_bAppeared);
+  f.Value(c.m_bInView);
+  f.Values(c.m_Vars);
+  f.Value(c.m_nFlowSerial);
+  f.Values(c.m_GroupBusy);
+  f.Values(c.m_GroupEnded);
+  f.Values(c.m_GroupStarted);
+  f.Value(static_cast<uint64_t>(c.m_Flows.size()));
+  for (const cFlowInstance& flow : c.m_Flows) {
+    f.Value(flow.m_bRunning);
+    f.Value(flow.m_bPaused);
+    f.Value(flow.m_bStopped);
+    f.Value(flow.m_bCondMet);
+    f.Value(flow.m_bKeyHeld);
+    f.Value(flow.m_nCurrent);
+    f.Value(flow.m_nTicks);
+    f.Value(flow.m_nInputDir);
+    f.Value(flow.m_bTriggered);
+    f.Value(flow.m_bStarted);
+    f.Value(flow.m_nRuns);
+    f.Value(static_cast<uint64_t>(flow.m_Commands.size()));
+    for (const cCommandInstance& command : flow.m_Commands) {
+      f.Value(command.m_bDone);
+      f.Value(command.m_nTime);
+      f.Value(command.m_nRemain);
+      f.Value(command.m_dSpeed);
+      f.Value(command.m_nTickCount);
+      f.Value(command.m_bBegun);
+      f.Value(command.m_dVelocityX);
+      f.Value(command.m_dVelocityY);
+    }
+  }
+}
 
 }  // namespace
 
@@ -104,6 +167,22 @@ uint64_t PlayStateHash(const cGameScene& s) {
     f.Value(cell.m_Block.m_nPictureKind);
     f.Value(cell.m_Block.m_nHit);
     f.Value(cell.m_bMet);
+  }
+
+  f.Value(static_cast<uint64_t>(g_Players.size()));
+  for (const cPlayer& hero : g_Players) {
+    Chara(f, hero);
+    f.Value(hero.m_nJumpHold);
+    f.Value(hero.m_bJumpReady);
+    f.Value(hero.m_nPassCount);
+  }
+  const cStageRun& run = SceneRun();
+  f.Value(run.m_bHeroDying);
+  f.Value(static_cast<uint64_t>(run.m_Charas.size()));
+  for (const cRunChara& c : run.m_Charas) {
+    f.Value(c.m_nDef);
+    f.Value(c.m_bActivated);
+    Chara(f, c.m_Object);
   }
 
   f.Value(g_SaveData.m_nLives);

@@ -17,6 +17,9 @@
 
 namespace {
 
+// User sound n is sound n + 16, after the system sounds.
+constexpr int32_t kUserSoundBase = 16;
+
 void RequestSceneSe(int32_t n) { PlayHost().RequestSe(n); }
 bool SceneKeyDown(int32_t vk) { return PlayHost().KeyDown(vk); }
 uint32_t SceneTime() { return PlayHost().Time(); }
@@ -36,6 +39,18 @@ int32_t HeroControlsWhereNoFlowMoves(cPlayer& hero, bool deathOnly) {
   return StepHeroControls(hero, deathOnly);
 }
 
+// The run's computer characters in list order.
+cCharaBase* SceneCharaAt(int32_t index) {
+  if (index < 0) return nullptr;
+  for (cRunChara& c : SceneRun().m_Charas)
+    if (index-- == 0) return &c.m_Object;
+  return nullptr;
+}
+
+void SceneUserSe(int32_t sound) {
+  if (sound > 0) PlayHost().RequestSe(kUserSoundBase + sound);
+}
+
 }  // namespace
 
 void InstallSceneFlows(cGameScene& scene) {
@@ -44,6 +59,8 @@ void InstallSceneFlows(cGameScene& scene) {
   scene.ClearCurrent();
   SetFlowScene(&scene);
   g_CharaHooks.m_pHeroControls = &HeroControlsWhereNoFlowMoves;
+  g_CharaHooks.m_pCharaAt = &SceneCharaAt;
+  g_CharaHooks.m_pRequestUserSe = &SceneUserSe;
   g_HeroControls = cHeroControls{};
 }
 
@@ -116,6 +133,8 @@ void LoadRunFromScene(const cGameScene& scene, cStageRun& run) {
 }
 
 void StoreRunToScene(cStageRun& run, cGameScene& scene) {
+  // Taken again every time, so a removal in the run leaves no stale entry.
+  scene.m_CharaGroups = run.m_CharaGroups;
   scene.m_nStep = run.m_nStep;
   scene.m_nSubStep = run.m_nSubStep;
   scene.m_nSavedStep = run.m_nSavedStep;
@@ -160,8 +179,6 @@ bool SetSceneStage(cGameScene& scene, bool bRestart, bool bMusic) {
   const bool ok = SetStage(run, bRestart, bMusic);
   scene.m_nSubSteps = g_StageData.m_nSubSteps;
   StoreRunToScene(run, scene);
-  // The scene's groups hold its own character class; the run's stand-ins stay in the run.
-  scene.m_CharaGroups.assign(kObjectGroups, {});
   scene.m_ShotGroups.assign(kObjectGroups, {});
   return ok;
 }

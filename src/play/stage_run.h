@@ -179,8 +179,8 @@ struct cStageRun {
   int32_t m_nHeroViewShape = 0;
   std::list<cRunChara> m_Charas;
   std::list<cRunObject> m_Items;
-  std::vector<std::list<cGameObject*>> m_CharaGroups;  // the hero and the characters by group
-  int32_t m_nShotGroupsCleared = 0;                    // the shot lists (no shot class yet)
+  std::vector<std::list<cCharaBase*>> m_CharaGroups;  // the hero and the characters by group
+  int32_t m_nShotGroupsCleared = 0;                   // the shot lists (no shot class yet)
 
   cStageRunHooks m_Hooks;
   cStagePictureSets m_Pictures;

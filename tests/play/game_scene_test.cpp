@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/input/input_state.h"
 #include "platform/input/virtual_keys.h"
 #include "play/block_map.h"
+#include "play/objects/player.h"
 #include "play/play_host.h"
 #include "play/play_pending.h"
 #include "project/save_data.h"
@@ -39,6 +41,7 @@ class RecordingPlayHost : public cPlayHost {
     ++presents;
     return true;
   }
+  void Event(const std::string& text) override { events.push_back(text); }
 
   bool freeStage = false;
   bool launchedByEditor = false;
@@ -47,6 +50,7 @@ class RecordingPlayHost : public cPlayHost {
   int presents = 0;
   std::vector<int32_t> sounds;
   std::vector<int32_t> music;
+  std::vector<std::string> events;
   std::function<uint16_t(int)> buttonsAt;
 };
 
@@ -346,4 +350,78 @@ TEST_F(GameSceneTest, EqualRunsHashEqual) {
   const auto first = run();
   EXPECT_EQ(first, run());
   EXPECT_NE(first.front(), first.back());
+}
+
+namespace {
+
+// A stage with a hero (one flow that waits while a key is held) and one
+// computer character with a flow of its own.
+void PlaceHeroAndChara() {
+  cFlowData flow;
+  flow.m_nTrigger = 0;
+  flow.m_Commands.resize(1);
+  flow.m_Commands[0].m_nKind = 1;
+  flow.m_Commands[0].m_nTime = 10;
+  cCharaData hero;
+  hero.m_nRole = 0;
+  hero.m_nPictureIndex = 1;
+  hero.m_nCellX = 2;
+  hero.m_nCellY = 5;
+  hero.m_nCarriedItem = -1;
+  hero.m_Flows.push_back(flow);
+  cCharaData chara = hero;
+  chara.m_nRole = 1;
+  chara.m_nCellX = 6;
+  g_StageData.m_CharaPlacements = {hero, chara};
+}
+
+}  // namespace
+
+TEST_F(GameSceneTest, TheStateHashFollowsTheHeroTheCharactersAndTheirFlows) {
+  PlaceHeroAndChara();
+  ASSERT_TRUE(SetStage(*scene_, 0, 1));
+  ASSERT_EQ(g_Players.size(), 1u);
+  ASSERT_EQ(g_Players[0].m_Flows.size(), 1u);
+  cCharaBase* chara = FindCharaByKey(1);
+  ASSERT_NE(chara, nullptr);
+  ASSERT_EQ(chara->m_Flows.size(), 1u);
+  const uint64_t base = PlayStateHash(*scene_);
+  struct Case {
+    const char* what;
+    std::function<void(int)> change;  // +1 changes, -1 puts back
+  } cases[] = {
+      {"hero x", [](int d) { g_Players[0].m_dX += d; }},
+      {"hero y speed", [](int d) { g_Players[0].m_dVY += d; }},
+      {"hero flow running", [](int d) { g_Players[0].m_Flows[0].m_bRunning += d; }},
+      {"hero command remaining", [](int d) { g_Players[0].m_Flows[0].m_Commands[0].m_nRemain += d; }},
+      {"character x", [&](int d) { chara->m_dX += d; }},
+      {"character flow ticks", [&](int d) { chara->m_Flows[0].m_nTicks += d; }},
+  };
+  for (const Case& c : cases) {
+    c.change(1);
+    EXPECT_NE(PlayStateHash(*scene_), base) << c.what;
+    c.change(-1);
+    EXPECT_EQ(PlayStateHash(*scene_), base) << c.what;
+  }
+}
+
+TEST_F(GameSceneTest, TheSceneIsTheFlowsSceneWhileItPlays) {
+  PlaceHeroAndChara();
+  g_StageDataCopy.m_nSpeedLevel = g_StageData.m_nSpeedLevel = 3;
+  ASSERT_TRUE(SetStage(*scene_, 0, 1));
+  EXPECT_EQ(&FlowScene(), static_cast<cFlowScene*>(scene_.get()));
+  EXPECT_EQ(scene_->m_nSubSteps, g_StageData.m_nSubSteps);
+  // Both are in group 0 of the scene, the hero first.
+  ASSERT_EQ(scene_->m_CharaGroups[0].size(), 2u);
+  EXPECT_EQ(scene_->m_CharaGroups[0].front(), &g_Players[0]);
+  // The hero's always-flow starts in play and its command's start is an event.
+  Start(kGameStepPlay);
+  RunUntil([&] { return scene_->m_nFrame == 2; });
+  EXPECT_EQ(g_Players[0].m_Flows[0].m_bRunning, 1);
+  EXPECT_NE(std::find(host_.events.begin(), host_.events.end(), "command chara 0 flow 0 command 0 kind 1"),
+            host_.events.end());
+  const cFlowScene* const gone = scene_.get();
+  scene_.reset();
+  EXPECT_NE(&FlowScene(), gone);
+  EXPECT_TRUE(g_Players.empty());
 }

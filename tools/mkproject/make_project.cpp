@@ -38,6 +38,10 @@ const char kMkprojectUsage[] =
     "  --no-hero             the test stage has no hero\n"
     "  --flat-stage          the test stage is flat ground with the hero and the goal only\n"
     "  --stage-width W       width of the test stage in blocks (default 40)\n"
+    "  --stage-height H      height of the test stage in blocks (default 15)\n"
+    "  --pit C               the flat stage has no ground in columns C and C+1\n"
+    "  --auto-scroll-y       the view of the test stage scrolls by itself on y, at speed 0\n"
+    "  --time-limit S        the test stage has a time limit of S seconds\n"
     "  --hero-index0-first   a role-0 placement without a picture precedes the hero\n"
     "  --bad-trailer         the test stage ends with a wrong trailer\n"
     "  --truncate N          keep only N bytes of every test-stage revision\n"
@@ -347,6 +351,29 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
         return false;
       }
       options->stageWidth = static_cast<int32_t>(n);
+    } else if (a == "--stage-height") {
+      if (!number(i, &n)) return false;
+      if (n < 15 || n > 1000) {
+        *error = "--stage-height: 15 to 1000 blocks";
+        return false;
+      }
+      options->stageHeight = static_cast<int32_t>(n);
+    } else if (a == "--pit") {
+      if (!number(i, &n)) return false;
+      if (n < 0 || n > 99998) {
+        *error = "--pit: a column from 0";
+        return false;
+      }
+      options->pitColumn = static_cast<int32_t>(n);
+    } else if (a == "--auto-scroll-y") {
+      options->autoScrollY = true;
+    } else if (a == "--time-limit") {
+      if (!number(i, &n)) return false;
+      if (n < 1 || n > 999) {
+        *error = "--time-limit: 1 to 999 seconds";
+        return false;
+      }
+      options->timeLimit = static_cast<int32_t>(n);
     } else if (a == "--title") {
       if (!need(i, &v)) return false;
       if (!Utf8ToStored(v, &options->title)) {

@@ -111,10 +111,10 @@ namespace {
 
 // Key-condition entries: direction histories 0..9 (0 neutral, 1 left,
 // 2 right, 3 up, 4 down, 5 up-left, 6 down-left, 7 up-right, 8 down-right,
-// 9 any), then buttons 0..8 from entry 10 (button 0 is the Z key).
+// 9 any), then from entry 10 "no button" and buttons 1..8 (button 1 is the Z key).
 constexpr int kKeyLeft = 1, kKeyRight = 2, kKeyUpLeft = 5, kKeyDownLeft = 6, kKeyUpRight = 7,
               kKeyDownRight = 8;
-constexpr int kKeyButton0 = 10;
+constexpr int kKeyButton1 = 11;
 
 // A flow that runs while any of `keys` is held.
 cFlowData WhileHeld(std::initializer_list<int> keys) {
@@ -151,7 +151,7 @@ void AddHeroFlows(cCharaData& hero) {
     flow.m_Commands.push_back(move);
     hero.m_Flows.push_back(flow);
   }
-  cFlowData jump = WhileHeld({kKeyButton0});
+  cFlowData jump = WhileHeld({kKeyButton1});
   cCommandData command;
   command.m_nCategory = 0;
   command.m_nKind = 10;                // jump

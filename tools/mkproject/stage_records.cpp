@@ -57,6 +57,18 @@ void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions& o
   stage.m_bTimeLimit = 0;
   stage.m_nBgm = 0;
   if (fixture) {
+    if (fixture->stageHeight > 0) {
+      stage.m_nHeight = fixture->stageHeight;
+      stage.m_nLimitBottom = fixture->stageHeight - 1;
+    }
+    if (fixture->autoScrollY) {
+      stage.m_nScrollModeY = 1;
+      stage.m_nAutoScrollSpeedY = 0;
+    }
+    if (fixture->timeLimit > 0) {
+      stage.m_bTimeLimit = 1;
+      stage.m_nTimeLimit = fixture->timeLimit;
+    }
     stage.m_nSpeedLevel = fixture->speedLevel;
     stage.m_nHitTestLevel = fixture->hitTestLevel;
   }
@@ -195,6 +207,7 @@ bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
   for (size_t i = 0; i < options.revisions.size(); ++i) {
     Layout layout = test;
     if (options.flatStage) layout = Layout{test.width, {}, {}, {}, {}, {}, {}, {}};
+    if (options.flatStage && options.pitColumn >= 0) layout.gaps = {options.pitColumn, options.pitColumn + 1};
     if (options.stageWidth > 0) layout.width = options.stageWidth;
     layout.width += static_cast<int32_t>(10 * i);
     if (!write(kTestStage, layout, options.revisions[i], &options)) return false;

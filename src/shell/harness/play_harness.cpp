@@ -21,6 +21,7 @@
 #include "platform/input/virtual_keys.h"
 #include "platform/os/messages.h"
 #include "play/game_scene.h"
+#include "play/objects/player.h"
 #include "play/play_host.h"
 #include "project/project_load.h"
 #include "project/stage_data.h"
@@ -34,8 +35,9 @@ const char kUsage[] =
     "usage: play_harness [options]\n"
     "Plays one stage of the game project in the current folder headless and\n"
     "writes a trace: one line per frame, \"F <frame> step=<s> sub=<n> play=<m>\n"
-    "latch=<l> h=<state hash>\", and event lines \"E <frame> <text>\" (sounds,\n"
-    "music, waits, closes).\n"
+    "latch=<l> h=<state hash> hero=<x>,<y> v=<vx>,<vy> fall=<f> dead=<d> time=<t>\n"
+    "view=<x>,<y>\", and event lines \"E <frame> <text>\" (sounds,\n"
+    "music, waits, closes, deaths, command starts).\n"
     "  --project DIR     the game project's folder (default: current folder)\n"
     "  --stage PATH      stored path of the stage (default data\\stg4\\Test.stg4)\n"
     "  --seed N          the clock's time at set-up: the stage seed (default 1)\n"
@@ -153,6 +155,17 @@ class HarnessPlayHost : public cPlayHost {
   bool closed_ = false;
 };
 
+// The hero's place, speed and state, and the view, for a reader of the trace.
+std::string HeroFields(const cGameScene& scene) {
+  if (g_Players.empty()) return "";
+  const cPlayer& p = g_Players.front();
+  char text[200];
+  std::snprintf(text, sizeof text, " hero=%.2f,%.2f v=%.3f,%.3f fall=%d dead=%d time=%d view=%.2f,%.2f",
+                p.m_dX, p.m_dY, p.m_dVX, p.m_dVY, p.m_bFalling, p.m_bDead, scene.m_nTimeLeft,
+                scene.m_ScrollX.m_dPosition, scene.m_ScrollY.m_dPosition);
+  return text;
+}
+
 struct Options {
   std::string project;
   std::string stage = "data\\stg4\\Test.stg4";
@@ -265,9 +278,9 @@ int main(int argc, char** argv) {
       while (playHost.presented() < o.frames) {
         if (!g_InputRecords.empty()) playHost.PollInput(g_InputRecords[0]);
         scene.Frame();
-        std::fprintf(trace, "F %" PRIu64 " step=%d sub=%d play=%d latch=%d h=%016" PRIx64 "\n",
+        std::fprintf(trace, "F %" PRIu64 " step=%d sub=%d play=%d latch=%d h=%016" PRIx64 "%s\n",
                      playHost.presented(), scene.m_nStep, scene.m_nSubStep, scene.m_nFrame,
-                     scene.m_bKeyLatch.load(), PlayStateHash(scene));
+                     scene.m_bKeyLatch.load(), PlayStateHash(scene), HeroFields(scene).c_str());
         if (!waited && o.waitAt >= 0 && scene.m_nStep == kGameStepPlay && scene.m_nFrame == o.waitAt) {
           waited = true;
           scene.m_GameWait.Set(0, 0, o.waitFrames, 0);
