@@ -33,6 +33,7 @@ std::string g_OutDir = ".";
 // The script, in frames: the stage settles (no start banner in the demo),
 // Right is held, the hero stands, then the jump key is tapped and the hero
 // is watched until it has landed.
+constexpr uint64_t kIdleFrame = 30;
 constexpr uint64_t kGrabFrame = 60;
 constexpr uint64_t kRightDown = kGrabFrame;
 constexpr uint64_t kRightUp = kRightDown + 30;
@@ -95,6 +96,7 @@ class WindowPlayHost : public platform::SdlHost {
   void BeginFrame(uint64_t frame) override {
     ++frames;
     const HeroAt hero = Hero();
+    if (frame == kIdleFrame) idle = hero;
     if (frame == kGrabFrame) {
       if (ui::DialogScreen* screen = dialogScreen()) screen->LastFrame(&pixels, &width, &height);
       focused = keys.FocusPlayerWindow();
@@ -120,7 +122,7 @@ class WindowPlayHost : public platform::SdlHost {
   std::vector<uint32_t> pixels;
   int width = 0, height = 0;
   bool focused = false;
-  HeroAt start, stood, landed;
+  HeroAt idle, start, stood, landed;
   double highestY = 1e9;
 };
 
@@ -188,7 +190,9 @@ TEST_F(WindowPlayTest, HoldingRightWalksTheHeroRight) {
   const WindowPlayHost& h = *host_;
   ASSERT_TRUE(h.keys.usable()) << "no XTest on this display";
   ASSERT_TRUE(h.focused) << "the player's window could not take the keyboard focus";
-  ASSERT_TRUE(h.start.present && h.stood.present);
+  ASSERT_TRUE(h.idle.present && h.start.present && h.stood.present);
+  // Untouched, the hero stays where it is: the walk is the key's.
+  EXPECT_EQ(h.idle.x, h.start.x);
   // 30 frames at the walk speed are 60 dots; some frames may pass before
   // the key reaches the game.
   EXPECT_GT(h.stood.x, h.start.x + 30) << "from " << h.start.x << " to " << h.stood.x;
