@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "play_input_access.h"
 #include "stage_run_fixture.h"
 
@@ -182,3 +185,55 @@ TEST_F(PlayStepTest, BlockEffectsPushSlowAndEndWithAFloorStep) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string>& StepEvents() {
+  static std::vector<std::string> events;
+  return events;
+}
+
+}  // namespace
+
+TEST_F(PlayStepTest, TheHeroStandsOnGroundAndDiesOfPitsAndDeadlyBlocks) {
+  struct Case {
+    const char* ground;
+    int8_t hit;         // of every ground block; -1 no ground at all
+    const char* death;  // empty: the hero still stands after 120 frames
+  } cases[] = {{"solid", 1, ""}, {"deadly", 2, "Dead 4"}, {"none", -1, "Dead 2"}};
+  for (const Case& c : cases) {
+    BuildStage(40, 15);
+    if (c.hit < 0)
+      g_StageData.m_BlockPlacements.clear();
+    else
+      for (cBlockData& b : g_StageData.m_BlockPlacements) b.m_nHit = c.hit;
+    ASSERT_TRUE(SetStage(run, false, false)) << c.ground;
+    StepEvents().clear();
+    run.m_Hooks.Event = [](const char* text) { StepEvents().push_back(text); };
+    static std::vector<int32_t> sounds;
+    sounds.clear();
+    run.m_Hooks.RequestSe = [](int32_t n) { sounds.push_back(n); };
+    int frames = 0;
+    while (!run.m_bHeroDying && frames < 120) {
+      StepPlay(run);
+      ++frames;
+    }
+    const cPlayer& hero = g_Players[0];
+    if (*c.death == 0) {
+      EXPECT_EQ(run.m_bHeroDying, 0) << c.ground;
+      EXPECT_EQ(hero.m_bFalling, 0) << c.ground;
+      EXPECT_TRUE(StepEvents().empty()) << c.ground;
+      // Standing on row 13: the feet are at the top of the ground row.
+      EXPECT_EQ(TruncToInt(hero.m_dBottom) >> 5, 13 + kMapMarginCells - 1) << c.ground;
+    } else {
+      EXPECT_EQ(run.m_bHeroDying, 1) << c.ground;
+      EXPECT_EQ(hero.m_bDead, 1) << c.ground;
+      EXPECT_EQ(StepEvents(), std::vector<std::string>{c.death}) << c.ground;
+      EXPECT_EQ(sounds, std::vector<int32_t>{8}) << c.ground;
+      // A dying hero no longer moves.
+      const double y = hero.m_dY;
+      StepPlay(run);
+      EXPECT_EQ(hero.m_dY, y) << c.ground;
+    }
+  }
+}
