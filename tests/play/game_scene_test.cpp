@@ -95,7 +95,7 @@ class GameSceneTest : public ::testing::Test {
   }
 
   RecordingPlayHost host_;
-  cGameManager& manager_ = *new cGameManager;  // the shell's manager outlives every scene
+  cGameManager manager_;  // declared before the scene: the manager outlives it
   std::unique_ptr<cGameScene> scene_;
 };
 

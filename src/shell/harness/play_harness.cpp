@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -263,7 +264,7 @@ int main(int argc, char** argv) {
       g_StageDataCopy.m_bLoaded = 1;
       SetPlayHost(&playHost);
       // The scene manager's shared values, as the title leaves them for a stage-file play.
-      auto* manager = new cGameManager;  // kept to the end: its destructor is the shell's
+      auto manager = std::make_unique<cGameManager>();  // holds no scene: the harness owns this one
       manager->m_nScene = kSceneGame;
       manager->m_nPrevScene = kSceneTitle;
       manager->m_nPlayMode = 2;
@@ -297,6 +298,7 @@ int main(int argc, char** argv) {
         }
       }
       delete g_pGameScene;
+      g_pGameScene = nullptr;
       SetPlayHost(nullptr);
     }
     DDUnInit();
