@@ -15,6 +15,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/messages.h"
 #include "play/block_map.h"
+#include "play/objects/chip_graphic.h"
 #include "play/play_host.h"
 #include "play/play_pending.h"
 #include "play/scene_run.h"

@@ -11,6 +11,7 @@
 #include "platform/input/input_state.h"
 #include "play/block_map.h"
 #include "play/game_scene.h"
+#include "play/objects/player.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
 #include "play/scene_run.h"
@@ -44,8 +45,10 @@ void DrawStageLayers(cGameScene& scene, bool bPlaying, bool bFrozen, bool bCount
   DrawSceneStage(scene, bPlaying, bFrozen, bCountTime, bHints);
 }
 
-bool DrawHeroObject(cGameScene&, bool) {
-  KV_NOT_BUILT("DrawHeroObject");
+// Every hero with its display boxes. Deaths have no ending effect yet (the
+// character's death is a later routine), so none ends here.
+bool DrawHeroObject(cGameScene&, bool bFrozen) {
+  for (cPlayer& hero : g_Players) hero.DrawWithHitBoxes(&g_BackBufferSD, bFrozen);
   return false;
 }
 
@@ -55,8 +58,6 @@ bool CheckReplayHotkeys(cGameScene&) {
 }
 
 void ClearReplays() { KV_NOT_BUILT("ClearReplays"); }
-
-void SelectChipSurfaces() { KV_NOT_BUILT("SelectChipSurfaces"); }
 
 bool BuildShotCells(cGameScene&) {
   BuildSceneShotCells();

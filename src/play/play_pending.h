@@ -18,8 +18,6 @@ bool DrawHeroObject(cGameScene& scene, bool bFrozen);
 bool CheckReplayHotkeys(cGameScene& scene);
 // Empties the current and the previous replay records.
 void ClearReplays();
-// The block chip pictures of the graphics back end in use.
-void SelectChipSurfaces();
 // The shot cells and the dedicated pictures of play.
 bool BuildShotCells(cGameScene& scene);
 bool LoadCharaExcPictures(cGameScene& scene);
