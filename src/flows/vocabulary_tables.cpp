@@ -1,5 +1,7 @@
 #include "flows/vocabulary_tables.h"
 
+#include "project/flow_data.h"
+
 // Each list in value order, closed by "" (the condition kinds have no
 // terminator; the two size lists end in two empty entries).
 const cLabelList g_LblConditionKind = {"",
@@ -42,27 +44,12 @@ const cLabelList g_LblFlowId = {"-", "A", "B", "C", "D", "E", "F", "G", "H", "I"
                                 "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", ""};
 const cLabelList g_LblFlowGroup = {"-", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
                                    "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", ""};
-const cLabelList g_LblTrigger = {"常時",
-                                 "ダメージを受けた時",
-                                 "衝撃を受けた時",
-                                 "死亡した時",
-                                 "キャラに当たった時",
-                                 "ブロックキャラに当たった時",
-                                 "ブロックキャラに乗っている時",
-                                 "ショットに当たった時",
-                                 "アイテムに当たった時",
-                                 "ブロックに当たった時",
-                                 "自分の左右にブロックが当たった時",
-                                 "自分の左にブロックが当たった時",
-                                 "自分の右にブロックが当たった時",
-                                 "自分の上下にブロックが当たった時",
-                                 "自分の上にブロックが当たった時",
-                                 "自分の下にブロックが当たった時",
-                                 "主人公に乗られている時",
-                                 "キャラに乗られている時",
-                                 "ステージ開始前",
-                                 "なし（フローの操作コマンドで実行）",
-                                 ""};
+// The trigger names are the flow records' own, with the list's terminator.
+const cLabelList g_LblTrigger = [] {
+  cLabelList list(g_FlowTriggerLabels, g_FlowTriggerLabels + kFlowTriggerCount);
+  list.emplace_back("");
+  return list;
+}();
 const cLabelList g_LblFlowOperation = {"開始", "終了", "一時停止", "再開", "削除", "永久停止", ""};
 const cLabelList g_LblFlowScope = {"このフロー", "このフロー以外全て", "IDで指定", ""};
 const cLabelList g_LblSelfOrTarget = {"自分", "ターゲット", ""};

@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/random.h"
+#include "core/str_format.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_surface.h"
@@ -19,6 +20,7 @@
 #include "play/play_host.h"
 #include "play/play_pending.h"
 #include "play/scene_run.h"
+#include "play/stage_run.h"
 #include "project/option_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
@@ -43,19 +45,6 @@ std::vector<int> GamePictureEntries() {
   for (int i = 49; i <= 51; ++i) entries.push_back(i);
   for (int i = 55; i <= 70; ++i) entries.push_back(i);
   return entries;
-}
-
-constexpr int kBackgroundSlot = 55;
-constexpr int kBackgroundSlots = 8;
-
-// Characters of a Shift-JIS text, a double-byte character counting one.
-int32_t TextChars(const std::string& text) {
-  int32_t n = 0;
-  for (size_t i = 0; i < text.size(); ++i, ++n) {
-    const auto c = static_cast<uint8_t>(text[i]);
-    if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < text.size()) ++i;
-  }
-  return n;
 }
 
 const std::string& SystemText(int32_t n) {
@@ -129,7 +118,7 @@ void cGameScene::Enter() {
   SelectChipSurfaces();
   const cStageData& stage = g_StageData;
   for (int i = 0; i < kBackgroundSlots; ++i) {
-    cPictureEntry& entry = g_PictureTable[kBackgroundSlot + i];
+    cPictureEntry& entry = g_PictureTable[kFirstBackgroundSlot + i];
     const cBackgroundData* layer = static_cast<size_t>(i) < stage.m_Backgrounds.size()
                                        ? &stage.m_Backgrounds[static_cast<size_t>(i)]
                                        : nullptr;
@@ -143,7 +132,7 @@ void cGameScene::Enter() {
     loaded = LoadSurfaceSet(g_Surfaces, entries.data(), static_cast<int>(entries.size()));
   } else {
     std::vector<int> entries;
-    for (int i = 0; i < kBackgroundSlots; ++i) entries.push_back(kBackgroundSlot + i);
+    for (int i = 0; i < kBackgroundSlots; ++i) entries.push_back(kFirstBackgroundSlot + i);
     loaded = LoadSurfaceSet(g_Surfaces, entries.data(), static_cast<int>(entries.size()));
   }
   if (!loaded) {
@@ -422,7 +411,7 @@ void cGameScene::StepStageClear() {
     DrawFrame(false, true, false, true);
   } else if (placeReached && entryMode <= 1) {
     DrawFrame(false, true, false, false);
-    DrawSystemText(27, 320 - 8 * TextChars(SystemText(27)), 456);
+    DrawSystemText(27, 320 - 8 * CountChars(SystemText(27).c_str()), 456);
   } else {
     DrawFrame(false, true, false, true);
   }
