@@ -165,6 +165,14 @@ extern cGameScene* g_pGameScene;
 // The music of the stage slot (4), with its loop flag kept in the save data.
 void RequestBgm(int32_t nBgm, int32_t nLoop);
 
+// The scene's own drawing on the back buffer (game_scene_draw.cpp).
+// System text n of the project settings with the 16-dot font at (x, y).
+void DrawSystemText(int32_t n, int32_t x, int32_t y);
+// A banner of "bmp\Word.bmp": the w x h cell at (sx, sy), keyed, at (x, y).
+void DrawWordPicture(int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y);
+// The menu arrow of "bmp\Accessory.bmp" (16 x 16 dots at 64, 0) at (x, y).
+void DrawMenuArrow(int32_t x, int32_t y);
+
 // Thread procedures of thPause and thRanking; the argument is the scene.
 unsigned GameWaitLoop(void* scene);
 unsigned RankingViewLoop(void* scene);

@@ -92,14 +92,6 @@ void DrawRankingView(cGameScene&, int32_t, int32_t) { KV_NOT_BUILT("DrawRankingV
 
 void DrawResultPanel(cGameScene&, int32_t, int32_t) { KV_NOT_BUILT("DrawResultPanel"); }
 
-void DrawSystemText(int32_t, int32_t, int32_t) { KV_NOT_BUILT("DrawSystemText"); }
-
-void DrawWordPicture(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-  KV_NOT_BUILT("DrawWordPicture");
-}
-
-void DrawMenuArrow(int32_t, int32_t) { KV_NOT_BUILT("DrawMenuArrow"); }
-
 void SetHeroStartPattern(cGameScene&) { KV_NOT_BUILT("SetHeroStartPattern"); }
 
 void RestoreStageStart(cGameScene& scene, bool bForce) {

@@ -31,11 +31,6 @@ void RegisterRanking(cGameScene& scene);
 // The ranking category drawn in the ranking view, and the result panel.
 void DrawRankingView(cGameScene& scene, int32_t x, int32_t y);
 void DrawResultPanel(cGameScene& scene, int32_t x, int32_t y);
-// System text n drawn with the 16-dot font at (x, y).
-void DrawSystemText(int32_t n, int32_t x, int32_t y);
-// The banner pictures of "bmp\Word.bmp" and the menu arrow.
-void DrawWordPicture(int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y);
-void DrawMenuArrow(int32_t x, int32_t y);
 // The hero's animation at the end of the banners (pattern 2 when it ignores
 // gravity, else 0).
 void SetHeroStartPattern(cGameScene& scene);

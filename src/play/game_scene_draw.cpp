@@ -1,0 +1,24 @@
+// The game-play scene's own texts and pictures: banners, menu texts, the
+// menu arrow.
+#include <string>
+
+#include "platform/gfx/dd_blit.h"
+#include "platform/gfx/dd_device.h"
+#include "platform/text/font.h"
+#include "play/game_scene.h"
+#include "play/stage_run.h"
+#include "project/system_data.h"
+
+void DrawSystemText(int32_t n, int32_t x, int32_t y) {
+  const auto& texts = g_SystemData.m_Texts;
+  if (n < 0 || static_cast<size_t>(n) >= texts.size()) return;
+  cFont::Printf(&g_Fonts[Font16], &g_BackBufferSD, x, y, "%s", texts[static_cast<size_t>(n)].c_str());
+}
+
+void DrawWordPicture(int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y) {
+  DDBlt(&g_BackBufferSD, x, y, w, h, &g_Surfaces[kSlotWord], sx, sy, 1);
+}
+
+void DrawMenuArrow(int32_t x, int32_t y) {
+  DDBlt(&g_BackBufferSD, x, y, 16, 16, &g_Surfaces[kSlotAccessory], 64, 0, 1);
+}
