@@ -17,6 +17,7 @@
 #include "platform/os/messages.h"
 #include "play/block_map.h"
 #include "play/objects/chip_graphic.h"
+#include "play/objects/player.h"
 #include "play/play_host.h"
 #include "play/play_pending.h"
 #include "play/scene_run.h"
@@ -200,6 +201,12 @@ bool cGameScene::FadeStep(bool bIn) {
 void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bHints) {
   DrawStageLayers(*this, bPlaying, bFrozen, bCountTime, bHints);
   DrawHero(bFrozen);
+}
+
+void SetHeroStartPattern(cGameScene&) {
+  if (g_Players.empty()) return;
+  cPlayer& hero = g_Players.front();
+  hero.m_Anim.SetPattern(hero.m_bFloating ? 2 : 0, true);
 }
 
 void cGameScene::DrawHero(bool bFrozen) {

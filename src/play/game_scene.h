@@ -165,6 +165,10 @@ extern cGameScene* g_pGameScene;
 // The music of the stage slot (4), with its loop flag kept in the save data.
 void RequestBgm(int32_t nBgm, int32_t nLoop);
 
+// The hero's animation at the end of the banners: pattern 2 when it floats
+// (ignores gravity), else 0, set even over a locked frame.
+void SetHeroStartPattern(cGameScene& scene);
+
 // The scene's own drawing on the back buffer (game_scene_draw.cpp).
 // System text n of the project settings with the 16-dot font at (x, y).
 void DrawSystemText(int32_t n, int32_t x, int32_t y);

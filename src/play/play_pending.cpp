@@ -92,8 +92,6 @@ void DrawRankingView(cGameScene&, int32_t, int32_t) { KV_NOT_BUILT("DrawRankingV
 
 void DrawResultPanel(cGameScene&, int32_t, int32_t) { KV_NOT_BUILT("DrawResultPanel"); }
 
-void SetHeroStartPattern(cGameScene&) { KV_NOT_BUILT("SetHeroStartPattern"); }
-
 void RestoreStageStart(cGameScene& scene, bool bForce) {
   g_SaveData.Restore(bForce, scene.m_Manager.m_nPlayMode, PlayHost().FreeStage());
 }

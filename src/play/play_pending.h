@@ -31,8 +31,5 @@ void RegisterRanking(cGameScene& scene);
 // The ranking category drawn in the ranking view, and the result panel.
 void DrawRankingView(cGameScene& scene, int32_t x, int32_t y);
 void DrawResultPanel(cGameScene& scene, int32_t x, int32_t y);
-// The hero's animation at the end of the banners (pattern 2 when it ignores
-// gravity, else 0).
-void SetHeroStartPattern(cGameScene& scene);
 // The save data brought back to its stage-start snapshot with the play globals.
 void RestoreStageStart(cGameScene& scene, bool bForce);

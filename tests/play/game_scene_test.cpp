@@ -444,3 +444,23 @@ TEST_F(GameSceneTest, TheSceneIsTheFlowsSceneWhileItPlays) {
   EXPECT_NE(&FlowScene(), gone);
   EXPECT_TRUE(g_Players.empty());
 }
+
+// At the end of the banners the hero's animation is forced to pattern 2 when
+// it floats, else to pattern 0, even from a frame that holds.
+TEST_F(GameSceneTest, TheHeroStartsOnPatternTwoWhenItFloats) {
+  PlaceHeroAndChara();
+  ASSERT_TRUE(SetStage(*scene_, 0, 1));
+  ASSERT_FALSE(g_Players.empty());
+  cPlayer& hero = g_Players.front();
+  const cAnimFrame held[] = {{7, 1, 1}, {-1, 0, 0}};
+  const cAnimFrame walk[] = {{8, 1, 0}, {-2, 0, 0}};
+  const cAnimFrame* const patterns[] = {held, walk, walk, nullptr};
+  for (int32_t floating : {1, 0}) {
+    hero.m_Anim.LoadPatterns(patterns);
+    hero.m_Anim.m_nPattern = floating ? 0 : 1;  // the floating hero starts on the locked frame
+    hero.m_Anim.m_nFrame = 0;
+    hero.m_bFloating = floating;
+    SetHeroStartPattern(*scene_);
+    EXPECT_EQ(hero.m_Anim.m_nPattern, floating ? 2 : 0) << floating;
+  }
+}
