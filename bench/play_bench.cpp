@@ -88,7 +88,7 @@ void BM_PlayFrame(benchmark::State& state) {
   for (auto _ : state) {
     rig.playHost.PollInput(g_InputRecords[0]);
     rig.scene->Frame();
-    benchmark::DoNotOptimize(rig.scene->m_nFrame);
+    benchmark::DoNotOptimize(rig.scene->m_Run.m_nFrame);
   }
 }
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);

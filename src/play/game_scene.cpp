@@ -83,10 +83,12 @@ void RequestBgm(int32_t nBgm, int32_t nLoop) {
 }
 
 cGameScene::cGameScene(cGameManager& manager) : m_Manager(manager) {
-  m_CharaGroups.resize(kGroupCount);
+  m_Run.m_CharaGroups.resize(kGroupCount);
   m_ShotGroups.resize(kGroupCount);
-  m_StageVars.assign(kStageVarCount, 0);
-  m_GroupActive.assign(kActivationGroupCount, 0);
+  m_Run.m_StageVars.assign(kStageVarCount, 0);
+  m_Run.m_GroupActive.assign(kActivationGroupCount, 0);
+  m_Run.m_nTimeLeft = kNoTimeLimit;
+  InstallSceneRun(*this);
   m_RankPlaces.assign(kRankCategoryCount, -1);
   m_RankValues.assign(kRankCategoryCount, 0);
   g_SaveData.m_nBgm = 0;
@@ -98,18 +100,18 @@ cGameScene::cGameScene(cGameManager& manager) : m_Manager(manager) {
 
 cGameScene::~cGameScene() {
   for (int i : GamePictureEntries()) DDReleaseSurface(&g_Surfaces[i]);
-  for (auto& group : m_CharaGroups) group.clear();
+  for (auto& group : m_Run.m_CharaGroups) group.clear();
   for (auto& group : m_ShotGroups) group.clear();
   if (&FlowScene() == static_cast<cFlowScene*>(this)) SetFlowScene(nullptr);
-  ReleaseSceneRun();
+  ReleaseSceneRun(m_Run);
   if (g_pGameScene == this) g_pGameScene = nullptr;
 }
 
 void cGameScene::Frame() {
   // A stage that could not be set up is never stepped: the close is on its way.
-  if (m_bSetupFailed) return;
+  if (m_Run.m_bSetupFailed) return;
   EnterIfPending();
-  if (m_bSetupFailed) return;
+  if (m_Run.m_bSetupFailed) return;
   RunStep();
 }
 
@@ -137,7 +139,7 @@ void cGameScene::Enter() {
     loaded = LoadSurfaceSet(g_Surfaces, entries.data(), static_cast<int>(entries.size()));
   }
   if (!loaded) {
-    m_bSetupFailed = 1;
+    m_Run.m_bSetupFailed = 1;
     PlayHost().PostClose();
     return;
   }
@@ -150,7 +152,7 @@ void cGameScene::Enter() {
     UseLife(g_SaveData);
   }
   if (!SetStage(*this, fromItself ? 1 : 0, 1)) {
-    m_bSetupFailed = 1;
+    m_Run.m_bSetupFailed = 1;
     PlayHost().PostClose();
     return;
   }
@@ -175,13 +177,13 @@ void cGameScene::ResetForNewPlay() {
   g_SaveData.m_nTotalHP = 0;
   g_SaveData.m_nTotalSP = 0;
   g_SaveData.m_bBackToEntry = 0;
-  m_ScrollX.m_dPosition = 0;
-  m_ScrollY.m_dPosition = 0;
+  m_Run.m_ScrollX.m_dPosition = 0;
+  m_Run.m_ScrollY.m_dPosition = 0;
   m_nSubStep = 0;
-  m_nBannerCount = 0;
-  m_nBannerCount2 = 0;
-  m_bKeyLatch = 0;
-  m_nTimeLeft = 0;
+  m_Run.m_nBannerCount = 0;
+  m_Run.m_nBannerCount2 = 0;
+  m_Run.m_bKeyLatch = 0;
+  m_Run.m_nTimeLeft = 0;
   m_bRanked = 0;
   if (m_Manager.m_nTitleChoice != 4) ClearReplays();
   if (PlayHost().FreeStage()) g_SaveData.m_nSubStage = 1;
@@ -214,7 +216,7 @@ void cGameScene::DrawHero(bool bFrozen) {
   // The hero's death effect has ended.
   if (m_Manager.m_nTitleChoice == 4) {
     RestoreStageStart(*this, true);
-    if (!SetStage(*this, 1, 1)) m_bSetupFailed = 1;
+    if (!SetStage(*this, 1, 1)) m_Run.m_bSetupFailed = 1;
     m_nStep = kGameStepStartBanner;
     return;
   }
@@ -235,15 +237,15 @@ void cGameScene::DrawHero(bool bFrozen) {
     m_nStep = kGameStepContinue;
     return;
   }
-  if (!SetStage(*this, 1, 0)) m_bSetupFailed = 1;
+  if (!SetStage(*this, 1, 0)) m_Run.m_bSetupFailed = 1;
   m_nStep = kGameStepStartBanner;
 }
 
 bool cGameScene::CheckPauseKey() {
   if (!PlayHost().KeyDown(VK_SPACE)) return false;
   PlayHost().RequestSe(4);
-  m_nSavedStep = m_nStep;
-  m_nSavedSubStep = m_nSubStep;
+  m_Run.m_nSavedStep = m_nStep;
+  m_Run.m_nSavedSubStep = m_nSubStep;
   return true;
 }
 
@@ -257,25 +259,25 @@ void cGameScene::StepStartBanner() {
   const cStageData& stage = g_StageDataCopy.m_bLoaded ? g_StageDataCopy : g_StageData;
   if (!(PlayHost().LaunchedByEditor() && PlayHost().FreeStage())) {
     if (m_Manager.m_nTitleChoice == 4) {
-      if (m_nBannerCount++ < kBannerFrames) {
+      if (m_Run.m_nBannerCount++ < kBannerFrames) {
         DrawWordPicture(0, 32, 128, 32, 256, 224);
         return;
       }
     } else if (stage.m_bStartBanner1) {
-      if (m_nBannerCount++ < kBannerFrames) {
+      if (m_Run.m_nBannerCount++ < kBannerFrames) {
         DrawWordPicture(0, 0, 128, 32, 256, 224);
         return;
       }
     }
     if (stage.m_bStartBanner2) {
-      if (m_nBannerCount2++ < kBannerFrames) {
+      if (m_Run.m_nBannerCount2++ < kBannerFrames) {
         DrawWordPicture(160, 0, 80, 32, 280, 224);
         return;
       }
     }
   }
   SetHeroStartPattern(*this);
-  m_nBannerCount = 0;
+  m_Run.m_nBannerCount = 0;
   m_nStep = kGameStepPlay;
 }
 
@@ -344,14 +346,14 @@ void cGameScene::StepPauseMenu() {
         m_nSubStep = 0;
         return;
       case 1:
-        m_bKeyLatch = 1;
-        m_nStep = m_nSavedStep;
-        m_nSubStep = m_nSavedSubStep;
+        m_Run.m_bKeyLatch = 1;
+        m_nStep = m_Run.m_nSavedStep;
+        m_nSubStep = m_Run.m_nSavedSubStep;
         return;
       default:
-        m_bKeyLatch = 1;
+        m_Run.m_bKeyLatch = 1;
         RestoreStageStart(*this, true);
-        if (!SetStage(*this, 1, 0)) m_bSetupFailed = 1;
+        if (!SetStage(*this, 1, 0)) m_Run.m_bSetupFailed = 1;
         m_nSubStep = 0;
         m_nStep = kGameStepStartBanner;
         return;
@@ -359,9 +361,9 @@ void cGameScene::StepPauseMenu() {
   }
   if (input.m_wButtons & kButtonCancel) {
     PlayHost().RequestSe(2);
-    m_bKeyLatch = 1;
-    m_nStep = m_nSavedStep;
-    m_nSubStep = m_nSavedSubStep;
+    m_Run.m_bKeyLatch = 1;
+    m_nStep = m_Run.m_nSavedStep;
+    m_nSubStep = m_Run.m_nSavedSubStep;
     return;
   }
   DrawFrame(false, true, false, true);
@@ -385,7 +387,7 @@ void cGameScene::StepStageClear() {
     if (entryMode <= 1 && PlayHost().KeyDown(VK_F3)) RegisterRanking(*this);
   }
   if (m_nSubStep == 0) {
-    m_nBannerCount = 0;
+    m_Run.m_nBannerCount = 0;
     m_nSubStep = 1;
   } else if (m_nSubStep != 1) {
     return;
@@ -395,16 +397,16 @@ void cGameScene::StepStageClear() {
   input.ApplyKeyRepeat();
   auto leave = [&] {
     m_Manager.m_nNextScene = NextSceneAfterClear(*this);
-    m_nBannerCount = 0;
+    m_Run.m_nBannerCount = 0;
     m_nSubStep = 0;
     m_nStep = kGameStepFadeOut;
   };
   if (automatic) {
-    if (m_nBannerCount >= 200) {
+    if (m_Run.m_nBannerCount >= 200) {
       leave();
       return;
     }
-  } else if ((input.m_wButtons & kButtonDecide) && m_nBannerCount >= 200) {
+  } else if ((input.m_wButtons & kButtonDecide) && m_Run.m_nBannerCount >= 200) {
     if (m_bRankingDue && entryMode >= 2)
       RegisterRanking(*this);
     else
@@ -423,15 +425,15 @@ void cGameScene::StepStageClear() {
     DrawFrame(false, true, false, true);
   }
   if (stage.m_bClearBanner) {
-    const int32_t value = m_nBannerCount;
-    m_nBannerCount += 4;
+    const int32_t value = m_Run.m_nBannerCount;
+    m_Run.m_nBannerCount += 4;
     // Below 96 the banner comes in as bands of 4 dots shifted by 96 - value.
     (void)value;
     DrawWordPicture(0, 64, 128, 32, 256, 192);
   } else {
-    m_nBannerCount = 200;
+    m_Run.m_nBannerCount = 200;
   }
-  if (m_nBannerCount >= 200 && m_Manager.m_bRankingOn && !automatic) DrawResultPanel(*this, 336, 224);
+  if (m_Run.m_nBannerCount >= 200 && m_Manager.m_bRankingOn && !automatic) DrawResultPanel(*this, 336, 224);
 }
 
 void cGameScene::StepContinue() {
@@ -449,7 +451,7 @@ void cGameScene::StepContinue() {
   if (input.m_wButtons & kButtonDecide) {
     PlayHost().RequestSe(1);
     if (m_nCursorRow == 0) {
-      if (!SetStage(*this, 1, 0)) m_bSetupFailed = 1;
+      if (!SetStage(*this, 1, 0)) m_Run.m_bSetupFailed = 1;
       m_nStep = kGameStepStartBanner;
     } else {
       // The give-up flag: the world map puts the hero back on the cell it
@@ -531,7 +533,7 @@ bool cGameScene::GameWaitFrame(cInputState& input) {
     const bool before = (input.InputAt(1, 1) & kButtonDecide) != 0;
     if (now && !before) {
       host.RequestSe(m_GameWait.m_nKind == 1 ? 12 : 1);
-      m_bKeyLatch = 1;
+      m_Run.m_bKeyLatch = 1;
       ended = true;
     }
   } else if (--m_GameWait.m_nFrames < 0) {
@@ -545,7 +547,7 @@ bool cGameScene::GameWaitFrame(cInputState& input) {
 
 unsigned GameWaitLoop(void* argument) {
   auto* scene = static_cast<cGameScene*>(argument);
-  if (!scene || scene->m_bClosing) return 0;
+  if (!scene || scene->m_Run.m_bClosing) return 0;
   cPlayHost& host = PlayHost();
   cInputState input = Input0();
   input.ClearInputHistory();
@@ -565,7 +567,7 @@ unsigned GameWaitLoop(void* argument) {
       Sleep(1);
       continue;
     }
-    if (scene->m_bClosing) {
+    if (scene->m_Run.m_bClosing) {
       if (!closingNoted) {
         closingNoted = true;
         closingSince = host.Time();

@@ -4,7 +4,6 @@
 // game waits that hold the game thread while thPause draws, and the ranking
 // view on thRanking.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -12,7 +11,7 @@
 
 #include "core/thread.h"
 #include "flows/flow_scene.h"
-#include "play/scroll_axis.h"
+#include "play/stage_run.h"
 #include "scene/scene_base.h"
 
 class cGameManager;
@@ -105,52 +104,24 @@ class cGameScene : public cSceneBase, public cFlowScene {
   bool GameWaitFrame(cInputState& input);
 
   cGameManager& m_Manager;
+  // What set-up, the play step and the stage drawing work on; its step,
+  // sub-step and end code are the scene's own.
+  cStageRun m_Run{m_nStep, m_nSubStep, m_nEndCode};
 
-  int32_t m_nSavedStep = 0;
-  int32_t m_nSavedSubStep = 0;
-  cScrollAxis m_ScrollX;
-  cScrollAxis m_ScrollY;
-  std::vector<std::list<cCharaBase*>> m_CharaGroups;
   std::vector<std::list<cShot*>> m_ShotGroups;
   cGameWait m_GameWait;
-  std::atomic<int32_t> m_bClosing{0};
-  int32_t m_nPlayers = 1;
-  int32_t m_nSubStepIndex = 0;
-  int32_t m_nSubStepCount = 0;
-  std::vector<int32_t> m_CharaSubSteps;
-  int32_t m_nTimeLeft = 999;
-  int32_t m_bClockStopped = 1;
-  int32_t m_nElapsedFrames = 0;
-  int32_t m_nElapsedTime = 0;
-  int32_t m_nBannerCount = 0;
-  int32_t m_nBannerCount2 = 0;
-  uint32_t m_nSeed = 0;
-  std::atomic<int32_t> m_bKeyLatch{0};
-  int32_t m_bCheckDeaths = 0;
-  std::vector<int32_t> m_StageVars;
-  std::vector<uint8_t> m_GroupActive;
   int32_t m_nMeasuredFps = 0;
-  int32_t m_nNextCharaId = 0;
-  int32_t m_nNextItemId = 0;
-  int32_t m_nNextShotId = 0;
-  int32_t m_bOffscreenRemove[3] = {};
-  std::vector<int32_t> m_SummonedCells;
-  int32_t m_nFrame = 0;
-  int32_t m_nNextStage = 0;
   std::string m_strNextStage;
   int32_t m_bRankingDue = 0;
   std::vector<int32_t> m_RankPlaces;
   std::vector<int32_t> m_RankValues;
   std::string m_strEntryName;
   int32_t m_bRanked = 0;
-  int32_t m_bShowStatus = 0;
 
   // The menu cursor's row in the pause menu and the continue prompt.
   int32_t m_nCursorRow = 0;
   // Frames of the current fade (the fade speed's steps to black or back).
   int32_t m_nFadeLevel = 0;
-  // Set-up or picture loading failed: the scene stays inert until the close.
-  int32_t m_bSetupFailed = 0;
   // The button word of the previous frame, for the one-shot buttons of the menus.
   uint16_t m_wPrevButtons = 0;
 

@@ -64,18 +64,18 @@ bool BuildShotCells(cGameScene&) {
   return true;
 }
 
-bool LoadCharaExcPictures(cGameScene&) {
-  LoadSceneCharaExcPictures();
+bool LoadCharaExcPictures(cGameScene& scene) {
+  LoadSceneCharaExcPictures(scene);
   return true;
 }
 
-bool LoadSwordPictures(cGameScene&) {
-  LoadSceneSwordPictures();
+bool LoadSwordPictures(cGameScene& scene) {
+  LoadSceneSwordPictures(scene);
   return true;
 }
 
-bool LoadEffectPictures(cGameScene&) {
-  LoadSceneEffectPictures();
+bool LoadEffectPictures(cGameScene& scene) {
+  LoadSceneEffectPictures(scene);
   return true;
 }
 

@@ -8,7 +8,6 @@
 #include "play/block_map.h"
 #include "play/game_scene.h"
 #include "play/objects/player.h"
-#include "play/scene_run.h"
 #include "play/stage_run.h"
 #include "project/save_data.h"
 
@@ -114,48 +113,49 @@ void Chara(Fnv& f, const cCharaBase& c) {
 }  // namespace
 
 uint64_t PlayStateHash(const cGameScene& s) {
+  const cStageRun& run = s.m_Run;
   Fnv f;
   f.Value(s.m_nStep);
   f.Value(s.m_nSubStep);
-  f.Value(s.m_nSavedStep);
-  f.Value(s.m_nSavedSubStep);
+  f.Value(run.m_nSavedStep);
+  f.Value(run.m_nSavedSubStep);
   f.Value(s.m_nEndCode);
-  f.Axis(s.m_ScrollX);
-  f.Axis(s.m_ScrollY);
-  for (const auto& group : s.m_CharaGroups) f.Value(static_cast<uint64_t>(group.size()));
+  f.Axis(run.m_ScrollX);
+  f.Axis(run.m_ScrollY);
+  for (const auto& group : run.m_CharaGroups) f.Value(static_cast<uint64_t>(group.size()));
   for (const auto& group : s.m_ShotGroups) f.Value(static_cast<uint64_t>(group.size()));
   f.Value(s.m_GameWait.m_nKind);
   f.Value(s.m_GameWait.m_nKeyDelay);
   f.Value(s.m_GameWait.m_bWaitKey);
   f.Value(s.m_GameWait.m_nFrames);
   f.Value(s.m_bItemMessage);
-  f.Value(s.m_nSubStepIndex);
-  f.Value(s.m_nSubStepCount);
-  f.Values(s.m_CharaSubSteps);
-  f.Value(s.m_nTimeLeft);
-  f.Value(s.m_bClockStopped);
-  f.Value(s.m_nElapsedFrames);
-  f.Value(s.m_nElapsedTime);
-  f.Value(s.m_nBannerCount);
-  f.Value(s.m_nBannerCount2);
-  f.Value(s.m_nSeed);
-  f.Value(s.m_bKeyLatch.load());
-  f.Value(s.m_bCheckDeaths);
-  f.Values(s.m_StageVars);
-  f.Values(s.m_GroupActive);
-  f.Value(s.m_nNextCharaId);
-  f.Value(s.m_nNextItemId);
-  f.Value(s.m_nNextShotId);
-  for (int32_t v : s.m_bOffscreenRemove) f.Value(v);
-  f.Values(s.m_SummonedCells);
-  f.Value(s.m_nFrame);
-  f.Value(s.m_nNextStage);
+  f.Value(run.m_nSubStepIndex);
+  f.Value(run.m_nSubStepCount);
+  f.Values(run.m_CharaSubSteps);
+  f.Value(run.m_nTimeLeft);
+  f.Value(run.m_bClockStopped);
+  f.Value(run.m_nElapsedFrames);
+  f.Value(run.m_nElapsedTime);
+  f.Value(run.m_nBannerCount);
+  f.Value(run.m_nBannerCount2);
+  f.Value(run.m_nSeed);
+  f.Value(run.m_bKeyLatch.load());
+  f.Value(run.m_bCheckDeaths);
+  f.Values(run.m_StageVars);
+  f.Values(run.m_GroupActive);
+  f.Value(run.m_nNextCharaId);
+  f.Value(run.m_nNextItemId);
+  f.Value(run.m_nNextShotId);
+  for (int32_t v : run.m_bOffscreenRemove) f.Value(v);
+  f.Values(run.m_SummonedCells);
+  f.Value(run.m_nFrame);
+  f.Value(run.m_nNextStage);
   f.Text(s.m_strNextStage);
   f.Value(s.m_bRankingDue);
   f.Values(s.m_RankPlaces);
   f.Values(s.m_RankValues);
   f.Value(s.m_bRanked);
-  f.Value(s.m_bShowStatus);
+  f.Value(run.m_bShowStatus);
   f.Value(s.m_nCursorRow);
   f.Value(s.m_nFadeLevel);
   f.Value(RandomState());
@@ -176,7 +176,6 @@ uint64_t PlayStateHash(const cGameScene& s) {
     f.Value(hero.m_bJumpReady);
     f.Value(hero.m_nPassCount);
   }
-  const cStageRun& run = SceneRun();
   f.Value(run.m_bHeroDying);
   f.Value(static_cast<uint64_t>(run.m_Charas.size()));
   for (const cRunChara& c : run.m_Charas) {

@@ -13,10 +13,10 @@
 #include "project/command_data.h"
 
 void cGameScene::StepPlay() {
-  cStageRun& run = SceneRun();
-  LoadRunFromScene(*this, run);
-  const bool draw = StepPlayFrame(run);
-  StoreRunToScene(run, *this);
+  const bool draw = StepPlayFrame(m_Run);
+  // The step goes back to the banners only when a replay ran out and it set
+  // the stage up again: that set-up's music and frame rate go to the manager.
+  if (m_nStep == kGameStepStartBanner) GiveManagerValues(*this);
   // A frame that ended early (pause, death, clear) is not drawn.
   if (draw) DrawFrame(true, false, true, true);
 }

@@ -27,22 +27,17 @@ void ScenePostClose() { PlayHost().PostClose(); }
 void SceneEvent(const char* text) { PlayHost().Event(text); }
 bool SceneReplayHotkeys() { return g_pGameScene && CheckReplayHotkeys(*g_pGameScene); }
 
-// The play field follows whichever state the axes are read from.
-void PointFieldAt(cScrollAxis& x, cScrollAxis& y) {
-  g_PlayField.m_pScrollX = &x;
-  g_PlayField.m_pScrollY = &y;
-}
-
 // The hero's stand-in controls, for the passes in which no flow moved it.
 int32_t HeroControlsWhereNoFlowMoves(cPlayer& hero, bool deathOnly) {
   if (hero.m_bMoved || hero.m_bJumpHandled) return 0;
   return StepHeroControls(hero, deathOnly);
 }
 
-// The run's computer characters in list order.
+// The computer characters of the scene the flows act in, in list order.
 cCharaBase* SceneCharaAt(int32_t index) {
-  if (index < 0) return nullptr;
-  for (cRunChara& c : SceneRun().m_Charas)
+  auto* scene = dynamic_cast<cGameScene*>(&FlowScene());
+  if (index < 0 || !scene) return nullptr;
+  for (cRunChara& c : scene->m_Run.m_Charas)
     if (index-- == 0) return &c.m_Object;
   return nullptr;
 }
@@ -64,13 +59,7 @@ void InstallSceneFlows(cGameScene& scene) {
   g_HeroControls = cHeroControls{};
 }
 
-cStageRun& SceneRun() {
-  static cStageRun run;
-  return run;
-}
-
-void ReleaseSceneRun() {
-  cStageRun& run = SceneRun();
+void ReleaseSceneRun(cStageRun& run) {
   run.m_CharaGroups.assign(kObjectGroups, {});
   run.m_Charas.clear();
   run.m_Items.clear();
@@ -82,115 +71,49 @@ cStagePictureSets& ScenePictureSets() {
   return sets;
 }
 
-void LoadRunFromScene(const cGameScene& scene, cStageRun& run) {
-  run.m_nStep = scene.m_nStep;
-  run.m_nSubStep = scene.m_nSubStep;
-  run.m_nSavedStep = scene.m_nSavedStep;
-  run.m_nSavedSubStep = scene.m_nSavedSubStep;
+void InstallSceneRun(cGameScene& scene) {
+  cStageRunHooks& hooks = scene.m_Run.m_Hooks;
+  hooks.RequestBgm = &RequestBgm;
+  hooks.RequestSe = &RequestSceneSe;
+  hooks.KeyDown = &SceneKeyDown;
+  hooks.Time = &SceneTime;
+  hooks.PostClose = &ScenePostClose;
+  hooks.Event = &SceneEvent;
+  hooks.ReplayHotkeys = &SceneReplayHotkeys;
+  scene.m_Run.m_Pictures = ScenePictureSets();
+}
+
+void TakeManagerValues(cGameScene& scene) {
+  cStageRun& run = scene.m_Run;
   run.m_nTitleChoice = scene.m_Manager.m_nTitleChoice;
   run.m_nPlayMode = scene.m_Manager.m_nPlayMode;
   run.m_bFreeStage = PlayHost().FreeStage();
   run.m_bLaunchedByEditor = PlayHost().LaunchedByEditor();
   run.m_nManagerBgm = scene.m_Manager.m_nBgm;
   run.m_nManagerFps = scene.m_Manager.m_nFps;
-  run.m_bClosing = scene.m_bClosing.load();
-  run.m_nEndCode = scene.m_nEndCode;
-  run.m_ScrollX = scene.m_ScrollX;
-  run.m_ScrollY = scene.m_ScrollY;
-  run.m_nPlayers = scene.m_nPlayers;
-  run.m_nSubStepIndex = scene.m_nSubStepIndex;
-  run.m_nSubStepCount = scene.m_nSubStepCount;
-  run.m_CharaSubSteps = scene.m_CharaSubSteps;
-  run.m_nTimeLeft = scene.m_nTimeLeft;
-  run.m_bClockStopped = scene.m_bClockStopped;
-  run.m_nElapsedFrames = scene.m_nElapsedFrames;
-  run.m_nElapsedTime = scene.m_nElapsedTime;
-  run.m_nBannerCount = scene.m_nBannerCount;
-  run.m_nBannerCount2 = scene.m_nBannerCount2;
-  run.m_nSeed = scene.m_nSeed;
-  run.m_bKeyLatch = scene.m_bKeyLatch.load();
-  run.m_bCheckDeaths = scene.m_bCheckDeaths;
-  run.m_StageVars = scene.m_StageVars;
-  run.m_GroupActive = scene.m_GroupActive;
-  run.m_nNextCharaId = scene.m_nNextCharaId;
-  run.m_nNextItemId = scene.m_nNextItemId;
-  run.m_nNextShotId = scene.m_nNextShotId;
-  for (int i = 0; i < 3; ++i) run.m_bOffscreenRemove[i] = scene.m_bOffscreenRemove[i];
-  run.m_SummonedCells = scene.m_SummonedCells;
-  run.m_nFrame = scene.m_nFrame;
-  run.m_nNextStage = scene.m_nNextStage;
-  run.m_bShowStatus = scene.m_bShowStatus;
-  run.m_bSetupFailed = scene.m_bSetupFailed;
-  run.m_Hooks.RequestBgm = &RequestBgm;
-  run.m_Hooks.RequestSe = &RequestSceneSe;
-  run.m_Hooks.KeyDown = &SceneKeyDown;
-  run.m_Hooks.Time = &SceneTime;
-  run.m_Hooks.PostClose = &ScenePostClose;
-  run.m_Hooks.Event = &SceneEvent;
-  run.m_Hooks.ReplayHotkeys = &SceneReplayHotkeys;
-  run.m_Pictures = ScenePictureSets();
-  PointFieldAt(run.m_ScrollX, run.m_ScrollY);
 }
 
-void StoreRunToScene(cStageRun& run, cGameScene& scene) {
-  // Taken again every time, so a removal in the run leaves no stale entry.
-  scene.m_CharaGroups = run.m_CharaGroups;
-  scene.m_nStep = run.m_nStep;
-  scene.m_nSubStep = run.m_nSubStep;
-  scene.m_nSavedStep = run.m_nSavedStep;
-  scene.m_nSavedSubStep = run.m_nSavedSubStep;
-  scene.m_Manager.m_nBgm = run.m_nManagerBgm;
-  scene.m_Manager.m_nFps = run.m_nManagerFps;
-  scene.m_nEndCode = run.m_nEndCode;
-  scene.m_ScrollX = run.m_ScrollX;
-  scene.m_ScrollY = run.m_ScrollY;
-  scene.m_nPlayers = run.m_nPlayers;
-  scene.m_nSubStepIndex = run.m_nSubStepIndex;
-  scene.m_nSubStepCount = run.m_nSubStepCount;
-  scene.m_CharaSubSteps = run.m_CharaSubSteps;
-  scene.m_nTimeLeft = run.m_nTimeLeft;
-  scene.m_bClockStopped = run.m_bClockStopped;
-  scene.m_nElapsedFrames = run.m_nElapsedFrames;
-  scene.m_nElapsedTime = run.m_nElapsedTime;
-  scene.m_nBannerCount = run.m_nBannerCount;
-  scene.m_nBannerCount2 = run.m_nBannerCount2;
-  scene.m_nSeed = run.m_nSeed;
-  scene.m_bKeyLatch.store(run.m_bKeyLatch);
-  scene.m_bCheckDeaths = run.m_bCheckDeaths;
-  scene.m_StageVars = run.m_StageVars;
-  scene.m_GroupActive = run.m_GroupActive;
-  scene.m_nNextCharaId = run.m_nNextCharaId;
-  scene.m_nNextItemId = run.m_nNextItemId;
-  scene.m_nNextShotId = run.m_nNextShotId;
-  for (int i = 0; i < 3; ++i) scene.m_bOffscreenRemove[i] = run.m_bOffscreenRemove[i];
-  scene.m_SummonedCells = run.m_SummonedCells;
-  scene.m_nFrame = run.m_nFrame;
-  scene.m_nNextStage = run.m_nNextStage;
-  scene.m_bShowStatus = run.m_bShowStatus;
-  scene.m_bSetupFailed = run.m_bSetupFailed;
-  PointFieldAt(scene.m_ScrollX, scene.m_ScrollY);
+void GiveManagerValues(cGameScene& scene) {
+  scene.m_Manager.m_nBgm = scene.m_Run.m_nManagerBgm;
+  scene.m_Manager.m_nFps = scene.m_Run.m_nManagerFps;
 }
 
 bool SetSceneStage(cGameScene& scene, bool bRestart, bool bMusic) {
-  cStageRun& run = SceneRun();
-  LoadRunFromScene(scene, run);
+  TakeManagerValues(scene);
   // The flows act in this scene from the stage's first trigger on.
   InstallSceneFlows(scene);
-  const bool ok = SetStage(run, bRestart, bMusic);
+  const bool ok = SetStage(scene.m_Run, bRestart, bMusic);
   scene.m_nSubSteps = g_StageData.m_nSubSteps;
-  StoreRunToScene(run, scene);
+  GiveManagerValues(scene);
   scene.m_ShotGroups.assign(kObjectGroups, {});
   return ok;
 }
 
 void DrawSceneStage(cGameScene& scene, bool bPlaying, bool bFrozen, bool bCountTime, bool bHints) {
-  cStageRun& run = SceneRun();
-  LoadRunFromScene(scene, run);
-  DrawFrame(run, bPlaying, bFrozen, bCountTime, bHints);
-  StoreRunToScene(run, scene);
+  DrawFrame(scene.m_Run, bPlaying, bFrozen, bCountTime, bHints);
 }
 
 void BuildSceneShotCells() { BuildShotCells(); }
-void LoadSceneCharaExcPictures() { LoadCharaExcPictures(ScenePictureSets()); }
-void LoadSceneSwordPictures() { LoadSwordPictures(ScenePictureSets()); }
-void LoadSceneEffectPictures() { LoadEffectPictures(ScenePictureSets()); }
+void LoadSceneCharaExcPictures(cGameScene& scene) { LoadCharaExcPictures(scene.m_Run.m_Pictures); }
+void LoadSceneSwordPictures(cGameScene& scene) { LoadSwordPictures(scene.m_Run.m_Pictures); }
+void LoadSceneEffectPictures(cGameScene& scene) { LoadEffectPictures(scene.m_Run.m_Pictures); }

@@ -1,7 +1,8 @@
-// The state one run of a stage works on: the members of the game-play scene
-// that set-up, the play step and the stage drawing read and write, gathered
-// so that they can run (and be tested) before the scene class holds them.
+// The state one run of a stage works on: what set-up, the play step and the
+// stage drawing read and write. The game-play scene owns one; tests build
+// their own and run set-up, the step and the drawing on it without a scene.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -114,11 +115,28 @@ struct cStagePictureSets {
 };
 
 struct cStageRun {
-  // Scene protocol and play mode (the scene manager's where the scene has none).
-  int32_t m_nStep = 2;
-  int32_t m_nSubStep = 0;
+  // A run of its own: it keeps its step, sub-step and end code itself.
+  cStageRun() : m_nStep(m_nOwnStep), m_nSubStep(m_nOwnSubStep), m_nEndCode(m_nOwnEndCode) {}
+  // The scene's run: the step and sub-step of its step machine and the end
+  // code the flows set are the scene's own, not copies.
+  cStageRun(int32_t& step, int32_t& subStep, int32_t& endCode)
+      : m_nStep(step), m_nSubStep(subStep), m_nEndCode(endCode) {}
+  // One record: a copy would share the step of its source.
+  cStageRun(const cStageRun&) = delete;
+  cStageRun& operator=(const cStageRun&) = delete;
+
+ private:
+  int32_t m_nOwnStep = 2;
+  int32_t m_nOwnSubStep = 0;
+  int32_t m_nOwnEndCode = 0;
+
+ public:
+  int32_t& m_nStep;
+  int32_t& m_nSubStep;
   int32_t m_nSavedStep = 0;
   int32_t m_nSavedSubStep = 0;
+  // The scene manager's and the play host's values, taken before each set-up;
+  // the music and the frame rate the set-up leaves go back to the manager.
   int32_t m_nTitleChoice = 0;  // 4: a replay is played back
   int32_t m_nPlayMode = 0;
   int32_t m_bFreeStage = 0;
@@ -126,8 +144,9 @@ struct cStageRun {
   int32_t m_nManagerBgm = 0;  // the scene manager's last requested music
   int32_t m_nManagerFps = 60;
 
-  int32_t m_bClosing = 0;
-  int32_t m_nEndCode = 0;
+  // Set by the main thread when the window closes.
+  std::atomic<int32_t> m_bClosing{0};
+  int32_t& m_nEndCode;
   cScrollAxis m_ScrollX;
   cScrollAxis m_ScrollY;
   cScreenColor m_ScreenColor;
@@ -142,7 +161,8 @@ struct cStageRun {
   int32_t m_nBannerCount = 0;
   int32_t m_nBannerCount2 = 0;
   uint32_t m_nSeed = 0;
-  int32_t m_bKeyLatch = 0;
+  // Also set on thPause, when a game wait ends on a key.
+  std::atomic<int32_t> m_bKeyLatch{0};
   int32_t m_bCheckDeaths = 0;
   std::vector<int32_t> m_StageVars;
   std::vector<uint8_t> m_GroupActive;

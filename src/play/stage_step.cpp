@@ -60,7 +60,9 @@ bool ReadInput(cStageRun& run) {
     }
     if (hero->m_bDropButtons) in.m_wButtons = 0;
   }
-  TakeLiveInput(run.m_bKeyLatch, g_SystemData.m_bReplayRecording != 0);
+  int32_t latch = run.m_bKeyLatch;
+  TakeLiveInput(latch, g_SystemData.m_bReplayRecording != 0);
+  run.m_bKeyLatch = latch;
   return true;
 }
 

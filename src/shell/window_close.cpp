@@ -23,7 +23,7 @@ std::atomic<bool> g_bHeldByRequest{false};
 bool AskGameSceneToClose() {
   cGameScene* scene = g_pGameScene;
   if (!scene) return false;
-  scene->m_bClosing = 1;
+  scene->m_Run.m_bClosing = 1;
   return true;
 }
 

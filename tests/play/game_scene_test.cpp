@@ -135,13 +135,13 @@ TEST_F(GameSceneTest, GameWaitKeyDelayOnlyForMessagesWaitingForAKey) {
 
 TEST_F(GameSceneTest, ThirtyFrameWaitDrawsThirtyFramesAndHoldsPlay) {
   Start(kGameStepPlay);
-  RunUntil([&] { return scene_->m_nFrame == 5; });
+  RunUntil([&] { return scene_->m_Run.m_nFrame == 5; });
   const int before = host_.presents;
   scene_->m_GameWait.Set(0, 0, 30, 0);
   scene_->RunGameWait(false);
   EXPECT_EQ(host_.presents - before, 30);
-  EXPECT_EQ(scene_->m_nFrame, 5);
-  EXPECT_EQ(scene_->m_nElapsedFrames, 5);
+  EXPECT_EQ(scene_->m_Run.m_nFrame, 5);
+  EXPECT_EQ(scene_->m_Run.m_nElapsedFrames, 5);
   // The wait polls its own copy: the game's record is left as it was.
   EXPECT_EQ(g_InputRecords[0].m_wButtons, 0);
 }
@@ -152,7 +152,7 @@ TEST_F(GameSceneTest, MessageWaitIgnoresTheKeyForTenFramesThenEndsOnANewPress) {
   scene_->m_GameWait.Set(1, 1, 0, 0);
   scene_->RunGameWait(false);
   EXPECT_EQ(host_.presents, 15);
-  EXPECT_EQ(scene_->m_bKeyLatch, 1);
+  EXPECT_EQ(scene_->m_Run.m_bKeyLatch, 1);
   ASSERT_FALSE(host_.sounds.empty());
   EXPECT_EQ(host_.sounds.back(), 12);
 
@@ -167,7 +167,7 @@ TEST_F(GameSceneTest, MessageWaitIgnoresTheKeyForTenFramesThenEndsOnANewPress) {
 }
 
 TEST_F(GameSceneTest, ClosingEndsAWaitBeforeItStarts) {
-  scene_->m_bClosing = 1;
+  scene_->m_Run.m_bClosing = 1;
   EXPECT_EQ(GameWaitLoop(scene_.get()), 0u);
   EXPECT_EQ(host_.presents, 0);
 }
@@ -184,7 +184,7 @@ TEST_F(GameSceneTest, StartBannersLastSeventyNineFramesEach) {
     g_StageDataCopy.m_bStartBanner2 = c.banner2;
     manager_.m_nTitleChoice = c.titleChoice;
     host_.freeStage = host_.launchedByEditor = c.editorFree;
-    scene_->m_nBannerCount = scene_->m_nBannerCount2 = 0;
+    scene_->m_Run.m_nBannerCount = scene_->m_Run.m_nBannerCount2 = 0;
     Start(kGameStepStartBanner);
     // The step that ends the banners is one more frame.
     EXPECT_EQ(RunUntil([&] { return scene_->m_nStep == kGameStepPlay; }), c.frames + 1)
@@ -194,12 +194,12 @@ TEST_F(GameSceneTest, StartBannersLastSeventyNineFramesEach) {
 
 TEST_F(GameSceneTest, PauseMenuContinueLatchesTheButtons) {
   Start(kGameStepPlay);
-  RunUntil([&] { return scene_->m_nFrame == 3; });
+  RunUntil([&] { return scene_->m_Run.m_nFrame == 3; });
   host_.space = true;
   RunUntil([&] { return scene_->m_nStep == kGameStepPauseMenu; });
   host_.space = false;
   EXPECT_EQ(host_.sounds, std::vector<int32_t>{4});
-  EXPECT_EQ(scene_->m_nSavedStep, kGameStepPlay);
+  EXPECT_EQ(scene_->m_Run.m_nSavedStep, kGameStepPlay);
   RunUntil([&] { return scene_->m_nSubStep == 1; });
   EXPECT_EQ(scene_->m_nCursorRow, 1);
 
@@ -207,9 +207,9 @@ TEST_F(GameSceneTest, PauseMenuContinueLatchesTheButtons) {
   const int pressedAt = host_.presents;
   host_.buttonsAt = [&](int present) { return uint16_t(present < pressedAt + 5 ? 1 : 0); };
   RunUntil([&] { return scene_->m_nStep == kGameStepPlay; });
-  EXPECT_EQ(scene_->m_bKeyLatch, 1);
-  EXPECT_EQ(scene_->m_nFrame, 3);
-  RunUntil([&] { return scene_->m_bKeyLatch == 0; });
+  EXPECT_EQ(scene_->m_Run.m_bKeyLatch, 1);
+  EXPECT_EQ(scene_->m_Run.m_nFrame, 3);
+  RunUntil([&] { return scene_->m_Run.m_bKeyLatch == 0; });
   EXPECT_EQ(host_.presents, pressedAt + 5 + 1);
 }
 
@@ -232,8 +232,8 @@ TEST_F(GameSceneTest, PauseMenuRowsAndCancel) {
     host_.freeStage = c.freeStage;
     host_.closes = 0;
     host_.buttonsAt = nullptr;
-    scene_->m_nSavedStep = kGameStepPlay;
-    scene_->m_nSavedSubStep = 0;
+    scene_->m_Run.m_nSavedStep = kGameStepPlay;
+    scene_->m_Run.m_nSavedSubStep = 0;
     Start(kGameStepPauseMenu);
     RunUntil([&] { return scene_->m_nSubStep == 1; });
     scene_->m_nCursorRow = c.row;
@@ -331,7 +331,7 @@ TEST_F(GameSceneTest, FailedEntryClosesOnceAndStepsNothing) {
   EXPECT_EQ(host_.closes, 1);
   // The fade-in (which would end at once at fade speed 0) never ran.
   EXPECT_EQ(scene_->m_nStep, kGameStepFadeIn);
-  EXPECT_EQ(scene_->m_bSetupFailed, 1);
+  EXPECT_EQ(scene_->m_Run.m_bSetupFailed, 1);
 }
 
 TEST_F(GameSceneTest, EqualRunsHashEqual) {
@@ -431,11 +431,11 @@ TEST_F(GameSceneTest, TheSceneIsTheFlowsSceneWhileItPlays) {
   EXPECT_EQ(&FlowScene(), static_cast<cFlowScene*>(scene_.get()));
   EXPECT_EQ(scene_->m_nSubSteps, g_StageData.m_nSubSteps);
   // Both are in group 0 of the scene, the hero first.
-  ASSERT_EQ(scene_->m_CharaGroups[0].size(), 2u);
-  EXPECT_EQ(scene_->m_CharaGroups[0].front(), &g_Players[0]);
+  ASSERT_EQ(scene_->m_Run.m_CharaGroups[0].size(), 2u);
+  EXPECT_EQ(scene_->m_Run.m_CharaGroups[0].front(), &g_Players[0]);
   // The hero's always-flow starts in play and its command's start is an event.
   Start(kGameStepPlay);
-  RunUntil([&] { return scene_->m_nFrame == 2; });
+  RunUntil([&] { return scene_->m_Run.m_nFrame == 2; });
   EXPECT_EQ(g_Players[0].m_Flows[0].m_bRunning, 1);
   EXPECT_NE(std::find(host_.events.begin(), host_.events.end(), "command chara 0 flow 0 command 0 kind 1"),
             host_.events.end());

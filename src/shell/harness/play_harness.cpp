@@ -162,8 +162,8 @@ std::string HeroFields(const cGameScene& scene) {
   const cPlayer& p = g_Players.front();
   char text[200];
   std::snprintf(text, sizeof text, " hero=%.2f,%.2f v=%.3f,%.3f fall=%d dead=%d time=%d view=%.2f,%.2f",
-                p.m_dX, p.m_dY, p.m_dVX, p.m_dVY, p.m_bFalling, p.m_bDead, scene.m_nTimeLeft,
-                scene.m_ScrollX.m_dPosition, scene.m_ScrollY.m_dPosition);
+                p.m_dX, p.m_dY, p.m_dVX, p.m_dVY, p.m_bFalling, p.m_bDead, scene.m_Run.m_nTimeLeft,
+                scene.m_Run.m_ScrollX.m_dPosition, scene.m_Run.m_ScrollY.m_dPosition);
   return text;
 }
 
@@ -280,9 +280,9 @@ int main(int argc, char** argv) {
         if (!g_InputRecords.empty()) playHost.PollInput(g_InputRecords[0]);
         scene.Frame();
         std::fprintf(trace, "F %" PRIu64 " step=%d sub=%d play=%d latch=%d h=%016" PRIx64 "%s\n",
-                     playHost.presented(), scene.m_nStep, scene.m_nSubStep, scene.m_nFrame,
-                     scene.m_bKeyLatch.load(), PlayStateHash(scene), HeroFields(scene).c_str());
-        if (!waited && o.waitAt >= 0 && scene.m_nStep == kGameStepPlay && scene.m_nFrame == o.waitAt) {
+                     playHost.presented(), scene.m_nStep, scene.m_nSubStep, scene.m_Run.m_nFrame,
+                     scene.m_Run.m_bKeyLatch.load(), PlayStateHash(scene), HeroFields(scene).c_str());
+        if (!waited && o.waitAt >= 0 && scene.m_nStep == kGameStepPlay && scene.m_Run.m_nFrame == o.waitAt) {
           waited = true;
           scene.m_GameWait.Set(0, 0, o.waitFrames, 0);
           scene.RunGameWait(false);
