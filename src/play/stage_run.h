@@ -174,7 +174,8 @@ struct cStageRun {
   int32_t m_nFrame = 0;
   int32_t m_nNextStage = 0;
   int32_t m_bShowStatus = 0;
-  // Set when a set-up could not finish: the run does nothing until the close.
+  // Set when a set-up or the scene's picture loading could not finish: the
+  // run does nothing until the close.
   int32_t m_bSetupFailed = 0;
   // The frame's drawing runs its advance only (a harness that needs no pixels).
   int32_t m_bRenderOff = 0;

@@ -15,6 +15,8 @@
 #include "play/objects/player.h"
 #include "play/play_host.h"
 #include "play/play_pending.h"
+#include "play/scene_run.h"
+#include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
@@ -322,6 +324,37 @@ TEST_F(GameSceneTest, StageFrameRateBecomesTheManagersAndNeverZero) {
     ASSERT_TRUE(SetStage(*scene_, 1, 0));
     EXPECT_EQ(manager_.m_nFps, c.used) << c.stored;
   }
+}
+
+// A replay that runs out sets the stage up again from within the play step:
+// that set-up's frame rate and music number reach the manager as well.
+TEST_F(GameSceneTest, AReplayRunningOutInPlayHandsItsSetUpToTheManager) {
+  g_Replay.Clear();  // nothing recorded: the first play frame ends the replay
+  manager_.m_nTitleChoice = 4;
+  ASSERT_TRUE(SetStage(*scene_, 0, 1));
+  g_StageDataCopy.m_nFps = 30;
+  manager_.m_nFps = 60;
+  manager_.m_nBgm = 5;
+  Start(kGameStepPlay);
+  scene_->Frame();
+  EXPECT_EQ(scene_->m_nStep, kGameStepStartBanner);
+  EXPECT_EQ(scene_->m_Run.m_nFrame, 0);
+  EXPECT_EQ(manager_.m_nFps, 30);
+  EXPECT_EQ(manager_.m_nBgm, 0);
+}
+
+// The shown pictures and message windows live in lists the shell registers
+// before it builds the scene; every set-up empties them.
+TEST_F(GameSceneTest, SetUpEmptiesThePictureListsRegisteredForTheScene) {
+  cPictureList pictures(2), messages(1);
+  ScenePictureSets().m_pPictureEntries = &pictures;
+  ScenePictureSets().m_pMsgEntries = &messages;
+  scene_ = std::make_unique<cGameScene>(manager_);
+  EXPECT_TRUE(SetStage(*scene_, 0, 1));
+  EXPECT_TRUE(pictures.empty());
+  EXPECT_TRUE(messages.empty());
+  scene_.reset();
+  ScenePictureSets() = cStagePictureSets{};
 }
 
 TEST_F(GameSceneTest, FailedEntryClosesOnceAndStepsNothing) {
