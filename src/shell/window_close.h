@@ -11,7 +11,7 @@ enum class eCloseOutcome {
   kAlready,   // a close queued behind the one that ended everything
 };
 
-// Asks the game scene to close (its m_bClosing); false when there is no
+// Asks the game scene to close (its run's m_bClosing); false when there is no
 // game scene to ask. Tests put in their own; null: the game-play scene.
 using GameSceneCloseHook = bool (*)();
 void SetGameSceneCloseHook(GameSceneCloseHook hook);
