@@ -5,7 +5,6 @@
 #include "play/game_scene.h"
 #include "play/objects/chara_hooks.h"
 #include "play/objects/hero_controls.h"
-#include "play/play_field.h"
 #include "play/play_host.h"
 #include "play/play_pending.h"
 #include "play/stage_run.h"
