@@ -29,13 +29,18 @@ void MakePictures() {
   DDSetTransmit(255, 0, 255);
   for (int i = 1; i < 256; ++i) g_Palette[i] = {BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
   auto blank = [](int slot, int w, int h) { DDCreateSurface(&g_Surfaces[slot], w, h, 1, 0, 0, 0, 0); };
-  blank(kSlotBlock, 480, 480);
-  for (int a = 0; a < 225; ++a) {
-    DDFillRect(&g_Surfaces[kSlotBlock], a / 15 * 32, a % 15 * 32, 32, 32, DWORD(20 + a % 200));
-    DDFillRect(&g_Surfaces[kSlotBlock], a / 15 * 32 + 10, a % 15 * 32 + 10, 6, 6, 0);
+  // Blocks and marks are drawn from either picture of their pair by back end.
+  for (int slot : {kSlotBlock, kSlotBlockCopy}) {
+    blank(slot, 480, 480);
+    for (int a = 0; a < 225; ++a) {
+      DDFillRect(&g_Surfaces[slot], a / 15 * 32, a % 15 * 32, 32, 32, DWORD(20 + a % 200));
+      DDFillRect(&g_Surfaces[slot], a / 15 * 32 + 10, a % 15 * 32 + 10, 6, 6, 0);
+    }
   }
-  blank(kSlotMark, 480, 480);
-  DDFillRect(&g_Surfaces[kSlotMark], 0, 32, 32, 4, 200);
+  for (int slot : {kSlotMark, kSlotMarkCopy}) {
+    blank(slot, 480, 480);
+    DDFillRect(&g_Surfaces[slot], 0, 32, 32, 4, 200);
+  }
   blank(kSlotStatusWindow, 640, 20);
   DDFillRect(&g_Surfaces[kSlotStatusWindow], 0, 0, 640, 20, 30);
   blank(kSlotAccessory, 256, 192);

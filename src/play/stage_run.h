@@ -11,6 +11,7 @@
 #include "play/objects/chara_base.h"
 #include "play/objects/game_object.h"
 #include "play/objects/player.h"
+#include "play/picture_slots.h"
 #include "play/scroll_axis.h"
 #include "project/block_data.h"
 #include "project/save_data.h"
@@ -20,26 +21,6 @@ constexpr int32_t kRunStageVarCount = 255;
 constexpr int32_t kActivationGroups = 60;
 constexpr int32_t kNoTimeLimit = 999;
 constexpr int32_t kElapsedTimeCap = 599999;
-// The picture table has eight background slots (55..62); later layers of a
-// stage are neither scrolled nor drawn.
-constexpr int32_t kBackgroundSlots = 8;
-constexpr int32_t kFirstBackgroundSlot = 55;
-
-// Picture slots the stage drawing uses.
-enum : int32_t {
-  kSlotBlock = 2,
-  kSlotShot = 20,
-  kSlotShotMirror = 21,
-  kSlotMark = 43,
-  kSlotStatusWindow = 46,
-  kSlotAccessory = 49,
-  kSlotWord = 51,
-  kSlotShotCells = 63,
-  kSlotShotCellsMirror = 64,
-  kSlotSpotMask = 65,
-  kSlotSpotStencil = 66,
-  kSlotColourSheet = 67,
-};
 
 // A screen-colour change of the colour command.
 struct cScreenColor {

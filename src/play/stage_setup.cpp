@@ -59,11 +59,18 @@ void SeedRun(cStageRun& run) {
 }
 
 // The hero on its placement cell: its class sets it up at the cell's centre,
-// then the block position and the definition's spawn offsets for copy 0.
-void InitHero(cPlayer& hero, int32_t id, const cCharaData& def) {
+// then the block position and the definition's spawn offsets for copy 0. A
+// restart point moves the definition itself, so later runs of the loaded
+// stage start there too.
+void InitHero(cPlayer& hero, int32_t id, cCharaData& def, const cSaveData& save) {
+  if (save.m_bRestartPoint) def.m_nFacing = save.m_nRestartFacing == 0 ? 1 : 0;  // the definition's 1 is left
   const double cx = (def.m_nCellX + kMapMarginCells) * kCellDots + kCellDots / 2;
   const double cy = (def.m_nCellY + kMapMarginCells) * kCellDots + kCellDots / 2;
   hero.Init(id, def, cx, cy, 0);
+  if (save.m_bRestartPoint) {
+    def.m_nCellX = static_cast<int16_t>(save.m_nRestartX);
+    def.m_nCellY = static_cast<int16_t>(save.m_nRestartY);
+  }
   hero.SetBlockPosition(def.m_nCellX, def.m_nCellY);
   const double dx = def.SpawnOffsetX(0, def.m_nFacing);
   const double dy = def.SpawnOffsetY(0, def.m_nFacing);
@@ -250,8 +257,7 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
   DebugLogLine("A");
   if (!stage.m_CharaPlacements.empty()) {
     cCharaData& def = CheckedAt(stage.m_CharaPlacements, hero);
-    // The restart point comes with the stage results.
-    InitHero(g_Players[0], run.m_nNextCharaId++, def);
+    InitHero(g_Players[0], run.m_nNextCharaId++, def, g_SaveData);
     run.m_bHeroPlaced = 1;
     run.m_HeroHp = {def.m_nHitPoints, def.m_nHitPoints};
     run.m_HeroSp = {def.m_nSkillPoints, def.m_nSkillPoints};
@@ -333,24 +339,21 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
 
   if (g_ColorDepth.nBits == 8 && lpDDCon) {
     for (int i = 0; i < 256; ++i) g_PaletteSaved[i] = g_Palette[i];
-    if (lpDDPalette) {
-      soft::dd::PaletteEntry entries[256];
-      for (int i = 0; i < 256; ++i)
-        entries[i] = {g_PaletteSaved[i].peRed, g_PaletteSaved[i].peGreen, g_PaletteSaved[i].peBlue,
-                      g_PaletteSaved[i].peFlags};
-      lpDDPalette->SetEntries(0, 0, 256, entries);
-    }
+    DDSetPaletteEntries(0, 256, g_PaletteSaved);
   }
 
   // The presentation paces frames by this rate and divides by it: a stage
   // stored with none runs at 60.
   run.m_nManagerFps = stage.m_nFps > 0 ? stage.m_nFps : 60;
 
-  // Stage-start trigger 18: the hero, then the characters that have appeared.
-  RefreshActivity(run);
+  // Stage-start trigger 18: the hero, then every character (projects made
+  // before the activity refresh came first), or, after a refresh, the
+  // characters that have appeared.
+  const bool allCharas = g_SystemData.m_bCompat697 != 0;
+  if (!allCharas) RefreshActivity(run);
   if (!stage.m_CharaPlacements.empty()) g_Players[0].TriggerFlows(kTriggerStageStart);
   for (cRunChara& c : run.m_Charas)
-    if (c.m_Object.m_bAppeared) c.m_Object.TriggerFlows(kTriggerStageStart);
+    if (allCharas || c.m_Object.m_bAppeared) c.m_Object.TriggerFlows(kTriggerStageStart);
   for (auto it = run.m_Charas.begin(); it != run.m_Charas.end();) {
     it->m_nHitPoints = it->m_Object.m_nHp;
     it->m_bRemoved = it->m_Object.m_bRemoved;

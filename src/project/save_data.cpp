@@ -235,6 +235,7 @@ void cSaveData::ResetProgress() {
   m_nUnlockedChallenges = 1;
   m_nStorySlot = -1;
   m_strRankingName = "aaa";
+  m_bRestartPoint = 0;
 }
 
 void cSaveData::Load(cDataFile* file) {

@@ -261,6 +261,12 @@ class cSaveData : public cDataRecord {
   std::vector<int32_t> m_KeptVariables;
   int32_t m_nKeptLives = 0;
   int32_t m_nKeptTotal = 0;
+  // Where the hero of the next stage starts instead of its placement (set
+  // by a stage clear that names a start cell), never stored.
+  int32_t m_bRestartPoint = 0;
+  int32_t m_nRestartX = 0;  // cells of the stage
+  int32_t m_nRestartY = 0;
+  int32_t m_nRestartFacing = 0;  // 0 left, 1 right
 };
 
 extern cSaveData g_SaveData;

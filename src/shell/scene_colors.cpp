@@ -22,15 +22,6 @@ namespace {
 
 bool EightBitDirectDraw() { return !lpDTCon && lpDDCon && g_ColorDepth.nBits == 8; }
 
-void SetDDPaletteEntries(int first, int count, const DDPALENTRY* entries) {
-  if (!lpDDPalette) return;
-  soft::dd::PaletteEntry buffer[256];
-  for (int i = 0; i < count && i < 256; ++i) {
-    buffer[i] = {entries[i].peRed, entries[i].peGreen, entries[i].peBlue, entries[i].peFlags};
-  }
-  lpDDPalette->SetEntries(0, DWORD(first), DWORD(count), buffer);
-}
-
 uint32_t Argb(int r, int g, int b) {
   return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
@@ -78,7 +69,7 @@ bool LoadStagePalette(int n) {
   ApplyPaletteVariant(g_Palette, n);
   std::memcpy(g_PaletteSaved, g_Palette, sizeof g_PaletteSaved);
   // Entry 255 stays as the device has it.
-  SetDDPaletteEntries(0, 255, g_PaletteSaved);
+  DDSetPaletteEntries(0, 255, g_PaletteSaved);
   return true;
 }
 
@@ -134,5 +125,5 @@ void AnimateColors() {
     for (int i = 0; i < 3; ++i) g_PaletteSaved[group + i] = g_PaletteSaved[group + i + 1];
     g_PaletteSaved[group + 3] = first;
   }
-  SetDDPaletteEntries(208, 32, &g_PaletteSaved[208]);
+  DDSetPaletteEntries(208, 32, &g_PaletteSaved[208]);
 }

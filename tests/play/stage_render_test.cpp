@@ -40,8 +40,10 @@ class StageRenderTest : public gfxtest::GfxTest, public ::testing::WithParamInte
     ASSERT_TRUE(DDLoadPaletteFromFile(g_Palette, g_PictureTable, GetParam().windowed));
     ASSERT_TRUE(DDSetTransmitFromFile(g_PictureTable));
     SetBackgroundPictureEntries(g_StageData, g_PictureTable);
-    const int slots[] = {2, 20, 21, 43, 46, 49, 51, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64};
+    const int slots[] = {2,  3,  4,  5,  20, 21, 22, 23, 43, 44, 46, 49,
+                         51, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64};
     ASSERT_TRUE(LoadSurfaceSet(g_Surfaces, slots, static_cast<int>(std::size(slots))));
+    LinkDerivedSurfaces();
     BuildShotCells();
   }
   void TearDown() override {
@@ -119,6 +121,39 @@ TEST_P(StageRenderTest, TheFirstFrameShowsBothBackgroundsAndTheMarkedBlocks) {
   // Ground blocks cover the bottom rows.
   EXPECT_EQ(Px(100, 13 * 32 + 16), Px(132, 13 * 32 + 16));
   EXPECT_NE(Px(100, 13 * 32 + 16), sky);
+  // Without the blocks the ground rows show the backgrounds instead.
+  const uint32_t ground = Px(100, 13 * 32 + 16);
+  g_StageData.m_BlockPlacements.clear();
+  DrawFirstFrame(false);
+  EXPECT_NE(Px(100, 13 * 32 + 16), ground) << "the blocks were not drawn";
+}
+
+TEST_P(StageRenderTest, ABlockDrawsTheChipOfItsPictureKind) {
+  ASSERT_TRUE(SetStage(run, false, false));
+  run.m_bShowStatus = 0;
+  const int X = static_cast<int>(run.m_ScrollX.m_dPosition), Y = static_cast<int>(run.m_ScrollY.m_dPosition);
+  const int col = (X + 300) >> 5, row = (Y + 300) >> 5;
+  cBlockData& b = g_BlockMap.At(col + (row << g_BlockMap.m_nShift)).m_Block;
+  b.m_nPictureKind = 1;  // frame 1 of the hero's row (1) of the first character picture
+  b.m_nPictureIndex = 1;
+  b.m_nPictureFrame = 1;
+  b.m_nOverlayDisplay = 0;
+  b.m_bHidden = 0;
+  b.m_bFrontLayer = 0;
+  DrawFrame(run, true, false, true, false);
+  DDSURFACEDATA* sheet = &g_Surfaces[4];
+  const uint32_t clear = ArgbAt(sheet, 0, 0);
+  const int x = col * 32 - X, y = row * 32 - Y;
+  int opaque = 0, same = 0;
+  for (int dy = 0; dy < 32; ++dy)
+    for (int dx = 0; dx < 32; ++dx) {
+      const uint32_t src = ArgbAt(sheet, 32 + dx, 32 + dy);
+      if (src == clear) continue;
+      ++opaque;
+      same += Px(x + dx, y + dy) == src;
+    }
+  EXPECT_GT(opaque, 0);
+  EXPECT_EQ(same, opaque) << "the cell does not show the character chip";
 }
 
 TEST_P(StageRenderTest, AStageWithoutShownBackgroundsIsColourSixteen) {

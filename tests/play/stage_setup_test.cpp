@@ -307,3 +307,42 @@ TEST_F(StageRunTest, ScoresAndTheSnapshotAtEveryRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StageRunTest, ARestartPointMovesTheHerosPlacementForGood) {
+  // Where a hero placed on (20, 5) facing left starts.
+  g_StageData.m_CharaPlacements[0].m_nCellX = 20;
+  g_StageData.m_CharaPlacements[0].m_nCellY = 5;
+  g_StageData.m_CharaPlacements[0].m_nFacing = 1;
+  ASSERT_TRUE(SetStage(run, false, false));
+  const double x = g_Players[0].m_dX, y = g_Players[0].m_dY;
+  BuildStage(40, 15);
+
+  g_SaveData.m_bRestartPoint = 1;
+  g_SaveData.m_nRestartX = 20;
+  g_SaveData.m_nRestartY = 5;
+  g_SaveData.m_nRestartFacing = 0;  // left
+  ASSERT_TRUE(SetStage(run, false, false));
+  const cCharaData& def = g_StageData.m_CharaPlacements[0];
+  EXPECT_EQ(def.m_nCellX, 20);
+  EXPECT_EQ(def.m_nCellY, 5);
+  EXPECT_EQ(def.m_nFacing, 1);  // a definition's 1 is left
+  EXPECT_DOUBLE_EQ(g_Players[0].m_dX, x) << "not on the restart cell";
+  EXPECT_DOUBLE_EQ(g_Players[0].m_dY, y);
+  EXPECT_FALSE(g_Players[0].m_bFacingRight);
+  // A later run of the same loaded stage starts there without the point.
+  g_SaveData.m_bRestartPoint = 0;
+  ASSERT_TRUE(SetStage(run, true, false));
+  EXPECT_DOUBLE_EQ(g_Players[0].m_dX, x);
+  g_SaveData.m_bRestartPoint = 1;
+  g_SaveData.m_nRestartFacing = 1;
+  ASSERT_TRUE(SetStage(run, true, false));
+  EXPECT_EQ(g_StageData.m_CharaPlacements[0].m_nFacing, 0);
+  EXPECT_TRUE(g_Players[0].m_bFacingRight);
+  // A new game has none.
+  g_SaveData.ResetProgress();
+  EXPECT_EQ(g_SaveData.m_bRestartPoint, 0);
+}
+
+}  // namespace

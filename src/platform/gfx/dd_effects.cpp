@@ -6,6 +6,7 @@
 
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
+#include "platform/gfx/dd_palette.h"
 #include "platform/gfx/dd_unpal.h"
 
 using namespace soft;
@@ -68,12 +69,7 @@ void DrawFadeDirectDraw(double angle, DDPALENTRY* out, int first, int last, int 
   int bits = g_ColorDepth.nBits;
   if (bits == 8) {
     BlendPalette(out, first, last, k, red, green, blue, src);
-    if (lpDDPalette && first >= 0 && last <= 255 && first <= last) {
-      dd::PaletteEntry entries[256];
-      for (int i = first; i <= last; ++i)
-        entries[i] = {out[i].peRed, out[i].peGreen, out[i].peBlue, out[i].peFlags};
-      lpDDPalette->SetEntries(0, DWORD(first), DWORD(last - first + 1), entries + first);
-    }
+    if (first >= 0 && last <= 255 && first <= last) DDSetPaletteEntries(first, last - first + 1, out + first);
   } else if (bits == 16 || bits == 24 || bits == 32) {
     DDFade_UnPal(&g_BackBufferSD, k, red, green, blue, &g_DDWorkSD);
   }

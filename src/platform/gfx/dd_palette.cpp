@@ -16,6 +16,14 @@
 
 using namespace soft;
 
+void DDSetPaletteEntries(int first, int count, const DDPALENTRY* entries) {
+  if (!lpDDPalette || !entries || first < 0 || count <= 0 || first + count > 256) return;
+  dd::PaletteEntry buffer[256];
+  for (int i = 0; i < count; ++i)
+    buffer[i] = {entries[i].peRed, entries[i].peGreen, entries[i].peBlue, entries[i].peFlags};
+  lpDDPalette->SetEntries(0, DWORD(first), DWORD(count), buffer);
+}
+
 DWORD D3DLoadColorKey() {
   if (!lpDTCon) return 0;
   const RGBTRIPLE& c = g_ColorDepth.nBits == 16 ? lpDTCon->rgbTransmitKey_16 : lpDTCon->rgbTransmit;
@@ -51,13 +59,7 @@ bool DDLoadPaletteFromFile(DDPALENTRY* palette, const char* file) {
     }
   }
   if (g_ColorDepth.nBits == 8) {
-    if (lpDDCon && lpDDPalette) {
-      dd::PaletteEntry entries[256];
-      for (int i = 0; i < 256; ++i) {
-        entries[i] = {palette[i].peRed, palette[i].peGreen, palette[i].peBlue, palette[i].peFlags};
-      }
-      lpDDPalette->SetEntries(0, 0, 256, entries);
-    }
+    if (lpDDCon) DDSetPaletteEntries(0, 256, palette);
   } else {
     DDSURFACEDATA temp;
     if (DDCreateSurfaceFromFile(&temp, file, 0, g_ColorDepth.nBits, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) ==

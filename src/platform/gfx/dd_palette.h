@@ -9,6 +9,9 @@ bool DDSetTransmitFromFile(const char* file);
 // Direct3D end of frame; true under DirectDraw. False: the device is lost.
 bool DDFlip(DWORD fps);
 void SetVirtualBackBuffer(int on);
+// Entries first .. first+count-1 of the palette given (indexed from 0) sent
+// to the display palette of 8-bit DirectDraw; nothing without one.
+void DDSetPaletteEntries(int first, int count, const DDPALENTRY* entries);
 
 // The forms the scenes call: the palette picture is entry 0 of the picture
 // table; the two trailing arguments of the frame end are unused.

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "platform/gfx/dd_convert.h"
 #include "platform/gfx/dd_device.h"
+#include "platform/gfx/dd_palette.h"
 #include "platform/gfx/dd_surface.h"
 
 using namespace soft;
@@ -122,14 +123,7 @@ bool DDRestore() {
       sd->bLost = 1;
     }
   }
-  if (g_ColorDepth.nBits == 8 && lpDDPalette) {
-    dd::PaletteEntry entries[256];
-    for (int i = 0; i < 256; ++i) {
-      const DDPALENTRY& e = g_PaletteSaved[i];
-      entries[i] = {e.peRed, e.peGreen, e.peBlue, e.peFlags};
-    }
-    lpDDPalette->SetEntries(0, 0, 256, entries);
-  }
+  if (g_ColorDepth.nBits == 8) DDSetPaletteEntries(0, 256, g_PaletteSaved);
   if (g_FontHooks.restore) g_FontHooks.restore();
   return true;
 }

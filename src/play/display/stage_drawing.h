@@ -80,7 +80,3 @@ void DrawStatusBar(const cStageRun& run, DDSURFACEDATA* dst);
 void DrawTimeLeft(const cStageRun& run, const cStageData& stage, DDSURFACEDATA* dst, bool bSound);
 // Draws the change at this frame's level, then advances it (not with bNoAdvance).
 void DrawScreenColor(cStageRun& run, bool bNoAdvance);
-// Up to 10 digits from cells (sx + cellW * digit, sy), right-aligned in a
-// field of `field` digits, or centred in it.
-void DrawNumberCells(DDSURFACEDATA* dst, int32_t x, int32_t y, int32_t cellW, int32_t cellH,
-                     DDSURFACEDATA* src, int32_t sx, int32_t sy, int32_t value, int32_t field, bool centre);

@@ -7,11 +7,14 @@
 #include "core/message_box.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
+#include "platform/gfx/dd_effects.h"
+#include "platform/gfx/dd_palette.h"
 #include "platform/gfx/dd_surface.h"
 #include "platform/gfx/dd_unpal.h"
 #include "platform/text/font.h"
 #include "play/block_map.h"
 #include "play/display/stage_drawing.h"
+#include "play/objects/chip_graphic.h"
 #include "play/play_field.h"
 #include "project/database_set.h"
 #include "project/save_data.h"
@@ -179,16 +182,8 @@ void SetupSpotlightSurfaces(cStageRun& run, DDSURFACEDATA* mask, DDSURFACEDATA* 
     return;
   }
   DDClear(stencil, TransparentFill());
-  // The library has no disc copy yet: the hole is cut span by span with the
-  // transparent colour, the disc the stencil would have drawn.
-  static bool logged = false;
-  LogOnce(logged, "spotlight: circular hole cut by spans (no disc copy in the library)");
-  for (int dy = -r; dy < r; ++dy) {
-    const double yc = dy + 0.5;
-    int half = 0;
-    while ((half + 0.5) * (half + 0.5) + yc * yc <= static_cast<double>(r) * r) ++half;
-    if (half > 0) DDFillRect(mask, w / 2 - half, h / 2 + dy, 2 * half, 1, 0);
-  }
+  // The stencil's transparent disc copied without the key cuts the hole.
+  DDBltCircle(mask, w / 2, h / 2, r, r, r, 1, stencil, r, r, 0);
 }
 
 void DrawBackgrounds(const cStageRun& run, const cStageData& stage, DDSURFACEDATA* dst, int32_t layer) {
@@ -246,22 +241,6 @@ bool BlockConditionsHold(const cBlockMap& map, const cMapCell& cell) {
   return map.m_pConditionsHold ? map.m_pConditionsHold(cell) : true;
 }
 
-// cBlockData::DrawChip for the block sheet; the other chip kinds come with
-// the chip locator of the collision code.
-void DrawChip(DDSURFACEDATA* dst, int x, int y, const cBlockData& b) {
-  if (b.m_nPictureKind == 0) {
-    const int a = b.m_nPictureIndex;
-    DDBlt(dst, x, y, 32, 32, &g_Surfaces[kSlotBlock], a / 15 * 32, a % 15 * 32, 1);
-  } else {
-    static bool logged = false;
-    LogOnce(logged, "blocks: chips of other picture kinds are not drawn yet");
-  }
-  if (b.m_nOverlayDisplay == 1) {
-    const int m = b.m_nOverlayChip;
-    DDBlt(dst, x, y, 32, 32, &g_Surfaces[kSlotMark], 32 * (m / 15), 32 * (m % 15), 1);
-  }
-}
-
 }  // namespace
 
 void DrawBlocks(const cStageRun& run, DDSURFACEDATA* dst, int32_t layer) {
@@ -283,7 +262,7 @@ void DrawBlocks(const cStageRun& run, DDSURFACEDATA* dst, int32_t layer) {
       const cBlockData& b = cell.m_Block;
       if (b.m_nPictureIndex == 0 || b.m_bFrontLayer != layer || b.m_bHidden) continue;
       if (!BlockConditionsHold(map, cell)) continue;
-      DrawChip(dst, 32 * k - (X & 31), 32 * j - (Y & 31), b);
+      DrawBlockChip(b, dst, 32 * k - (X & 31), 32 * j - (Y & 31));
     }
   }
   EndSpriteBatch();
@@ -291,21 +270,6 @@ void DrawBlocks(const cStageRun& run, DDSURFACEDATA* dst, int32_t layer) {
 
 void DrawPictures(cStageRun&, DDSURFACEDATA*, int32_t, bool) {
   // cPicture::DrawPicture comes with the picture command's display objects.
-}
-
-void DrawNumberCells(DDSURFACEDATA* dst, int32_t x, int32_t y, int32_t cellW, int32_t cellH,
-                     DDSURFACEDATA* src, int32_t sx, int32_t sy, int32_t value, int32_t field, bool centre) {
-  uint32_t v = value < 0 ? 0u : static_cast<uint32_t>(value);
-  char digits[10];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>(v % 10);
-    v /= 10;
-  } while (v != 0 && n < 10);
-  int shift = field > n ? cellW * (field - n) : 0;
-  if (centre) shift /= 2;
-  for (int i = 0; i < n; ++i)
-    DDBlt(dst, x + shift + cellW * i, y, cellW, cellH, src, sx + cellW * digits[n - 1 - i], sy, 1);
 }
 
 void DrawStatusBar(const cStageRun& run, DDSURFACEDATA* dst) {
@@ -353,7 +317,7 @@ void DrawStatusBar(const cStageRun& run, DDSURFACEDATA* dst) {
 
 void DrawTimeLeft(const cStageRun& run, const cStageData& stage, DDSURFACEDATA* dst, bool bSound) {
   if (!stage.m_bTimeLimit) return;
-  DrawNumberCells(dst, 272, 24, 32, 32, &g_Surfaces[kSlotWord], 0, 160, run.m_nTimeLeft, 3, true);
+  DDDrawNumber(dst, 272, 24, 32, 32, &g_Surfaces[kSlotWord], 0, 160, 1, run.m_nTimeLeft, 3, 1);
   if (TimeWarningDue(run, stage, bSound)) run.RequestSe(13);
 }
 
@@ -376,23 +340,13 @@ void DrawScreenColor(cStageRun& run, bool bNoAdvance) {
     // library's translucent copy of slot 67 is not there yet.
     DDChangeColorInPlace(&g_BackBufferSD, 0, 0, kScreenW, kScreenH, level, rgb[0], rgb[1], rgb[2]);
   } else if (lpDDPalette) {
-    soft::dd::PaletteEntry entries[256];
-    for (int i = 0; i < 256; ++i) {
-      const DDPALENTRY& e = g_Palette[i];
-      auto mix = [&](BYTE from, uint8_t to) {
-        return static_cast<BYTE>((from * level + to * (255 - level)) / 255);
-      };
-      entries[i] = {mix(e.peRed, rgb[0]), mix(e.peGreen, rgb[1]), mix(e.peBlue, rgb[2]), e.peFlags};
-    }
-    lpDDPalette->SetEntries(0, 0, 256, entries);
+    DDPALENTRY blended[256];
+    BlendPalette(blended, 0, 255, level, rgb[0], rgb[1], rgb[2], g_Palette);
+    DDSetPaletteEntries(0, 256, blended);
   }
   if (bNoAdvance) return;
   const bool flashEnd = c.m_bFlash && c.m_nFrame >= c.m_nDuration;
   AdvanceScreenColor(c);
-  if (flashEnd && !lpDTCon && lpDDPalette) {
-    soft::dd::PaletteEntry entries[256];
-    for (int i = 0; i < 256; ++i)
-      entries[i] = {g_Palette[i].peRed, g_Palette[i].peGreen, g_Palette[i].peBlue, g_Palette[i].peFlags};
-    lpDDPalette->SetEntries(0, 0, 256, entries);
-  }
+  // The end of each flash puts the unblended palette back.
+  if (flashEnd && !lpDTCon && lpDDPalette) DDSetPaletteEntries(0, 256, g_Palette);
 }

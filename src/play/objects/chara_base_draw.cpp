@@ -5,15 +5,13 @@
 #include "play/objects/chara_base.h"
 #include "play/objects/chara_hooks.h"
 #include "play/objects/chip_graphic.h"
+#include "play/picture_slots.h"
 #include "play/play_field.h"
 #include "project/anime_data.h"
 #include "project/database_set.h"
 #include "project/system_data.h"
 
 namespace {
-
-constexpr int32_t kSlotGauge = 49;
-constexpr int32_t kSlotMark = 43;
 
 // Runs the character effect on a located chip; true when it ended. Without
 // a renderer the chip is drawn plainly and a running effect ends at once.
@@ -42,7 +40,7 @@ void DrawGauge(const cCharaBase& chara, cGaugeState& gauge, DDSURFACEDATA* targe
                int32_t maximum, int32_t column, int32_t rise, int32_t statusItem) {
   if (gauge.m_nTimer <= 0 || chara.m_bDead) return;
   if (target) {
-    DDSURFACEDATA* src = &g_Surfaces[kSlotGauge];
+    DDSURFACEDATA* src = &g_Surfaces[kSlotAccessory];
     const bool wide = src->nWidth > 208;
     const int32_t rowTop = wide ? 208 : 128;
     const int32_t rowStep = wide ? 2 : 16;

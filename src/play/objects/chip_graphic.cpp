@@ -4,6 +4,7 @@
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/surface_data.h"
 #include "play/objects/game_object.h"
+#include "play/picture_slots.h"
 #include "play/play_field.h"
 #include "project/block_data.h"
 #include "project/chara_exc_data.h"
@@ -12,23 +13,6 @@
 cChipSurfaces g_ChipSurfaces;
 
 namespace {
-
-constexpr int32_t kSlotBlock = 2;
-constexpr int32_t kSlotBlockCopy = 3;
-constexpr int32_t kSlotChara = 4;       // picture k plain at 4 + 2k, turned at 5 + 2k
-constexpr int32_t kSlotCharaCopy = 22;  // the same pairs in system memory
-constexpr int32_t kSlotShot = 20;
-constexpr int32_t kSlotShotCopy = 38;
-constexpr int32_t kSlotItem = 40;
-constexpr int32_t kSlotItemCopy = 41;
-constexpr int32_t kSlotItemMini = 42;
-constexpr int32_t kSlotMark = 43;
-constexpr int32_t kSlotMarkCopy = 44;
-constexpr int32_t kSlotWork = 67;
-constexpr int32_t kSlotWorkCopy = 68;
-constexpr int32_t kSlotBigWork = 69;
-constexpr int32_t kSlotBigWorkCopy = 70;
-constexpr int32_t kCharaPictures = 8;
 
 // The first surface of a pair serves Direct3D with video stretching on.
 bool FirstVariant() { return lpDTCon != nullptr && g_PlayField.m_bVideoStretch; }

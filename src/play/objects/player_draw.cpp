@@ -3,11 +3,10 @@
 #include "platform/gfx/dd_frame.h"
 #include "platform/gfx/surface_data.h"
 #include "play/objects/player.h"
+#include "play/picture_slots.h"
 #include "play/play_field.h"
 
 namespace {
-
-constexpr int32_t kSlotSpotlightMask = 65;
 
 int32_t HoldWithin(int32_t v, int32_t high) {
   if (v > high) v = high;
@@ -64,7 +63,7 @@ void cPlayer::ViewOverlaySource(int32_t maskW, int32_t maskH, int32_t& sx, int32
 
 void cPlayer::DrawViewOverlay(DDSURFACEDATA* target) {
   if (!target || m_CharaData.m_nViewMode == 0) return;
-  DDSURFACEDATA* mask = &g_Surfaces[kSlotSpotlightMask];
+  DDSURFACEDATA* mask = &g_Surfaces[kSlotSpotMask];
   int32_t sx = 0;
   int32_t sy = 0;
   ViewOverlaySource(mask->nWidth, mask->nHeight, sx, sy);
