@@ -176,7 +176,7 @@ void cGameScene::ResetForNewPlay() {
   g_SaveData.m_nTotalClearTime = 0;
   g_SaveData.m_nTotalHP = 0;
   g_SaveData.m_nTotalSP = 0;
-  g_SaveData.m_bBackToEntry = 0;
+  g_SaveData.m_bRestartPoint = 0;
   m_Run.m_ScrollX.m_dPosition = 0;
   m_Run.m_ScrollY.m_dPosition = 0;
   m_nSubStep = 0;

@@ -121,6 +121,21 @@ TEST_F(GameSceneTest, UseLifeFollowsTheReserve) {
   }
 }
 
+TEST_F(GameSceneTest, ANewPlayForgetsTheRestartPointAndResetsTheResults) {
+  g_SaveData.m_nStartLives = 4;
+  g_SaveData.m_nLives = 1;
+  g_SaveData.m_nTotalScore = 900;
+  g_SaveData.m_nTotalClearTime = 77;
+  g_SaveData.m_bRestartPoint = 1;
+  g_SaveData.m_bBackToEntry = 1;  // the world map's own flag, read when it is shown next
+  scene_->ResetForNewPlay();
+  EXPECT_EQ(g_SaveData.m_nLives, 4);
+  EXPECT_EQ(g_SaveData.m_nTotalScore, 0);
+  EXPECT_EQ(g_SaveData.m_nTotalClearTime, 0);
+  EXPECT_EQ(g_SaveData.m_bRestartPoint, 0);
+  EXPECT_EQ(g_SaveData.m_bBackToEntry, 1);
+}
+
 TEST_F(GameSceneTest, GameWaitKeyDelayOnlyForMessagesWaitingForAKey) {
   struct Case {
     int32_t kind, waitKey, noDelay, delay;
