@@ -31,6 +31,7 @@ struct Layout {
   std::vector<int32_t> slimes;  // on the ground
   std::vector<int32_t> birds;   // on row 6
   std::vector<int32_t> coins;   // over the platforms, row 8
+  std::vector<int32_t> gems;    // gem statues on the ground, row 12: blocks drawn from the item picture
 };
 
 bool In(const std::vector<int32_t>& v, int32_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
@@ -94,6 +95,14 @@ void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions& o
   for (int32_t x : layout.bricks) Place(stage.m_BlockPlacements, MakeBlockDef, kBlockDefBrick, x, 9);
   for (int32_t x : layout.clouds) Place(stage.m_BlockPlacements, MakeBlockDef, kBlockDefCloud, x, 6);
   for (int32_t x : layout.spikes) Place(stage.m_BlockPlacements, MakeBlockDef, kBlockDefSpikes, x, 12);
+  for (int32_t x : layout.gems) {
+    // Scenery the hero walks past.
+    Place(stage.m_BlockPlacements, MakeBlockDef, kBlockDefBrick, x, 12);
+    cBlockData& gem = stage.m_BlockPlacements.back();
+    gem.m_nPictureKind = 2;
+    gem.m_nPictureIndex = kItemGem;
+    gem.m_nHit = 0;
+  }
 
   stage.m_CharaPlacements.clear();
   if (fixture && fixture->heroIndex0First) {
@@ -172,7 +181,7 @@ bool SaveStageForVersion(cStageData& stage, const std::string& path, int32_t ver
 
 bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
   const Layout test = {40,       {17, 18}, {8, 9, 10, 11, 24, 25, 26}, {}, {30},
-                       {13, 28}, {21},     {8, 9, 10, 11, 25}};
+                       {13, 28}, {21},     {8, 9, 10, 11, 25},         {}};
   const Layout second = {60,
                          {12, 13, 27, 28, 29, 44, 45},
                          {6, 7, 8, 20, 21, 22, 23, 36, 37, 38},
@@ -180,9 +189,10 @@ bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
                          {16, 33, 50},
                          {10, 18, 25, 40, 48, 54},
                          {22, 35, 46},
-                         {6, 7, 8, 21, 22, 37, 44, 45}};
-  const Layout challenge = {30, {10, 11, 20, 21}, {14, 15, 16}, {10, 11, 20, 21},
-                            {}, {8, 17, 24},      {15},         {14, 15, 16}};
+                         {6, 7, 8, 21, 22, 37, 44, 45},
+                         {4, 42}};
+  const Layout challenge = {
+      30, {10, 11, 20, 21}, {14, 15, 16}, {10, 11, 20, 21}, {}, {8, 17, 24}, {15}, {14, 15, 16}, {}};
 
   auto write = [&](const std::string& name, const Layout& layout, int revision,
                    const ProjectOptions* fixture) {
@@ -206,7 +216,7 @@ bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
 
   for (size_t i = 0; i < options.revisions.size(); ++i) {
     Layout layout = test;
-    if (options.flatStage) layout = Layout{test.width, {}, {}, {}, {}, {}, {}, {}};
+    if (options.flatStage) layout = Layout{test.width, {}, {}, {}, {}, {}, {}, {}, {}};
     if (options.flatStage && options.pitColumn >= 0) layout.gaps = {options.pitColumn, options.pitColumn + 1};
     if (options.stageWidth > 0) layout.width = options.stageWidth;
     layout.width += static_cast<int32_t>(10 * i);
