@@ -5,6 +5,7 @@
 #include "play/game_scene.h"
 #include "play/objects/chara_hooks.h"
 #include "play/objects/hero_controls.h"
+#include "play/play_field.h"
 #include "play/play_host.h"
 #include "play/play_pending.h"
 #include "play/stage_run.h"
@@ -63,6 +64,9 @@ void ReleaseSceneRun(cStageRun& run) {
   run.m_Charas.clear();
   run.m_Items.clear();
   g_Players.clear();
+  // The play field must not go on reading axes that go with the scene.
+  if (g_PlayField.m_pScrollX == &run.m_ScrollX) g_PlayField.m_pScrollX = nullptr;
+  if (g_PlayField.m_pScrollY == &run.m_ScrollY) g_PlayField.m_pScrollY = nullptr;
 }
 
 cStagePictureSets& ScenePictureSets() {

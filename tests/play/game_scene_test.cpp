@@ -13,9 +13,11 @@
 #include "platform/input/virtual_keys.h"
 #include "play/block_map.h"
 #include "play/objects/player.h"
+#include "play/play_field.h"
 #include "play/play_host.h"
 #include "play/play_pending.h"
 #include "play/scene_run.h"
+#include "play/scroll_axis.h"
 #include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
@@ -134,6 +136,14 @@ TEST_F(GameSceneTest, ANewPlayForgetsTheRestartPointAndResetsTheResults) {
   EXPECT_EQ(g_SaveData.m_nTotalClearTime, 0);
   EXPECT_EQ(g_SaveData.m_bRestartPoint, 0);
   EXPECT_EQ(g_SaveData.m_bBackToEntry, 1);
+}
+
+TEST_F(GameSceneTest, TheScrollAxesLeaveThePlayFieldWithTheScene) {
+  ASSERT_EQ(g_PlayField.m_pScrollX, &scene_->m_Run.m_ScrollX);
+  scene_.reset();
+  EXPECT_EQ(g_PlayField.m_pScrollX, nullptr);
+  EXPECT_EQ(g_PlayField.m_pScrollY, nullptr);
+  EXPECT_EQ(g_PlayField.ScrollX().m_dPosition, 0.0);  // an empty axis stands in
 }
 
 TEST_F(GameSceneTest, GameWaitKeyDelayOnlyForMessagesWaitingForAKey) {
