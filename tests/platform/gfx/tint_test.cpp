@@ -381,6 +381,19 @@ TEST_F(TintTest, VirtualBackBufferReceivesTheBackBuffersBlts) {
   }
 }
 
+// The back buffer has no texture: a quad from it would sample white, so as
+// a source it is read pixel by pixel, as by the plain Blts.
+TEST_F(TintTest, BackBufferAsSourceIsReadPixelByPixel) {
+  ASSERT_TRUE(Init(Backend::D3D, 32, 1));
+  DDSURFACEDATA dst;
+  ASSERT_TRUE(DDCreateSurface(&dst, 4, 4, 1, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+  DDFillRectRGB(&g_BackBufferSD, 0, 0, 4, 4, 0xFFC86400u);
+  FillAll(&dst, 0xFF000000u);
+  EXPECT_TRUE(DDBltAlpha(&dst, 0, 0, 4, 4, &g_BackBufferSD, 0, 0, 0, table.data(), 0));
+  EXPECT_EQ(At(&dst, 2, 2), 0xFF643200u) << "the half mix, not white";
+  DDReleaseSurface(&dst);
+}
+
 // The quad's device states, and what a failing scene, target or buffer does:
 // nothing drawn, true.
 TEST_F(TintTest, QuadStatesAndFailures) {
@@ -439,6 +452,12 @@ TEST_F(TintTest, LockFailures) {
     ASSERT_TRUE(DDLock(&dst, &desc, &pixels, bpp)) << "the destination was unlocked";
     DDUnlock(&dst);
     EXPECT_TRUE(DDBltTint(&dst, 0, 0, 4, 4, &src, 0, 0, 0, pal, table.data(), kTint, 0)) << "nothing to lock";
+    if (bpp == 8) {
+      // No blend table loaded yet: nothing to mix with.
+      EXPECT_TRUE(DDBltTint(&dst, 0, 0, 4, 4, &src, 0, 0, 0, pal, nullptr, kTint, 1));
+      EXPECT_TRUE(DDBltHalfAlpha(&dst, 0, 0, 4, 4, &src, 0, 0, 0, nullptr));
+      EXPECT_EQ(At(&dst, 1, 1), 3u);
+    }
     DDReleaseSurface(&dst);
     DDReleaseSurface(&src);
   }
