@@ -102,13 +102,6 @@ void ClearForOpaqueCopy(DDSURFACEDATA* dst, const RECT& r) {
   lpDevice->Clear(1, &r, D3DCLEAR_TARGET, c, 0.0f, 0);
 }
 
-// A source without a texture (the back buffer) would sample as white on a
-// quad: its pixels are copied one by one instead.
-bool IsQuadPair(DDSURFACEDATA* dst, DDSURFACEDATA* src) {
-  return dst->lpDT && src->lpDT && dst->lpDT->bRenderTarget &&
-         src->lpDT->nMemoryType != DTMEMORYTYPE_SYSTEM && src->lpDT->lpTexture;
-}
-
 uint32_t LayerKeyOf(DDSURFACEDATA* src) {
   for (const LayerKey& k : g_SpriteBatch.layers) {
     if (k.src == src) return k.key;
@@ -284,6 +277,13 @@ void EndQuadDraw(VertexBuffer* vb) {
   lpDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
   Unbind();
   DDRestoreRenderTarget();
+}
+
+// A source without a texture (the back buffer) would sample as white on a
+// quad: its pixels are copied one by one instead.
+bool IsQuadPair(const DDSURFACEDATA* dst, const DDSURFACEDATA* src) {
+  return dst->lpDT && src->lpDT && dst->lpDT->bRenderTarget &&
+         src->lpDT->nMemoryType != DTMEMORYTYPE_SYSTEM && src->lpDT->lpTexture;
 }
 
 bool IsFullScreenBackBuffer(const DDSURFACEDATA* sd) {

@@ -56,6 +56,10 @@ void DDDebugPrintf(DDSURFACEDATA* dst, int x, int y, int cellWidth, int cellHeig
 // (R5G6B5 in 16-bit): per-pixel writers convert into it.
 bool IsFullScreenBackBuffer(const DDSURFACEDATA* sd);
 
+// Direct3D: whether a copy from src into dst is drawn as a quad (dst a
+// render target, src a texture outside system memory) or pixel by pixel.
+bool IsQuadPair(const DDSURFACEDATA* dst, const DDSURFACEDATA* src);
+
 // One Direct3D quad into dst in a scene: the four vertices written to `vb`
 // (the surface's own vertex buffer), `stage` called to set up the texture
 // stage once the target is current, the strip drawn, and nothing left bound.
