@@ -41,7 +41,7 @@ class StageRenderTest : public gfxtest::GfxTest, public ::testing::WithParamInte
     ASSERT_TRUE(DDSetTransmitFromFile(g_PictureTable));
     SetBackgroundPictureEntries(g_StageData, g_PictureTable);
     const int slots[] = {2,  3,  4,  5,  20, 21, 22, 23, 43, 44, 46, 49,
-                         51, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64};
+                         51, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 67};
     ASSERT_TRUE(LoadSurfaceSet(g_Surfaces, slots, static_cast<int>(std::size(slots))));
     LinkDerivedSurfaces();
     BuildShotCells();
@@ -194,6 +194,27 @@ TEST_P(StageRenderTest, ScreenColourCoversTheFrameAtItsLevel) {
     EXPECT_EQ(Px(320, 100), before);  // pixels untouched: the palette or nothing changes
     EXPECT_EQ(run.m_ScreenColor.m_bActive != 0, shows);
   }
+}
+
+TEST_P(StageRenderTest, DuringATransitionTheScreenColourIsATranslucentSheet) {
+  if (!lpDTCon) GTEST_SKIP() << "only Direct3D draws into a virtual back buffer";
+  DrawFirstFrame(false);
+  const uint32_t before = Px(320, 100);
+  auto drawWithColour = [&](int32_t strength) {
+    run.m_ScreenColor.Reset();
+    const int32_t p[8] = {0, 0, 255, strength, 0, 0, 0, 0};
+    run.m_ScreenColor.Set(p);
+    SetVirtualBackBuffer(1);
+    DrawFrame(run, true, false, true, false);
+    SetVirtualBackBuffer(0);  // the transition's picture reaches the back buffer
+    return Px(320, 100);
+  };
+  const uint32_t full = drawWithColour(100);
+  EXPECT_EQ(full & 0xFFFFFF, 0x0000FFu) << std::hex << full;
+  const uint32_t half = drawWithColour(50);
+  EXPECT_NE(half, full);
+  EXPECT_NE(half, before);
+  EXPECT_GT(half & 0xFF, before & 0xFF) << "the sheet pulls the frame toward blue";
 }
 
 TEST_P(StageRenderTest, TheStatusBarDrawsItsWindowIconsAndGaugeWhereTheLayoutPutsThem) {

@@ -10,6 +10,7 @@
 #include "platform/gfx/dd_effects.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/gfx/dd_surface.h"
+#include "platform/gfx/dd_tint.h"
 #include "platform/gfx/dd_unpal.h"
 #include "platform/text/font.h"
 #include "play/block_map.h"
@@ -335,9 +336,13 @@ void DrawScreenColor(cStageRun& run, bool bNoAdvance) {
   const int32_t level = ScreenColorLevel(c);
   c.m_nLevel = level;
   const uint8_t* rgb = c.m_bReturn ? c.m_PrevColour : c.m_Colour;
-  if (lpDTCon) {
-    // With the virtual back buffer on the same wash goes through it; the
-    // library's translucent copy of slot 67 is not there yet.
+  if (lpDTCon && lpDTCon->bVirtualBackBuffer) {
+    // A screen transition draws into the virtual back buffer: the colour
+    // goes over it as a translucent sheet.
+    DDSURFACEDATA* sheet = &g_Surfaces[kSlotWork];
+    DDClearRGB(sheet, 0xFF000000u | DWORD(rgb[0]) << 16 | DWORD(rgb[1]) << 8 | rgb[2]);
+    DDBltAlpha(&g_BackBufferSD, 0, 0, kScreenW, kScreenH, sheet, 0, 0, 0, nullptr, level);
+  } else if (lpDTCon) {
     DDChangeColorInPlace(&g_BackBufferSD, 0, 0, kScreenW, kScreenH, level, rgb[0], rgb[1], rgb[2]);
   } else if (lpDDPalette) {
     DDPALENTRY blended[256];
