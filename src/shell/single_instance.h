@@ -32,7 +32,9 @@ class cInstanceLock {
 };
 
 // How long the running player gets to close in order before it is forced.
-constexpr int kPeerCloseMs = 500;
+// Its close saves the settings and the window placement: on a busy machine
+// half a second was not always enough, and a kill then would cut a save off.
+constexpr int kPeerCloseMs = 3000;
 
 // Takes the lock; when another player of this folder holds it, asks whether
 // to end that one. False: this start ends (the answer was No, or the running
