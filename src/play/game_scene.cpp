@@ -48,17 +48,11 @@ std::vector<int> GamePictureEntries() {
   return entries;
 }
 
-const std::string& SystemText(int32_t n) {
-  static const std::string empty;
-  if (n < 0 || static_cast<size_t>(n) >= g_SystemData.m_Texts.size()) return empty;
-  return g_SystemData.m_Texts[static_cast<size_t>(n)];
-}
-
 // Left edge that centres texts first..last of the 16-dot font (8 dots a
 // byte) around 320, with a 16-dot cursor column before them.
 int32_t CentredMenuX(int32_t first, int32_t last) {
   size_t widest = 0;
-  for (int32_t n = first; n <= last; ++n) widest = std::max(widest, SystemText(n).size());
+  for (int32_t n = first; n <= last; ++n) widest = std::max(widest, g_SystemData.Text(n).size());
   return 320 - (static_cast<int32_t>(widest) * 8 + 16) / 2;
 }
 
@@ -420,7 +414,7 @@ void cGameScene::StepStageClear() {
     DrawFrame(false, true, false, true);
   } else if (placeReached && entryMode <= 1) {
     DrawFrame(false, true, false, false);
-    DrawSystemText(27, 320 - 8 * CountChars(SystemText(27).c_str()), 456);
+    DrawSystemText(27, 320 - 8 * CountChars(g_SystemData.Text(27).c_str()), 456);
   } else {
     DrawFrame(false, true, false, true);
   }

@@ -10,9 +10,9 @@
 #include "project/system_data.h"
 
 void DrawSystemText(int32_t n, int32_t x, int32_t y) {
-  const auto& texts = g_SystemData.m_Texts;
-  if (n < 0 || static_cast<size_t>(n) >= texts.size()) return;
-  cFont::Printf(&g_Fonts[Font16], &g_BackBufferSD, x, y, "%s", texts[static_cast<size_t>(n)].c_str());
+  const std::string& text = g_SystemData.Text(n);
+  if (text.empty()) return;
+  cFont::Printf(&g_Fonts[Font16], &g_BackBufferSD, x, y, "%s", text.c_str());
 }
 
 void DrawWordPicture(int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y) {

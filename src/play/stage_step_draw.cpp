@@ -26,9 +26,9 @@ void AdvanceOnly(cStageRun& run, bool bFrozen, bool bCountTime) {
 }
 
 void DrawHint(DDSURFACEDATA* dst, int32_t text) {
-  const auto& texts = g_SystemData.m_Texts;
-  if (text < 0 || text >= static_cast<int32_t>(texts.size())) return;
-  const char* s = texts[static_cast<size_t>(text)].c_str();
+  const std::string& hint = g_SystemData.Text(text);
+  if (hint.empty()) return;
+  const char* s = hint.c_str();
   cFont::Printf(&g_Fonts[Font16], dst, 320 - 8 * CountChars(s), 456, "%s", s);
 }
 

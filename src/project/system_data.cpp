@@ -446,6 +446,12 @@ void cSystemData::ClampMusicNumbers() {
     if (n >= count || n < 0) n = 0;
 }
 
+const std::string& cSystemData::Text(int32_t n) const {
+  static const std::string kNone;
+  if (n < 0 || static_cast<size_t>(n) >= m_Texts.size()) return kNone;
+  return m_Texts[static_cast<size_t>(n)];
+}
+
 int cSystemData::CountRankingCategories(int mode) const {
   const cModeRankingData& r = CheckedAt(m_Rankings, mode);
   if (!r.m_bRanking) return 0;

@@ -125,6 +125,8 @@ class cSystemData : public cDataRecord {
   void ClampMusicNumbers();
   // 0 when the mode's ranking is off, else its enabled categories.
   int CountRankingCategories(int mode) const;
+  // System text n; empty for a number the project's list does not reach.
+  const std::string& Text(int32_t n) const;
 
   // Table A, in stored order; the comment gives the first version storing it.
   int32_t m_bExtraLifeByScore = 0;        // 1   (185)

@@ -39,12 +39,6 @@ DDSURFACEDATA* Back() { return &g_BackBufferSD; }
 cInputState& Input() { return g_InputRecords[0]; }
 DDSURFACEDATA* ScreenPicture() { return g_MenuSurfaces.empty() ? nullptr : &g_MenuSurfaces.front(); }
 
-const std::string& SysText(int i) {
-  static const std::string kEmpty;
-  if (i < 0 || static_cast<size_t>(i) >= g_SystemData.m_Texts.size()) return kEmpty;
-  return g_SystemData.m_Texts[static_cast<size_t>(i)];
-}
-
 int32_t ModeValue(const std::vector<int32_t>& list, int mode) {
   return mode >= 0 && static_cast<size_t>(mode) < list.size() ? list[static_cast<size_t>(mode)] : 0;
 }
@@ -141,15 +135,15 @@ void cStageSelectScene::DrawScreenPicture() {
     big.Draw(dst, 320 - 16 * static_cast<int>(heading.size()), 32, heading.c_str(), 0);
   }
   if (g_SystemData.m_bChallengeShowsTotal && g_SaveData.m_nBestTotal > 0) {
-    const std::string& label = SysText(4);
+    const std::string& label = g_SystemData.Text(4);
     const int chars = static_cast<int>(label.size()) + DigitCount(g_SaveData.m_nBestTotal);
     small.Draw(dst, 320 - 16 * chars / 2, 88,
                FormatUnbounded("%s%d", label.c_str(), g_SaveData.m_nBestTotal).c_str(), 0);
   }
   const bool showRanking = RankingOnForChallenge() && g_SaveData.m_bRankingView;
   if (!g_SaveData.m_bRankingView && g_SystemData.m_bChallengeShowsBest)
-    big.Draw(dst, 32, 128, FormatUnbounded("         %s", SysText(3).c_str()).c_str(), 0);
-  const std::string& rowLabel = SysText(0);
+    big.Draw(dst, 32, 128, FormatUnbounded("         %s", g_SystemData.Text(3).c_str()).c_str(), 0);
+  const std::string& rowLabel = g_SystemData.Text(0);
   const int c = static_cast<int>(rowLabel.size());
   for (int i = 0; i < m_nListVisible; ++i) {
     const int s = m_nListTop + i;

@@ -35,12 +35,6 @@ constexpr int kPictureListCount = 3;
 DDSURFACEDATA* Back() { return &g_BackBufferSD; }
 cInputState& Input() { return g_InputRecords[0]; }
 
-const std::string& SysText(int i) {
-  static const std::string kEmpty;
-  if (i < 0 || static_cast<size_t>(i) >= g_SystemData.m_Texts.size()) return kEmpty;
-  return g_SystemData.m_Texts[static_cast<size_t>(i)];
-}
-
 const std::string& ItemLabel(int32_t item) {
   static const std::string kEmpty;
   if (item < 0 || static_cast<size_t>(item) >= g_SystemData.m_MapMenu.size()) return kEmpty;
@@ -96,7 +90,7 @@ void cWorldMapMenuScene::DrawMenuScreen() {
   for (int32_t i = 0; i < m_nItemCount; ++i)
     font.Draw(Back(), kLabelX, kMenuY + 16 * i, ItemLabel(m_Items[static_cast<size_t>(i)]).c_str(), 0);
   if (g_SystemData.m_bMenuShowsTotalScore && g_SaveData.m_nBestTotal > 0) {
-    const std::string& label = SysText(kTotalText);
+    const std::string& label = g_SystemData.Text(kTotalText);
     const int w = 16 * (static_cast<int>(label.size()) + DigitCount(g_SaveData.m_nBestTotal));
     const int x = 320 - w / 2;
     font.DrawFrame(Back(), x, 260, w, 16);

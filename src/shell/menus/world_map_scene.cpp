@@ -52,12 +52,6 @@ int g_nHeroFrame = 0;
 DDSURFACEDATA* Back() { return &g_BackBufferSD; }
 cInputState& Input() { return g_InputRecords[0]; }
 
-const std::string& SysText(int i) {
-  static const std::string kEmpty;
-  if (i < 0 || static_cast<size_t>(i) >= g_SystemData.m_Texts.size()) return kEmpty;
-  return g_SystemData.m_Texts[static_cast<size_t>(i)];
-}
-
 int32_t SwitchOn(int32_t n) {
   if (n < 0 || static_cast<size_t>(n) >= g_SaveData.m_Switches.size()) return 0;
   return g_SaveData.m_Switches[static_cast<size_t>(n)];
@@ -312,7 +306,7 @@ void cWorldMapScene::DrawScreen(bool panel) {
   const int n = static_cast<int>(m_pEntry->m_strTitle.size());
   if (n > 0) font.DrawInBox(Back(), 304 - 8 * n, y0, 16 * n, 16, m_pEntry->m_strTitle.c_str(), 0);
   if (best) {
-    const std::string& label = SysText(kBestLabelText);
+    const std::string& label = g_SystemData.Text(kBestLabelText);
     const int w = 16 * (static_cast<int>(label.size()) + DigitCount(m_nBest));
     font.DrawInBox(Back(), 304 - w / 2, y0 + 20, w, 16,
                    FormatUnbounded("%s%d", label.c_str(), m_nBest).c_str(), 0);
