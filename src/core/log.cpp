@@ -42,6 +42,12 @@ bool AppendTo(const std::string& path, const std::string& text) {
   return ok;
 }
 
+// A plain read first: the stand-ins sit on per-frame paths, and after the
+// first call nothing but the read is left.
+bool FirstTime(std::atomic<bool>& said) {
+  return !said.load(std::memory_order_relaxed) && !said.exchange(true);
+}
+
 }  // namespace
 
 bool CreateLogFile(const std::string& path) {
@@ -56,6 +62,14 @@ bool CreateLogFile(const std::string& path) {
 bool LogLine(const std::string& text) {
   std::lock_guard<std::recursive_mutex> lock(LogMutex());
   return AppendTo(g_szLogPath, text);
+}
+
+void LogLineOnce(std::atomic<bool>& said, const char* line) {
+  if (FirstTime(said)) LogLine(line);
+}
+
+void LogNotBuiltOnce(std::atomic<bool>& said, const char* name) {
+  if (FirstTime(said)) LogPrintf("%s : not built yet", name);
 }
 
 bool LogPrintf(const char* format, ...) {

@@ -2,6 +2,7 @@
 // Every write opens the file, appends and closes it, so the file on disk is
 // complete up to the last line; lines end with CR LF as the stored logs do.
 #pragma once
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,11 @@ bool LogPrintfBoth(const char* format, ...) KV_PRINTF(1, 2);
 bool LogPrintfBox(const char* format, ...) KV_PRINTF(1, 2);
 // Appends one line as it stands (no formatting).
 bool LogLine(const std::string& text);
+// Appends the line only the first time this flag is passed (from any
+// thread): a stand-in routine says once what it leaves out.
+void LogLineOnce(std::atomic<bool>& said, const char* line);
+// "<name> : not built yet", once per flag.
+void LogNotBuiltOnce(std::atomic<bool>& said, const char* name);
 
 void SetDebugLog(int enable, const std::string& fileName);
 void DebugLogLine(const std::string& text);

@@ -50,11 +50,8 @@ int32_t cBlockMap::HitFor(const cMapCell& cell, int32_t side) const {
     if (m_pConditionsHold) {
       if (!m_pConditionsHold(cell)) return 0;
     } else {
-      static bool logged = false;
-      if (!logged) {
-        logged = true;
-        LogLine("block conditions: no test set, blocks with conditions are present");
-      }
+      static std::atomic<bool> logged{false};
+      LogLineOnce(logged, "block conditions: no test set, blocks with conditions are present");
     }
   }
   if (block.m_nPassSide == side) return 0;

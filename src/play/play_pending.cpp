@@ -20,22 +20,12 @@
 #include "project/system_data.h"
 #include "scene/game_manager.h"
 
-namespace {
-
 // One line in the log the first time a routine runs.
-void NotBuilt(bool& logged, const char* name) {
-  if (logged) return;
-  logged = true;
-  LogPrintf("%s: not built yet", name);
-}
-
-#define KV_NOT_BUILT(name)   \
-  do {                       \
-    static bool logged_;     \
-    NotBuilt(logged_, name); \
+#define KV_NOT_BUILT(name)                 \
+  do {                                     \
+    static std::atomic<bool> said_{false}; \
+    LogNotBuiltOnce(said_, name);          \
   } while (0)
-
-}  // namespace
 
 bool SetStage(cGameScene& scene, int32_t bRestart, int32_t bMusic) {
   return SetSceneStage(scene, bRestart != 0, bMusic != 0);

@@ -23,12 +23,6 @@ const char kStageSetupNoMemory[] = "メモリ不足により、ステージの�
 
 namespace {
 
-void LogOnce(bool& done, const char* text) {
-  if (done) return;
-  done = true;
-  LogLine(text);
-}
-
 // Settings of the stage as loaded, without palettes and placements, which
 // play never changes.
 void RestoreSettings(cStageData& stage, cStageData& copy) {
@@ -86,8 +80,8 @@ void InitHero(cPlayer& hero, int32_t id, cCharaData& def, const cSaveData& save)
 // A computer character on the character base at its cell (its own class,
 // with its placement rules, comes later).
 void PlaceStageChara(cStageRun& run, int32_t def, const cCharaData& chara, int32_t dropItem) {
-  static bool logged = false;
-  LogOnce(logged, "PlaceStageChara: characters placed on the character base only");
+  static std::atomic<bool> logged{false};
+  LogLineOnce(logged, "PlaceStageChara: characters placed on the character base only");
   cRunChara& o = run.m_Charas.emplace_back();
   o.m_nDef = def;
   o.m_nGroup = chara.m_nGroup & (kObjectGroups - 1);
@@ -109,8 +103,8 @@ void PlaceStageChara(cStageRun& run, int32_t def, const cCharaData& chara, int32
 }
 
 void PlaceStageItem(cStageRun& run, int32_t def, const cItemData& item) {
-  static bool logged = false;
-  LogOnce(logged, "PlaceStageItem: items placed by their object base only");
+  static std::atomic<bool> logged{false};
+  LogLineOnce(logged, "PlaceStageItem: items placed by their object base only");
   cRunObject o;
   o.m_nDef = def;
   o.m_bHidden = item.m_bHidden;
@@ -204,9 +198,9 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
 
   if (bRestart) {
     if (run.m_nTitleChoice == 4) {
-      static bool logged = false;
+      static std::atomic<bool> logged{false};
       // cReplayData::ReadReplayFile comes with the replay files.
-      LogOnce(logged, "SetStage: the replay file is not read again (no replay files yet)");
+      LogLineOnce(logged, "SetStage: the replay file is not read again (no replay files yet)");
     }
     RestoreSettings(stage, g_StageDataCopy);
   }

@@ -19,12 +19,6 @@
 
 namespace {
 
-void LogOnce(bool& done, const char* text) {
-  if (done) return;
-  done = true;
-  LogLine(text);
-}
-
 // Removal of a character: out of its group, then out of the list. Target and
 // rider links come with the character classes.
 std::list<cRunChara>::iterator EraseChara(cStageRun& run, std::list<cRunChara>::iterator it) {
@@ -36,8 +30,8 @@ bool ConditionsHold(const std::vector<cConditionData>& conditions, int8_t latch,
   if (conditions.empty()) return true;
   if (latch && met) return true;
   // The condition evaluator comes with the flows; until then a list holds.
-  static bool logged = false;
-  LogOnce(logged, "appearance conditions: no evaluator yet, every list holds");
+  static std::atomic<bool> logged{false};
+  LogLineOnce(logged, "appearance conditions: no evaluator yet, every list holds");
   met = 1;
   return true;
 }
@@ -110,8 +104,8 @@ void HeroDies(cStageRun& run, cPlayer& hero, const char* what, bool toTraceLog) 
   if (toTraceLog) DebugLogLine(what);
   run.Event(what);
   run.RequestSe(8);
-  static bool logged = false;
-  LogOnce(logged, "hero death: the death flows and the stage results come later");
+  static std::atomic<bool> logged{false};
+  LogLineOnce(logged, "hero death: the death flows and the stage results come later");
   hero.m_bDead = 1;
   run.m_bHeroDying = 1;
 }
@@ -307,8 +301,8 @@ void ApplyBlockEffect(cStageRun& run, const cMapCell* foot) {
       case 1: {
         run.RequestSe(10);
         // The jump speed for the height and the jump flags come with the hero.
-        static bool logged = false;
-        LogOnce(logged, "spring block: the hero's jump comes with the hero class");
+        static std::atomic<bool> logged{false};
+        LogLineOnce(logged, "spring block: the hero's jump comes with the hero class");
         break;
       }
       case 3:
@@ -353,8 +347,8 @@ int32_t ApplyBlockItem(cStageRun& run, const cMapCell* foot) {
         g_PlayField.BlockMap().HitFor(*foot, hero->m_nSide) == 1) {
       // The item is applied with ApplyHitEffect, which comes with the stage
       // results; its result would be returned here.
-      static bool logged = false;
-      LogOnce(logged, "block items: applying the item comes with the stage results");
+      static std::atomic<bool> logged{false};
+      LogLineOnce(logged, "block items: applying the item comes with the stage results");
       run.m_pLastItemBlock = foot;
       run.m_nBlockItemCooldown = g_StageData.m_nSubSteps * 60;
     }

@@ -43,10 +43,6 @@ cRequestSinks& Sinks() {
   return s ? *s : g_DefaultSinks;
 }
 
-void SayOnce(std::atomic<bool>& said, const char* name) {
-  if (!said.exchange(true)) LogPrintf("%s : not built yet", name);
-}
-
 // The game-play scene's entry name is bound once that scene exists; until
 // then a name asked for outside the options is not stored.
 void RunNameEntry() {
@@ -61,17 +57,17 @@ void RunNameEntry() {
 
 bool ReadReplayStandIn(const char*) {
   static std::atomic<bool> said{false};
-  SayOnce(said, "ReadReplayFile");
+  LogNotBuiltOnce(said, "ReadReplayFile");
   return true;
 }
 bool WriteReplayStandIn(const char*, int) {
   static std::atomic<bool> said{false};
-  SayOnce(said, "WriteReplayFile");
+  LogNotBuiltOnce(said, "WriteReplayFile");
   return true;
 }
 bool AskReplayNameStandIn(char*, int, const char*) {
   static std::atomic<bool> said{false};
-  SayOnce(said, "AskReplaySaveName");
+  LogNotBuiltOnce(said, "AskReplaySaveName");
   return false;
 }
 

@@ -26,12 +26,6 @@ constexpr int32_t kScreenW = 640;
 constexpr int32_t kScreenH = 480;
 constexpr int32_t kTileLimit = 1000;
 
-void LogOnce(bool& done, const char* text) {
-  if (done) return;
-  done = true;
-  LogLine(text);
-}
-
 void SetName(cPictureEntry& e, const std::string& name) {
   std::strncpy(e.szFileName, name.c_str(), sizeof(e.szFileName) - 1);
   e.szFileName[sizeof(e.szFileName) - 1] = 0;
@@ -87,8 +81,8 @@ void SetBackgroundPictureEntries(const cStageData& stage, cPictureEntry* table) 
     SetName(e, picture ? stage.m_Backgrounds[static_cast<size_t>(i)].m_strPicture : std::string());
   }
   if (stage.m_Backgrounds.size() > kBackgroundSlots) {
-    static bool logged = false;
-    LogOnce(logged, "stage: background layers past the eighth are not drawn");
+    static std::atomic<bool> logged{false};
+    LogLineOnce(logged, "stage: background layers past the eighth are not drawn");
   }
 }
 

@@ -17,28 +17,18 @@
 
 cCharaHooks g_CharaHooks;
 
-namespace {
-
-void LogUnsetOnce(bool& logged, const char* what) {
-  if (logged) return;
-  logged = true;
-  LogLine(std::string("characters: no ") + what + " installed");
-}
-
-}  // namespace
-
 void FireTrigger(cCharaBase& chara, int32_t trigger) {
   chara.TriggerFlows(trigger);
   if (g_CharaHooks.m_pTriggerSeen) g_CharaHooks.m_pTriggerSeen(chara, trigger);
 }
 
 void RequestCharaSe(int32_t sound) {
-  static bool logged = false;
+  static std::atomic<bool> logged{false};
   if (sound == 0) return;
   if (g_CharaHooks.m_pRequestUserSe)
     g_CharaHooks.m_pRequestUserSe(sound);
   else
-    LogUnsetOnce(logged, "sound request");
+    LogLineOnce(logged, "characters: no sound request installed");
 }
 
 void cHitBox::PlaceX(double x) {

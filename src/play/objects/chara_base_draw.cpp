@@ -28,11 +28,8 @@ bool RenderEffect(cCharaBase& chara, DDSURFACEDATA* target, const cChipGraphic& 
               chip.m_nCellDots, chip.m_nCellDots, 1);
   }
   if (chara.m_CharaEffect.m_nEffect == 0) return false;
-  static bool logged = false;
-  if (!logged) {
-    logged = true;
-    LogLine("characters: no character-effect renderer installed, effects end at once");
-  }
+  static std::atomic<bool> logged{false};
+  LogLineOnce(logged, "characters: no character-effect renderer installed, effects end at once");
   return true;
 }
 

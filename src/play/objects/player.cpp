@@ -376,8 +376,6 @@ bool cPlayer::IsNotInContactList(int32_t itemKey) const {
 void cPlayer::RemoveFromContactList(int32_t itemKey) { m_Contacts.remove(itemKey); }
 
 void cPlayer::ShowItemMessage(int32_t, int32_t, int32_t) {
-  static bool logged = false;
-  if (logged) return;
-  logged = true;
-  LogLine("hero: item messages are not shown yet");
+  static std::atomic<bool> logged{false};
+  LogLineOnce(logged, "hero: item messages are not shown yet");
 }
