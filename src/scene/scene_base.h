@@ -66,18 +66,3 @@ class cSceneBase {
   // Index of the fade-out entry (the last one); -1 with an empty table.
   int FadeOutStep() const { return int(m_StepTable.size()) - 1; }
 };
-
-// A scene whose own frame is not built yet: it runs the step protocol over a
-// table of nothing but its fade-in and fade-out, and draws nothing.
-class cEmptyScene : public cSceneBase {
- public:
-  explicit cEmptyScene(int id) : m_nId(id) { SetStepTable<cEmptyScene>({&cEmptyScene::StepIdle}); }
-  void Frame() override {
-    EnterIfPending();
-    RunStep();
-  }
-  int m_nId;
-
- private:
-  void StepIdle() {}
-};

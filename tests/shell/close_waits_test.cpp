@@ -17,6 +17,7 @@
 #include "shell/global_objects.h"
 #include "shell/scene_factory.h"
 #include "shell_fixture.h"
+#include "support/empty_scene.h"
 
 namespace {
 

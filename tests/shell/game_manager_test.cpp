@@ -15,6 +15,7 @@
 #include "project/system_data.h"
 #include "shell/scene_factory.h"
 #include "shell/system_ini.h"
+#include "support/empty_scene.h"
 
 namespace {
 

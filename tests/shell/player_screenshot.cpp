@@ -18,6 +18,7 @@
 #include "scene/scene_base.h"
 #include "shell/run_player.h"
 #include "shell/scene_factory.h"
+#include "support/empty_scene.h"
 #include "support/png_file.h"
 
 namespace {
@@ -27,9 +28,9 @@ struct Grab {
   int width = 0, height = 0;
 };
 
-// The title scene is not built yet: in its place a scene whose frame shows
-// how many frames it has drawn (a bar growing by one dot a frame), so a
-// frame taken later must differ from one taken earlier.
+// In place of the title, a scene whose frame shows how many frames it has
+// drawn (a bar growing by one dot a frame), so a frame taken later must
+// differ from one taken earlier.
 class cCountingScene : public cSceneBase {
  public:
   void Frame() override {

@@ -26,6 +26,7 @@
 #include "shell/requests.h"
 #include "shell/scene_factory.h"
 #include "shell/shell_fixture.h"
+#include "support/empty_scene.h"
 
 namespace {
 

@@ -36,6 +36,7 @@
 #include "shell/menus/world_map_scene.h"
 #include "shell/run_player.h"
 #include "shell/scene_factory.h"
+#include "support/empty_scene.h"
 #include "support/temp_dir.h"
 
 namespace {
