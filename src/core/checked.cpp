@@ -4,7 +4,7 @@
 
 #include "core/log.h"
 #include "core/str_format.h"
-#include "platform/os/messages.h"
+#include "os/messages.h"
 
 void ReportBadIndex(char kind, int index, int count, int elementSize) {
   std::string message;

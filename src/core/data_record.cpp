@@ -11,7 +11,7 @@
 
 #include "core/checked.h"
 #include "core/str_format.h"
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 
 int32_t g_DataVersion = kCurrentDataVersion;
 thread_local uint32_t g_FileVersion = 0;

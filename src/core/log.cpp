@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <mutex>
 
-#include "platform/os/file_system.h"
-#include "platform/os/messages.h"
+#include "os/file_system.h"
+#include "os/messages.h"
 
 std::string g_szLogPath;
 cDebugLogState g_DebugLog;

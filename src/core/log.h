@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/str_format.h"
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 struct cDebugLogState {
   FILE* file = nullptr;

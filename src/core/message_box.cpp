@@ -4,8 +4,8 @@
 #include <cstdarg>
 
 #include "core/log.h"
-#include "platform/os/message_box.h"
-#include "platform/os/messages.h"
+#include "os/message_box.h"
+#include "os/messages.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Error boxes and the out-of-memory exit. Boxes are modal: the caller waits
 // until the box is dismissed. They are shown by the os layer's box provider on
-// the main window's thread (see platform/os/message_box.h).
+// the main window's thread (see os/message_box.h).
 #pragma once
 #include <string>
 
 #include "core/str_format.h"
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 // Formatted error texts are cut to 1023 bytes (never inside a double-byte
 // character).

@@ -8,7 +8,7 @@
 #pragma once
 #include <string>
 
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 constexpr int kPathBufferSize = MAX_PATH;
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core/log.h"
-#include "platform/os/messages.h"
+#include "os/messages.h"
 
 struct cThreadState {
   std::thread thread;

@@ -16,7 +16,7 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 struct cThreadState;
 

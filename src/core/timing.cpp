@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/os/clock.h"
+#include "os/clock.h"
 
 namespace {
 

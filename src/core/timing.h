@@ -3,7 +3,7 @@
 // replace). The state is process-wide; the threads that call these take turns
 // and never overlap, so it is not locked.
 #pragma once
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 // Stores now as the frame mark and returns it.
 DWORD MarkTime();

@@ -2,11 +2,11 @@
 
 #include <thread>
 
+#include "os/clock.h"
+#include "os/messages.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/input/input_source.h"
 #include "platform/input/input_state.h"
-#include "platform/os/clock.h"
-#include "platform/os/messages.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "core/message_box.h"
 #include "core/paths.h"
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 #include "project/data_paths.h"
 
 namespace fs = std::filesystem;

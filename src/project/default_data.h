@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 // True when "data\" is usable: it was there, or the user agreed and the
 // default project was copied into it. False when there is no default project,

@@ -8,7 +8,7 @@
 #include "core/checked.h"
 #include "core/message_box.h"
 #include "core/str_format.h"
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 #include "project/data_paths.h"
 #include "project/ranking_data.h"
 #include "project/system_data.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/os/messages.h"
+#include "os/messages.h"
 #include "project/common_palette.h"
 #include "project/database_set.h"
 #include "project/palette_entry.h"

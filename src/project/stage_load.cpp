@@ -5,9 +5,9 @@
 #include "core/log.h"
 #include "core/message_box.h"
 #include "core/paths.h"
-#include "platform/os/event_pump.h"
-#include "platform/os/file_system.h"
-#include "platform/os/messages.h"
+#include "os/event_pump.h"
+#include "os/file_system.h"
+#include "os/messages.h"
 #include "project/data_paths.h"
 
 cThread thStageLoad;

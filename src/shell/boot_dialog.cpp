@@ -1,7 +1,7 @@
 #include "shell/boot_dialog.h"
 
 #include "core/message_box.h"
-#include "platform/os/messages.h"
+#include "os/messages.h"
 #include "platform/ui/window_system.h"
 #include "project/system_data.h"
 

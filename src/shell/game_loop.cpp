@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "core/log.h"
-#include "platform/os/clock.h"
-#include "platform/os/messages.h"
+#include "os/clock.h"
+#include "os/messages.h"
 #include "scene/game_manager.h"
 #include "shell/main_window.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 // Set on the main thread before thGame starts.
 extern int g_bLaunchedByEditor;  // started by the editor for a test play

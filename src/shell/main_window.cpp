@@ -1,11 +1,11 @@
 #include "shell/main_window.h"
 
 #include "core/log.h"
+#include "os/messages.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_restore.h"
 #include "platform/input/virtual_keys.h"
 #include "platform/music/bgm_player.h"
-#include "platform/os/messages.h"
 #include "platform/ui/ui_defs.h"
 #include "project/stage_load.h"
 #include "shell/global_objects.h"

@@ -5,10 +5,10 @@
 
 #include "core/checked.h"
 #include "core/log.h"
+#include "os/messages.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_restore.h"
 #include "platform/music/bgm_player.h"
-#include "platform/os/messages.h"
 #include "platform/sound/sound_effects.h"
 #include "platform/ui/file_dialog.h"
 #include "project/database_set.h"

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "core/message_box.h"
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 
 namespace {
 

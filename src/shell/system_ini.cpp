@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/checked.h"
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 
 cSystemIni g_SystemIni;
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "core/log.h"
-#include "platform/os/messages.h"
+#include "os/messages.h"
 #include "play/game_scene.h"
 #include "project/stage_load.h"
 #include "shell/global_objects.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "core/log.h"
-#include "platform/os/messages.h"
-#include "platform/os/window_queue.h"
+#include "os/messages.h"
+#include "os/window_queue.h"
 #include "support/temp_dir.h"
 
 namespace {

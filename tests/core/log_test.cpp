@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "platform/os/messages.h"
-#include "platform/os/window_queue.h"
+#include "os/messages.h"
+#include "os/window_queue.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "core/data_record.h"
 #include "core/log.h"
-#include "platform/os/messages.h"
-#include "platform/os/window_queue.h"
+#include "os/messages.h"
+#include "os/window_queue.h"
 
 namespace kvfuzz {
 

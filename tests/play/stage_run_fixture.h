@@ -6,7 +6,7 @@
 
 #include "core/log.h"
 #include "core/timing.h"
-#include "platform/os/clock.h"
+#include "os/clock.h"
 #include "play/play_field.h"
 #include "play/stage_run.h"
 #include "play/stage_setup.h"

@@ -9,7 +9,7 @@
 
 #include "core/checked.h"
 #include "database_fixtures.h"
-#include "platform/os/message_box.h"
+#include "os/message_box.h"
 
 using db_test::Bytes;
 using db_test::ProjectDir;

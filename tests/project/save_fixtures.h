@@ -11,9 +11,9 @@
 
 #include "core/data_record.h"
 #include "core/log.h"
-#include "platform/os/message_box.h"
-#include "platform/os/messages.h"
-#include "platform/os/window_queue.h"
+#include "os/message_box.h"
+#include "os/messages.h"
+#include "os/window_queue.h"
 #include "project/save_data.h"
 #include "project/system_data.h"
 #include "project/world_map_data.h"

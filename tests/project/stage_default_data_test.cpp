@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/os/file_system.h"
-#include "platform/os/message_box.h"
+#include "os/file_system.h"
+#include "os/message_box.h"
 #include "project/data_paths.h"
 #include "project/default_data.h"
 #include "support/temp_dir.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/data_record.h"
-#include "platform/os/message_box.h"
-#include "platform/os/messages.h"
-#include "platform/os/window_queue.h"
+#include "os/message_box.h"
+#include "os/messages.h"
+#include "os/window_queue.h"
 #include "project/common_palette.h"
 #include "project/database_set.h"
 #include "project/palette_entry.h"

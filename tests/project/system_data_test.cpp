@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "core/log.h"
-#include "platform/os/message_box.h"
-#include "platform/os/messages.h"
-#include "platform/os/window_queue.h"
+#include "os/message_box.h"
+#include "os/messages.h"
+#include "os/window_queue.h"
 #include "project/database_set.h"
 #include "project/flow_data.h"
 #include "project/project_load.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/log.h"
-#include "platform/os/messages.h"
-#include "platform/os/window_queue.h"
+#include "os/messages.h"
+#include "os/window_queue.h"
 #include "support/byte_builder.h"
 #include "support/posted_close.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/thread.h"
-#include "platform/os/messages.h"
+#include "os/messages.h"
 #include "platform/ui/dialog_provider.h"
 #include "project/stage_load.h"
 #include "scene/game_manager.h"

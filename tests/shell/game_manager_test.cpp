@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/timing.h"
+#include "os/clock.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/input/input_source.h"
-#include "platform/os/clock.h"
 #include "project/system_data.h"
 #include "shell/scene_factory.h"
 #include "shell/system_ini.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "os/messages.h"
 #include "platform/host/headless_host.h"
 #include "platform/input/virtual_keys.h"
-#include "platform/os/messages.h"
 #include "shell/run_player.h"
 #include "shell_fixture.h"
 #include "support/temp_dir.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "os/win32_defs.h"
 #include "platform/host/headless_host.h"
-#include "platform/os/win32_defs.h"
 #include "shell/run_player.h"
 
 int main(int argc, char** argv) {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/log.h"
-#include "platform/os/message_box.h"
-#include "platform/os/messages.h"
-#include "platform/os/window_queue.h"
+#include "os/message_box.h"
+#include "os/messages.h"
+#include "os/window_queue.h"
 #include "platform/ui/dialog_provider.h"
 #include "platform/ui/window.h"
 #include "project/database_set.h"

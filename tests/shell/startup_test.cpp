@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/thread.h"
+#include "os/file_system.h"
+#include "os/messages.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/soft/hardware.h"
-#include "platform/os/file_system.h"
-#include "platform/os/messages.h"
 #include "project/data_paths.h"
 #include "project/option_data.h"
 #include "scene/game_manager.h"

@@ -1,7 +1,7 @@
 // Whether the player asked to close: drains the main window's queue and says
 // if a WM_CLOSE was among the messages (nothing is left for the next check).
 #pragma once
-#include "platform/os/messages.h"
+#include "os/messages.h"
 
 namespace kvtest {
 

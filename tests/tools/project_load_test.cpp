@@ -9,7 +9,7 @@
 
 #include "mkproject/make_project.h"
 #include "mkproject/project_records.h"
-#include "platform/os/message_box.h"
+#include "os/message_box.h"
 #include "projcheck/project_check.h"
 #include "project/common_palette.h"
 #include "project/flow_data.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 
 namespace kvtools {
 

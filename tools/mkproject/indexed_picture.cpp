@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 
 namespace mkproject {
 

@@ -11,7 +11,7 @@
 #include "mkproject/project_art.h"
 #include "mkproject/project_records.h"
 #include "mkproject/project_sounds.h"
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 #include "project/common_palette.h"
 #include "project/data_paths.h"
 #include "project/database_set.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/str_format.h"
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 
 namespace mkproject {
 

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "mkproject/project_records.h"
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 #include "project/data_paths.h"
 #include "project/option_data.h"
 #include "project/ranking_data.h"

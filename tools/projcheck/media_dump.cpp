@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/str_format.h"
+#include "os/file_system.h"
 #include "platform/gfx/soft/bmp_reader.h"
 #include "platform/input/key_config.h"
 #include "platform/music/midi_data.h"
-#include "platform/os/file_system.h"
 #include "platform/sound/wave_file.h"
 
 namespace projcheck {

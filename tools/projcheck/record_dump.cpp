@@ -4,7 +4,7 @@
 
 #include "core/data_record.h"
 #include "core/str_format.h"
-#include "platform/os/text_convert.h"
+#include "os/text_convert.h"
 #include "project/common_palette.h"
 #include "project/database_set.h"
 #include "project/option_data.h"

@@ -5,10 +5,10 @@
 #include "core/log.h"
 #include "core/message_box.h"
 #include "core/timing.h"
+#include "os/message_box.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/gfx/dd_surface.h"
 #include "platform/gfx/soft/hardware.h"
-#include "platform/os/message_box.h"
 
 using namespace soft;
 using namespace soft::d3d;

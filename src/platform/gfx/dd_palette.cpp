@@ -6,13 +6,13 @@
 #include "core/message_box.h"
 #include "core/thread.h"
 #include "core/timing.h"
+#include "os/clock.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_lock.h"
 #include "platform/gfx/dd_surface.h"
 #include "platform/gfx/dd_unpal.h"
 #include "platform/gfx/soft/bmp_reader.h"
-#include "platform/os/clock.h"
 
 using namespace soft;
 

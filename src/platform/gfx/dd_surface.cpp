@@ -5,13 +5,13 @@
 
 #include "core/log.h"
 #include "core/message_box.h"
+#include "os/messages.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_convert.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_lock.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/gfx/soft/bmp_reader.h"
-#include "platform/os/messages.h"
 
 using namespace soft;
 using namespace soft::d3d;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "os/win32_defs.h"
 #include "platform/gfx/soft/d3d9.h"
 #include "platform/gfx/soft/d3dx9.h"
 #include "platform/gfx/soft/ddraw.h"
-#include "platform/os/win32_defs.h"
 
 // Colour triple in the order the library stores it (blue, green, red).
 struct RGBTRIPLE {

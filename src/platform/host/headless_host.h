@@ -9,12 +9,12 @@
 #include <mutex>
 #include <vector>
 
+#include "os/clock.h"
+#include "os/message_box.h"
 #include "platform/gfx/soft/frame_sink.h"
 #include "platform/gfx/soft/glyph_source.h"
 #include "platform/host/host.h"
 #include "platform/input/input_source.h"
-#include "platform/os/clock.h"
-#include "platform/os/message_box.h"
 #include "platform/ui/dialog_provider.h"
 
 namespace platform {

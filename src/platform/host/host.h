@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "os/win32_defs.h"
 #include "platform/music/midi_out.h"
-#include "platform/os/win32_defs.h"
 
 namespace os {
 class Clock;

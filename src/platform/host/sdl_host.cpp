@@ -1,8 +1,8 @@
 #include "platform/host/sdl_host.h"
 
+#include "os/clock.h"
+#include "os/message_box.h"
 #include "platform/gfx/present/sdl_presenter.h"
-#include "platform/os/clock.h"
-#include "platform/os/message_box.h"
 #include "platform/text/font_glyph_source.h"
 #include "platform/ui/in_window_provider.h"
 #include "platform/ui/main_window.h"

@@ -3,13 +3,13 @@
 #include <SDL.h>
 
 #include "core/log.h"
+#include "os/clock.h"
+#include "os/message_box.h"
+#include "os/messages.h"
 #include "platform/gfx/soft/glyph_source.h"
 #include "platform/gfx/soft/hardware.h"
 #include "platform/input/input_source.h"
 #include "platform/input/sdl_input.h"
-#include "platform/os/clock.h"
-#include "platform/os/message_box.h"
-#include "platform/os/messages.h"
 #include "platform/sound/mixer.h"
 #include "platform/ui/dialog_provider.h"
 #include "platform/ui/in_window_provider.h"

@@ -1,5 +1,5 @@
+#include "os/event_pump.h"
 #include "platform/input/sdl_input.h"
-#include "platform/os/event_pump.h"
 
 namespace input {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 constexpr int kMaxJoysticks = 16;
 

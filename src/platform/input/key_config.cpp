@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 
 KeyConfig g_KeyConfig;
 

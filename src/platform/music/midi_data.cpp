@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/log.h"
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 
 namespace {
 

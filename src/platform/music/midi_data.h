@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 // Offset of the first event in the image.
 constexpr size_t kMidiImageHeaderSize = 22;

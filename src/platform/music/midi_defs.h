@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 using MMRESULT = UINT;
 using DWORD_PTR = uintptr_t;

@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "os/messages.h"
 #include "platform/music/sound_font_sink.h"
-#include "platform/os/messages.h"
 #include "platform/sound/mixer.h"
 
 namespace {

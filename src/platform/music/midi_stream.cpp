@@ -6,8 +6,8 @@
 #include "core/checked.h"
 #include "core/log.h"
 #include "core/paths.h"
+#include "os/messages.h"
 #include "platform/music/midi_out.h"
-#include "platform/os/messages.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 #include "platform/sound/mixer.h"
 
 namespace {

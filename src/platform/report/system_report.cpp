@@ -15,10 +15,10 @@
 
 #include "core/log.h"
 #include "core/str_format.h"
+#include "os/text_convert.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/soft/hardware.h"
 #include "platform/music/sound_font_sink.h"
-#include "platform/os/text_convert.h"
 #include "platform/text/face_map.h"
 
 namespace {

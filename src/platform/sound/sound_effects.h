@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 #include "platform/sound/wave_file.h"
 
 // Play flag of a buffer: start again from the beginning at the end.

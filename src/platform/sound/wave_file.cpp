@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 
 namespace {
 

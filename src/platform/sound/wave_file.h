@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 #include "platform/sound/mixer.h"
 
 constexpr WORD WAVE_FORMAT_PCM = 1;

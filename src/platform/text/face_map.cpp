@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/os/text_convert.h"
+#include "os/text_convert.h"
 
 namespace text {
 

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "os/messages.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_frame.h"
 #include "platform/gfx/dd_lock.h"
 #include "platform/gfx/dd_restore.h"
 #include "platform/gfx/dd_surface.h"
-#include "platform/os/messages.h"
 #include "platform/text/text_layout.h"
 
 using namespace soft;

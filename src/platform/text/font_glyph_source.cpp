@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/os/text_convert.h"
+#include "os/text_convert.h"
 #include "platform/text/face_map.h"
 
 namespace text {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/message_box.h"
-#include "platform/os/messages.h"
+#include "os/messages.h"
 #include "platform/ui/window.h"
 
 // Reads a dialog item's text, at most maximum - 1 bytes (maximum at most

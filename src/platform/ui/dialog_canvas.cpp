@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/str_format.h"
+#include "os/text_convert.h"
 #include "platform/gfx/soft/glyph_source.h"
-#include "platform/os/text_convert.h"
 
 namespace ui {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/os/message_box.h"
-#include "platform/os/messages.h"
-#include "platform/os/text_convert.h"
+#include "os/message_box.h"
+#include "os/messages.h"
+#include "os/text_convert.h"
 #include "platform/ui/in_window_provider.h"
 
 namespace ui {

@@ -9,10 +9,10 @@
 #include <unordered_map>
 
 #include "core/str_format.h"
-#include "platform/os/file_system.h"
-#include "platform/os/message_box.h"
-#include "platform/os/messages.h"
-#include "platform/os/text_convert.h"
+#include "os/file_system.h"
+#include "os/message_box.h"
+#include "os/messages.h"
+#include "os/text_convert.h"
 #include "platform/ui/dialog_provider.h"
 
 namespace ui {

@@ -4,10 +4,10 @@
 
 #include <thread>
 
+#include "os/event_pump.h"
+#include "os/messages.h"
 #include "platform/gfx/present/sdl_presenter.h"
 #include "platform/input/sdl_input.h"
-#include "platform/os/event_pump.h"
-#include "platform/os/messages.h"
 #include "platform/ui/dialog_canvas.h"
 #include "platform/ui/main_window.h"
 

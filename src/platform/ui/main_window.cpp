@@ -2,12 +2,12 @@
 
 #include <SDL.h>
 
+#include "os/event_pump.h"
+#include "os/messages.h"
+#include "os/text_convert.h"
+#include "os/window_queue.h"
 #include "platform/gfx/present/sdl_presenter.h"
 #include "platform/input/sdl_input.h"
-#include "platform/os/event_pump.h"
-#include "platform/os/messages.h"
-#include "platform/os/text_convert.h"
-#include "platform/os/window_queue.h"
 #include "platform/ui/window_system.h"
 
 namespace ui {

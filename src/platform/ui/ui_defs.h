@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 using INT_PTR = intptr_t;
 using HINSTANCE = void*;

@@ -4,8 +4,8 @@
 
 #include "core/log.h"
 #include "core/message_box.h"
+#include "os/messages.h"
 #include "platform/input/virtual_keys.h"
-#include "platform/os/messages.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_templates.h"
 #include "platform/ui/window_system.h"

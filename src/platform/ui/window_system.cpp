@@ -7,11 +7,11 @@
 #include <unordered_map>
 
 #include "core/str_format.h"
+#include "os/messages.h"
+#include "os/text_convert.h"
+#include "os/window_queue.h"
 #include "platform/input/input_source.h"
 #include "platform/input/virtual_keys.h"
-#include "platform/os/messages.h"
-#include "platform/os/text_convert.h"
-#include "platform/os/window_queue.h"
 
 namespace ui {
 namespace {

@@ -13,6 +13,7 @@
 
 #include "core/data_record.h"
 #include "core/log.h"
+#include "os/messages.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/gfx/surface_data.h"
@@ -20,7 +21,6 @@
 #include "platform/host/startup.h"
 #include "platform/input/input_state.h"
 #include "platform/input/virtual_keys.h"
-#include "platform/os/messages.h"
 #include "play/game_scene.h"
 #include "play/objects/player.h"
 #include "play/play_host.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/checked.h"
+#include "os/messages.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_surface.h"
-#include "platform/os/messages.h"
 
 cCursor g_Cursor;
 

@@ -1,7 +1,7 @@
 #include "shell/menus/menu_services.h"
 
 #include "core/message_box.h"
-#include "platform/os/messages.h"
+#include "os/messages.h"
 #include "project/stage_data.h"
 #include "project/stage_load.h"
 #include "shell/menus/menu_fade.h"

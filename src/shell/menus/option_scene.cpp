@@ -2,11 +2,11 @@
 
 #include "core/checked.h"
 #include "core/str_format.h"
+#include "os/messages.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_surface.h"
 #include "platform/music/bgm_player.h"
-#include "platform/os/messages.h"
 #include "platform/sound/cursor_sound.h"
 #include "platform/sound/sound_effects.h"
 #include "platform/text/font.h"

@@ -5,7 +5,7 @@
 
 #include "core/log.h"
 #include "core/paths.h"
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 #include "project/data_paths.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"

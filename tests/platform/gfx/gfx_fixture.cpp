@@ -4,7 +4,7 @@
 
 #include "core/log.h"
 #include "core/timing.h"
-#include "platform/os/messages.h"
+#include "os/messages.h"
 
 namespace gfxtest {
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "bmp_writer.h"
+#include "os/clock.h"
+#include "os/message_box.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/gfx/dd_surface.h"
 #include "platform/gfx/present/capture_presenter.h"
 #include "platform/gfx/soft/hardware.h"
-#include "platform/os/clock.h"
-#include "platform/os/message_box.h"
 #include "support/temp_dir.h"
 
 namespace gfxtest {

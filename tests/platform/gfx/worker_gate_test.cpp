@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "core/thread.h"
+#include "os/clock.h"
+#include "os/messages.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/input/input_source.h"
 #include "platform/input/input_state.h"
-#include "platform/os/clock.h"
-#include "platform/os/messages.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 
 #include "bmp_writer.h"
+#include "os/clock.h"
 #include "platform/gfx/present/capture_presenter.h"
 #include "platform/gfx/soft/gdi.h"
 #include "platform/gfx/soft/hardware.h"
-#include "platform/os/clock.h"
 #include "support/temp_dir.h"
 
 namespace {

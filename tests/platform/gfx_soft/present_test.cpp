@@ -6,11 +6,11 @@
 #include <atomic>
 #include <thread>
 
+#include "os/event_pump.h"
 #include "platform/gfx/present/capture_presenter.h"
 #include "platform/gfx/present/sdl_presenter.h"
 #include "platform/gfx/soft/d3d9.h"
 #include "platform/gfx/soft/hardware.h"
-#include "platform/os/event_pump.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "core/log.h"
+#include "os/messages.h"
 #include "platform/gfx/soft/hardware.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/sdl_host.h"
 #include "platform/input/input_source.h"
 #include "platform/music/midi_out.h"
-#include "platform/os/messages.h"
 #include "platform/ui/dialog_provider.h"
 #include "platform/ui/in_window_provider.h"
 #include "support/temp_dir.h"

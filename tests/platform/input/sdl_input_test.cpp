@@ -8,11 +8,11 @@
 #include <cstring>
 #include <thread>
 
+#include "os/event_pump.h"
 #include "platform/input/input_state.h"
 #include "platform/input/joystick.h"
 #include "platform/input/key_config.h"
 #include "platform/input/virtual_keys.h"
-#include "platform/os/event_pump.h"
 
 namespace {
 

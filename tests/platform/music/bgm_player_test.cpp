@@ -6,8 +6,8 @@
 #include <set>
 
 #include "music_test_support.h"
+#include "os/message_box.h"
 #include "platform/music/midi_out.h"
-#include "platform/os/message_box.h"
 #include "platform/sound/mixer.h"
 #include "recording_sink.h"
 

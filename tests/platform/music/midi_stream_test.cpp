@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "music_test_support.h"
+#include "os/messages.h"
 #include "platform/music/midi_out.h"
 #include "platform/music/sound_font_sink.h"
-#include "platform/os/messages.h"
 #include "platform/sound/mixer.h"
 #include "recording_sink.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "ogg_writer.h"
+#include "os/message_box.h"
 #include "platform/music/bgm_player.h"
-#include "platform/os/message_box.h"
 #include "platform/sound/mixer.h"
 #include "support/temp_dir.h"
 

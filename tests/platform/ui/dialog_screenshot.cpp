@@ -14,11 +14,11 @@
 #include <string>
 #include <thread>
 
+#include "os/event_pump.h"
+#include "os/file_system.h"
 #include "platform/gfx/present/sdl_presenter.h"
 #include "platform/gfx/soft/surface.h"
 #include "platform/input/virtual_keys.h"
-#include "platform/os/event_pump.h"
-#include "platform/os/file_system.h"
 #include "platform/text/font_glyph_source.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_canvas.h"

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
+#include "os/file_system.h"
+#include "os/message_box.h"
 #include "platform/input/virtual_keys.h"
-#include "platform/os/file_system.h"
-#include "platform/os/message_box.h"
 #include "platform/ui/dialog_canvas.h"
 #include "support/temp_dir.h"
 #include "ui_test_support.h"

@@ -1,7 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/os/event_pump.h"
+#include "os/event_pump.h"
 #include "platform/ui/dialog_canvas.h"
 #include "platform/ui/in_window_provider.h"
 #include "platform/ui/main_window.h"

@@ -4,8 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "platform/os/messages.h"
-#include "platform/os/window_queue.h"
+#include "os/messages.h"
+#include "os/window_queue.h"
 #include "platform/ui/dialog_provider.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"

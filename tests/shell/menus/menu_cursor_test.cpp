@@ -6,11 +6,11 @@
 
 #include <vector>
 
+#include "os/messages.h"
+#include "os/window_queue.h"
 #include "platform/input/input_source.h"
 #include "platform/input/key_config.h"
 #include "platform/input/virtual_keys.h"
-#include "platform/os/messages.h"
-#include "platform/os/window_queue.h"
 #include "support/posted_close.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // and the only way out.
 #include <gtest/gtest.h>
 
+#include "os/message_box.h"
 #include "platform/input/virtual_keys.h"
-#include "platform/os/message_box.h"
 #include "platform/ui/ui_test_support.h"
 #include "shell/menus/name_entry_dialog.h"
 

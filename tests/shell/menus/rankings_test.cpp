@@ -12,9 +12,9 @@
 
 #include "core/checked.h"
 #include "core/log.h"
-#include "platform/os/message_box.h"
-#include "platform/os/messages.h"
-#include "platform/os/window_queue.h"
+#include "os/message_box.h"
+#include "os/messages.h"
+#include "os/window_queue.h"
 #include "project/stage_data.h"
 #include "support/byte_builder.h"
 #include "support/posted_close.h"

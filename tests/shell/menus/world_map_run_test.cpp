@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "mkproject/make_project.h"
+#include "os/messages.h"
 #include "platform/gfx/dd_lock.h"
 #include "platform/host/headless_host.h"
 #include "platform/input/input_state.h"
-#include "platform/os/messages.h"
 #include "project/ranking_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"

@@ -2,8 +2,8 @@
 // themselves (tests) do not need the pump.
 #include <SDL.h>
 
+#include "os/event_pump.h"
 #include "platform/gfx/present/sdl_presenter.h"
-#include "platform/os/event_pump.h"
 
 namespace present {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 
 namespace soft {
 

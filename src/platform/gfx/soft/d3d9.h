@@ -24,9 +24,9 @@
 #include <memory>
 #include <vector>
 
+#include "os/win32_defs.h"
 #include "platform/gfx/soft/com.h"
 #include "platform/gfx/soft/surface.h"
-#include "platform/os/win32_defs.h"
 
 namespace soft::gdi {
 class Dc;

@@ -19,10 +19,10 @@
 #include <memory>
 #include <vector>
 
+#include "os/win32_defs.h"
 #include "platform/gfx/soft/com.h"
 #include "platform/gfx/soft/frame_sink.h"
 #include "platform/gfx/soft/surface.h"
-#include "platform/os/win32_defs.h"
 
 namespace soft::gdi {
 class Dc;

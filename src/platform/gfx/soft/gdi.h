@@ -8,10 +8,10 @@
 #pragma once
 #include <string>
 
+#include "os/win32_defs.h"
 #include "platform/gfx/soft/bmp_reader.h"
 #include "platform/gfx/soft/frame_sink.h"
 #include "platform/gfx/soft/surface.h"
-#include "platform/os/win32_defs.h"
 
 namespace soft::gdi {
 

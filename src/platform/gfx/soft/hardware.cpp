@@ -1,6 +1,6 @@
 #include "platform/gfx/soft/hardware.h"
 
-#include "platform/os/clock.h"
+#include "os/clock.h"
 
 namespace soft {
 

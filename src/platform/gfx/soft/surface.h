@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "os/win32_defs.h"
 #include "platform/gfx/soft/pixel_format.h"
-#include "platform/os/win32_defs.h"
 
 namespace soft {
 

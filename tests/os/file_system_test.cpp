@@ -1,9 +1,9 @@
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/os/text_convert.h"
+#include "os/text_convert.h"
 #include "support/temp_dir.h"
 
 namespace {

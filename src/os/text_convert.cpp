@@ -1,4 +1,4 @@
-#include "platform/os/text_convert.h"
+#include "os/text_convert.h"
 
 #include <iconv.h>
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/log.h"
+#include "os/message_box.h"
 #include "os_test_support.h"
-#include "platform/os/message_box.h"
 #include "support/temp_dir.h"
 
 namespace {

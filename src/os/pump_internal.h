@@ -1,6 +1,6 @@
 // Between the message layer and the SDL event pump (os internal).
 #pragma once
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 namespace os::detail {
 

@@ -20,7 +20,7 @@
 #include <atomic>
 #include <functional>
 
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 struct MSG {
   HWND hwnd = nullptr;

@@ -7,8 +7,8 @@
 
 #include "core/log.h"
 #include "core/random.h"
+#include "os/clock.h"
 #include "os_test_support.h"
-#include "platform/os/clock.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <condition_variable>  // steady_clock; <chrono> itself does not build with the Shift-JIS literal charset
 #include <thread>
 
-#include "platform/os/messages.h"
-#include "platform/os/window_queue.h"
+#include "os/messages.h"
+#include "os/window_queue.h"
 
 namespace ostest {
 

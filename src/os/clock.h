@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 namespace os {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <deque>
 
-#include "platform/os/messages.h"
+#include "os/messages.h"
 
 struct OsWindow;
 

@@ -1,4 +1,4 @@
-#include "platform/os/event_pump.h"
+#include "os/event_pump.h"
 
 #include <SDL.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/os/messages.h"
-#include "platform/os/pump_internal.h"
+#include "os/messages.h"
+#include "os/pump_internal.h"
 
 namespace os {
 namespace {

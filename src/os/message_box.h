@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/os/win32_defs.h"
+#include "os/win32_defs.h"
 
 struct SDL_Window;
 

@@ -1,12 +1,12 @@
-#include "platform/os/message_box.h"
+#include "os/message_box.h"
 
 #include <SDL.h>
 
 #include <atomic>
 #include <cstdio>
 
-#include "platform/os/messages.h"
-#include "platform/os/text_convert.h"
+#include "os/messages.h"
+#include "os/text_convert.h"
 
 namespace os {
 namespace {

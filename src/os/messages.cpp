@@ -1,4 +1,4 @@
-#include "platform/os/messages.h"
+#include "os/messages.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/os/pump_internal.h"
-#include "platform/os/window_queue.h"
+#include "os/pump_internal.h"
+#include "os/window_queue.h"
 
 std::atomic<HWND> g_hWnd{nullptr};
 

@@ -1,7 +1,7 @@
 // The frame-locked clock of headless runs: time moves with presented frames
 // and the frame thread's own sleeps, never with other threads' sleeps nor the
 // vertical-blank wait.
-#include "platform/os/clock.h"
+#include "os/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/os/file_system.h"
+#include "os/file_system.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/os/text_convert.h"
+#include "os/text_convert.h"
 
 namespace os {
 namespace {

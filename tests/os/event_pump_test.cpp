@@ -1,4 +1,4 @@
-#include "platform/os/event_pump.h"
+#include "os/event_pump.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/os/messages.h"
+#include "os/messages.h"
 
 #include <gtest/gtest.h>
 

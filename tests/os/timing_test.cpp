@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/os/clock.h"
+#include "os/clock.h"
 
 namespace {
 
