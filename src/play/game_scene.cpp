@@ -28,6 +28,8 @@
 #include "project/system_data.h"
 #include "scene/game_manager.h"
 
+cThread thPause;
+cThread thRanking;
 cGameScene* g_pGameScene = nullptr;
 cMenuPosition g_MenuPositions[3] = {{320, 272}, {320, 272}, {184, 64}};
 

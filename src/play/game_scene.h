@@ -60,7 +60,7 @@ struct cMenuPosition {
 // The pause menu, the continue prompt and the ranking view.
 extern cMenuPosition g_MenuPositions[3];
 
-// The wait and ranking threads, defined with the program's global objects.
+// The threads of the game waits and of the ranking view.
 extern cThread thPause;
 extern cThread thRanking;
 

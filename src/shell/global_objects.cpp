@@ -14,21 +14,9 @@ cBootSettings g_BootSettings;
 cWindowRecord g_WindowRecord;
 
 cThread thGame;
-cThread thPause;
-cThread thRanking;
 
-DDSurfaceVector g_CharaExcSurfaces;
-cPictureVector g_CharaExcPictures;
-DDSurfaceVector g_SwordSurfaces;
-cPictureVector g_SwordPictures;
-DDSurfaceVector g_EffectSurfaces;
-cPictureVector g_EffectPictures;
 DDSurfaceVector g_MenuSurfaces;
 cPictureVector g_MenuPictures;
-DDSurfaceList g_PictureSurfaces;
-cPictureList g_PictureEntries;
-DDSurfaceList Off_Msg;
-cPictureList g_MsgPictureEntries;
 
 DDSURFACEDATA g_NumberSurfaces[kFontCount];
 cPictureEntry g_NumberPictures[kFontCount];

@@ -13,26 +13,17 @@
 #include "platform/gfx/surface_data.h"
 #include "platform/sound/sound_effects.h"
 #include "platform/text/font.h"
+#include "play/game_scene.h"
+#include "play/play_pictures.h"
 #include "shell/boot_settings.h"
 #include "shell/window_record.h"
 
 extern cThread thGame;
-extern cThread thPause;
-extern cThread thRanking;
 
-// Pictures loaded per scene or per stage, with the rows they were made from.
-extern DDSurfaceVector g_CharaExcSurfaces;
-extern cPictureVector g_CharaExcPictures;
-extern DDSurfaceVector g_SwordSurfaces;
-extern cPictureVector g_SwordPictures;
-extern DDSurfaceVector g_EffectSurfaces;
-extern cPictureVector g_EffectPictures;
-extern DDSurfaceVector g_MenuSurfaces;  // menu-window pictures of the menu scenes
+// Menu-window pictures of the menu scenes, with their rows. The play picture
+// lists and the wait and ranking threads belong to the game library.
+extern DDSurfaceVector g_MenuSurfaces;
 extern cPictureVector g_MenuPictures;
-extern DDSurfaceList g_PictureSurfaces;  // pictures shown in play
-extern cPictureList g_PictureEntries;
-extern DDSurfaceList Off_Msg;  // message-window pictures
-extern cPictureList g_MsgPictureEntries;
 
 // One picture of the ten digits per font.
 extern DDSURFACEDATA g_NumberSurfaces[kFontCount];

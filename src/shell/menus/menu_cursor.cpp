@@ -181,7 +181,3 @@ void ReleaseMenuPictures(const int* pictures, int count, DDSurfaceVector* menuSu
     if (pictures[i] >= 0 && pictures[i] < kPictureCount) DDReleaseSurface(&g_Surfaces[pictures[i]]);
   if (menuSurfaces) DDReleaseSurfaceVector(*menuSurfaces);
 }
-
-void DrawAccessoryCell(DDSURFACEDATA* dst, int x, int y, const cAccessoryCell& cell) {
-  DDBlt(dst, x, y, cell.w, cell.h, &g_Surfaces[kPictureAccessory], cell.x, cell.y, 1);
-}

@@ -8,6 +8,7 @@
 
 #include "platform/gfx/surface_data.h"
 #include "platform/input/input_state.h"
+#include "play/display/accessory_cell.h"
 #include "project/system_data.h"
 
 // Menu buttons (button word of the menu input).
@@ -42,16 +43,6 @@ enum eMenuMusicSlot { kMusicTitle = 0, kMusicWorldMap = 1, kMusicStageSelect = 2
 constexpr int kPictureWindow = 45;
 constexpr int kPictureTitle = 47;
 constexpr int kPictureGameMode = 48;
-constexpr int kPictureAccessory = 49;
-
-// Cells of the accessory picture.
-struct cAccessoryCell {
-  int x, y, w, h;
-};
-constexpr cAccessoryCell kCellLargeCursor = {0, 0, 32, 32};  // title, stage select
-constexpr cAccessoryCell kCellSmallCursor = {64, 0, 16, 16};
-constexpr cAccessoryCell kCellHeldSign = {80, 0, 16, 16};  // the parent row while a sub-menu is open
-constexpr cAccessoryCell kCellRankingBadge = {16, 48, 16, 16};
 
 struct cCursorEntry {
   int32_t m_nColumn = 0;  // grid column, or the index of a horizontal list
@@ -140,4 +131,3 @@ bool LoadMenuPictures(const int* pictures, int count);
 void ReleaseMenuPictures(const int* pictures, int count, DDSurfaceVector* menuSurfaces);
 
 // A cell of the accessory picture at (x, y), with the transparent colour.
-void DrawAccessoryCell(DDSURFACEDATA* dst, int x, int y, const cAccessoryCell& cell);

@@ -9,6 +9,7 @@
 #include "platform/input/input_state.h"
 #include "platform/sound/cursor_sound.h"
 #include "platform/text/font.h"
+#include "play/display/rankings.h"
 #include "project/data_paths.h"
 #include "project/ranking_data.h"
 #include "project/save_data.h"
@@ -19,7 +20,6 @@
 #include "shell/init_game.h"
 #include "shell/menus/menu_cursor.h"
 #include "shell/menus/menu_services.h"
-#include "shell/menus/rankings.h"
 #include "shell/system_ini.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/input/input_state.h"
 #include "platform/sound/cursor_sound.h"
 #include "platform/text/font.h"
+#include "play/display/rankings.h"
 #include "project/ranking_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
@@ -21,7 +22,6 @@
 #include "shell/global_objects.h"
 #include "shell/init_game.h"
 #include "shell/menus/menu_services.h"
-#include "shell/menus/rankings.h"
 #include "shell/system_ini.h"
 
 const cWorldStageEntry* g_pCurrentWorldEntry = nullptr;

@@ -7,8 +7,8 @@
 #include "platform/gfx/soft/glyph_source.h"
 #include "platform/text/font.h"
 #include "platform/text/gfx_fixture.h"
+#include "play/display/rankings.h"
 #include "project/stage_data.h"
-#include "shell/menus/rankings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // file through LoadRankingFile (defaults, old versions, damaged files), the
 // paths, the number texts, and the layout of a category and of the result
 // panel as a log of drawing steps.
-#include "shell/menus/rankings.h"
+#include "play/display/rankings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

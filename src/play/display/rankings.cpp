@@ -1,4 +1,4 @@
-#include "shell/menus/rankings.h"
+#include "play/display/rankings.h"
 
 #include <algorithm>
 

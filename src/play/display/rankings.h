@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/gfx/surface_data.h"
+#include "play/display/accessory_cell.h"
 #include "project/ranking_data.h"
 #include "project/save_data.h"
 #include "project/system_data.h"
-#include "shell/menus/menu_cursor.h"
 
 class cFont;
 
