@@ -8,7 +8,10 @@
 #  - on the demo stage the hero's walk and jump flows start from their keys,
 #    with an event line for each command start and none before a key;
 #  - the pit and the demo runs give the same trace again, and under
-#    MALLOC_PERTURB_=165.
+#    MALLOC_PERTURB_=165;
+#  - each run's trace equals its golden file in tests/play/golden
+#    (pit_death, pit_jump_view_y, time_out, demo_flows).
+include(${CMAKE_CURRENT_LIST_DIR}/../golden_trace.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -87,6 +90,7 @@ endfunction()
 file(WRITE ${WORK}/pit.txt "10 down RIGHT\n70 up RIGHT\n80 press Z 20\n130 down RIGHT\n")
 make_project(${WORK}/pit --flat-stage --pit 12 --stage-height 20 --auto-scroll-y)
 run_harness_thrice(${WORK}/pit pit --input ${WORK}/pit.txt --frames 320)
+golden_check(pit_death ${WORK}/pit/run1.trace)
 if(NOT pit MATCHES "\nE ([0-9]+) Dead 2\n")
   message(FATAL_ERROR "the hero did not die in the pit:\n${pit}")
 endif()
@@ -159,6 +163,7 @@ endif()
 # Without the automatic y the view follows the jump.
 make_project(${WORK}/pity --flat-stage --pit 12 --stage-height 20)
 run_harness_once(${WORK}/pity pity --input ${WORK}/pit.txt --frames 100)
+golden_check(pit_jump_view_y ${WORK}/pity/run1.trace)
 frame_line("${pity}" 79 line)
 field("${line}" view before)
 frame_line("${pity}" 90 line)
@@ -172,6 +177,7 @@ endif()
 # ---------------------------------------------------------------- the clock
 make_project(${WORK}/clock --flat-stage --time-limit 3)
 run_harness_once(${WORK}/clock clock --frames 220)
+golden_check(time_out ${WORK}/clock/run1.trace)
 play_line("${clock}" 179 line)
 field("${line}" time t)
 field("${line}" dead dead)
@@ -199,6 +205,7 @@ endif()
 file(WRITE ${WORK}/demo.txt "20 down RIGHT\n40 up RIGHT\n50 press Z 10\n70 press LEFT 8\n")
 make_project(${WORK}/demo)
 run_harness_thrice(${WORK}/demo demo --input ${WORK}/demo.txt --frames 100)
+golden_check(demo_flows ${WORK}/demo/run1.trace)
 string(REGEX MATCHALL "\nE [0-9]+ command [^\n]*" starts "\n${demo}")
 list(LENGTH starts count)
 if(count EQUAL 0)
@@ -229,3 +236,4 @@ string(REGEX REPLACE ",.*" "" b "${b}")
 if(NOT b GREATER a)
   message(FATAL_ERROR "the hero did not walk right: ${a} then ${b}")
 endif()
+golden_finish()

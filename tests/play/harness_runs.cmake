@@ -6,7 +6,10 @@
 #    and play goes on with frame 21;
 #  - the same run gives the same trace twice, and again under MALLOC_PERTURB_=165;
 #  - a stage too wide to play closes the program (status 2) and a cut stage
-#    file stops the run before play (status 1), neither by a crash.
+#    file stops the run before play (status 1), neither by a crash;
+#  - each run's trace equals its golden file in tests/play/golden
+#    (flat_pause_wait, flat_wait, wide_stage_close, cut_stage).
+include(${CMAKE_CURRENT_LIST_DIR}/../golden_trace.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${MKPROJECT} ${WORK}/proj --flat-stage RESULT_VARIABLE rc)
@@ -44,6 +47,7 @@ endfunction()
 set(pause_args ${HARNESS} --input ${WORK}/pause.txt --frames 160 --frame-hash --wait 80:30)
 run_harness(${WORK}/a.trace ${pause_args} --trace ${WORK}/a.trace)
 set(a "${trace}")
+golden_check(flat_pause_wait ${WORK}/a.trace)
 expect_match("${a}" 49 " step=2 ")
 frame_line("${a}" 49 before)
 string(REGEX MATCH "play=[0-9]+" play_before "${before}")
@@ -69,6 +73,7 @@ if(NOT a STREQUAL trace)
 endif()
 
 run_harness(${WORK}/w.trace ${HARNESS} --wait 20:30 --frames 120 --trace ${WORK}/w.trace)
+golden_check(flat_wait ${WORK}/w.trace)
 string(REGEX MATCH "\nF ([0-9]+) step=2 sub=0 play=20 " line "\n${trace}")
 if(line STREQUAL "")
   message(FATAL_ERROR "play frame 20 not in the wait run")
@@ -90,6 +95,7 @@ execute_process(COMMAND ${MKPROJECT} ${WORK}/wide --flat-stage --stage-width 900
 execute_process(COMMAND ${HARNESS} --frames 20 --trace ${WORK}/wide.trace WORKING_DIRECTORY ${WORK}/wide
                 RESULT_VARIABLE rc)
 file(READ ${WORK}/wide.trace trace)
+golden_check(wide_stage_close ${WORK}/wide.trace)
 if(NOT rc EQUAL 2 OR NOT "\n${trace}" MATCHES "\nE 0 close\n" OR trace MATCHES "step=2")
   message(FATAL_ERROR "a stage too wide to play: status ${rc}\n${trace}")
 endif()
@@ -99,3 +105,5 @@ execute_process(COMMAND ${HARNESS} --frames 20 --trace ${WORK}/cut.trace WORKING
 if(NOT rc EQUAL 1)
   message(FATAL_ERROR "a cut stage file: status ${rc}")
 endif()
+golden_check(cut_stage ${WORK}/cut.trace)
+golden_finish()

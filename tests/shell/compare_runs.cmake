@@ -1,5 +1,7 @@
 # Runs RUN in WORK twice, plainly and under MALLOC_PERTURB_=165, and fails
-# unless both print the same 120 frame hashes.
+# unless both print the same 120 frame hashes, and they equal the golden file
+# tests/shell/golden/player_demo_frames.trace.
+include(${CMAKE_CURRENT_LIST_DIR}/../golden_trace.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/plain ${WORK}/perturbed)
 execute_process(COMMAND ${RUN} WORKING_DIRECTORY ${WORK}/plain
@@ -17,3 +19,6 @@ endif()
 if(NOT first STREQUAL second)
   message(FATAL_ERROR "frame hashes differ under MALLOC_PERTURB_=165:\n${first}\n---\n${second}")
 endif()
+file(WRITE ${WORK}/frames.trace "${first}")
+golden_check(player_demo_frames ${WORK}/frames.trace)
+golden_finish()
