@@ -12,7 +12,7 @@
 #include "platform/input/input_state.h"
 #include "play/game_scene.h"
 #include "play/play_host.h"
-#include "play/play_pending.h"
+#include "play/stage_setup.h"
 #include "project/stage_data.h"
 #include "scene/game_manager.h"
 
@@ -59,15 +59,13 @@ struct PlayRig {
     HWND hwnd = platform::OpenMainWindow("play bench");
     if (!hwnd || !DDInit(1, hwnd, 640, 480, 32, 1, 1, 1, 60, 1, g_Surfaces, g_PictureTable, kPictureCount))
       return;
-    SetPlayHost(&playHost);
     BuildBusyStage();
-    scene = std::make_unique<cGameScene>(manager);
-    ok = SetStage(*scene, 0, 0);
+    scene = std::make_unique<cGameScene>(manager, playHost);
+    ok = SetStage(*scene, false, false);
     scene->m_nStep = kGameStepPlay;
   }
   ~PlayRig() {
     scene.reset();
-    SetPlayHost(nullptr);
     DDUnInit();
     platform::Shutdown();
   }

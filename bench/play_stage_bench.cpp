@@ -15,11 +15,14 @@
 #include "platform/gfx/soft/hardware.h"
 #include "platform/text/font.h"
 #include "platform/text/font_glyph_source.h"
+#include "play/game_scene.h"
+#include "play/play_host.h"
 #include "play/stage_setup.h"
 #include "play/stage_step.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
+#include "scene/game_manager.h"
 
 namespace {
 
@@ -120,12 +123,20 @@ void PlayFrame(benchmark::State& state, bool d3d) {
   g_Fonts[Font16].Create("ＭＳ ゴシック", 0, 16, 16, 16, 241, nullptr, 1, 240, nullptr, 1);
   g_Fonts[Font10].Create("ＭＳ ゴシック", 0, 10, 10, 10, 241, nullptr, 1, 240, nullptr, 1);
   {
-    cStageRun run;
-    SetStage(run, false, false);
+    // Nothing leaves play: no window takes requests here.
+    struct QuietHost : cPlayHost {
+      void PostClose() override {}
+      void RequestSe(int32_t) override {}
+      void RequestMusic(int32_t, int32_t) override {}
+    } host;
+    cGameManager manager;
+    cGameScene scene(manager, host);
+    cStageRun& run = scene.m_Run;
+    SetStage(scene, false, false);
     run.m_HeroHp = {7, 10};
     run.m_HeroSp = {2, 10};
     for (auto _ : state) {
-      StepPlay(run);
+      if (StepPlayFrame(scene)) scene.DrawFrame(true, false, true, true);
       benchmark::DoNotOptimize(run.m_nFrame);
     }
     state.counters["blocks"] = static_cast<double>(g_StageData.m_BlockPlacements.size());

@@ -16,12 +16,15 @@
 #include "platform/input/input_state.h"
 #include "platform/input/virtual_keys.h"
 #include "play/block_map.h"
+#include "play/display/stage_drawing.h"
+#include "play/objects/chara.h"
 #include "play/objects/chip_graphic.h"
+#include "play/objects/item.h"
 #include "play/objects/player.h"
+#include "play/play_field.h"
 #include "play/play_host.h"
-#include "play/play_pending.h"
-#include "play/scene_run.h"
 #include "play/stage_run.h"
+#include "play/stage_setup.h"
 #include "project/option_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
@@ -73,18 +76,12 @@ void cGameWait::Set(int32_t nKind, int32_t bWaitKey, int32_t nFrames, int32_t bN
   m_nKeyDelay = (bWaitKey && nKind == 1 && !bNoDelay) ? 10 : 0;
 }
 
-void RequestBgm(int32_t nBgm, int32_t nLoop) {
+void RequestBgm(cPlayHost& host, int32_t nBgm, int32_t nLoop) {
   g_SaveData.m_bBgmLoop = nLoop;
-  PlayHost().RequestMusic(4, nBgm);
+  host.RequestMusic(4, nBgm);
 }
 
-cGameScene::cGameScene(cGameManager& manager) : m_Manager(manager) {
-  m_Run.m_CharaGroups.resize(kGroupCount);
-  m_ShotGroups.resize(kGroupCount);
-  m_Run.m_StageVars.assign(kStageVarCount, 0);
-  m_Run.m_GroupActive.assign(kActivationGroupCount, 0);
-  m_Run.m_nTimeLeft = kNoTimeLimit;
-  InstallSceneRun(*this);
+cGameScene::cGameScene(cGameManager& manager, cPlayHost& host) : m_Manager(manager), m_Host(host) {
   m_RankPlaces.assign(kRankCategoryCount, -1);
   m_RankValues.assign(kRankCategoryCount, 0);
   g_SaveData.m_nBgm = 0;
@@ -97,9 +94,14 @@ cGameScene::cGameScene(cGameManager& manager) : m_Manager(manager) {
 cGameScene::~cGameScene() {
   for (int i : GamePictureEntries()) DDReleaseSurface(&g_Surfaces[i]);
   for (auto& group : m_Run.m_CharaGroups) group.clear();
-  for (auto& group : m_ShotGroups) group.clear();
+  for (auto& group : m_Run.m_ShotGroups) group.clear();
   if (&FlowScene() == static_cast<cFlowScene*>(this)) SetFlowScene(nullptr);
-  ReleaseSceneRun(m_Run);
+  g_CharaList.Clear();
+  g_ItemList.Clear();
+  g_Players.clear();
+  // The play field must not go on reading axes that go with the scene.
+  if (g_PlayField.m_pScrollX == &m_Run.m_ScrollX) g_PlayField.m_pScrollX = nullptr;
+  if (g_PlayField.m_pScrollY == &m_Run.m_ScrollY) g_PlayField.m_pScrollY = nullptr;
   if (g_pGameScene == this) g_pGameScene = nullptr;
 }
 
@@ -136,20 +138,20 @@ void cGameScene::Enter() {
   }
   if (!loaded) {
     m_Run.m_bSetupFailed = 1;
-    PlayHost().PostClose();
+    m_Host.PostClose();
     return;
   }
   if (!fromItself) {
-    BuildShotCells(*this);
-    LoadCharaExcPictures(*this);
-    LoadSwordPictures(*this);
-    LoadEffectPictures(*this);
+    BuildShotCells();
+    LoadCharaExcPictures();
+    LoadSwordPictures();
+    LoadEffectPictures();
     ResetForNewPlay();
     UseLife(g_SaveData);
   }
-  if (!SetStage(*this, fromItself ? 1 : 0, 1)) {
+  if (!SetStage(*this, fromItself, true)) {
     m_Run.m_bSetupFailed = 1;
-    PlayHost().PostClose();
+    m_Host.PostClose();
     return;
   }
   m_nCursorRow = 0;
@@ -157,7 +159,7 @@ void cGameScene::Enter() {
 }
 
 bool cGameScene::UseLife(cSaveData& save) {
-  if (PlayHost().FreeStage()) return true;
+  if (m_Host.FreeStage()) return true;
   if (save.m_nLives == kUnlimitedLives) return true;
   if (save.m_nLives <= 0) return false;
   --save.m_nLives;
@@ -182,8 +184,8 @@ void cGameScene::ResetForNewPlay() {
   m_Run.m_nTimeLeft = 0;
   m_bRanked = 0;
   if (m_Manager.m_nTitleChoice != 4) ClearReplays();
-  if (PlayHost().FreeStage()) g_SaveData.m_nSubStage = 1;
-  if (m_Manager.m_bRankingOn) LoadStageRanking(*this);
+  if (m_Host.FreeStage()) g_SaveData.m_nSubStage = 1;
+  if (m_Manager.m_bRankingOn) LoadStageRanking();
 }
 
 bool cGameScene::FadeStep(bool bIn) {
@@ -196,23 +198,28 @@ bool cGameScene::FadeStep(bool bIn) {
   return true;
 }
 
-void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bHints) {
-  DrawStageLayers(*this, bPlaying, bFrozen, bCountTime, bHints);
-  DrawHero(bFrozen);
+void cGameScene::RestoreStageStart(bool bForce) {
+  g_SaveData.Restore(bForce, m_Manager.m_nPlayMode, m_Host.FreeStage());
 }
 
-void SetHeroStartPattern(cGameScene&) {
+void SetHeroStartPattern() {
   if (g_Players.empty()) return;
   cPlayer& hero = g_Players.front();
   hero.m_Anim.SetPattern(hero.m_bFloating ? 2 : 0, true);
 }
 
-void cGameScene::DrawHero(bool bFrozen) {
-  if (!DrawHeroObject(*this, bFrozen)) return;
+void cGameScene::DrawHero(bool bFrozen, int32_t z) {
+  bool deathEnded = false;
+  for (cPlayer& hero : g_Players) {
+    if (z >= 0 && hero.ZLayer() != z) continue;
+    if (!m_Run.m_bRenderOff) hero.DrawWithHitBoxes(&g_BackBufferSD, bFrozen);
+    // The death effect comes with the character's death; until then none ends.
+  }
+  if (!deathEnded) return;
   // The hero's death effect has ended.
   if (m_Manager.m_nTitleChoice == 4) {
-    RestoreStageStart(*this, true);
-    if (!SetStage(*this, 1, 1)) m_Run.m_bSetupFailed = 1;
+    RestoreStageStart(true);
+    if (!SetStage(*this, true, true)) m_Run.m_bSetupFailed = 1;
     m_nStep = kGameStepStartBanner;
     return;
   }
@@ -227,19 +234,19 @@ void cGameScene::DrawHero(bool bFrozen) {
           g_SystemData.m_CarryResetFlags[static_cast<size_t>(group)])
         g_SaveData.SetSavedFlag(group, 0);
   }
-  RestoreStageStart(*this, false);
+  RestoreStageStart(false);
   if (m_Manager.m_nPlayMode == 0 && g_SystemData.m_bStoryContinue) {
     m_nSubStep = 0;
     m_nStep = kGameStepContinue;
     return;
   }
-  if (!SetStage(*this, 1, 0)) m_Run.m_bSetupFailed = 1;
+  if (!SetStage(*this, true, false)) m_Run.m_bSetupFailed = 1;
   m_nStep = kGameStepStartBanner;
 }
 
 bool cGameScene::CheckPauseKey() {
-  if (!PlayHost().KeyDown(VK_SPACE)) return false;
-  PlayHost().RequestSe(4);
+  if (!m_Host.KeyDown(VK_SPACE)) return false;
+  m_Host.RequestSe(4);
   m_Run.m_nSavedStep = m_nStep;
   m_Run.m_nSavedSubStep = m_nSubStep;
   return true;
@@ -253,7 +260,7 @@ void cGameScene::StepFadeIn() {
 void cGameScene::StepStartBanner() {
   DrawFrame(false, true, false, true);
   const cStageData& stage = g_StageDataCopy.m_bLoaded ? g_StageDataCopy : g_StageData;
-  if (!(PlayHost().LaunchedByEditor() && PlayHost().FreeStage())) {
+  if (!(m_Host.LaunchedByEditor() && m_Host.FreeStage())) {
     if (m_Manager.m_nTitleChoice == 4) {
       if (m_Run.m_nBannerCount++ < kBannerFrames) {
         DrawWordPicture(0, 32, 128, 32, 256, 224);
@@ -272,7 +279,7 @@ void cGameScene::StepStartBanner() {
       }
     }
   }
-  SetHeroStartPattern(*this);
+  SetHeroStartPattern();
   m_Run.m_nBannerCount = 0;
   m_nStep = kGameStepPlay;
 }
@@ -306,15 +313,15 @@ void cGameScene::MoveCursor(int32_t rows) {
   if (rows <= 0) return;
   if (input.m_wDirection & kDirUpBit) {
     m_nCursorRow = (m_nCursorRow + rows - 1) % rows;
-    PlayHost().RequestSe(0);
+    m_Host.RequestSe(0);
   } else if (input.m_wDirection & kDirDownBit) {
     m_nCursorRow = (m_nCursorRow + 1) % rows;
-    PlayHost().RequestSe(0);
+    m_Host.RequestSe(0);
   }
 }
 
 void cGameScene::StepPauseMenu() {
-  if (CheckReplayHotkeys(*this)) return;
+  if (CheckReplayHotkeys()) return;
   const int32_t items = PauseMenuItems();
   if (m_nSubStep == 0) {
     m_nCursorRow = 1;
@@ -329,12 +336,12 @@ void cGameScene::StepPauseMenu() {
   g_MenuPositions[0].y = 272;
   MoveCursor(items);
   if (input.m_wButtons & kButtonDecide) {
-    PlayHost().RequestSe(1);
+    m_Host.RequestSe(1);
     switch (m_nCursorRow) {
       case 0:
         m_nStep = kGameStepFadeOut;
-        if (PlayHost().FreeStage()) {
-          PlayHost().PostClose();
+        if (m_Host.FreeStage()) {
+          m_Host.PostClose();
           return;
         }
         m_Manager.m_nNextScene = kSceneTitle;
@@ -348,15 +355,15 @@ void cGameScene::StepPauseMenu() {
         return;
       default:
         m_Run.m_bKeyLatch = 1;
-        RestoreStageStart(*this, true);
-        if (!SetStage(*this, 1, 0)) m_Run.m_bSetupFailed = 1;
+        RestoreStageStart(true);
+        if (!SetStage(*this, true, false)) m_Run.m_bSetupFailed = 1;
         m_nSubStep = 0;
         m_nStep = kGameStepStartBanner;
         return;
     }
   }
   if (input.m_wButtons & kButtonCancel) {
-    PlayHost().RequestSe(2);
+    m_Host.RequestSe(2);
     m_Run.m_bKeyLatch = 1;
     m_nStep = m_Run.m_nSavedStep;
     m_nSubStep = m_Run.m_nSavedSubStep;
@@ -379,8 +386,8 @@ void cGameScene::StepStageClear() {
       m_nStep = kGameStepPauseMenu;
       return;
     }
-    CheckReplayHotkeys(*this);
-    if (entryMode <= 1 && PlayHost().KeyDown(VK_F3)) RegisterRanking(*this);
+    CheckReplayHotkeys();
+    if (entryMode <= 1 && m_Host.KeyDown(VK_F3)) RegisterRanking();
   }
   if (m_nSubStep == 0) {
     m_Run.m_nBannerCount = 0;
@@ -392,7 +399,7 @@ void cGameScene::StepStageClear() {
   input.LatchKeys(0);
   input.ApplyKeyRepeat();
   auto leave = [&] {
-    m_Manager.m_nNextScene = NextSceneAfterClear(*this);
+    m_Manager.m_nNextScene = NextSceneAfterClear();
     m_Run.m_nBannerCount = 0;
     m_nSubStep = 0;
     m_nStep = kGameStepFadeOut;
@@ -404,9 +411,9 @@ void cGameScene::StepStageClear() {
     }
   } else if ((input.m_wButtons & kButtonDecide) && m_Run.m_nBannerCount >= 200) {
     if (m_bRankingDue && entryMode >= 2)
-      RegisterRanking(*this);
+      RegisterRanking();
     else
-      PlayHost().RequestSe(1);
+      m_Host.RequestSe(1);
     leave();
     return;
   }
@@ -429,11 +436,11 @@ void cGameScene::StepStageClear() {
   } else {
     m_Run.m_nBannerCount = 200;
   }
-  if (m_Run.m_nBannerCount >= 200 && m_Manager.m_bRankingOn && !automatic) DrawResultPanel(*this, 336, 224);
+  if (m_Run.m_nBannerCount >= 200 && m_Manager.m_bRankingOn && !automatic) DrawResultPanel(336, 224);
 }
 
 void cGameScene::StepContinue() {
-  CheckReplayHotkeys(*this);
+  CheckReplayHotkeys();
   if (m_nSubStep == 0) {
     m_nCursorRow = 0;
     m_nSubStep = 1;
@@ -445,9 +452,9 @@ void cGameScene::StepContinue() {
   g_MenuPositions[1].y = 272;
   MoveCursor(2);
   if (input.m_wButtons & kButtonDecide) {
-    PlayHost().RequestSe(1);
+    m_Host.RequestSe(1);
     if (m_nCursorRow == 0) {
-      if (!SetStage(*this, 1, 0)) m_Run.m_bSetupFailed = 1;
+      if (!SetStage(*this, true, false)) m_Run.m_bSetupFailed = 1;
       m_nStep = kGameStepStartBanner;
     } else {
       // The give-up flag: the world map puts the hero back on the cell it
@@ -471,11 +478,11 @@ void cGameScene::StepGameOver() {
     m_nStep = kGameStepPauseMenu;
     return;
   }
-  if (CheckReplayHotkeys(*this)) return;
+  if (CheckReplayHotkeys()) return;
   cInputState& input = Input0();
   input.LatchKeys(0);
   if (input.m_wButtons & kButtonDecide) {
-    PlayHost().RequestSe(1);
+    m_Host.RequestSe(1);
     m_nStep = kGameStepFadeOut;
     m_Manager.m_nNextScene = kSceneTitle;
     return;
@@ -490,7 +497,7 @@ void cGameScene::StepFadeOut() {
   if (!FadeStep(false)) return;
   DDClear(&g_BackBufferSD, 16);
   if (m_Manager.m_nTitleChoice == 3 && !g_SaveData.m_bMultiPart) {
-    if (!PlayHost().StartGameAtStage(g_StageData.g_StagePath, 0)) PlayHost().PostClose();
+    if (!m_Host.StartGameAtStage(g_StageData.g_StagePath, 0)) m_Host.PostClose();
   }
   m_Manager.m_nFps = 60;
   m_Manager.m_nScene = m_Manager.m_nNextScene;
@@ -499,19 +506,19 @@ void cGameScene::StepFadeOut() {
 }
 
 void cGameScene::RunGameWait(bool postApp) {
-  PlayHost().Event("wait " + std::to_string(m_GameWait.m_nKind) + " " + std::to_string(m_GameWait.m_nFrames));
-  PlayHost().RunWait(thPause, GameWaitLoop, this, postApp);
-  PlayHost().Event("wait end");
+  m_Host.Event("wait " + std::to_string(m_GameWait.m_nKind) + " " + std::to_string(m_GameWait.m_nFrames));
+  m_Host.RunWait(thPause, GameWaitLoop, this, postApp);
+  m_Host.Event("wait end");
 }
 
 void cGameScene::RunRankingView() {
-  PlayHost().Event("ranking view");
-  PlayHost().RunWait(thRanking, RankingViewLoop, this, true);
-  PlayHost().Event("ranking view end");
+  m_Host.Event("ranking view");
+  m_Host.RunWait(thRanking, RankingViewLoop, this, true);
+  m_Host.Event("ranking view end");
 }
 
 bool cGameScene::GameWaitFrame(cInputState& input) {
-  cPlayHost& host = PlayHost();
+  cPlayHost& host = m_Host;
   host.FrameGate();
   if (!host.RestoreSurfaces()) {
     host.PostClose();
@@ -520,7 +527,7 @@ bool cGameScene::GameWaitFrame(cInputState& input) {
   host.PollInput(input);
   input.PushInputHistory();
   input.LatchKeys(0);
-  if (CheckReplayHotkeys(*this)) return true;
+  if (CheckReplayHotkeys()) return true;
   bool ended = false;
   if (m_GameWait.m_nKeyDelay > 0) {
     --m_GameWait.m_nKeyDelay;
@@ -544,7 +551,7 @@ bool cGameScene::GameWaitFrame(cInputState& input) {
 unsigned GameWaitLoop(void* argument) {
   auto* scene = static_cast<cGameScene*>(argument);
   if (!scene || scene->m_Run.m_bClosing) return 0;
-  cPlayHost& host = PlayHost();
+  cPlayHost& host = scene->m_Host;
   cInputState input = Input0();
   input.ClearInputHistory();
   input.ResetKeyHistories();
@@ -581,7 +588,7 @@ unsigned GameWaitLoop(void* argument) {
 unsigned RankingViewLoop(void* argument) {
   auto* scene = static_cast<cGameScene*>(argument);
   if (!scene) return 0;
-  cPlayHost& host = PlayHost();
+  cPlayHost& host = scene->m_Host;
   const int32_t mode = scene->m_Manager.m_nPlayMode;
   g_SaveData.StepRankingCategory(mode, 0);
   for (;;) {
@@ -612,7 +619,7 @@ unsigned RankingViewLoop(void* argument) {
       g_SaveData.StepRankingCategory(mode, 1);
     }
     scene->DrawFrame(false, true, false, true);
-    DrawRankingView(*scene, g_MenuPositions[2].x, g_MenuPositions[2].y);
+    scene->DrawRankingView(g_MenuPositions[2].x, g_MenuPositions[2].y);
     host.Present();
   }
   return 1;

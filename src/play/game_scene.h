@@ -16,7 +16,7 @@
 
 class cGameManager;
 class cCharaBase;
-class cShot;
+class cPlayHost;
 class cFlowInstance;
 class cCommandInstance;
 class cSaveData;
@@ -35,9 +35,6 @@ enum : int32_t {
   kGameStepCount = 8,
 };
 
-constexpr int32_t kGroupCount = 8;
-constexpr int32_t kStageVarCount = 255;
-constexpr int32_t kActivationGroupCount = 60;
 constexpr int32_t kRankCategoryCount = 5;
 // Frames a start banner shows.
 constexpr int32_t kBannerFrames = 79;
@@ -68,7 +65,9 @@ extern cThread thRanking;
 // character, flow and command, the end code, the item-message flag).
 class cGameScene : public cSceneBase, public cFlowScene {
  public:
-  explicit cGameScene(cGameManager& manager);
+  // The scene reaches the program around it through `host` (the player's
+  // shell, or a recording host in the harness and the tests).
+  cGameScene(cGameManager& manager, cPlayHost& host);
   ~cGameScene() override;
   cGameScene(const cGameScene&) = delete;
   cGameScene& operator=(const cGameScene&) = delete;
@@ -89,11 +88,28 @@ class cGameScene : public cSceneBase, public cFlowScene {
   void StepGameOver();
   void StepFadeOut();
 
+  // The frame onto the back buffer, layer by layer; with m_Run.m_bRenderOff
+  // only what the drawing advances runs.
   void DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bHints);
   bool CheckPauseKey();
   bool UseLife(cSaveData& save);
   void ResetForNewPlay();
-  void DrawHero(bool bFrozen);
+  // The heroes on z layer `z` (every hero when `z` is negative), and the end
+  // of the hero's death when its death effect has ended.
+  void DrawHero(bool bFrozen, int32_t z);
+  // The save data back to its stage-start snapshot with the play globals.
+  void RestoreStageStart(bool bForce);
+
+  // Stage results and rankings (stage_results.cpp).
+  void LoadStageRanking();
+  int32_t NextSceneAfterClear();
+  void RegisterRanking();
+  void DrawRankingView(int32_t x, int32_t y);
+  void DrawResultPanel(int32_t x, int32_t y);
+  // Replays (stage_replay.cpp): F1/F2 saving, true when a replay was saved
+  // this frame; the current and previous replay records emptied.
+  bool CheckReplayHotkeys();
+  void ClearReplays();
 
   // Arms nothing: runs the armed m_GameWait on thPause and returns when it ended.
   void RunGameWait(bool postApp);
@@ -104,11 +120,10 @@ class cGameScene : public cSceneBase, public cFlowScene {
   bool GameWaitFrame(cInputState& input);
 
   cGameManager& m_Manager;
-  // What set-up, the play step and the stage drawing work on; its step,
-  // sub-step and end code are the scene's own.
-  cStageRun m_Run{m_nStep, m_nSubStep, m_nEndCode};
+  cPlayHost& m_Host;
+  // The running stage: what set-up, the play step and the stage drawing work on.
+  cStageRun m_Run;
 
-  std::vector<std::list<cShot*>> m_ShotGroups;
   cGameWait m_GameWait;
   int32_t m_nMeasuredFps = 0;
   std::string m_strNextStage;
@@ -134,11 +149,11 @@ class cGameScene : public cSceneBase, public cFlowScene {
 extern cGameScene* g_pGameScene;
 
 // The music of the stage slot (4), with its loop flag kept in the save data.
-void RequestBgm(int32_t nBgm, int32_t nLoop);
+void RequestBgm(cPlayHost& host, int32_t nBgm, int32_t nLoop);
 
 // The hero's animation at the end of the banners: pattern 2 when it floats
 // (ignores gravity), else 0, set even over a locked frame.
-void SetHeroStartPattern(cGameScene& scene);
+void SetHeroStartPattern();
 
 // The scene's own drawing on the back buffer (game_scene_draw.cpp).
 // System text n of the project settings with the 16-dot font at (x, y).

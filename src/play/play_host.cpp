@@ -8,16 +8,6 @@
 #include "platform/input/input_source.h"
 #include "platform/input/input_state.h"
 
-namespace {
-
-cPlayHost g_DefaultPlayHost;
-cPlayHost* g_pPlayHost = nullptr;
-
-}  // namespace
-
-cPlayHost& PlayHost() { return g_pPlayHost ? *g_pPlayHost : g_DefaultPlayHost; }
-void SetPlayHost(cPlayHost* host) { g_pPlayHost = host; }
-
 void cPlayHost::PostClose() { PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0); }
 
 void cPlayHost::RequestSe(int32_t number) { SendMessage(g_hWnd.load(), WM_USER + 5, WPARAM(number), 0); }
@@ -26,13 +16,11 @@ void cPlayHost::RequestMusic(int32_t slot, int32_t number) {
   SendMessage(g_hWnd.load(), WM_USER + 6, WPARAM(slot), LPARAM(number));
 }
 
+// Only the player's shell can load a stage file and start it again: a host
+// without one refuses, and the scene then closes.
 bool cPlayHost::StartGameAtStage(const std::string& /*path*/, int32_t /*latestVersion*/) {
-  static bool logged = false;
-  if (!logged) {
-    logged = true;
-    Event("StartGameAtStage: not available to play");
-  }
-  return true;
+  Event("StartGameAtStage: not available to play");
+  return false;
 }
 
 bool cPlayHost::KeyDown(int32_t vk) { return input::CurrentInputSource().KeyDown(vk & 0xFF); }

@@ -50,8 +50,3 @@ class cPlayHost {
   // A line for the run's trace (sounds, music, waits); nothing by default.
   virtual void Event(const std::string& /*text*/) {}
 };
-
-// Never null: the platform's own host until one is installed.
-cPlayHost& PlayHost();
-// Null puts the platform's own host back.
-void SetPlayHost(cPlayHost* host);

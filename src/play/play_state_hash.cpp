@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "play/block_map.h"
 #include "play/game_scene.h"
+#include "play/objects/chara.h"
 #include "play/objects/player.h"
 #include "play/stage_run.h"
 #include "project/save_data.h"
@@ -123,7 +124,7 @@ uint64_t PlayStateHash(const cGameScene& s) {
   f.Axis(run.m_ScrollX);
   f.Axis(run.m_ScrollY);
   for (const auto& group : run.m_CharaGroups) f.Value(static_cast<uint64_t>(group.size()));
-  for (const auto& group : s.m_ShotGroups) f.Value(static_cast<uint64_t>(group.size()));
+  for (const auto& group : run.m_ShotGroups) f.Value(static_cast<uint64_t>(group.size()));
   f.Value(s.m_GameWait.m_nKind);
   f.Value(s.m_GameWait.m_nKeyDelay);
   f.Value(s.m_GameWait.m_bWaitKey);
@@ -177,11 +178,11 @@ uint64_t PlayStateHash(const cGameScene& s) {
     f.Value(hero.m_nPassCount);
   }
   f.Value(run.m_bHeroDying);
-  f.Value(static_cast<uint64_t>(run.m_Charas.size()));
-  for (const cRunChara& c : run.m_Charas) {
+  f.Value(static_cast<uint64_t>(g_CharaList.size()));
+  for (const cChara& c : g_CharaList) {
     f.Value(c.m_nDef);
     f.Value(c.m_bActivated);
-    Chara(f, c.m_Object);
+    Chara(f, c);
   }
 
   f.Value(g_SaveData.m_nLives);

@@ -1,5 +1,4 @@
-// Step 2 of the scene: one frame of play over the run state, then the scene's
-// own drawing of the frame (stage layers and the hero).
+// Step 2 of the scene: one frame of play, then the frame drawn.
 #include <cstddef>
 #include <cstdio>
 
@@ -7,18 +6,13 @@
 #include "play/game_scene.h"
 #include "play/objects/chara_base.h"
 #include "play/play_host.h"
-#include "play/scene_run.h"
 #include "play/stage_run.h"
 #include "play/stage_step.h"
 #include "project/command_data.h"
 
 void cGameScene::StepPlay() {
-  const bool draw = StepPlayFrame(m_Run);
-  // The step goes back to the banners only when a replay ran out and it set
-  // the stage up again: that set-up's music and frame rate go to the manager.
-  if (m_nStep == kGameStepStartBanner) GiveManagerValues(*this);
   // A frame that ended early (pause, death, clear) is not drawn.
-  if (draw) DrawFrame(true, false, true, true);
+  if (StepPlayFrame(*this)) DrawFrame(true, false, true, true);
 }
 
 void cGameScene::OnCommandStart(const cFlowOwner& owner, const cFlowInstance& flow,
@@ -29,5 +23,5 @@ void cGameScene::OnCommandStart(const cFlowOwner& owner, const cFlowInstance& fl
   char text[96];
   std::snprintf(text, sizeof text, "command chara %d flow %d command %td kind %d", chara ? chara->m_nKey : -1,
                 flow.m_nIndex, at, kind);
-  PlayHost().Event(text);
+  m_Host.Event(text);
 }

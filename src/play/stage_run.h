@@ -16,9 +16,10 @@
 #include "project/block_data.h"
 #include "project/save_data.h"
 
-constexpr int32_t kObjectGroups = 8;
-constexpr int32_t kRunStageVarCount = 255;
-constexpr int32_t kActivationGroups = 60;
+// Object groups, stage variables and activation groups of a run.
+constexpr int32_t kGroupCount = 8;
+constexpr int32_t kStageVarCount = 255;
+constexpr int32_t kActivationGroupCount = 60;
 constexpr int32_t kNoTimeLimit = 999;
 constexpr int32_t kElapsedTimeCap = 599999;
 
@@ -44,90 +45,20 @@ struct cScreenColor {
   void Set(const int32_t p[8]);
 };
 
-// What set-up and the step keep beside a character or item of the run.
-struct cRunObjectFields {
-  int32_t m_nDef = 0;         // index in the stage's placement list
-  int32_t m_nGroup = 0;       // object group 0..7
-  int32_t m_nDropItem = -1;   // characters: item id held as the drop item
-  int32_t m_bActivated = 0;   // characters
-  int32_t m_bDead = 0;        // dying
-  int32_t m_bRemoved = 0;     // flows asked for removal
-  int32_t m_nHitPoints = 1;   // below 1 after the stage-start trigger: resolved as a death
-  int32_t m_bHidden = 0;      // items
-  int32_t m_bBlockChara = 0;  // characters
-  uint8_t m_bMet = 0;         // once-only appearance conditions were met
-};
+class cShot;
 
-// An item of the run as far as its own class exists: the object base.
-struct cRunObject : cRunObjectFields {
-  cGameObject m_Object;
-};
-
-// A computer character on the character base, until its own class exists.
-struct cRunChara : cRunObjectFields {
-  cCharaBase m_Object;
-};
-
-// What a run asks of the shell; unset hooks do nothing.
-struct cStageRunHooks {
-  void (*RequestBgm)(int32_t nBgm, int32_t nLoop) = nullptr;  // stage music slot
-  void (*RequestSe)(int32_t nSound) = nullptr;                // system sound
-  bool (*KeyDown)(int32_t vk) = nullptr;                      // direct key state
-  void (*ResetCursor)() = nullptr;                            // the menu cursor
-  uint32_t (*Time)() = nullptr;                               // milliseconds; unset: timeGetTime
-  void (*PostClose)() = nullptr;                              // unset: WM_CLOSE to the main window
-  void (*Event)(const char* text) = nullptr;                  // a line for the play host's trace
-  bool (*ReplayHotkeys)() = nullptr;                          // F1/F2: true when a replay was saved
-};
-
-// The picture lists the shell owns and the stage drawing fills and empties;
-// an unset list is left alone.
-struct cStagePictureSets {
-  DDSurfaceVector* m_pCharaExcSurfaces = nullptr;
-  cPictureVector* m_pCharaExcPictures = nullptr;
-  DDSurfaceVector* m_pSwordSurfaces = nullptr;
-  cPictureVector* m_pSwordPictures = nullptr;
-  DDSurfaceVector* m_pEffectSurfaces = nullptr;
-  cPictureVector* m_pEffectPictures = nullptr;
-  DDSurfaceList* m_pPictureSurfaces = nullptr;  // shown pictures
-  cPictureList* m_pPictureEntries = nullptr;
-  DDSurfaceList* m_pMsgSurfaces = nullptr;  // message windows
-  cPictureList* m_pMsgEntries = nullptr;
-};
-
+// The state of the running stage that is not a play object of its own. The
+// game-play scene owns the one record; the scene's step machine keeps the
+// step and sub-step, and the flows the end code.
 struct cStageRun {
-  // A run of its own: it keeps its step, sub-step and end code itself.
-  cStageRun() : m_nStep(m_nOwnStep), m_nSubStep(m_nOwnSubStep), m_nEndCode(m_nOwnEndCode) {}
-  // The scene's run: the step and sub-step of its step machine and the end
-  // code the flows set are the scene's own, not copies.
-  cStageRun(int32_t& step, int32_t& subStep, int32_t& endCode)
-      : m_nStep(step), m_nSubStep(subStep), m_nEndCode(endCode) {}
-  // One record: a copy would share the step of its source.
+  cStageRun() = default;
   cStageRun(const cStageRun&) = delete;
   cStageRun& operator=(const cStageRun&) = delete;
 
- private:
-  int32_t m_nOwnStep = 2;
-  int32_t m_nOwnSubStep = 0;
-  int32_t m_nOwnEndCode = 0;
-
- public:
-  int32_t& m_nStep;
-  int32_t& m_nSubStep;
   int32_t m_nSavedStep = 0;
   int32_t m_nSavedSubStep = 0;
-  // The scene manager's and the play host's values, taken before each set-up;
-  // the music and the frame rate the set-up leaves go back to the manager.
-  int32_t m_nTitleChoice = 0;  // 4: a replay is played back
-  int32_t m_nPlayMode = 0;
-  int32_t m_bFreeStage = 0;
-  int32_t m_bLaunchedByEditor = 0;
-  int32_t m_nManagerBgm = 0;  // the scene manager's last requested music
-  int32_t m_nManagerFps = 60;
-
   // Set by the main thread when the window closes.
   std::atomic<int32_t> m_bClosing{0};
-  int32_t& m_nEndCode;
   cScrollAxis m_ScrollX;
   cScrollAxis m_ScrollY;
   cScreenColor m_ScreenColor;
@@ -135,7 +66,7 @@ struct cStageRun {
   int32_t m_nSubStepIndex = 0;
   int32_t m_nSubStepCount = 0;
   std::vector<int32_t> m_CharaSubSteps;
-  int32_t m_nTimeLeft = 0;
+  int32_t m_nTimeLeft = kNoTimeLimit;
   int32_t m_bClockStopped = 1;
   int32_t m_nElapsedFrames = 0;
   int32_t m_nElapsedTime = 0;
@@ -145,8 +76,8 @@ struct cStageRun {
   // Also set on thPause, when a game wait ends on a key.
   std::atomic<int32_t> m_bKeyLatch{0};
   int32_t m_bCheckDeaths = 0;
-  std::vector<int32_t> m_StageVars;
-  std::vector<uint8_t> m_GroupActive;
+  std::vector<int32_t> m_StageVars = std::vector<int32_t>(kStageVarCount, 0);
+  std::vector<uint8_t> m_GroupActive = std::vector<uint8_t>(kActivationGroupCount, 0);
   int32_t m_nNextCharaId = 0;
   int32_t m_nNextItemId = 0;
   int32_t m_nNextShotId = 0;
@@ -179,19 +110,9 @@ struct cStageRun {
   std::vector<int32_t> m_HeroSp = {0, 0};
   int32_t m_nHeroViewRadius = 0;  // dots; 0 no limited view
   int32_t m_nHeroViewShape = 0;
-  std::list<cRunChara> m_Charas;
-  std::list<cRunObject> m_Items;
-  std::vector<std::list<cCharaBase*>> m_CharaGroups;  // the hero and the characters by group
-  int32_t m_nShotGroupsCleared = 0;                   // the shot lists (no shot class yet)
+  // The hero and the characters by group, and the shots by group.
+  std::vector<std::list<cCharaBase*>> m_CharaGroups = std::vector<std::list<cCharaBase*>>(kGroupCount);
+  std::vector<std::list<cShot*>> m_ShotGroups = std::vector<std::list<cShot*>>(kGroupCount);
 
-  cStageRunHooks m_Hooks;
-  cStagePictureSets m_Pictures;
-
-  void RequestSe(int32_t n) const {
-    if (m_Hooks.RequestSe) m_Hooks.RequestSe(n);
-  }
-  void Event(const char* text) const {
-    if (m_Hooks.Event) m_Hooks.Event(text);
-  }
   cPlayer* Hero() { return g_Players.empty() ? nullptr : &g_Players.front(); }
 };

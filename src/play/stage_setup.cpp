@@ -12,12 +12,21 @@
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
 #include "play/display/stage_drawing.h"
+#include "play/game_scene.h"
+#include "play/objects/chara.h"
+#include "play/objects/chara_hooks.h"
+#include "play/objects/hero_controls.h"
+#include "play/objects/item.h"
 #include "play/play_field.h"
+#include "play/play_host.h"
 #include "play/play_input.h"
+#include "play/play_pictures.h"
 #include "play/stage_step.h"
 #include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/system_data.h"
+#include "scene/cursor.h"
+#include "scene/game_manager.h"
 
 const char kStageSetupNoMemory[] = "メモリ不足により、ステージの初期設定に失敗しました！";
 
@@ -33,13 +42,14 @@ void RestoreSettings(cStageData& stage, cStageData& copy) {
   stage.m_ResultTotals = copy.m_ResultTotals;
 }
 
-void SeedRun(cStageRun& run) {
-  if (run.m_nTitleChoice == 4) {
+void SeedRun(cGameScene& scene) {
+  cStageRun& run = scene.m_Run;
+  if (scene.m_Manager.m_nTitleChoice == 4) {
     run.m_nSeed = static_cast<uint32_t>(g_Replay.m_nSeed);
     g_Replay.m_nDirectionCursor = g_Replay.m_nButtonCursor = 0;
     g_Replay.m_nDirectionUsed = g_Replay.m_nButtonUsed = 0;
   } else {
-    run.m_nSeed = run.m_Hooks.Time ? run.m_Hooks.Time() : timeGetTime();
+    run.m_nSeed = scene.m_Host.Time();
     if (g_SystemData.m_bReplayRecording) {
       g_ReplayAltSaveData = g_ReplaySaveData;
       g_ReplayAlt = g_Replay;
@@ -82,12 +92,10 @@ void InitHero(cPlayer& hero, int32_t id, cCharaData& def, const cSaveData& save)
 void PlaceStageChara(cStageRun& run, int32_t def, const cCharaData& chara, int32_t dropItem) {
   static std::atomic<bool> logged{false};
   LogLineOnce(logged, "PlaceStageChara: characters placed on the character base only");
-  cRunChara& o = run.m_Charas.emplace_back();
-  o.m_nDef = def;
-  o.m_nGroup = chara.m_nGroup & (kObjectGroups - 1);
-  o.m_nDropItem = dropItem;
-  o.m_nHitPoints = chara.m_nHitPoints;
-  cCharaBase& c = o.m_Object;
+  cChara& c = g_CharaList.Add(std::make_unique<cChara>());
+  c.m_nDef = def;
+  c.m_nGroup = chara.m_nGroup & (kGroupCount - 1);
+  c.m_nDropItem = dropItem;
   const double cx = (chara.m_nCellX + kMapMarginCells) * kCellDots + kCellDots / 2;
   const double cy = (chara.m_nCellY + kMapMarginCells) * kCellDots + kCellDots / 2;
   c.Setup(&chara, cx, cy, 0);
@@ -105,18 +113,34 @@ void PlaceStageChara(cStageRun& run, int32_t def, const cCharaData& chara, int32
 void PlaceStageItem(cStageRun& run, int32_t def, const cItemData& item) {
   static std::atomic<bool> logged{false};
   LogLineOnce(logged, "PlaceStageItem: items placed by their object base only");
-  cRunObject o;
+  cItem& o = g_ItemList.Add(std::make_unique<cItem>());
   o.m_nDef = def;
   o.m_bHidden = item.m_bHidden;
-  o.m_Object.m_nKey = run.m_nNextItemId++;
-  o.m_Object.m_nLifetime = kUnlimitedLifetime;
-  o.m_Object.m_nW = o.m_Object.m_nBaseW = kCellDots;
-  o.m_Object.m_nH = o.m_Object.m_nBaseH = kCellDots;
-  o.m_Object.m_dX = (item.m_nCellX + kMapMarginCells) * kCellDots;
-  o.m_Object.m_dY = (item.m_nCellY + kMapMarginCells) * kCellDots;
-  o.m_Object.m_dRight = o.m_Object.m_dX + kCellDots;
-  o.m_Object.m_dBottom = o.m_Object.m_dY + kCellDots;
-  run.m_Items.push_back(o);
+  o.m_nKey = run.m_nNextItemId++;
+  o.m_nLifetime = kUnlimitedLifetime;
+  o.m_nW = o.m_nBaseW = kCellDots;
+  o.m_nH = o.m_nBaseH = kCellDots;
+  o.m_dX = (item.m_nCellX + kMapMarginCells) * kCellDots;
+  o.m_dY = (item.m_nCellY + kMapMarginCells) * kCellDots;
+  o.m_dRight = o.m_dX + kCellDots;
+  o.m_dBottom = o.m_dY + kCellDots;
+}
+
+// The hero's stand-in controls, for the passes in which no flow moved it.
+int32_t HeroControlsWhereNoFlowMoves(cPlayer& hero, bool deathOnly) {
+  if (hero.m_bMoved || hero.m_bJumpHandled) return 0;
+  return StepHeroControls(hero, deathOnly);
+}
+
+// The computer characters in list order.
+cCharaBase* SceneCharaAt(int32_t index) {
+  return index < 0 ? nullptr : g_CharaList.At(static_cast<size_t>(index));
+}
+
+// User sound n is sound n + 16, after the system sounds.
+void SceneUserSe(int32_t sound) {
+  auto* scene = dynamic_cast<cGameScene*>(&FlowScene());
+  if (sound > 0 && scene) scene->m_Host.RequestSe(16 + sound);
 }
 
 bool AnySide(const cOffscreenRule& r) { return r.m_bLeft || r.m_bRight || r.m_bTop || r.m_bBottom; }
@@ -184,20 +208,32 @@ void BindPlayField(cStageRun& run, const cStageData& stage) {
   g_PlayField.m_dMaxSpeed = stage.m_dSpeedLimitPerStep;
 }
 
-bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
+bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
+  cStageRun& run = scene.m_Run;
+  cGameManager& manager = scene.m_Manager;
+  cPlayHost& host = scene.m_Host;
   cStageData& stage = g_StageData;
   DebugLogLine("In SetStage");
+  // The flows act in this scene from the stage's first trigger on.
+  scene.m_Switches = FlowSwitchesOf(g_SystemData);
+  scene.m_nSubSteps = stage.m_nSubSteps;
+  scene.ClearCurrent();
+  SetFlowScene(&scene);
+  g_CharaHooks.m_pHeroControls = &HeroControlsWhereNoFlowMoves;
+  g_CharaHooks.m_pCharaAt = &SceneCharaAt;
+  g_CharaHooks.m_pRequestUserSe = &SceneUserSe;
+  g_HeroControls = cHeroControls{};
   run.m_nFrame = 0;
   run.m_bSetupFailed = 0;
 
-  run.m_nShotGroupsCleared = kObjectGroups;  // the shot lists of a later class
-  run.m_CharaGroups.assign(kObjectGroups, {});
-  run.m_Charas.clear();
+  run.m_ShotGroups.assign(kGroupCount, {});
+  run.m_CharaGroups.assign(kGroupCount, {});
+  g_CharaList.Clear();
   g_Players.clear();
-  run.m_Items.clear();
+  g_ItemList.Clear();
 
   if (bRestart) {
-    if (run.m_nTitleChoice == 4) {
+    if (manager.m_nTitleChoice == 4) {
       static std::atomic<bool> logged{false};
       // cReplayData::ReadReplayFile comes with the replay files.
       LogLineOnce(logged, "SetStage: the replay file is not read again (no replay files yet)");
@@ -205,20 +241,20 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
     RestoreSettings(stage, g_StageDataCopy);
   }
 
-  SeedRun(run);
+  SeedRun(scene);
 
   const int32_t hero = stage.FindHeroChara();
   if (stage.m_bCarryIn && !stage.m_CharaPlacements.empty())
     g_SaveData.RestoreCarriedState(0, CheckedAt(stage.m_CharaPlacements, hero));
 
-  if (StageMusicWanted(bMusic, stage, g_SaveData.m_nBgm) && run.m_Hooks.RequestBgm)
-    run.m_Hooks.RequestBgm(stage.m_nBgm, stage.m_bBgmLoop);
-  run.m_nManagerBgm = 0;
+  if (StageMusicWanted(bMusic, stage, g_SaveData.m_nBgm)) RequestBgm(host, stage.m_nBgm, stage.m_bBgmLoop);
+  manager.m_nBgm = 0;
 
   run.m_nNextCharaId = 0;
   run.m_nNextItemId = 0;
 
   stage.ApplySpeedLevel(stage.m_nSpeedLevel);
+  scene.m_nSubSteps = stage.m_nSubSteps;
   BindPlayField(run, stage);
   // A damaged size would make the row shift and the map size undefined: the
   // stage is refused as a map that cannot be built.
@@ -230,10 +266,7 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
       ErrorBox(kStageSetupNoMemory);
     else
       LogPrintf("stage size %d x %d cannot be played", stage.m_nWidth, stage.m_nHeight);
-    if (run.m_Hooks.PostClose)
-      run.m_Hooks.PostClose();
-    else
-      PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
+    host.PostClose();
     // Nothing below may run on a map that is not there.
     run.m_bSetupFailed = 1;
     return false;
@@ -245,7 +278,7 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
   run.m_nBlockItemCooldown = 0;
   run.m_pLastItemBlock = nullptr;
   // Characters aim at the hero: their links go with the old run.
-  run.m_Charas.clear();
+  g_CharaList.Clear();
   g_Players.assign(1, cPlayer{});
   run.m_bHeroPlaced = 0;
   DebugLogLine("A");
@@ -270,7 +303,7 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
   if (run.m_nHeroViewRadius > 0)
     SetupSpotlightSurfaces(run, &g_Surfaces[kSlotSpotMask], &g_Surfaces[kSlotSpotStencil]);
 
-  run.m_StageVars.assign(kRunStageVarCount, 0);
+  run.m_StageVars.assign(kStageVarCount, 0);
   DebugLogLine("10");
 
   std::vector<int32_t> itemFlags(stage.m_ItemPlacements.size(), 0);
@@ -292,21 +325,21 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
   DebugLogLine("D");
 
   if (!stage.m_CharaPlacements.empty()) {
-    const int32_t group = CheckedAt(stage.m_CharaPlacements, hero).m_nGroup & (kObjectGroups - 1);
+    const int32_t group = CheckedAt(stage.m_CharaPlacements, hero).m_nGroup & (kGroupCount - 1);
     run.m_CharaGroups[static_cast<size_t>(group)].push_back(&g_Players[0]);
   }
-  for (cRunChara& c : run.m_Charas) run.m_CharaGroups[static_cast<size_t>(c.m_nGroup)].push_back(&c.m_Object);
+  for (cChara& c : g_CharaList) run.m_CharaGroups[static_cast<size_t>(c.m_nGroup)].push_back(&c);
 
   for (int i = 0; i < 3; ++i)
     run.m_bOffscreenRemove[i] = AnySide(stage.m_OffscreenRules[static_cast<size_t>(i)]);
 
   // Messages, effects and the screen transition come with their own classes.
   run.m_ScreenColor.Reset();
-  ClearPictures(run.m_Pictures);
-  ClearMessageSurfaces(run.m_Pictures);
+  ClearPictures();
+  ClearMessageSurfaces();
 
   run.m_CharaSubSteps = BuildCharaSubSteps(stage.m_nSubSteps, stage.m_nHitTestLevel);
-  run.m_nEndCode = run.m_nBannerCount = run.m_nBannerCount2 = 0;
+  scene.m_nEndCode = run.m_nBannerCount = run.m_nBannerCount2 = 0;
 
   if (stage.m_bTimeLimit) {
     run.m_bClockStopped = 0;
@@ -316,11 +349,11 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
     run.m_bClockStopped = 1;
   }
   run.m_nElapsedFrames = run.m_nElapsedTime = 0;
-  run.m_GroupActive.assign(kActivationGroups, 0);
+  run.m_GroupActive.assign(kActivationGroupCount, 0);
   run.m_nNextStage = run.m_nSubStepIndex = run.m_nSubStepCount = 0;
 
   g_SaveData.m_nStageScore = 0;
-  if (run.m_nTitleChoice == 4 || (run.m_bFreeStage && run.m_bLaunchedByEditor)) {
+  if (manager.m_nTitleChoice == 4 || (host.FreeStage() && host.LaunchedByEditor())) {
     g_SaveData.m_nTotalScore = 0;
     g_SaveData.m_nTotalTimeLeft = g_SaveData.m_nTotalClearTime = 0;
     g_SaveData.m_nTotalHP = g_SaveData.m_nTotalSP = 0;
@@ -328,7 +361,7 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
   g_SaveData.Snapshot();
 
   ClearPlayInputHistories();
-  if (run.m_Hooks.ResetCursor) run.m_Hooks.ResetCursor();
+  g_Cursor.Reset();
   EveryNth(0, 0);
 
   if (g_ColorDepth.nBits == 8 && lpDDCon) {
@@ -338,7 +371,7 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
 
   // The presentation paces frames by this rate and divides by it: a stage
   // stored with none runs at 60.
-  run.m_nManagerFps = stage.m_nFps > 0 ? stage.m_nFps : 60;
+  manager.m_nFps = stage.m_nFps > 0 ? stage.m_nFps : 60;
 
   // Stage-start trigger 18: the hero, then every character (projects made
   // before the activity refresh came first), or, after a refresh, the
@@ -346,19 +379,14 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
   const bool allCharas = g_SystemData.m_bCompat697 != 0;
   if (!allCharas) RefreshActivity(run);
   if (!stage.m_CharaPlacements.empty()) g_Players[0].TriggerFlows(kTriggerStageStart);
-  for (cRunChara& c : run.m_Charas)
-    if (allCharas || c.m_Object.m_bAppeared) c.m_Object.TriggerFlows(kTriggerStageStart);
-  for (auto it = run.m_Charas.begin(); it != run.m_Charas.end();) {
-    it->m_nHitPoints = it->m_Object.m_nHp;
-    it->m_bRemoved = it->m_Object.m_bRemoved;
+  {
+    cObjectList<cChara>::cPass pass(g_CharaList);
+    for (cChara& c : g_CharaList)
+      if (allCharas || c.m_bAppeared) c.TriggerFlows(kTriggerStageStart);
     // cGameScene::ResolveDeath comes with the stage results; a character
     // that leaves here is taken out of its group either way.
-    if (it->m_bRemoved || it->m_nHitPoints < 1) {
-      run.m_CharaGroups[static_cast<size_t>(it->m_nGroup)].remove(&it->m_Object);
-      it = run.m_Charas.erase(it);
-    } else {
-      ++it;
-    }
+    for (cChara& c : g_CharaList)
+      if (c.m_bRemoved || c.m_nHp < 1) RemoveChara(run, c);
   }
 
   RefreshActivity(run);

@@ -13,11 +13,13 @@
 // Text of the box shown when the block map cannot be built.
 extern const char kStageSetupNoMemory[];
 
-// One run of g_StageData. bRestart takes the settings from g_StageDataCopy
-// again; bMusic is a new entry into the stage (the keep-music rule). False
-// when the set-up could not finish (run.m_bSetupFailed is then set and
-// WM_CLOSE posted).
-bool SetStage(cStageRun& run, bool bRestart, bool bMusic);
+class cGameScene;
+
+// One run of g_StageData in the scene. bRestart takes the settings from
+// g_StageDataCopy again; bMusic is a new entry into the stage (the
+// keep-music rule). False when the set-up could not finish (the run's
+// m_bSetupFailed is then set and WM_CLOSE posted).
+bool SetStage(cGameScene& scene, bool bRestart, bool bMusic);
 
 // The music rule: true when the stage music must be requested, given the
 // music playing now (the save data's current music number).

@@ -1,5 +1,6 @@
 #include "play/stage_step.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/log.h"
@@ -8,23 +9,21 @@
 #include "os/messages.h"
 #include "platform/input/virtual_keys.h"
 #include "play/block_map.h"
+#include "play/game_scene.h"
 #include "play/objects/block_collision.h"
+#include "play/objects/chara.h"
+#include "play/objects/item.h"
 #include "play/play_field.h"
+#include "play/play_host.h"
 #include "play/play_input.h"
 #include "play/stage_setup.h"
 #include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
+#include "scene/game_manager.h"
 
 namespace {
-
-// Removal of a character: out of its group, then out of the list. Target and
-// rider links come with the character classes.
-std::list<cRunChara>::iterator EraseChara(cStageRun& run, std::list<cRunChara>::iterator it) {
-  run.m_CharaGroups[static_cast<size_t>(it->m_nGroup)].remove(&it->m_Object);
-  return run.m_Charas.erase(it);
-}
 
 bool ConditionsHold(const std::vector<cConditionData>& conditions, int8_t latch, uint8_t& met) {
   if (conditions.empty()) return true;
@@ -36,12 +35,13 @@ bool ConditionsHold(const std::vector<cConditionData>& conditions, int8_t latch,
   return true;
 }
 
-bool ReadInput(cStageRun& run) {
-  if (run.m_nTitleChoice == 4) {
+bool ReadInput(cGameScene& scene) {
+  cStageRun& run = scene.m_Run;
+  if (scene.m_Manager.m_nTitleChoice == 4) {
     if (!TakeReplayInput()) {
-      g_SaveData.Restore(true, run.m_nPlayMode, run.m_bFreeStage != 0);
-      SetStage(run, true, true);
-      run.m_nStep = 1;
+      scene.RestoreStageStart(true);
+      SetStage(scene, true, true);
+      scene.m_nStep = kGameStepStartBanner;
       return false;
     }
     return true;
@@ -60,50 +60,45 @@ bool ReadInput(cStageRun& run) {
   return true;
 }
 
+void RemoveItem(cItem& item) {
+  g_ItemList.Remove(item, [](cItem&) {});
+}
+
 void RemoveLifetimes(cStageRun& run) {
-  for (auto it = run.m_Charas.begin(); it != run.m_Charas.end();) {
-    cGameObject& o = it->m_Object;
-    if (!it->m_bDead && o.m_nLifetime != kUnlimitedLifetime && --o.m_nLifetime < 0) {
-      it = EraseChara(run, it);
-    } else {
-      ++it;
-    }
+  {
+    cObjectList<cChara>::cPass pass(g_CharaList);
+    for (cChara& c : g_CharaList)
+      if (!c.m_bDead && c.m_nLifetime != kUnlimitedLifetime && --c.m_nLifetime < 0) RemoveChara(run, c);
   }
-  for (auto it = run.m_Items.begin(); it != run.m_Items.end();) {
-    cGameObject& o = it->m_Object;
-    if (o.m_nLifetime != kUnlimitedLifetime && --o.m_nLifetime < 0)
-      it = run.m_Items.erase(it);
-    else
-      ++it;
-  }
+  cObjectList<cItem>::cPass pass(g_ItemList);
+  for (cItem& i : g_ItemList)
+    if (i.m_nLifetime != kUnlimitedLifetime && --i.m_nLifetime < 0) RemoveItem(i);
 }
 
 void RemoveOffscreen(cStageRun& run) {
   const auto& rules = g_StageData.m_OffscreenRules;
-  for (auto it = run.m_Charas.begin(); it != run.m_Charas.end();) {
-    const int rule = it->m_bBlockChara ? 1 : 0;
-    if (run.m_bOffscreenRemove[rule] && it->m_Object.m_bAppeared &&
-        it->m_Object.IsOutOfRange(rules[static_cast<size_t>(rule)]))
-      it = EraseChara(run, it);
-    else
-      ++it;
+  {
+    cObjectList<cChara>::cPass pass(g_CharaList);
+    for (cChara& c : g_CharaList) {
+      const int rule = c.m_bBlockChara ? 1 : 0;
+      if (run.m_bOffscreenRemove[rule] && c.m_bAppeared && c.IsOutOfRange(rules[static_cast<size_t>(rule)]))
+        RemoveChara(run, c);
+    }
   }
   if (!run.m_bOffscreenRemove[2]) return;
-  for (auto it = run.m_Items.begin(); it != run.m_Items.end();) {
-    if (it->m_Object.m_bAppeared && it->m_Object.IsOutOfRange(rules[2]))
-      it = run.m_Items.erase(it);
-    else
-      ++it;
-  }
+  cObjectList<cItem>::cPass pass(g_ItemList);
+  for (cItem& i : g_ItemList)
+    if (i.m_bAppeared && i.IsOutOfRange(rules[2])) RemoveItem(i);
 }
 
 // The hero's death: its name to the trace, sound 8 and the dying state.
 // cCharaBase::Die (death flows, the stage clear they may give) comes with
 // group hits and deaths.
-void HeroDies(cStageRun& run, cPlayer& hero, const char* what, bool toTraceLog) {
+void HeroDies(cGameScene& scene, cPlayer& hero, const char* what, bool toTraceLog) {
+  cStageRun& run = scene.m_Run;
   if (toTraceLog) DebugLogLine(what);
-  run.Event(what);
-  run.RequestSe(8);
+  scene.m_Host.Event(what);
+  scene.m_Host.RequestSe(8);
   static std::atomic<bool> logged{false};
   LogLineOnce(logged, "hero death: the death flows and the stage results come later");
   hero.m_bDead = 1;
@@ -117,15 +112,14 @@ bool Crushed(const cCharaBase& c) {
 const char kStageCleared[] = "cleared";
 
 // The hero's part of a sub-step; the name of its death, or null.
-const char* HeroSubStep(cStageRun& run, cPlayer& hero) {
+const char* HeroSubStep(cGameScene& scene, cPlayer& hero) {
   hero.TriggerFlows(kTriggerAlways);
   if (hero.RunFlows(false)) return "Dead flows";
   // The stage-clear command of a flow: 1 cleared, 2 the hero lost.
-  const int32_t end = FlowScene().m_nEndCode;
-  if (end != 0) run.m_nEndCode = end;
+  const int32_t end = scene.m_nEndCode;
   if (end == 1) return kStageCleared;
   if (end == 2) return "Dead flows";
-  ApplyBlockEffect(run, HeroFootCell(run));
+  ApplyBlockEffect(scene, HeroFootCell(scene.m_Run));
   // Riding block characters and the view clamps come with the block characters.
   hero.MoveX();
   if (CollideMapX(hero) == kCollideDies) return "Dead 1";
@@ -145,15 +139,16 @@ const char* HeroSubStep(cStageRun& run, cPlayer& hero) {
 }
 
 // One sub-step; false when it ended the frame.
-bool SubStep(cStageRun& run) {
+bool SubStep(cGameScene& scene) {
+  cStageRun& run = scene.m_Run;
   g_PlayField.m_nSubStepIndex = run.m_nSubStepIndex;
   RefreshActivity(run);
   if (!run.m_bHeroDying) RemoveLifetimes(run);
   cPlayer* hero = run.Hero();
   // Invincibility and immunities tick with group hits.
-  for (cRunChara& c : run.m_Charas) {
-    c.m_Object.ClearContactFlags();
-    c.m_Object.SavePosition();
+  for (cChara& c : g_CharaList) {
+    c.ClearContactFlags();
+    c.SavePosition();
   }
   if (hero) {
     hero->ClearContactFlags();
@@ -170,7 +165,7 @@ bool SubStep(cStageRun& run) {
   if (!run.m_bHeroDying && hero && run.m_bHeroPlaced) {
     run.m_bHeroFloating = hero->m_bFloating;
     run.m_bHeroFalling = hero->m_bFalling;
-    if (const char* death = HeroSubStep(run, *hero)) {
+    if (const char* death = HeroSubStep(scene, *hero)) {
       if (!std::strcmp(death, "Dead SP") || !std::strcmp(death, "Dead 9")) {
         DebugLogPrintf("Player[P1].LRUD = %d,%d,%d,%d", hero->m_bHitLeft, hero->m_bHitRight, hero->m_bHitTop,
                        hero->m_bHitBottom);
@@ -178,22 +173,23 @@ bool SubStep(cStageRun& run) {
       }
       if (death == kStageCleared) {
         // cGameScene::StageClear comes with the stage results.
-        run.m_nEndCode = 1;
-        run.m_nStep = 4;
+        scene.m_nEndCode = 1;
+        scene.m_nStep = kGameStepStageClear;
         return false;
       }
-      HeroDies(run, *hero, death, std::strcmp(death, "Dead flows") != 0);
+      HeroDies(scene, *hero, death, std::strcmp(death, "Dead flows") != 0);
       return false;
     }
   }
   if (!run.m_bHeroDying) {
-    FlowScene().ClearCurrent();
+    scene.ClearCurrent();
     // Other characters: their triggers and flows; movement against the map
     // comes with the computer characters' own class.
-    for (cRunChara& c : run.m_Charas) {
-      if (c.m_bBlockChara || c.m_Object.m_bDead || !c.m_bActivated) continue;
-      c.m_Object.TriggerFlows(kTriggerAlways);
-      c.m_Object.RunFlows(false);
+    cObjectList<cChara>::cPass pass(g_CharaList);
+    for (cChara& c : g_CharaList) {
+      if (c.m_bBlockChara || c.m_bDead || !c.m_bActivated) continue;
+      c.TriggerFlows(kTriggerAlways);
+      c.RunFlows(false);
     }
   }
   // Shots: cShot movement, gravity, steps, range and block tests (shots).
@@ -208,14 +204,6 @@ bool SubStep(cStageRun& run) {
 }
 
 }  // namespace
-
-bool CheckPauseKey(cStageRun& run) {
-  if (!run.m_Hooks.KeyDown || !run.m_Hooks.KeyDown(VK_SPACE)) return false;
-  run.RequestSe(4);
-  run.m_nSavedStep = run.m_nStep;
-  run.m_nSavedSubStep = run.m_nSubStep;
-  return true;
-}
 
 bool TickTimeLimit(cStageRun& run, int32_t nDelta) {
   if (run.m_bClockStopped) return false;
@@ -242,14 +230,14 @@ bool CheckBlockConditions(const cMapCell& cell) {
   return ConditionsHold(cell.m_Block.m_Conditions, cell.m_Block.m_bConditionsLatch, met);
 }
 
-bool CheckCharaConditions(cRunChara& chara) {
+bool CheckCharaConditions(cChara& chara) {
   const auto& list = g_StageData.m_CharaPlacements;
   if (chara.m_nDef < 0 || chara.m_nDef >= static_cast<int32_t>(list.size())) return true;
   const cCharaData& def = list[static_cast<size_t>(chara.m_nDef)];
   return ConditionsHold(def.m_Conditions, def.m_bConditionsLatch, chara.m_bMet);
 }
 
-bool CheckItemConditions(cRunObject& item) {
+bool CheckItemConditions(cItem& item) {
   const auto& list = g_StageData.m_ItemPlacements;
   if (item.m_nDef < 0 || item.m_nDef >= static_cast<int32_t>(list.size())) return true;
   const cItemData& def = list[static_cast<size_t>(item.m_nDef)];
@@ -258,26 +246,45 @@ bool CheckItemConditions(cRunObject& item) {
 
 void RefreshActivity(cStageRun& run) {
   if (cGameObject* hero = run.Hero()) hero->m_bAppeared = hero->m_bInView = 1;
-  run.m_GroupActive.assign(kActivationGroups, 0);
-  for (cRunChara& c : run.m_Charas) {
+  run.m_GroupActive.assign(kActivationGroupCount, 0);
+  for (cChara& c : g_CharaList) {
     if (CheckCharaConditions(c)) {
-      c.m_Object.m_bAppeared = 1;
-      c.m_Object.m_bInView = c.m_Object.IsInView();
+      c.m_bAppeared = 1;
+      c.m_bInView = c.IsInView();
     } else {
-      c.m_Object.m_bAppeared = c.m_Object.m_bInView = 0;
+      c.m_bAppeared = c.m_bInView = 0;
     }
   }
   // The activation areas and groups come with the computer characters: until
   // then a character acts while it has appeared and is in view.
-  for (cRunChara& c : run.m_Charas) c.m_bActivated = c.m_Object.m_bAppeared && c.m_Object.m_bInView;
-  for (cRunObject& i : run.m_Items) {
+  for (cChara& c : g_CharaList) c.m_bActivated = c.m_bAppeared && c.m_bInView;
+  for (cItem& i : g_ItemList) {
     if (CheckItemConditions(i)) {
-      i.m_Object.m_bAppeared = 1;
-      i.m_Object.m_bInView = i.m_Object.IsInView();
+      i.m_bAppeared = 1;
+      i.m_bInView = i.IsInView();
     } else {
-      i.m_Object.m_bAppeared = i.m_Object.m_bInView = 0;
+      i.m_bAppeared = i.m_bInView = 0;
     }
   }
+}
+
+void RemoveChara(cStageRun& run, cChara& chara) {
+  g_CharaList.Remove(chara, [&run](cChara& c) {
+    run.m_CharaGroups[static_cast<size_t>(c.m_nGroup)].remove(&c);
+    if (c.m_pTarget) {
+      auto& others = c.m_pTarget->m_Targeters;
+      others.erase(std::remove(others.begin(), others.end(), &c), others.end());
+      c.m_pTarget = nullptr;
+    }
+    for (cCharaBase* t : c.m_Targeters)
+      if (t->m_pTarget == &c) t->m_pTarget = nullptr;
+    c.m_Targeters.clear();
+    // Whatever still aims at it without being in its targeter list.
+    for (cPlayer& hero : g_Players)
+      if (hero.m_pTarget == &c) hero.m_pTarget = nullptr;
+    for (cChara& other : g_CharaList)
+      if (other.m_pTarget == &c) other.m_pTarget = nullptr;
+  });
 }
 
 const cMapCell* HeroFootCell(cStageRun& run) {
@@ -291,7 +298,8 @@ const cMapCell* HeroFootCell(cStageRun& run) {
   return index < map.m_Cells.size() ? &map.m_Cells[index] : nullptr;
 }
 
-void ApplyBlockEffect(cStageRun& run, const cMapCell* foot) {
+void ApplyBlockEffect(cGameScene& scene, const cMapCell* foot) {
+  cStageRun& run = scene.m_Run;
   cGameObject* hero = run.Hero();
   if (!hero || run.m_bHeroFloating) return;
   if (foot && run.m_nBlockEffectCount == 0 && g_PlayField.BlockMap().HitFor(*foot, hero->m_nSide) == 1) {
@@ -299,7 +307,7 @@ void ApplyBlockEffect(cStageRun& run, const cMapCell* foot) {
     run.m_bKind2Block = b.m_nSpecialEffect == 2;
     switch (b.m_nSpecialEffect) {
       case 1: {
-        run.RequestSe(10);
+        scene.m_Host.RequestSe(10);
         // The jump speed for the height and the jump flags come with the hero.
         static std::atomic<bool> logged{false};
         LogLineOnce(logged, "spring block: the hero's jump comes with the hero class");
@@ -366,29 +374,27 @@ int32_t ApplyBlockItem(cStageRun& run, const cMapCell* foot) {
   return 0;
 }
 
-bool StepPlayFrame(cStageRun& run) {
+bool StepPlayFrame(cGameScene& scene) {
+  cStageRun& run = scene.m_Run;
   if (run.m_bSetupFailed) return false;
   if (run.m_bClosing) {
-    if (run.m_Hooks.PostClose)
-      run.m_Hooks.PostClose();
-    else
-      PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
+    scene.m_Host.PostClose();
     return false;
   }
-  if (CheckPauseKey(run)) {
-    run.m_nSubStep = 0;
-    run.m_nStep = 3;
+  if (scene.CheckPauseKey()) {
+    scene.m_nSubStep = 0;
+    scene.m_nStep = kGameStepPauseMenu;
     return false;
   }
-  if (run.m_Hooks.ReplayHotkeys && run.m_Hooks.ReplayHotkeys()) return false;
+  if (scene.CheckReplayHotkeys()) return false;
   ++run.m_nFrame;
-  if (!ReadInput(run)) return false;
+  if (!ReadInput(scene)) return false;
   TickElapsedTime(run);
   if (TickTimeLimit(run, -1) && !run.m_bHeroDying) {
     if (cPlayer* hero = run.Hero(); hero && run.m_bHeroPlaced)
-      HeroDies(run, *hero, "Dead time", false);
+      HeroDies(scene, *hero, "Dead time", false);
     else
-      run.RequestSe(8);
+      scene.m_Host.RequestSe(8);
     return false;
   }
   // Per-frame trigger marks and the fixed-screen flags.
@@ -396,25 +402,20 @@ bool StepPlayFrame(cStageRun& run) {
     if (!hero->m_bDead) hero->ResetTriggerMarks();
     hero->m_bFixedScreenX = hero->m_bFixedScreenY = 0;
   }
-  for (cRunChara& c : run.m_Charas) {
-    if (!c.m_Object.m_bDead) c.m_Object.ResetTriggerMarks();
-    c.m_Object.m_bFixedScreenX = c.m_Object.m_bFixedScreenY = 0;
+  for (cChara& c : g_CharaList) {
+    if (!c.m_bDead) c.ResetTriggerMarks();
+    c.m_bFixedScreenX = c.m_bFixedScreenY = 0;
   }
-  return RunSubSteps(run);
+  return RunSubSteps(scene);
 }
 
-bool StepPlay(cStageRun& run) {
-  if (!StepPlayFrame(run)) return false;
-  DrawFrame(run, true, false, true, true);
-  return true;
-}
-
-bool RunSubSteps(cStageRun& run) {
+bool RunSubSteps(cGameScene& scene) {
+  cStageRun& run = scene.m_Run;
   const int32_t b = g_StageData.m_nSubSteps > 0 ? g_StageData.m_nSubSteps : 1;
   for (int32_t i = 1; i <= b; ++i) {
     run.m_nSubStepIndex = i;
     ++run.m_nSubStepCount;
-    if (!SubStep(run)) return false;
+    if (!SubStep(scene)) return false;
   }
   return true;
 }

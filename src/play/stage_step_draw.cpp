@@ -1,8 +1,12 @@
 // The frame of play, layer by layer.
+#include "core/log.h"
 #include "core/str_format.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/text/font.h"
 #include "play/display/stage_drawing.h"
+#include "play/game_scene.h"
+#include "play/objects/chara.h"
+#include "play/play_host.h"
 #include "play/stage_step.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
@@ -11,9 +15,10 @@ namespace {
 
 // What the frame advances when nothing is drawn: the background offsets, the
 // screen colour's ramp and the time warning.
-void AdvanceOnly(cStageRun& run, bool bFrozen, bool bCountTime) {
+void AdvanceOnly(cGameScene& scene, bool bFrozen, bool bCountTime) {
+  cStageRun& run = scene.m_Run;
   ScrollBackgrounds(g_StageData);
-  if (TimeWarningDue(run, g_StageData, bCountTime)) run.RequestSe(13);
+  if (TimeWarningDue(run, g_StageData, bCountTime)) scene.m_Host.RequestSe(13);
   cScreenColor& c = run.m_ScreenColor;
   if (!c.m_bActive) return;
   if (!lpDTCon && g_ColorDepth.nBits != 8) {
@@ -32,12 +37,31 @@ void DrawHint(DDSURFACEDATA* dst, int32_t text) {
   cFont::Printf(&g_Fonts[Font16], dst, 320 - 8 * CountChars(s), 456, "%s", s);
 }
 
+// A character on the frame: a dying one only its death effect, one in view
+// drawn with its gauges, an activated one out of view only advanced.
+void DrawStageChara(cChara& chara, DDSURFACEDATA* dst, bool bFrozen) {
+  chara.UpdateDrawRect();
+  if (chara.m_bDead) {
+    static std::atomic<bool> logged{false};
+    LogLineOnce(logged, "DrawStageChara: death effects come with the character deaths");
+    return;
+  }
+  if (chara.m_bInView) {
+    chara.Draw(dst, bFrozen);
+    return;
+  }
+  if (chara.m_bActivated) chara.Draw(nullptr, bFrozen);
+}
+
 }  // namespace
 
-void DrawFrame(cStageRun& run, bool bPlaying, bool bFrozen, bool bCountTime, bool bHints) {
+void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bHints) {
+  cStageRun& run = m_Run;
   if (run.m_bSetupFailed) return;
   if (run.m_bRenderOff) {
-    AdvanceOnly(run, bFrozen, bCountTime);
+    AdvanceOnly(*this, bFrozen, bCountTime);
+    // The hero's end of a death is decided while it is drawn.
+    DrawHero(bFrozen, -1);
     return;
   }
   DDSURFACEDATA* dst = &g_BackBufferSD;
@@ -46,30 +70,35 @@ void DrawFrame(cStageRun& run, bool bPlaying, bool bFrozen, bool bCountTime, boo
   // (screen transitions).
   ScrollBackgrounds(g_StageData);
   DrawBackgrounds(run, g_StageData, dst, 0);
-  const bool hidePlayField = !bPlaying && run.m_nStep == 3 && g_SystemData.m_bPauseHidesStage;
+  const bool hidePlayField = !bPlaying && m_nStep == kGameStepPauseMenu && g_SystemData.m_bPauseHidesStage;
   if (hidePlayField) {
     DrawBackgrounds(run, g_StageData, dst, 1);
   } else {
     DrawPictures(run, dst, 0, bFrozen);
     DrawBlocks(run, dst, 0);
-    const int32_t layers = g_StageData.m_bUseLayers ? 8 : 1;
-    for (int32_t z = 0; z < layers; ++z) {
-      // Per z layer: cGameScene::DrawHero, cItem::Draw (sorted batch),
-      // DrawStageChara with removal of finished deaths, cShot::Draw; they come
-      // with the play object classes.
+    // One pass shows every object when the stage does not use z layers.
+    const bool layered = g_StageData.m_bUseLayers != 0;
+    for (int32_t z = 0; z < (layered ? 8 : 1); ++z) {
+      const int32_t pass = layered ? z : -1;
+      DrawHero(bFrozen, pass);
+      // cItem::Draw (sorted batch) comes with the items.
+      cObjectList<cChara>::cPass charas(g_CharaList);
+      for (cChara& c : g_CharaList)
+        if (pass < 0 || c.ZLayer() == pass) DrawStageChara(c, dst, bFrozen);
+      // cShot::Draw comes with the shots.
     }
     DrawBlocks(run, dst, 1);
     DrawBackgrounds(run, g_StageData, dst, 1);
-    // cPlayer::DrawViewOverlay comes with the hero.
+    // cPlayer::DrawViewOverlay comes with the hero's limited view.
     DrawPictures(run, dst, 1, bFrozen);
     // DrawEffectInstance and DrawMessage come with the display objects, and
     // cGameScene::DrawScreenEffect with the screen transitions.
     if (run.m_bShowStatus) DrawStatusBar(run, dst);
-    DrawTimeLeft(run, g_StageData, dst, bCountTime);
+    if (DrawTimeLeft(run, g_StageData, dst, bCountTime)) m_Host.RequestSe(13);
     if (bHints) {
-      if (run.m_bFreeStage)
+      if (m_Host.FreeStage())
         DrawHint(dst, 26);
-      else if (run.m_bLaunchedByEditor)
+      else if (m_Host.LaunchedByEditor())
         DrawHint(dst, 25);
     }
   }

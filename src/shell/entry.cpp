@@ -91,7 +91,6 @@ int RunGame(int argc, char** argv, platform::Host& host, bool platformUp) {
   }
   g_MainWindow.m_hWnd = hwnd;
   InstallShellHooks();
-  InstallShellPlayHost();
   g_MainWindow.CenterOnScreen();
   DebugLogPrintf("G");
   if (g_bLaunchedByEditor) NotifyEditorStarted();

@@ -6,7 +6,5 @@
 class cGameManager;
 class cSceneBase;
 
-// Installs the player's play host (once, at start-up).
-void InstallShellPlayHost();
 // The game-play scene for the scene manager's factory; sets g_pGameScene.
 cSceneBase* CreateGameScene(cGameManager& manager);

@@ -15,53 +15,21 @@
 #include "play/objects/player.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
-#include "play/play_pending.h"
-#include "play/scene_run.h"
+#include "play/play_pictures.h"
 #include "play/scroll_axis.h"
+#include "play/stage_setup.h"
 #include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
+#include "recording_play_host.h"
 #include "scene/game_manager.h"
 
 namespace {
 
-class RecordingPlayHost : public cPlayHost {
- public:
-  bool FreeStage() override { return freeStage; }
-  bool LaunchedByEditor() override { return launchedByEditor; }
-  void PostClose() override { ++closes; }
-  void RequestSe(int32_t n) override { sounds.push_back(n); }
-  void RequestMusic(int32_t slot, int32_t n) override { music.push_back(slot * 1000 + n); }
-  bool KeyDown(int32_t vk) override { return vk == VK_SPACE && space; }
-  // Buttons of each poll come from `buttonsAt` by the number of presents so far.
-  void PollInput(cInputState& record) override {
-    record.m_wButtons = buttonsAt ? buttonsAt(presents) : 0;
-    record.m_wDirection = 0;
-  }
-  uint32_t Time() override { return 12345; }
-  void RunWait(cThread&, cThread::Procedure procedure, void* argument, bool) override { procedure(argument); }
-  bool Present() override {
-    ++presents;
-    return true;
-  }
-  void Event(const std::string& text) override { events.push_back(text); }
-
-  bool freeStage = false;
-  bool launchedByEditor = false;
-  bool space = false;
-  int closes = 0;
-  int presents = 0;
-  std::vector<int32_t> sounds;
-  std::vector<int32_t> music;
-  std::vector<std::string> events;
-  std::function<uint16_t(int)> buttonsAt;
-};
-
 class GameSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetPlayHost(&host_);
     for (cStageData* stage : {&g_StageData, &g_StageDataCopy}) {
       stage->Reset();
       stage->m_nWidth = 20;
@@ -75,13 +43,10 @@ class GameSceneTest : public ::testing::Test {
     manager_.m_nFadeSpeed = 0;
     manager_.m_nPlayMode = 2;
     manager_.m_nTitleChoice = 3;
-    scene_ = std::make_unique<cGameScene>(manager_);
+    scene_ = std::make_unique<cGameScene>(manager_, host_);
     ASSERT_TRUE(SetStage(*scene_, 0, 1));
   }
-  void TearDown() override {
-    scene_.reset();
-    SetPlayHost(nullptr);
-  }
+  void TearDown() override { scene_.reset(); }
   // Frames of the scene with its steps run as the manager would, with the
   // input polled first; returns the frames run until `done` held.
   int RunUntil(const std::function<bool()>& done, int limit = 1000) {
@@ -368,23 +333,18 @@ TEST_F(GameSceneTest, AReplayRunningOutInPlayHandsItsSetUpToTheManager) {
   EXPECT_EQ(manager_.m_nBgm, 0);
 }
 
-// The shown pictures and message windows live in lists the shell registers
-// before it builds the scene; every set-up empties them.
-TEST_F(GameSceneTest, SetUpEmptiesThePictureListsRegisteredForTheScene) {
-  cPictureList pictures(2), messages(1);
-  ScenePictureSets().m_pPictureEntries = &pictures;
-  ScenePictureSets().m_pMsgEntries = &messages;
-  scene_ = std::make_unique<cGameScene>(manager_);
+// Every set-up empties the shown pictures and the message windows.
+TEST_F(GameSceneTest, SetUpEmptiesThePictureLists) {
+  g_PictureEntries.resize(2);
+  g_MsgPictureEntries.resize(1);
   EXPECT_TRUE(SetStage(*scene_, 0, 1));
-  EXPECT_TRUE(pictures.empty());
-  EXPECT_TRUE(messages.empty());
-  scene_.reset();
-  ScenePictureSets() = cStagePictureSets{};
+  EXPECT_TRUE(g_PictureEntries.empty());
+  EXPECT_TRUE(g_MsgPictureEntries.empty());
 }
 
 TEST_F(GameSceneTest, FailedEntryClosesOnceAndStepsNothing) {
   // No graphics device here: the pictures of Enter cannot be loaded.
-  scene_ = std::make_unique<cGameScene>(manager_);
+  scene_ = std::make_unique<cGameScene>(manager_, host_);
   for (int i = 0; i < 5; ++i) scene_->Frame();
   EXPECT_EQ(host_.closes, 1);
   // The fade-in (which would end at once at fade speed 0) never ran.
@@ -394,7 +354,7 @@ TEST_F(GameSceneTest, FailedEntryClosesOnceAndStepsNothing) {
 
 TEST_F(GameSceneTest, EqualRunsHashEqual) {
   auto run = [&] {
-    scene_ = std::make_unique<cGameScene>(manager_);
+    scene_ = std::make_unique<cGameScene>(manager_, host_);
     EXPECT_TRUE(SetStage(*scene_, 0, 0));
     Start(kGameStepPlay);
     std::vector<uint64_t> hashes;
@@ -518,7 +478,7 @@ TEST_F(GameSceneTest, TheHeroStartsOnPatternTwoWhenItFloats) {
     hero.m_Anim.m_nPattern = floating ? 0 : 1;  // the floating hero starts on the locked frame
     hero.m_Anim.m_nFrame = 0;
     hero.m_bFloating = floating;
-    SetHeroStartPattern(*scene_);
+    SetHeroStartPattern();
     EXPECT_EQ(hero.m_Anim.m_nPattern, floating ? 2 : 0) << floating;
   }
 }

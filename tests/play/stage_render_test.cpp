@@ -8,12 +8,16 @@
 #include "mkproject/make_project.h"
 #include "platform/gfx/dd_palette.h"
 #include "play/display/stage_drawing.h"
+#include "play/game_scene.h"
+#include "play/play_pictures.h"
 #include "play/stage_setup.h"
 #include "play/stage_step.h"
 #include "png_writer.h"
 #include "project/database_set.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
+#include "recording_play_host.h"
+#include "scene/game_manager.h"
 #include "shell/global_objects.h"
 
 namespace {
@@ -23,7 +27,17 @@ using gfxtest::Mode;
 
 class StageRenderTest : public gfxtest::GfxTest, public ::testing::WithParamInterface<Mode> {
  protected:
-  cStageRun run;
+  RecordingPlayHost host;
+  cGameManager manager;
+  cGameScene scene{manager, host};
+  cStageRun& run = scene.m_Run;
+
+  // One frame of play, drawn unless it ended early.
+  bool StepPlay() {
+    if (!StepPlayFrame(scene)) return false;
+    scene.DrawFrame(true, false, true, true);
+    return true;
+  }
 
   void SetUp() override {
     GfxTest::SetUp();
@@ -82,10 +96,10 @@ class StageRenderTest : public gfxtest::GfxTest, public ::testing::WithParamInte
   }
   // The first frame of play with a known colour under it.
   void DrawFirstFrame(bool statusBar) {
-    ASSERT_TRUE(SetStage(run, false, false));
+    ASSERT_TRUE(SetStage(scene, false, false));
     run.m_bShowStatus = statusBar;
     DDFillRect(&g_BackBufferSD, 0, 0, 640, 480, 2);
-    DrawFrame(run, true, false, true, false);
+    scene.DrawFrame(true, false, true, false);
   }
 };
 
@@ -102,7 +116,7 @@ TEST_P(StageRenderTest, TheFirstFrameShowsBothBackgroundsAndTheMarkedBlocks) {
   EXPECT_EQ(corner, Px(202, 162)) << "the sky repeats every 200 dots";
   DDFillRect(&g_BackBufferSD, 0, 0, 640, 480, 2);
   const uint32_t prefill = Px(2, 162);
-  DrawFrame(run, true, false, true, false);
+  scene.DrawFrame(true, false, true, false);
   EXPECT_NE(Px(2, 162), prefill) << "the first layer let the old frame through";
   // The sky's stripes every 40 rows repeat with its height of 160.
   EXPECT_EQ(Px(20, 0), Px(20, 160));
@@ -129,7 +143,7 @@ TEST_P(StageRenderTest, TheFirstFrameShowsBothBackgroundsAndTheMarkedBlocks) {
 }
 
 TEST_P(StageRenderTest, ABlockDrawsTheChipOfItsPictureKind) {
-  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(SetStage(scene, false, false));
   run.m_bShowStatus = 0;
   const int X = static_cast<int>(run.m_ScrollX.m_dPosition), Y = static_cast<int>(run.m_ScrollY.m_dPosition);
   const int col = (X + 300) >> 5, row = (Y + 300) >> 5;
@@ -140,7 +154,7 @@ TEST_P(StageRenderTest, ABlockDrawsTheChipOfItsPictureKind) {
   b.m_nOverlayDisplay = 0;
   b.m_bHidden = 0;
   b.m_bFrontLayer = 0;
-  DrawFrame(run, true, false, true, false);
+  scene.DrawFrame(true, false, true, false);
   DDSURFACEDATA* sheet = &g_Surfaces[4];
   const uint32_t clear = ArgbAt(sheet, 0, 0);
   const int x = col * 32 - X, y = row * 32 - Y;
@@ -172,10 +186,10 @@ TEST_P(StageRenderTest, TheFrameHashIsTheSameOnEveryRun) {
   const uint64_t first = Hash(Frame());
   DrawFirstFrame(false);
   EXPECT_EQ(Hash(Frame()), first);
-  ASSERT_TRUE(StepPlay(run));
-  ASSERT_TRUE(SetStage(run, true, false));
+  ASSERT_TRUE(StepPlay());
+  ASSERT_TRUE(SetStage(scene, true, false));
   run.m_bShowStatus = 0;
-  DrawFrame(run, true, false, true, false);
+  scene.DrawFrame(true, false, true, false);
   EXPECT_EQ(Hash(Frame()), first);
 }
 
@@ -184,7 +198,7 @@ TEST_P(StageRenderTest, ScreenColourCoversTheFrameAtItsLevel) {
   const uint32_t before = Px(320, 100);
   const int32_t p[8] = {255, 0, 0, 100, 0, 0, 0, 0};
   run.m_ScreenColor.Set(p);
-  DrawFrame(run, true, false, true, false);
+  scene.DrawFrame(true, false, true, false);
   const bool shows = lpDTCon || g_ColorDepth.nBits == 8;
   if (lpDTCon) {
     EXPECT_NE(Px(320, 100), before);
@@ -205,7 +219,7 @@ TEST_P(StageRenderTest, DuringATransitionTheScreenColourIsATranslucentSheet) {
     const int32_t p[8] = {0, 0, 255, strength, 0, 0, 0, 0};
     run.m_ScreenColor.Set(p);
     SetVirtualBackBuffer(1);
-    DrawFrame(run, true, false, true, false);
+    scene.DrawFrame(true, false, true, false);
     SetVirtualBackBuffer(0);  // the transition's picture reaches the back buffer
     return Px(320, 100);
   };
@@ -228,7 +242,7 @@ TEST_P(StageRenderTest, TheStatusBarDrawsItsWindowIconsAndGaugeWhereTheLayoutPut
   run.m_HeroHp = {5, 10};  // half full
   run.m_HeroSp = {0, 0};   // maximum 0: an empty bar
   run.m_bShowStatus = 1;
-  DrawFrame(run, true, false, true, false);
+  scene.DrawFrame(true, false, true, false);
   const cStatusBarLayout l = LayoutStatusBar(g_SystemData.m_StatusItems);
   ASSERT_EQ(l.nX[2], (638 - 132) / 3);
   // The window covers the top 20 rows.
@@ -255,18 +269,13 @@ TEST_P(StageRenderTest, ShotCellsCentreEachTileInAThirtyTwoDotCell) {
 }
 
 TEST_P(StageRenderTest, DedicatedSetsSkipEntryZeroExceptSwords) {
-  DDSurfaceVector charaExc, swords, effects;
-  cPictureVector charaExcRows, swordRows, effectRows;
-  cStagePictureSets sets;
-  sets.m_pCharaExcSurfaces = &charaExc;
-  sets.m_pCharaExcPictures = &charaExcRows;
-  sets.m_pSwordSurfaces = &swords;
-  sets.m_pSwordPictures = &swordRows;
-  sets.m_pEffectSurfaces = &effects;
-  sets.m_pEffectPictures = &effectRows;
-  LoadCharaExcPictures(sets);
-  LoadSwordPictures(sets);
-  LoadEffectPictures(sets);
+  DDSurfaceVector& charaExc = g_CharaExcSurfaces;
+  DDSurfaceVector& swords = g_SwordSurfaces;
+  DDSurfaceVector& effects = g_EffectSurfaces;
+  const cPictureVector& charaExcRows = g_CharaExcPictures;
+  LoadCharaExcPictures();
+  LoadSwordPictures();
+  LoadEffectPictures();
   const size_t nExc = g_DatabaseSet.CharaExcs().size(), nSword = g_DatabaseSet.SwordTypes().size(),
                nEffect = g_DatabaseSet.Effects().size();
   ASSERT_GE(nExc, 2u);
@@ -284,6 +293,12 @@ TEST_P(StageRenderTest, DedicatedSetsSkipEntryZeroExceptSwords) {
   DDReleaseSurfaceVector(charaExc);
   DDReleaseSurfaceVector(swords);
   DDReleaseSurfaceVector(effects);
+  charaExc.clear();
+  swords.clear();
+  effects.clear();
+  g_CharaExcPictures.clear();
+  g_SwordPictures.clear();
+  g_EffectPictures.clear();
 }
 
 TEST_P(StageRenderTest, SpotlightMaskHasASquareOrRoundHoleOfTheSightRadius) {

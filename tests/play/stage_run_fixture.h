@@ -7,20 +7,37 @@
 #include "core/log.h"
 #include "core/timing.h"
 #include "os/clock.h"
+#include "play/game_scene.h"
+#include "play/objects/chara.h"
+#include "play/objects/item.h"
 #include "play/play_field.h"
 #include "play/stage_run.h"
 #include "play/stage_setup.h"
+#include "play/stage_step.h"
 #include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
+#include "recording_play_host.h"
+#include "scene/game_manager.h"
 
 class StageRunTest : public ::testing::Test {
  protected:
-  cStageRun run;
+  RecordingPlayHost host;
+  cGameManager manager;
+  cGameScene scene{manager, host};
+  cStageRun& run = scene.m_Run;
   os::ManualClock clock{1000};
 
+  // One frame of play, drawn unless it ended early; false when it ended early.
+  bool StepPlay() {
+    if (!StepPlayFrame(scene)) return false;
+    scene.DrawFrame(true, false, true, true);
+    return true;
+  }
+
   void SetUp() override {
+    host.osClock = true;
     os::SetClock(&clock);
     ResetTimingState();
     g_SystemData.m_bReplayRecording = 0;

@@ -129,7 +129,7 @@ TEST(CharaSubSteps, UpdateRateSpreadsTheHitSubSteps) {
 }
 
 TEST_F(StageRunTest, ScrollAxesTakeTheStageGeometryAndStartOnTheHero) {
-  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(SetStage(scene, false, false));
   EXPECT_EQ(run.m_ScrollX.m_nStageMin, 320);
   EXPECT_EQ(run.m_ScrollX.m_nStageMax, (40 + 10) * 32);
   EXPECT_EQ(run.m_ScrollY.m_nStageMax, (15 + 10) * 32);
@@ -144,7 +144,7 @@ TEST_F(StageRunTest, ScrollAxesTakeTheStageGeometryAndStartOnTheHero) {
 
 TEST_F(StageRunTest, AStageNarrowerThanTheViewStaysAtItsMinimum) {
   BuildStage(5, 15);
-  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(SetStage(scene, false, false));
   EXPECT_EQ(run.m_ScrollX.m_nStageMax, 15 * 32);
   EXPECT_DOUBLE_EQ(run.m_ScrollX.m_dPosition, 320);
   EXPECT_EQ(run.m_ScrollX.m_bHeld, 1);
@@ -152,7 +152,7 @@ TEST_F(StageRunTest, AStageNarrowerThanTheViewStaysAtItsMinimum) {
 
 TEST_F(StageRunTest, TheHeroInTheMiddleCentresTheView) {
   g_StageData.m_CharaPlacements[0].m_nCellX = 20;
-  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(SetStage(scene, false, false));
   const cGameObject& h = g_Players[0];
   EXPECT_DOUBLE_EQ(run.m_ScrollX.m_dPosition, h.m_dX - 320 + h.m_nW / 2);
   EXPECT_EQ(run.m_ScrollX.m_bHeld, 0);
@@ -162,13 +162,13 @@ TEST_F(StageRunTest, ALiveRunTakesTheClockAsSeedAndRotatesTheReplays) {
   g_SystemData.m_bReplayRecording = 1;
   clock.Set(1234);
   g_SaveData.m_nLives = 3;
-  ASSERT_TRUE(SetStage(run, false, true));
+  ASSERT_TRUE(SetStage(scene, false, true));
   EXPECT_EQ(run.m_nSeed, 1234u);
   EXPECT_EQ(g_Replay.m_nSeed, 1234);
   g_Replay.RecordFrame(2, 1);
   g_SaveData.m_nLives = 2;
   clock.Set(5678);
-  ASSERT_TRUE(SetStage(run, true, false));
+  ASSERT_TRUE(SetStage(scene, true, false));
   EXPECT_EQ(run.m_nSeed, 5678u);
   EXPECT_EQ(g_ReplayAlt.m_nSeed, 1234);
   EXPECT_EQ(g_ReplayAlt.m_DirectionWords.size(), 1u);
@@ -180,8 +180,8 @@ TEST_F(StageRunTest, ALiveRunTakesTheClockAsSeedAndRotatesTheReplays) {
 TEST_F(StageRunTest, PlaybackSeedsFromTheReplayAndRepeatsItsSequence) {
   g_Replay.m_nSeed = 777;
   g_Replay.m_nDirectionCursor = 5;
-  run.m_nTitleChoice = 4;
-  ASSERT_TRUE(SetStage(run, false, true));
+  manager.m_nTitleChoice = 4;
+  ASSERT_TRUE(SetStage(scene, false, true));
   EXPECT_EQ(run.m_nSeed, 777u);
   EXPECT_EQ(g_Replay.m_nDirectionCursor, 0);
   const int first = NextRandom();
@@ -191,26 +191,23 @@ TEST_F(StageRunTest, PlaybackSeedsFromTheReplayAndRepeatsItsSequence) {
 
 TEST_F(StageRunTest, TwoSetUpsWithTheSameSeedLeaveTheSameGenerator) {
   clock.Set(42);
-  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(SetStage(scene, false, false));
   const int a = NextRandom();
-  ASSERT_TRUE(SetStage(run, true, false));
+  ASSERT_TRUE(SetStage(scene, true, false));
   EXPECT_EQ(NextRandom(), a);
 }
 
 TEST_F(StageRunTest, MusicIsRequestedByTheRuleAndTheManagerForgetsItsLast) {
-  static std::vector<std::pair<int32_t, int32_t>> requests;
-  requests.clear();
-  run.m_Hooks.RequestBgm = [](int32_t n, int32_t loop) { requests.push_back({n, loop}); };
   g_StageData.m_nBgm = 2;
   g_StageData.m_bBgmLoop = 1;
   g_SaveData.m_nBgm = 2;
-  run.m_nManagerBgm = 9;
-  ASSERT_TRUE(SetStage(run, false, false));
-  EXPECT_TRUE(requests.empty());
-  EXPECT_EQ(run.m_nManagerBgm, 0);
-  ASSERT_TRUE(SetStage(run, false, true));
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0], std::make_pair(2, 1));
+  manager.m_nBgm = 9;
+  ASSERT_TRUE(SetStage(scene, false, false));
+  EXPECT_TRUE(host.music.empty());
+  EXPECT_EQ(manager.m_nBgm, 0);
+  ASSERT_TRUE(SetStage(scene, false, true));
+  EXPECT_EQ(host.music, std::vector<int32_t>{4 * 1000 + 2});  // the stage slot
+  EXPECT_EQ(g_SaveData.m_bBgmLoop, 1);
 }
 
 TEST_F(StageRunTest, SettingsComeBackFromThePristineCopyOnRestart) {
@@ -219,7 +216,7 @@ TEST_F(StageRunTest, SettingsComeBackFromThePristineCopyOnRestart) {
   Settings().m_nSpeedLevel = 3;
   g_StageData.m_nTimeLimit = 5;  // changed by play
   g_StageData.m_Backgrounds[0].m_dOffsetX = 99;
-  ASSERT_TRUE(SetStage(run, true, false));
+  ASSERT_TRUE(SetStage(scene, true, false));
   EXPECT_EQ(run.m_nTimeLeft, 77);
   EXPECT_EQ(run.m_bClockStopped, 0);
   EXPECT_EQ(g_StageData.m_nSubSteps, 3);
@@ -230,7 +227,7 @@ TEST_F(StageRunTest, SettingsComeBackFromThePristineCopyOnRestart) {
 }
 
 TEST_F(StageRunTest, WithoutATimeLimitTheClockStandsAt999) {
-  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(SetStage(scene, false, false));
   EXPECT_EQ(run.m_nTimeLeft, 999);
   EXPECT_EQ(run.m_bClockStopped, 1);
   EXPECT_EQ(run.m_StageVars.size(), 255u);
@@ -251,15 +248,15 @@ TEST_F(StageRunTest, ACharacterHoldingAnItemTakesItAndTheItemIsNotPlaced) {
   coin.m_nCellY = 10;
   g_StageData.m_ItemPlacements.push_back(coin);
   g_StageData.m_ItemPlacements.push_back(coin);
-  ASSERT_TRUE(SetStage(run, false, false));
-  ASSERT_EQ(run.m_Charas.size(), 1u);
-  ASSERT_EQ(run.m_Items.size(), 1u);
-  EXPECT_EQ(run.m_Items.front().m_nDef, 0);
-  EXPECT_EQ(run.m_Charas.front().m_nDropItem, 0);  // the drop item took id 0
-  EXPECT_EQ(run.m_Items.front().m_Object.m_nKey, 1);
+  ASSERT_TRUE(SetStage(scene, false, false));
+  ASSERT_EQ(g_CharaList.size(), 1u);
+  ASSERT_EQ(g_ItemList.size(), 1u);
+  EXPECT_EQ(g_ItemList.At(0)->m_nDef, 0);
+  EXPECT_EQ(g_CharaList.At(0)->m_nDropItem, 0);  // the drop item took id 0
+  EXPECT_EQ(g_ItemList.At(0)->m_nKey, 1);
   // Ids count from 0, the hero first.
   EXPECT_EQ(g_Players[0].m_nKey, 0);
-  EXPECT_EQ(run.m_Charas.front().m_Object.m_nKey, 1);
+  EXPECT_EQ(g_CharaList.At(0)->m_nKey, 1);
   EXPECT_EQ(run.m_CharaGroups[3].size(), 1u);
   EXPECT_EQ(run.m_CharaGroups[0].front(), &g_Players[0]);
 }
@@ -268,41 +265,38 @@ TEST_F(StageRunTest, OffscreenRulesNameTheKindsTheyRemove) {
   g_StageData.m_OffscreenRules[0].Set(0, 0, 0, 0, 0, 0, 0, 0);
   g_StageData.m_OffscreenRules[1].Set(0, 0, 1, 0, 0, 0, 0, 0);
   g_StageData.m_OffscreenRules[2].Set(0, 1, 0, 0, 0, 0, 0, 0);
-  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(SetStage(scene, false, false));
   EXPECT_EQ(run.m_bOffscreenRemove[0], 0);
   EXPECT_EQ(run.m_bOffscreenRemove[1], 1);
   EXPECT_EQ(run.m_bOffscreenRemove[2], 1);
 }
 
 TEST_F(StageRunTest, AStageSizeThatCannotBePlayedStopsTheSetUp) {
-  static int closes;
-  closes = 0;
-  run.m_Hooks.PostClose = [] { ++closes; };
   for (auto size : {std::make_pair(-5, 15), std::make_pair(40, -1), std::make_pair(kMaxStageSide + 1, 15)}) {
     g_StageData.m_nWidth = size.first;
     g_StageData.m_nHeight = size.second;
-    EXPECT_FALSE(SetStage(run, false, false)) << size.first << "x" << size.second;
+    EXPECT_FALSE(SetStage(scene, false, false)) << size.first << "x" << size.second;
     EXPECT_EQ(run.m_bSetupFailed, 1);
     EXPECT_TRUE(g_BlockMap.m_Cells.empty());
     // Nothing runs on the missing map.
-    EXPECT_FALSE(StepPlay(run));
+    EXPECT_FALSE(StepPlay());
     EXPECT_EQ(run.m_nFrame, 0);
   }
-  EXPECT_EQ(closes, 3);
+  EXPECT_EQ(host.closes, 3);
   g_StageData.m_nWidth = 40;
   g_StageData.m_nHeight = 15;
-  EXPECT_TRUE(SetStage(run, false, false));
+  EXPECT_TRUE(SetStage(scene, false, false));
   EXPECT_EQ(run.m_bSetupFailed, 0);
 }
 
 TEST_F(StageRunTest, ScoresAndTheSnapshotAtEveryRun) {
   g_SaveData.m_nStageScore = 50;
   g_SaveData.m_nTotalScore = 700;
-  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(SetStage(scene, false, false));
   EXPECT_EQ(g_SaveData.m_nStageScore, 0);
   EXPECT_EQ(g_SaveData.m_nTotalScore, 700);
-  run.m_nTitleChoice = 4;
-  ASSERT_TRUE(SetStage(run, false, false));
+  manager.m_nTitleChoice = 4;
+  ASSERT_TRUE(SetStage(scene, false, false));
   EXPECT_EQ(g_SaveData.m_nTotalScore, 0);  // playback clears the running totals
 }
 
@@ -315,7 +309,7 @@ TEST_F(StageRunTest, ARestartPointMovesTheHerosPlacementForGood) {
   g_StageData.m_CharaPlacements[0].m_nCellX = 20;
   g_StageData.m_CharaPlacements[0].m_nCellY = 5;
   g_StageData.m_CharaPlacements[0].m_nFacing = 1;
-  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(SetStage(scene, false, false));
   const double x = g_Players[0].m_dX, y = g_Players[0].m_dY;
   BuildStage(40, 15);
 
@@ -323,7 +317,7 @@ TEST_F(StageRunTest, ARestartPointMovesTheHerosPlacementForGood) {
   g_SaveData.m_nRestartX = 20;
   g_SaveData.m_nRestartY = 5;
   g_SaveData.m_nRestartFacing = 0;  // left
-  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(SetStage(scene, false, false));
   const cCharaData& def = g_StageData.m_CharaPlacements[0];
   EXPECT_EQ(def.m_nCellX, 20);
   EXPECT_EQ(def.m_nCellY, 5);
@@ -333,11 +327,11 @@ TEST_F(StageRunTest, ARestartPointMovesTheHerosPlacementForGood) {
   EXPECT_FALSE(g_Players[0].m_bFacingRight);
   // A later run of the same loaded stage starts there without the point.
   g_SaveData.m_bRestartPoint = 0;
-  ASSERT_TRUE(SetStage(run, true, false));
+  ASSERT_TRUE(SetStage(scene, true, false));
   EXPECT_DOUBLE_EQ(g_Players[0].m_dX, x);
   g_SaveData.m_bRestartPoint = 1;
   g_SaveData.m_nRestartFacing = 1;
-  ASSERT_TRUE(SetStage(run, true, false));
+  ASSERT_TRUE(SetStage(scene, true, false));
   EXPECT_EQ(g_StageData.m_CharaPlacements[0].m_nFacing, 0);
   EXPECT_TRUE(g_Players[0].m_bFacingRight);
   // A new game has none.

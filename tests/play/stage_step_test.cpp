@@ -26,22 +26,21 @@ class PlayStepTest : public StageRunTest {
 TEST_F(PlayStepTest, TheTimeLimitFallsOncePerSixtyFramesAndStopsAtZero) {
   g_StageData.m_bTimeLimit = 1;
   g_StageData.m_nTimeLimit = 2;
-  ASSERT_TRUE(SetStage(run, false, false));
-  static std::vector<int32_t> sounds;
+  ASSERT_TRUE(SetStage(scene, false, false));
+  std::vector<int32_t>& sounds = host.sounds;
   sounds.clear();
-  run.m_Hooks.RequestSe = [](int32_t n) { sounds.push_back(n); };
   int frames = 0;
   while (run.m_nTimeLeft == 2 && frames < 1000) {
-    StepPlay(run);
+    StepPlay();
     ++frames;
   }
   EXPECT_EQ(frames, 60);
   EXPECT_EQ(run.m_nTimeLeft, 1);
   // Inside the warning time the warning sounds once, on the second it changed.
   EXPECT_EQ(sounds, std::vector<int32_t>{13});
-  for (int i = 0; i < 59; ++i) EXPECT_TRUE(StepPlay(run));
+  for (int i = 0; i < 59; ++i) EXPECT_TRUE(StepPlay());
   EXPECT_EQ(sounds.size(), 1u);
-  EXPECT_FALSE(StepPlay(run));  // ran out: sound 8, the hero dies, the frame is not drawn
+  EXPECT_FALSE(StepPlay());  // ran out: sound 8, the hero dies, the frame is not drawn
   EXPECT_EQ(run.m_nTimeLeft, 0);
   EXPECT_EQ(sounds, (std::vector<int32_t>{13, 8}));
 }
@@ -74,8 +73,8 @@ TEST_F(PlayStepTest, ElapsedTimeCountsHundredthsFromFramesUpToItsCap) {
 
 TEST_F(PlayStepTest, AFrameRunsTheStagesSubStepsAndCountsOnce) {
   g_StageData.m_nSpeedLevel = 3;
-  ASSERT_TRUE(SetStage(run, false, false));
-  ASSERT_TRUE(StepPlay(run));
+  ASSERT_TRUE(SetStage(scene, false, false));
+  ASSERT_TRUE(StepPlay());
   EXPECT_EQ(run.m_nFrame, 1);
   EXPECT_EQ(run.m_nSubStepCount, 3);
   EXPECT_EQ(run.m_nSubStepIndex, 3);
@@ -83,35 +82,35 @@ TEST_F(PlayStepTest, AFrameRunsTheStagesSubStepsAndCountsOnce) {
 }
 
 TEST_F(PlayStepTest, EarlyExitsComeBeforeTheFrameIsCounted) {
-  ASSERT_TRUE(SetStage(run, false, false));
-  run.m_Hooks.KeyDown = [](int32_t vk) { return vk == 0x20; };
-  run.m_nStep = 2;
-  run.m_nSubStep = 5;
-  EXPECT_FALSE(StepPlay(run));
-  EXPECT_EQ(run.m_nStep, 3);
-  EXPECT_EQ(run.m_nSubStep, 0);
+  ASSERT_TRUE(SetStage(scene, false, false));
+  host.space = true;
+  scene.m_nStep = 2;
+  scene.m_nSubStep = 5;
+  EXPECT_FALSE(StepPlay());
+  EXPECT_EQ(scene.m_nStep, 3);
+  EXPECT_EQ(scene.m_nSubStep, 0);
   EXPECT_EQ(run.m_nSavedStep, 2);
   EXPECT_EQ(run.m_nSavedSubStep, 5);
   EXPECT_EQ(run.m_nFrame, 0);
-  run.m_Hooks.KeyDown = nullptr;
+  host.space = false;
   run.m_bClosing = 1;
-  EXPECT_FALSE(StepPlay(run));
+  EXPECT_FALSE(StepPlay());
   EXPECT_EQ(run.m_nFrame, 0);
 }
 
 TEST_F(PlayStepTest, AButtonHeldThroughThePauseDoesNotActUntilReleased) {
   g_SystemData.m_bReplayRecording = 1;
-  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(SetStage(scene, false, false));
   run.m_bKeyLatch = 1;
   playtest::SetWords(0, 1);
-  StepPlay(run);
+  StepPlay();
   EXPECT_EQ(playtest::Buttons(), 0);
   EXPECT_EQ(run.m_bKeyLatch, 1);
   playtest::SetWords(0, 0);
-  StepPlay(run);
+  StepPlay();
   EXPECT_EQ(run.m_bKeyLatch, 0);
   playtest::SetWords(0, 1);
-  StepPlay(run);
+  StepPlay();
   EXPECT_EQ(playtest::Buttons(), 1);
   // Only what play saw is recorded.
   ASSERT_EQ(g_Replay.m_ButtonWords.size(), 2u);
@@ -124,22 +123,22 @@ TEST_F(PlayStepTest, PlaybackFeedsTheRecordedWordsAndRestartsAtItsEnd) {
   g_Replay.RecordFrame(2, 0);
   g_Replay.RecordFrame(2, 1);
   g_Replay.m_nSeed = 9;
-  run.m_nTitleChoice = 4;
-  ASSERT_TRUE(SetStage(run, false, true));
+  manager.m_nTitleChoice = 4;
+  ASSERT_TRUE(SetStage(scene, false, true));
   playtest::SetWords(8, 0);  // the player's keys are not read
-  ASSERT_TRUE(StepPlay(run));
+  ASSERT_TRUE(StepPlay());
   EXPECT_EQ(playtest::Directions(), 2);
-  ASSERT_TRUE(StepPlay(run));
+  ASSERT_TRUE(StepPlay());
   EXPECT_EQ(playtest::Buttons(), 1);
-  run.m_nStep = 2;
-  EXPECT_FALSE(StepPlay(run));
-  EXPECT_EQ(run.m_nStep, 1);  // back to the start banner
+  scene.m_nStep = 2;
+  EXPECT_FALSE(StepPlay());
+  EXPECT_EQ(scene.m_nStep, 1);  // back to the start banner
   EXPECT_EQ(run.m_nFrame, 0);
   EXPECT_EQ(run.m_nSeed, 9u);
 }
 
 TEST_F(PlayStepTest, RefreshMarksTheHeroAndKeepsAOnceOnlyConditionMet) {
-  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(SetStage(scene, false, false));
   cGameObject& hero = g_Players[0];
   hero.m_bAppeared = hero.m_bInView = 0;
   RefreshActivity(run);
@@ -155,7 +154,7 @@ TEST_F(PlayStepTest, RefreshMarksTheHeroAndKeepsAOnceOnlyConditionMet) {
 
 TEST_F(PlayStepTest, BlockEffectsPushSlowAndEndWithAFloorStep) {
   g_StageData.m_nSpeedLevel = 2;
-  ASSERT_TRUE(SetStage(run, false, false));
+  ASSERT_TRUE(SetStage(scene, false, false));
   cGameObject& hero = g_Players[0];
   cMapCell cell;
   cell.m_Block.m_nHit = 1;
@@ -164,36 +163,29 @@ TEST_F(PlayStepTest, BlockEffectsPushSlowAndEndWithAFloorStep) {
   hero.m_dVX = 0;
   hero.m_dMoveVX = 2;
   hero.m_dVY = 0;
-  ApplyBlockEffect(run, &cell);
+  ApplyBlockEffect(scene, &cell);
   EXPECT_DOUBLE_EQ(hero.m_dVX, -10 * 0.1 / 2);
   EXPECT_DOUBLE_EQ(hero.m_dMoveVX, 0);
   EXPECT_EQ(run.m_nBlockEffectCount, 1);
-  ApplyBlockEffect(run, nullptr);
+  ApplyBlockEffect(scene, nullptr);
   EXPECT_DOUBLE_EQ(hero.m_dVX, -1.0);
   EXPECT_EQ(run.m_nBlockEffectCount, 0);
   EXPECT_DOUBLE_EQ(hero.m_dVY, 1.0);
   cell.m_Block.m_nSpecialEffect = 3;
   cell.m_Block.m_nSpecialValue = 50;
   hero.m_dVX = 4;
-  ApplyBlockEffect(run, &cell);
+  ApplyBlockEffect(scene, &cell);
   EXPECT_DOUBLE_EQ(hero.m_dVX, 2.0);
   run.m_bHeroFloating = 1;  // a floating hero feels no block
   run.m_nBlockEffectCount = 0;
   hero.m_dVX = 4;
-  ApplyBlockEffect(run, &cell);
+  ApplyBlockEffect(scene, &cell);
   EXPECT_DOUBLE_EQ(hero.m_dVX, 4.0);
 }
 
 }  // namespace
 
-namespace {
-
-std::vector<std::string>& StepEvents() {
-  static std::vector<std::string> events;
-  return events;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_F(PlayStepTest, TheHeroStandsOnGroundAndDiesOfPitsAndDeadlyBlocks) {
   struct Case {
@@ -207,32 +199,30 @@ TEST_F(PlayStepTest, TheHeroStandsOnGroundAndDiesOfPitsAndDeadlyBlocks) {
       g_StageData.m_BlockPlacements.clear();
     else
       for (cBlockData& b : g_StageData.m_BlockPlacements) b.m_nHit = c.hit;
-    ASSERT_TRUE(SetStage(run, false, false)) << c.ground;
-    StepEvents().clear();
-    run.m_Hooks.Event = [](const char* text) { StepEvents().push_back(text); };
-    static std::vector<int32_t> sounds;
+    ASSERT_TRUE(SetStage(scene, false, false)) << c.ground;
+    host.events.clear();
+    std::vector<int32_t>& sounds = host.sounds;
     sounds.clear();
-    run.m_Hooks.RequestSe = [](int32_t n) { sounds.push_back(n); };
     int frames = 0;
     while (!run.m_bHeroDying && frames < 120) {
-      StepPlay(run);
+      StepPlay();
       ++frames;
     }
     const cPlayer& hero = g_Players[0];
     if (*c.death == 0) {
       EXPECT_EQ(run.m_bHeroDying, 0) << c.ground;
       EXPECT_EQ(hero.m_bFalling, 0) << c.ground;
-      EXPECT_TRUE(StepEvents().empty()) << c.ground;
+      EXPECT_TRUE(host.events.empty()) << c.ground;
       // Standing on row 13: the feet are at the top of the ground row.
       EXPECT_EQ(TruncToInt(hero.m_dBottom) >> 5, 13 + kMapMarginCells - 1) << c.ground;
     } else {
       EXPECT_EQ(run.m_bHeroDying, 1) << c.ground;
       EXPECT_EQ(hero.m_bDead, 1) << c.ground;
-      EXPECT_EQ(StepEvents(), std::vector<std::string>{c.death}) << c.ground;
+      EXPECT_EQ(host.events, std::vector<std::string>{c.death}) << c.ground;
       EXPECT_EQ(sounds, std::vector<int32_t>{8}) << c.ground;
       // A dying hero no longer moves.
       const double y = hero.m_dY;
-      StepPlay(run);
+      StepPlay();
       EXPECT_EQ(hero.m_dY, y) << c.ground;
     }
   }

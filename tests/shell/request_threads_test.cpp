@@ -11,6 +11,7 @@
 #include "platform/input/virtual_keys.h"
 #include "platform/ui/file_dialog.h"
 #include "play/game_scene.h"
+#include "play/play_host.h"
 #include "project/stage_load.h"
 #include "shell/menus/start_play.h"
 #include "shell/request_fixture.h"
@@ -18,6 +19,9 @@
 namespace request_test {
 
 namespace {
+
+// The platform's own play host: requests go to the main window.
+cPlayHost g_PlatformPlayHost;
 
 using Clock = std::chrono::steady_clock;
 using ui::DialogStep;
@@ -280,7 +284,7 @@ unsigned StormProc(void*) {
     if (QuitArrived()) return 1;
     RequestSe(frame % 17);
     RequestUserSe(1 + frame % 4);
-    RequestBgm(frame % 4, frame & 1);
+    RequestBgm(g_PlatformPlayHost, frame % 4, frame & 1);
     SendMessage(g_hWnd.load(), kRequestMusic, static_cast<WPARAM>(frame % 4), 0);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/input/virtual_keys.h"
 #include "play/game_scene.h"
+#include "play/play_host.h"
 #include "project/option_data.h"
 #include "project/stage_load.h"
 #include "project/world_map_data.h"
@@ -16,6 +17,9 @@
 namespace request_test {
 
 namespace {
+
+// The platform's own play host: requests go to the main window.
+cPlayHost g_PlatformPlayHost;
 
 TEST_F(RequestTest, UserSoundNumbersFollowTheSystemSounds) {
   struct Case {
@@ -69,13 +73,13 @@ TEST_F(RequestTest, MusicRequestsFollowTheSlotTable) {
   EXPECT_FALSE(ClosePosted());
 
   sinks_.music.clear();
-  RequestBgm(3, 1);
+  RequestBgm(g_PlatformPlayHost, 3, 1);
   EXPECT_EQ(g_SaveData.m_bBgmLoop, 1);
   EXPECT_EQ(sinks_.music, (std::vector<M>{{4, "bgm\\tune3.ogg", 1}}));
 
   // A tune past the database is logged and closes; entry 0 is used meanwhile.
   sinks_.music.clear();
-  RequestBgm(9, 0);
+  RequestBgm(g_PlatformPlayHost, 9, 0);
   EXPECT_EQ(sinks_.music, (std::vector<M>{{4, "bgm\\tune0.ogg", 0}}));
   EXPECT_TRUE(ClosePosted());
 

@@ -24,15 +24,15 @@ void SetBackgroundPictureEntries(const cStageData& stage, cPictureEntry* table);
 void BuildShotCells();
 // The three dedicated picture sets from their databases (surfaces per entry:
 // Bmp_CharaExc 4 from entry 1, SwordType 4 from entry 0, Effect 2 from entry 1).
-void LoadCharaExcPictures(const cStagePictureSets& sets);
-void LoadSwordPictures(const cStagePictureSets& sets);
-void LoadEffectPictures(const cStagePictureSets& sets);
+void LoadCharaExcPictures();
+void LoadSwordPictures();
+void LoadEffectPictures();
 // First surface of an entry of each set, as every reader numbers them.
 inline int32_t CharaExcSurfaceIndex(int32_t entry) { return 4 * (entry - 1); }
 inline int32_t SwordSurfaceIndex(int32_t entry) { return 4 * entry; }
 inline int32_t EffectSurfaceIndex(int32_t entry) { return 2 * (entry - 1); }
-void ClearPictures(const cStagePictureSets& sets);
-void ClearMessageSurfaces(const cStagePictureSets& sets);
+void ClearPictures();
+void ClearMessageSurfaces();
 // The limited-view mask for the hero's sight radius and shape.
 void SetupSpotlightSurfaces(cStageRun& run, DDSURFACEDATA* mask, DDSURFACEDATA* stencil);
 
@@ -77,6 +77,7 @@ void DrawBlocks(const cStageRun& run, DDSURFACEDATA* dst, int32_t layer);
 // Shown pictures of the layer (none until the picture class exists).
 void DrawPictures(cStageRun& run, DDSURFACEDATA* dst, int32_t layer, bool bNoAdvance);
 void DrawStatusBar(const cStageRun& run, DDSURFACEDATA* dst);
-void DrawTimeLeft(const cStageRun& run, const cStageData& stage, DDSURFACEDATA* dst, bool bSound);
+// True when the time warning is to sound (sound 13).
+bool DrawTimeLeft(const cStageRun& run, const cStageData& stage, DDSURFACEDATA* dst, bool bSound);
 // Draws the change at this frame's level, then advances it (not with bNoAdvance).
 void DrawScreenColor(cStageRun& run, bool bNoAdvance);

@@ -17,6 +17,7 @@
 #include "play/display/stage_drawing.h"
 #include "play/objects/chip_graphic.h"
 #include "play/play_field.h"
+#include "play/play_pictures.h"
 #include "project/database_set.h"
 #include "project/save_data.h"
 
@@ -99,8 +100,7 @@ void BuildShotCells() {
   cells->bLost = mirror->bLost = 0;
 }
 
-void LoadCharaExcPictures(const cStagePictureSets& sets) {
-  if (!sets.m_pCharaExcSurfaces || !sets.m_pCharaExcPictures) return;
+void LoadCharaExcPictures() {
   std::vector<cPictureEntry> entries;
   const auto& db = g_DatabaseSet.CharaExcs();
   for (size_t k = 1; k < db.size(); ++k) {
@@ -111,12 +111,10 @@ void LoadCharaExcPictures(const cStagePictureSets& sets) {
     entries.push_back(DedicatedEntry(db[k].m_sPicture, 1, 1, w, 0));
   }
   const int alias[4] = {-1, 0, 0, 0};
-  BuildSet(*sets.m_pCharaExcSurfaces, *sets.m_pCharaExcPictures, entries, 4, alias,
-           "専用bmp %s 読み込み失敗！");
+  BuildSet(g_CharaExcSurfaces, g_CharaExcPictures, entries, 4, alias, "専用bmp %s 読み込み失敗！");
 }
 
-void LoadSwordPictures(const cStagePictureSets& sets) {
-  if (!sets.m_pSwordSurfaces || !sets.m_pSwordPictures) return;
+void LoadSwordPictures() {
   std::vector<cPictureEntry> entries;
   for (const auto& sword : g_DatabaseSet.SwordTypes()) {
     entries.push_back(DedicatedEntry(sword.m_sPicture, 0, 0, 0, 0));
@@ -125,11 +123,10 @@ void LoadSwordPictures(const cStagePictureSets& sets) {
     entries.push_back(DedicatedEntry(sword.m_sPicture2, 1, 1, 0, 0));
   }
   const int alias[4] = {-1, -1, 0, 1};
-  BuildSet(*sets.m_pSwordSurfaces, *sets.m_pSwordPictures, entries, 4, alias, "ソード %s 読み込み失敗！");
+  BuildSet(g_SwordSurfaces, g_SwordPictures, entries, 4, alias, "ソード %s 読み込み失敗！");
 }
 
-void LoadEffectPictures(const cStagePictureSets& sets) {
-  if (!sets.m_pEffectSurfaces || !sets.m_pEffectPictures) return;
+void LoadEffectPictures() {
   std::vector<cPictureEntry> entries;
   const auto& db = g_DatabaseSet.Effects();
   for (size_t k = 1; k < db.size(); ++k) {
@@ -137,24 +134,19 @@ void LoadEffectPictures(const cStagePictureSets& sets) {
     entries.push_back(DedicatedEntry(db[k].m_sPicture, 1, 1, 0, 1));
   }
   const int alias[2] = {-1, 0};
-  BuildSet(*sets.m_pEffectSurfaces, *sets.m_pEffectPictures, entries, 2, alias,
-           "エフェクト %s 読み込み失敗！");
+  BuildSet(g_EffectSurfaces, g_EffectPictures, entries, 2, alias, "エフェクト %s 読み込み失敗！");
 }
 
-void ClearPictures(const cStagePictureSets& sets) {
-  if (sets.m_pPictureSurfaces) {
-    DDReleaseSurfaceList(*sets.m_pPictureSurfaces);
-    sets.m_pPictureSurfaces->clear();
-  }
-  if (sets.m_pPictureEntries) sets.m_pPictureEntries->clear();
+void ClearPictures() {
+  DDReleaseSurfaceList(g_PictureSurfaces);
+  g_PictureSurfaces.clear();
+  g_PictureEntries.clear();
 }
 
-void ClearMessageSurfaces(const cStagePictureSets& sets) {
-  if (sets.m_pMsgSurfaces) {
-    DDReleaseSurfaceList(*sets.m_pMsgSurfaces);
-    sets.m_pMsgSurfaces->clear();
-  }
-  if (sets.m_pMsgEntries) sets.m_pMsgEntries->clear();
+void ClearMessageSurfaces() {
+  DDReleaseSurfaceList(Off_Msg);
+  Off_Msg.clear();
+  g_MsgPictureEntries.clear();
 }
 
 void SetupSpotlightSurfaces(cStageRun& run, DDSURFACEDATA* mask, DDSURFACEDATA* stencil) {
@@ -310,10 +302,10 @@ void DrawStatusBar(const cStageRun& run, DDSURFACEDATA* dst) {
   }
 }
 
-void DrawTimeLeft(const cStageRun& run, const cStageData& stage, DDSURFACEDATA* dst, bool bSound) {
-  if (!stage.m_bTimeLimit) return;
+bool DrawTimeLeft(const cStageRun& run, const cStageData& stage, DDSURFACEDATA* dst, bool bSound) {
+  if (!stage.m_bTimeLimit) return false;
   DDDrawNumber(dst, 272, 24, 32, 32, &g_Surfaces[kSlotWord], 0, 160, 1, run.m_nTimeLeft, 3, 1);
-  if (TimeWarningDue(run, stage, bSound)) run.RequestSe(13);
+  return TimeWarningDue(run, stage, bSound);
 }
 
 void DrawScreenColor(cStageRun& run, bool bNoAdvance) {

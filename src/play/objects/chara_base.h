@@ -184,6 +184,8 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   void RemoveAllAnimeLayers() override { m_AnimeLayers.clear(); }
   bool FlowPassShouldEnd() override { return m_nHp <= 0; }
   cCharaBase* AsChara() override { return this; }
+  // The z layer the frame draws it in (the definition's group 11 value, 0..7).
+  int32_t ZLayer() const { return m_CharaData.m_nGroup11Value & 7; }
 
   void AdjustYForZoom(int32_t newZoom, int32_t oldZoom) override { AdjustYForSizeChange(newZoom, oldZoom); }
   void SetCenter(double x, double y) override;

@@ -262,7 +262,6 @@ int main(int argc, char** argv) {
     if (hwnd && DDInit(1, hwnd, 640, 480, 32, 1, 1, 1, 60, 1, g_Surfaces, g_PictureTable, kPictureCount) &&
         LoadProjectFiles(0) && LoadStageForPlay(o.stage, 1, &g_StageDataCopy)) {
       g_StageDataCopy.m_bLoaded = 1;
-      SetPlayHost(&playHost);
       // The scene manager's shared values, as the title leaves them for a stage-file play.
       auto manager = std::make_unique<cGameManager>();  // holds no scene: the harness owns this one
       manager->m_nScene = kSceneGame;
@@ -270,7 +269,7 @@ int main(int argc, char** argv) {
       manager->m_nPlayMode = 2;
       manager->m_nTitleChoice = 3;
       manager->m_nFadeSpeed = o.fade;
-      g_pGameScene = new cGameScene(*manager);
+      g_pGameScene = new cGameScene(*manager, playHost);
       cGameScene& scene = *g_pGameScene;
       host.BeginFrame(0);
       DDBeginScene();
@@ -299,7 +298,6 @@ int main(int argc, char** argv) {
       }
       delete g_pGameScene;
       g_pGameScene = nullptr;
-      SetPlayHost(nullptr);
     }
     DDUnInit();
   }
