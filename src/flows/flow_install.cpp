@@ -15,13 +15,8 @@
 
 namespace {
 
-constexpr int32_t kFlowLoopKind = 39;
-constexpr int32_t kItemLoopKind = 24;
-constexpr int32_t kKindJump = 10;
-constexpr int32_t kKindSword = 12;
-
 bool IsLoop(const cCommandData& c) {
-  return c.m_nCategory == 0 ? c.m_nKind == kFlowLoopKind : c.m_nCategory == 1 && c.m_nKind == kItemLoopKind;
+  return c.m_nCategory == 0 ? c.m_nKind == kCmdLoop : c.m_nCategory == 1 && c.m_nKind == kItemCmdLoop;
 }
 
 int32_t Saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
@@ -185,7 +180,7 @@ void cFlowOwner::BuildAnimeCues(cFlowInstance& flow) {
       cFlowAnimeCue cue;
       cue.m_nAnime = command.m_nLinkedAnime;
       cue.m_nHold = static_cast<int16_t>(command.m_nTime * 6);
-      cue.m_bExtend = command.m_nKind == kKindJump || command.m_nKind == kKindSword ? 0 : 1;
+      cue.m_bExtend = command.m_nKind == kCmdJump || command.m_nKind == kCmdSword ? 0 : 1;
       if (rest <= 0) {
         cue.m_nStart = Saturate(start - leadTicks);
         cue.m_nSkip = 0;

@@ -13,14 +13,12 @@
 
 namespace {
 
-constexpr int32_t kKindMessage = 19;
-constexpr int32_t kKindArrange = 38;
 // Stage-start flows run only the commands from this kind on.
-constexpr int32_t kFirstInstantKind = 16;
+constexpr int32_t kFirstInstantKind = kCmdFlowControl;
 
 // A message command whose window stays for the next message command.
 bool KeepsMessageWindow(cCommandData& command) {
-  return command.m_nKind == kKindMessage && CheckedAt(command.m_Params, 6) == 0 &&
+  return command.m_nKind == kCmdMessage && CheckedAt(command.m_Params, 6) == 0 &&
          CheckedAt(command.m_Params, 15) == 0;
 }
 
@@ -38,7 +36,7 @@ void cCommandInstance::Reset() {
   m_dPhaseX = 0.0;
   m_dPhaseY = 0.0;
   cFlowScene& scene = FlowScene();
-  if (!m_pCommand || m_pCommand->m_nKind == kKindArrange || !scene.m_pCurFlow) return;
+  if (!m_pCommand || m_pCommand->m_nKind == kCmdArrange || !scene.m_pCurFlow) return;
   cFlowInstance& flow = *scene.m_pCurFlow;
   if (flow.m_Arrangements.empty()) return;
   cCharaBase* chara = scene.m_pCurChara ? scene.m_pCurChara->AsChara() : nullptr;

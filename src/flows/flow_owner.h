@@ -92,7 +92,7 @@ class cFlowOwner {
   void BuildAnimeCues(cFlowInstance& flow);
 };
 
-// Loop commands (flow kind 39, item kind 24) expanded in place.
+// Loop commands (kCmdLoop, kItemCmdLoop) expanded in place.
 // Expands the first loop; false when none is left.
 bool ExpandLoopCommand(std::vector<cCommandData>& commands);
 // Expands every loop, loops inside repeated ranges included.

@@ -317,56 +317,67 @@ struct ParamUpgrade {
   void (*apply)(cCommandData& c, int32_t& flowKind);
 };
 
+// Files before 734 lack the vanish kind, so the kinds from it on were one
+// lower; the rows of those versions name kinds as such files number them.
+constexpr int32_t Pre734(eFlowCommandKind kind) { return kind > kCmdVanish ? kind - 1 : kind; }
+
 // In order, each row seeing what the rows before it left. Item commands take
-// the rows of their flow counterparts (item kind + 15); item kinds 0 and 1 have
-// none, so the rows of flow kinds 5, 11, 14, 15 and 16 are flow-only.
+// the rows of their flow counterparts; the item list's own kinds have none,
+// so the rows of the charge move, the shot, the character and item summons
+// and the flow operation are flow-only.
 const ParamUpgrade kParamUpgrades[] = {
-    {145, {17, -1}, [](cCommandData& c, int32_t&) { Resize(c.m_Params, 9); }},
+    {145, {Pre734(kCmdStageClear), -1}, [](cCommandData& c, int32_t&) { Resize(c.m_Params, 9); }},
     {166,
-     {35, -1},
+     {Pre734(kCmdPlayBgm), -1},
      [](cCommandData& c, int32_t&) {
        Resize(c.m_Params, 2);
        c.m_Params[1] = 1;
      }},
-    {168, {22, -1}, [](cCommandData& c, int32_t&) { ShiftStatusParams(c.m_Params, 10); }},
+    {168,
+     {Pre734(kCmdStatusOperation), -1},
+     [](cCommandData& c, int32_t&) { ShiftStatusParams(c.m_Params, 10); }},
     {189,
-     {21, -1},
+     {Pre734(kCmdSetTarget), -1},
      [](cCommandData& c, int32_t&) {
        Resize(c.m_Params, 10);
        InsertAt(c.m_Params, 2, 0);
      }},
     {194,
-     {31, -1},
+     {Pre734(kCmdShowPicture), -1},
      [](cCommandData& c, int32_t&) {
        Resize(c.m_Params, 15);
        InsertAt(c.m_Params, 6, 1);
      }},
     {195,
-     {29, 30},
+     {Pre734(kCmdCharaEffect), Pre734(kCmdScreenEffect)},
      [](cCommandData& c, int32_t&) {
        Resize(c.m_Params, 3);
        InsertAt(c.m_Params, 1, 0);
      }},
-    {203, {14, 15}, [](cCommandData& c, int32_t&) { c.m_Params.clear(); }},
-    {203, {16, -1}, [](cCommandData& c, int32_t&) { Resize(c.m_Params, 3); }},
-    {203, {22, -1}, [](cCommandData& c, int32_t&) { ShiftStatusParams(c.m_Params, 5); }},
+    {203,
+     {Pre734(kCmdSummonChara), Pre734(kCmdSummonItem)},
+     [](cCommandData& c, int32_t&) { c.m_Params.clear(); }},
+    {203, {Pre734(kCmdFlowControl), -1}, [](cCommandData& c, int32_t&) { Resize(c.m_Params, 3); }},
+    {203,
+     {Pre734(kCmdStatusOperation), -1},
+     [](cCommandData& c, int32_t&) { ShiftStatusParams(c.m_Params, 5); }},
     {210,
-     {23, -1},
+     {Pre734(kCmdStatusOperation2), -1},
      [](cCommandData& c, int32_t&) {
        if (At(c.m_Params, 0) != 2 && At(c.m_Params, 1) >= 6) Add(c.m_Params, 1, 1);
      }},
     {219,
-     {25, -1},
+     {Pre734(kCmdChangeGraphic), -1},
      [](cCommandData& c, int32_t&) {
        if (At(c.m_Params, 0) == 3 && c.m_Params.size() > 1) c.m_Params[1] = std::min(c.m_Params[1] + 1, 119);
      }},
     {220,
-     {11, -1},
+     {Pre734(kCmdShot), -1},
      [](cCommandData& c, int32_t&) {
        if (c.m_pShot) c.m_pShot->m_nPicture = static_cast<int16_t>(std::min(c.m_pShot->m_nPicture + 1, 119));
      }},
     {514,
-     {5, -1},
+     {Pre734(kCmdChargeMove), -1},
      [](cCommandData& c, int32_t&) {
        if (!c.m_pMove) return;
        c.m_pMove->m_nAngle = 0;
@@ -414,7 +425,7 @@ const ParamUpgrade kParamUpgrades[] = {
        c.m_Params[16] = 1;
      }},
     {722,
-     {17, -1},
+     {Pre734(kCmdStageClear), -1},
      [](cCommandData& c, int32_t&) {
        if (At(c.m_Params, 0) >= 2) Add(c.m_Params, 0, 1);
      }},
@@ -430,19 +441,18 @@ const ParamUpgrade kParamUpgrades[] = {
        Resize(c.m_Params, 15);
        c.m_Params[14] = 0;
      }},
-    // A kind was inserted before 24; arrangements name their target by kind.
+    // The vanish kind comes in; arrangements name their target by kind.
     {734,
      {-1, -1},
      [](cCommandData& c, int32_t& flowKind) {
-       if (flowKind >= 24) ++flowKind;
-       if (flowKind == 38 && At(c.m_Params, 0) >= 24) Add(c.m_Params, 0, 1);
+       if (flowKind >= kCmdVanish) ++flowKind;
+       if (flowKind == kCmdArrange && At(c.m_Params, 0) >= kCmdVanish) Add(c.m_Params, 0, 1);
      }},
 };
 
 void UpgradeParams(cCommandData& c, uint32_t version) {
-  // Item kind k from 2 up is flow kind k + 15; kinds 0 and 1 have no flow twin.
   const bool item = c.m_nCategory != 0;
-  int32_t flowKind = item ? (c.m_nKind >= 2 ? c.m_nKind + kItemToFlowKindOffset : -1) : c.m_nKind;
+  int32_t flowKind = item ? FlowKindOfItemKind(c.m_nKind) : c.m_nKind;
   for (const auto& row : kParamUpgrades) {
     if (!Below(version, row.below)) continue;
     const bool everyKind = row.kinds[0] < 0 && row.kinds[1] < 0;
@@ -454,16 +464,18 @@ void UpgradeParams(cCommandData& c, uint32_t version) {
 
 // ---------------------------------------------------------------- reference checks
 
+// Item commands take the rows of their flow twins.
 struct ParamRefRow {
-  int32_t flowKind;
-  int32_t itemKind;  // -1: no item twin
+  eFlowCommandKind flowKind;
   eDatabaseList db;
   int32_t repair;  // p[0] past the database becomes this
 };
 
 const ParamRefRow kParamRefs[] = {
-    {27, 12, kDbAnimeSet, 0},  {28, 13, kDbAnime, 1},   {29, 14, kDbEffect, 1}, {30, 15, kDbCharaEffect, 1},
-    {31, 16, kDbScrEffect, 1}, {32, 17, kDbPicture, 1}, {35, 20, kDbSound, 1},  {36, 21, kDbBgm, 1},
+    {kCmdChangeAnimeSet, kDbAnimeSet, 0}, {kCmdPlayAnime, kDbAnime, 1},
+    {kCmdEffect, kDbEffect, 1},           {kCmdCharaEffect, kDbCharaEffect, 1},
+    {kCmdScreenEffect, kDbScrEffect, 1},  {kCmdShowPicture, kDbPicture, 1},
+    {kCmdPlaySound, kDbSound, 1},         {kCmdPlayBgm, kDbBgm, 1},
 };
 
 constexpr int32_t kMaxSwordTime = 9999;
@@ -504,9 +516,10 @@ void ValidateCommandParams(cCommandData& c) {
   c.m_Params.resize(static_cast<size_t>(def->m_nIntParams), 0);
 
   const bool item = c.m_nCategory != 0;
-  if (!item && c.m_nKind == 12) ValidateSword(c, db);
+  if (!item && c.m_nKind == kCmdSword) ValidateSword(c, db);
+  const int32_t flowKind = item ? FlowKindOfItemKind(c.m_nKind) : c.m_nKind;
   for (const auto& row : kParamRefs) {
-    if ((item ? row.itemKind : row.flowKind) != c.m_nKind) continue;
+    if (row.flowKind != flowKind) continue;
     const int32_t count = db.Count(row.db);
     if (!c.m_Params.empty() && PastEnd(c.m_Params[0], count)) c.m_Params[0] = RepairValue(row.repair, count);
     break;
@@ -518,26 +531,26 @@ void ValidateCommandParams(cCommandData& c) {
 void cCommandData::ValidateStage() {
   const cCommandRefCounts& counts = g_CommandRefCounts;
   const bool item = m_nCategory != 0;
-  if (!item && (m_nKind == 11 || m_nKind == 12) && m_pShot) {
+  if (!item && (m_nKind == kCmdShot || m_nKind == kCmdSword) && m_pShot) {
     const int32_t pal = m_pShot->m_nItemPalette;  // 1 common, 2 stage
     if ((pal == 1 || pal == 2) && PastEnd(m_pShot->m_nItemEntry, counts.m_nPaletteItems[pal - 1])) {
       m_pShot->m_nItemPalette = 0;
       m_pShot->m_nItemEntry = 0;
     }
   }
-  if (!item && m_nKind >= 13 && m_nKind <= 15 && m_pShot) {
+  if (!item && m_nKind >= kCmdSummonBlock && m_nKind <= kCmdSummonItem && m_pShot) {
     const int32_t pal = m_pShot->m_nSummonPalette;  // 0 common, 1 stage
     if (pal == 0 || pal == 1) {
-      const int32_t count = m_nKind == 13   ? counts.m_nPaletteBlocks[pal]
-                            : m_nKind == 14 ? counts.m_nPaletteCharas[pal]
-                                            : counts.m_nPaletteItems[pal];
+      const int32_t count = m_nKind == kCmdSummonBlock   ? counts.m_nPaletteBlocks[pal]
+                            : m_nKind == kCmdSummonChara ? counts.m_nPaletteCharas[pal]
+                                                         : counts.m_nPaletteItems[pal];
       // Entry 1 even where the list has no entry 1 yet: the common palette is
       // checked at start-up while the stage palettes hold one entry, and a
       // loaded stage pads its palettes.
       if (PastEnd(m_pShot->m_nSummonEntry, count)) m_pShot->m_nSummonEntry = 1;
     }
   }
-  if ((item ? m_nKind == 10 : m_nKind == 25) && m_Params.size() >= 2) {
+  if ((item ? m_nKind == kItemCmdGetItem : m_nKind == kCmdGetItem) && m_Params.size() >= 2) {
     const int32_t pal = m_Params[0];  // 0 common, 1 stage
     if ((pal == 0 || pal == 1) && PastEnd(m_Params[1], counts.m_nPaletteItems[pal])) m_Params[1] = 1;
   }

@@ -2,39 +2,80 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "flow_fixture.h"
 #include "flows/commands/command_routines.h"
 #include "project/command_data.h"
 
 namespace {
 
-TEST(CommandTablesTest, ItemKindKIsFlowKindKPlus15) {
-  for (int32_t k = 2; k < kItemCommandKindCount; ++k) {
-    EXPECT_EQ(g_ItemCommandKinds[k].m_strName, g_FlowCommandKinds[k + kItemToFlowKindOffset].m_strName) << k;
-    EXPECT_EQ(g_ItemCommandKinds[k].m_nIntParams, g_FlowCommandKinds[k + kItemToFlowKindOffset].m_nIntParams)
-        << k;
+TEST(CommandTablesTest, ItemKindsFromTheStageClearOnAreTheirFlowTwins) {
+  EXPECT_EQ(FlowKindOfItemKind(kItemCmdNone), -1);
+  EXPECT_EQ(FlowKindOfItemKind(kItemCmdFlowChange), -1);
+  struct Twin {
+    eItemCommandKind item;
+    eFlowCommandKind flow;
+  } twins[] = {{kItemCmdStageClear, kCmdStageClear},
+               {kItemCmdMessage, kCmdMessage},
+               {kItemCmdGetItem, kCmdGetItem},
+               {kItemCmdArrange, kCmdArrange},
+               {kItemCmdLoop, kCmdLoop}};
+  for (const Twin& t : twins) EXPECT_EQ(FlowKindOfItemKind(t.item), t.flow) << t.item;
+  for (int32_t k = kItemCmdStageClear; k < kItemCommandKindCount; ++k) {
+    const int32_t flow = FlowKindOfItemKind(k);
+    EXPECT_EQ(g_ItemCommandKinds[k].m_strName, g_FlowCommandKinds[flow].m_strName) << k;
+    EXPECT_EQ(g_ItemCommandKinds[k].m_nIntParams, g_FlowCommandKinds[flow].m_nIntParams) << k;
   }
 }
 
 TEST(CommandTablesTest, EveryKindHasAnEntryAndOnlyTheMovementKindsStartHandlers) {
   for (int32_t k = 0; k < kFlowCommandKindCount; ++k) EXPECT_NE(g_CommandExecutors[k], nullptr) << k;
   for (int32_t k = 0; k < kItemCommandKindCount; ++k) EXPECT_NE(g_ItemCommandHandlers[k], nullptr) << k;
-  for (int32_t k = 0; k < kFlowCommandKindCount; ++k) {
-    const bool has = k == 2 || k == 3 || k == 4 || k == 5 || k == 6 || k == 7 || k == 10;
-    EXPECT_EQ(g_CommandStarters[k] != nullptr, has) << k;
-  }
   // One handler serves the four plain movements.
-  EXPECT_EQ(g_CommandStarters[2], g_CommandStarters[3]);
-  EXPECT_EQ(g_CommandStarters[2], g_CommandStarters[5]);
-  EXPECT_EQ(g_CommandStarters[2], g_CommandStarters[7]);
-  EXPECT_NE(g_CommandStarters[2], g_CommandStarters[4]);
-  EXPECT_EQ(g_CommandStarters[4], &StartCircleCommand);
-  EXPECT_EQ(g_CommandStarters[6], &StartHomingCommand);
-  EXPECT_EQ(g_CommandStarters[10], &StartJumpCommand);
-  // Kinds 2 to 16 call their routine directly.
-  EXPECT_EQ(g_CommandExecutors[2], &CmdStraightMove);
-  EXPECT_EQ(g_CommandExecutors[16], &CmdFlowControl);
-  EXPECT_EQ(g_ItemCommandHandlers[1], &ExecFlowChange);
+  const std::map<eFlowCommandKind, cCommandStarter> starters = {
+      {kCmdStraightMove, &StartMoveCommand}, {kCmdGroundTurnMove, &StartMoveCommand},
+      {kCmdChargeMove, &StartMoveCommand},   {kCmdScreenAvoidMove, &StartMoveCommand},
+      {kCmdCircleMove, &StartCircleCommand}, {kCmdHomingMove, &StartHomingCommand},
+      {kCmdJump, &StartJumpCommand},
+  };
+  for (int32_t k = 0; k < kFlowCommandKindCount; ++k) {
+    const auto it = starters.find(static_cast<eFlowCommandKind>(k));
+    EXPECT_EQ(g_CommandStarters[k], it == starters.end() ? nullptr : it->second) << k;
+  }
+}
+
+TEST(CommandTablesTest, InstanceRoutinesSitUnderTheirKinds) {
+  // These kinds keep state in the instance, so their routine is the entry
+  // itself; the stateless ones are reached through adapters.
+  const struct {
+    eFlowCommandKind kind;
+    cCommandExecutor routine;
+  } rows[] = {
+      {kCmdStraightMove, &CmdStraightMove},
+      {kCmdGroundTurnMove, &CmdGroundTurnMove},
+      {kCmdCircleMove, &CmdCircleMove},
+      {kCmdChargeMove, &CmdChargeMove},
+      {kCmdHomingMove, &CmdHomingMove},
+      {kCmdScreenAvoidMove, &CmdScreenAvoidMove},
+      {kCmdStopMove, &CmdStopMove},
+      {kCmdTurn, &CmdTurn},
+      {kCmdJump, &CmdJump},
+      {kCmdShot, &CmdShot},
+      {kCmdSword, &CmdSword},
+      {kCmdSummonBlock, &CmdSummonBlock},
+      {kCmdSummonChara, &CmdSummonChara},
+      {kCmdSummonItem, &CmdSummonItem},
+      {kCmdFlowControl, &CmdFlowControl},
+  };
+  for (const auto& row : rows) EXPECT_EQ(g_CommandExecutors[row.kind], row.routine) << row.kind;
+  // None, wait and loop share the entry that does nothing, and no other kind has it.
+  for (int32_t k = 0; k < kFlowCommandKindCount; ++k) {
+    const bool nothing = k == kCmdNone || k == kCmdWait || k == kCmdLoop;
+    EXPECT_EQ(g_CommandExecutors[k] == g_CommandExecutors[kCmdNone], nothing) << k;
+  }
+  EXPECT_EQ(g_ItemCommandHandlers[kItemCmdFlowChange], &ExecFlowChange);
+  EXPECT_EQ(g_ItemCommandHandlers[kItemCmdLoop], g_ItemCommandHandlers[kItemCmdNone]);
 }
 
 class ItemHandlerTest : public kvtest::FlowTest {};
@@ -45,7 +86,7 @@ TEST_F(ItemHandlerTest, ResultsOfTheItemHandlers) {
     c.m_nCategory = 1;
     c.m_nKind = static_cast<uint8_t>(k);
     c.m_Params.assign(static_cast<size_t>(g_ItemCommandKinds[k].m_nIntParams), 0);
-    EXPECT_EQ(RunItemCommand(nullptr, &c), k == 2 ? 1 : 0) << k;
+    EXPECT_EQ(RunItemCommand(nullptr, &c), k == kItemCmdStageClear ? 1 : 0) << k;
   }
   cCommandData stray;
   stray.m_nCategory = 1;
@@ -57,16 +98,16 @@ TEST_F(ItemHandlerTest, ResultsOfTheItemHandlers) {
 TEST_F(ItemHandlerTest, ItemMessageMarksTheNextMessage) {
   cCommandData message;
   message.m_nCategory = 1;
-  message.m_nKind = 4;
-  message.m_Params.assign(18, 0);
+  message.m_nKind = kItemCmdMessage;
+  message.m_Params.assign(static_cast<size_t>(g_ItemCommandKinds[kItemCmdMessage].m_nIntParams), 0);
   m_Scene.m_bItemMessage = 0;
   RunItemCommand(nullptr, &message);
   EXPECT_EQ(m_Scene.m_bItemMessage, 1);
 }
 
 TEST_F(ItemHandlerTest, FlowStageClearStoresTheRoutinesResult) {
-  g_CommandExecutors[17] = m_SavedExecutors[17];
-  m_Owner.m_Defs = {kvtest::Flow({kvtest::Cmd("s", 0, false, 17)}, 19)};
+  g_CommandExecutors[kCmdStageClear] = m_SavedExecutors[kCmdStageClear];
+  m_Owner.m_Defs = {kvtest::Flow({kvtest::Cmd("s", 0, false, kCmdStageClear)}, 19)};
   m_Owner.Install();
   m_Scene.m_nEndCode = 7;
   m_Scene.m_pCurChara = &m_Owner;

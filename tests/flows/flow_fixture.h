@@ -78,9 +78,9 @@ class FlowTest : public ::testing::Test {
     s_pCalls = &m_Calls;
     s_nTick = 0;
     s_OnCall = nullptr;
-    // Kinds 1 ("ウエイト") and 20..38 run the probe in these tests.
-    g_CommandExecutors[1] = Probe;
-    for (int32_t k = 17; k <= 38; ++k) g_CommandExecutors[k] = Probe;
+    // The wait and the stateless kinds run the probe in these tests.
+    g_CommandExecutors[kCmdWait] = Probe;
+    for (int32_t k = kCmdStageClear; k <= kCmdArrange; ++k) g_CommandExecutors[k] = Probe;
   }
   void TearDown() override {
     g_CommandExecutors = m_SavedExecutors;
@@ -105,7 +105,8 @@ class FlowTest : public ::testing::Test {
 
 // A flow command of the given kind lasting `tenths` tenths of a second,
 // tagged by its code text.
-inline cCommandData Cmd(const std::string& tag, int32_t tenths, bool noWait = false, uint8_t kind = 1) {
+inline cCommandData Cmd(const std::string& tag, int32_t tenths, bool noWait = false,
+                        uint8_t kind = kCmdWait) {
   cCommandData c;
   c.m_nCategory = 0;
   c.m_nKind = kind;
@@ -120,7 +121,7 @@ inline cCommandData Cmd(const std::string& tag, int32_t tenths, bool noWait = fa
 inline cCommandData Loop(int32_t repeat, int32_t range, uint8_t category = 0) {
   cCommandData c;
   c.m_nCategory = category;
-  c.m_nKind = category == 0 ? 39 : 24;
+  c.m_nKind = static_cast<uint8_t>(category == 0 ? int32_t{kCmdLoop} : int32_t{kItemCmdLoop});
   c.m_Params = {repeat, range};
   c.m_strCode = "L";
   return c;

@@ -68,7 +68,7 @@ TEST(LoopExpansionTest, ParameterListShorterThanTheLoopReadsZero) {
 }
 
 TEST(LoopExpansionTest, CopiesAreDeep) {
-  std::vector<cCommandData> list = {Loop(2, 1), Cmd("a", 1, false, 2)};
+  std::vector<cCommandData> list = {Loop(2, 1), Cmd("a", 1, false, kCmdStraightMove)};
   NewMoveDefinition(list[1].m_pMove);
   ExpandLoopCommands(list);
   ASSERT_EQ(list.size(), 2u);
@@ -88,7 +88,7 @@ TEST(LoopExpansionTest, HostileRepeatCountsStayUnderTheCap) {
   std::vector<cCommandData> endless = {Loop(2, 1), Loop(2, 1), Loop(2, 1), Cmd("a", 1)};
   ExpandLoopCommands(endless);
   EXPECT_LE(endless.size(), static_cast<size_t>(kMaxExpandedCommands));
-  for (const cCommandData& c : endless) EXPECT_NE(c.m_nKind, 39);
+  for (const cCommandData& c : endless) EXPECT_NE(c.m_nKind, kCmdLoop);
 
   std::vector<cCommandData> single = {Loop(1000000, 1), Cmd("a", 1)};
   while (ExpandLoopCommand(single)) {
@@ -101,7 +101,7 @@ class InstallTest : public FlowTest {};
 TEST_F(InstallTest, TimesAndSpeedsFollowSubStepsAndCloneIndex) {
   m_Scene.m_nSubSteps = 2;
   m_Owner.m_nClone = 3;
-  cCommandData move = Cmd("m", 10, false, 8);
+  cCommandData move = Cmd("m", 10, false, kCmdStopMove);
   move.m_nTimeStep = 2;
   NewMoveDefinition(move.m_pMove);
   move.m_pMove->m_nSpeed = 20;
@@ -147,11 +147,12 @@ TEST_F(InstallTest, StartHandlersRunForTheMovementKindsOnly) {
     if (s) s = [](cCommandInstance* ci, cCharaBase*) { started.push_back(ci->m_pCommand->m_nKind); };
   std::vector<cCommandData> all;
   for (int k = 0; k < kFlowCommandKindCount; ++k)
-    if (k != 39) all.push_back(Cmd("k", 0, false, static_cast<uint8_t>(k)));
+    if (k != kCmdLoop) all.push_back(Cmd("k", 0, false, static_cast<uint8_t>(k)));
   all.push_back(Cmd("x", 0, false, 255));
   m_Owner.m_Defs = {Flow(all)};
   m_Owner.Install();
-  EXPECT_EQ(started, (std::vector<int>{2, 3, 4, 5, 6, 7, 10}));
+  EXPECT_EQ(started, (std::vector<int>{kCmdStraightMove, kCmdGroundTurnMove, kCmdCircleMove, kCmdChargeMove,
+                                       kCmdHomingMove, kCmdScreenAvoidMove, kCmdJump}));
 }
 
 TEST_F(InstallTest, AddModePositionsSerialsAndRelink) {
@@ -224,7 +225,7 @@ struct CueCase {
   std::vector<cFlowAnimeCue> expected;
 };
 
-cCommandData Linked(int16_t anime, int tenths, uint8_t kind = 1, bool noWait = false) {
+cCommandData Linked(int16_t anime, int tenths, uint8_t kind = kCmdWait, bool noWait = false) {
   cCommandData c = Cmd("x", tenths, noWait, kind);
   c.m_nLinkedAnime = anime;
   return c;
@@ -251,7 +252,7 @@ TEST_F(InstallTest, LinkedAnimationCues) {
       {"two sub-steps, short flow", 2, {Cmd("a", 1), Linked(1, 1)}, {{0, 1, 24, 6, 6, 1}}},
       {"jump and sword do not extend",
        1,
-       {Cmd("a", 9), Linked(1, 2, 10), Linked(1, 2, 12)},
+       {Cmd("a", 9), Linked(1, 2, kCmdJump), Linked(1, 2, kCmdSword)},
        {{24, 1, 0, 30, 12, 0}, {36, 1, 0, 30, 12, 0}}},
       {"first frame holds", 1, {Cmd("a", 1), Linked(3, 3)}, {{6, 3, 0, 0, 18, 1}}},
       {"first command", 1, {Linked(1, 1)}, {{0, 1, 30, 0, 6, 1}}},
@@ -267,7 +268,7 @@ TEST_F(InstallTest, LinkedAnimationCues) {
 TEST_F(InstallTest, HostileFlowInstallsAndRunsWithinTheCap) {
   // Nested loops of a million, a kind byte past the table and a movement
   // command without its movement definition.
-  cCommandData bare = Cmd("m", 0, false, 2);
+  cCommandData bare = Cmd("m", 0, false, kCmdStraightMove);
   bare.m_pMove.reset();
   cCommandData stray = Cmd("x", 0, false, 255);
   stray.m_nLinkedAnime = 0;

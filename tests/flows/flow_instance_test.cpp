@@ -95,7 +95,8 @@ TEST_F(RunTest, CommandTiming) {
 }
 
 TEST_F(RunTest, CommandKindByteOutsideTheTableDoesNothing) {
-  StartWithTicks({Cmd("a", 0, false, 255), Cmd("b", 0, false, 40), Cmd("c", 0)}, {3, 0, 0});
+  StartWithTicks({Cmd("a", 0, false, 255), Cmd("b", 0, false, kFlowCommandKindCount), Cmd("c", 0)},
+                 {3, 0, 0});
   EXPECT_EQ(RunToEnd(), 5);
   EXPECT_EQ(Summary(), (std::map<std::string, std::pair<int32_t, int32_t>>{{"c", {4, 1}}}));
 }
@@ -196,9 +197,10 @@ TEST_F(RunTest, GroupIsFreedAtTheEndOfThePassInWhichItsFlowEnded) {
 }
 
 TEST_F(RunTest, StageStartFlowRunsItsInstantCommandsOnceAndEnds) {
-  m_Owner.m_Defs = {Flow({Cmd("x", 5, true, 20), Cmd("y", 5, false, 20), Cmd("z", 5, true, 1),
-                          Cmd("w", 5, true, 21), Cmd("v", 5, true, 22)},
-                         kTriggerStageStart, 2)};
+  m_Owner.m_Defs = {
+      Flow({Cmd("x", 5, true, kCmdWarp), Cmd("y", 5, false, kCmdWarp), Cmd("z", 5, true, kCmdWait),
+            Cmd("w", 5, true, kCmdSetTarget), Cmd("v", 5, true, kCmdStatusOperation)},
+           kTriggerStageStart, 2)};
   m_Owner.Install();
   s_OnCall = [](cCommandInstance* c) {
     if (c->m_pCommand->m_strCode == "w") FlowScene().m_pCurFlow->m_bAbort = 1;
@@ -214,7 +216,8 @@ TEST_F(RunTest, StageStartFlowRunsItsInstantCommandsOnceAndEnds) {
 }
 
 TEST_F(RunTest, StageStartFlowStartedFromACommandLeavesTheCallersPointers) {
-  m_Owner.m_Defs = {Flow({Cmd("s", 0), Cmd("t", 0)}, 19), Flow({Cmd("x", 0, true, 20)}, kTriggerStageStart)};
+  m_Owner.m_Defs = {Flow({Cmd("s", 0), Cmd("t", 0)}, 19),
+                    Flow({Cmd("x", 0, true, kCmdWarp)}, kTriggerStageStart)};
   m_Owner.Install();
   static cFlowInstance* seenFlow;
   static cCommandInstance* seenCommand;
@@ -336,11 +339,12 @@ TEST_F(ListTest, CopiedStatesPointAtTheOwnDefinitions) {
 }
 
 TEST_F(RunTest, PendingArrangementsWaitForTheNextCommandAndEndWithTheFlow) {
-  StartWithTicks(
-      {Cmd("a", 0, false, 38), Cmd("b", 0, false, 38), Cmd("c", 0, false, 20), Cmd("d", 0, false, 38)},
-      {0, 0, 0, 0});
+  StartWithTicks({Cmd("a", 0, false, kCmdArrange), Cmd("b", 0, false, kCmdArrange),
+                  Cmd("c", 0, false, kCmdWarp), Cmd("d", 0, false, kCmdArrange)},
+                 {0, 0, 0, 0});
   s_OnCall = [](cCommandInstance* c) {
-    if (c->m_pCommand->m_nKind == 38) FlowScene().m_pCurFlow->m_Arrangements.push_back({20, 0, 1, 0, 0});
+    if (c->m_pCommand->m_nKind == kCmdArrange)
+      FlowScene().m_pCurFlow->m_Arrangements.push_back({kCmdWarp, 0, 1, 0, 0});
   };
   cFlowInstance& flow = m_Owner.m_Flows[0];
   m_Owner.RunFlowPass(false);
@@ -349,14 +353,14 @@ TEST_F(RunTest, PendingArrangementsWaitForTheNextCommandAndEndWithTheFlow) {
   m_Owner.RunFlowPass(false);
   EXPECT_TRUE(flow.m_Arrangements.empty());  // taken by the next command
   m_Scene.m_pCurChara = &m_Owner;
-  flow.m_Arrangements.push_back({20, 0, 1, 0, 0});
+  flow.m_Arrangements.push_back({kCmdWarp, 0, 1, 0, 0});
   flow.Finish(m_Owner);
   EXPECT_TRUE(flow.m_Arrangements.empty());
 }
 
 TEST_F(RunTest, MessageWindowKeptAcrossMessagesOnly) {
-  cCommandData keep = Cmd("m", 0, false, 19);  // parameters 6 and 15 are 0
-  cCommandData ends = Cmd("n", 0, false, 19);
+  cCommandData keep = Cmd("m", 0, false, kCmdMessage);  // parameters 6 and 15 are 0
+  cCommandData ends = Cmd("n", 0, false, kCmdMessage);
   ends.m_Params[6] = 1;
   StartWithTicks({keep, keep, Cmd("w", 0), ends}, {0, 0, 0, 0});
   std::vector<int32_t> seen;

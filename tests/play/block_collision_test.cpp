@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chara_fixture.h"
+#include "project/command_kinds.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(BlockCollisionTest, BlockHitsStartTheFlowsOfTheirTriggers) {
     cFlowData& flow = c.m_CharaData.m_Flows.emplace_back();
     flow.m_nTrigger = static_cast<int8_t>(trigger);
     cCommandData& command = flow.m_Commands.emplace_back();
-    command.m_nKind = 2;
+    command.m_nKind = kCmdStraightMove;
     command.m_nTime = 10;
   }
   c.SetFlows(c.m_CharaData.m_Flows, false, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chara_fixture.h"
+#include "project/command_kinds.h"
 
 namespace {
 
@@ -349,7 +350,7 @@ namespace {
 TEST_F(CharaBaseTest, CopiesRunTheirOwnFlows) {
   TestChara c;
   c.m_CharaData.m_Flows.resize(2);
-  for (cFlowData& flow : c.m_CharaData.m_Flows) flow.m_Commands.emplace_back().m_nKind = 2;
+  for (cFlowData& flow : c.m_CharaData.m_Flows) flow.m_Commands.emplace_back().m_nKind = kCmdStraightMove;
   c.SetFlows(c.m_CharaData.m_Flows, false, 0);
   std::vector<TestChara> list;
   list.push_back(c);

@@ -18,6 +18,7 @@
 #include "play/play_pictures.h"
 #include "play/scroll_axis.h"
 #include "play/stage_setup.h"
+#include "project/command_kinds.h"
 #include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
@@ -397,7 +398,7 @@ void PlaceHeroAndChara() {
   cFlowData flow;
   flow.m_nTrigger = 0;
   flow.m_Commands.resize(1);
-  flow.m_Commands[0].m_nKind = 1;
+  flow.m_Commands[0].m_nKind = kCmdWait;
   flow.m_Commands[0].m_nTime = 10;
   cCharaData hero;
   hero.m_nRole = 0;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "flow_test_bytes.h"
+#include "project/command_kinds.h"
 #include "project/database_set.h"
 
 namespace {
@@ -427,7 +428,7 @@ TEST_F(CommandDataTest, UpgradesOfTheDefinitions) {
   for (const auto& pictures : {std::pair{40, 41}, std::pair{119, 119}}) {
     const int stored = pictures.first, want = pictures.second;
     CommandParts parts;
-    parts.kind = 11;
+    parts.kind = kCmdShot;
     parts.shot = DefinitionBody(kShotMembers, 219, [&](int n) { return n == 19 ? stored : n == 25 ? 1 : 0; });
     cCommandData cmd;
     ASSERT_TRUE(Load(cmd, 219, CommandBody(parts)));
@@ -436,7 +437,7 @@ TEST_F(CommandDataTest, UpgradesOfTheDefinitions) {
   }
   // Charge moves before 514 start straight ahead.
   CommandParts parts;
-  parts.kind = 5;
+  parts.kind = kCmdChargeMove;
   parts.move = DefinitionBody(kMoveMembers, 513, [](int n) {
     return n == 3 ? 30 : n == 4 ? 5 : n == 5 ? 0 : 2;
   });
@@ -450,7 +451,7 @@ TEST_F(CommandDataTest, UpgradesOfTheDefinitions) {
 }
 
 TEST_F(CommandDataTest, UpgradesThatNeedAMissingDefinitionSkipIt) {
-  for (int kind : {5, 11, 12}) {
+  for (int kind : {kCmdChargeMove, kCmdShot, kCmdSword}) {
     CommandParts parts;
     parts.kind = kind;
     cCommandData cmd;
@@ -497,23 +498,23 @@ TEST_F(CommandCheckTest, DatabaseReferencesInTheFirstParameter) {
     const char* what;
     int category, kind, p0, want;
   } cases[] = {
-      {"sound past the end", 0, 35, 3, 1},
-      {"sound inside", 0, 35, 2, 2},
-      {"anime set past the end", 0, 27, 1, 0},
-      {"anime past the end", 0, 28, 2, 1},
-      {"effect past the end", 0, 29, 9, 1},
-      {"chara effect", 0, 30, 2, 1},
-      {"screen effect", 0, 31, 2, 1},
-      {"music", 0, 36, 2, 1},
-      {"music inside", 0, 36, 1, 1},
-      {"item sound", 1, 20, 3, 1},
-      {"item anime set", 1, 12, 5, 0},
-      {"item music", 1, 21, 7, 1},
+      {"sound past the end", 0, kCmdPlaySound, 3, 1},
+      {"sound inside", 0, kCmdPlaySound, 2, 2},
+      {"anime set past the end", 0, kCmdChangeAnimeSet, 1, 0},
+      {"anime past the end", 0, kCmdPlayAnime, 2, 1},
+      {"effect past the end", 0, kCmdEffect, 9, 1},
+      {"chara effect", 0, kCmdCharaEffect, 2, 1},
+      {"screen effect", 0, kCmdScreenEffect, 2, 1},
+      {"music", 0, kCmdPlayBgm, 2, 1},
+      {"music inside", 0, kCmdPlayBgm, 1, 1},
+      {"item sound", 1, kItemCmdPlaySound, 3, 1},
+      {"item anime set", 1, kItemCmdChangeAnimeSet, 5, 0},
+      {"item music", 1, kItemCmdPlayBgm, 7, 1},
       // Picture holds one entry: 1 would point past it as well.
-      {"picture with one entry", 0, 32, 5, 0},
-      {"item picture", 1, 17, 1, 0},
-      {"not a reference", 0, 18, 50, 50},
-      {"item flow change", 1, 1, 50, 50},
+      {"picture with one entry", 0, kCmdShowPicture, 5, 0},
+      {"item picture", 1, kItemCmdShowPicture, 1, 0},
+      {"not a reference", 0, kCmdGameWait, 50, 50},
+      {"item flow change", 1, kItemCmdFlowChange, 50, 50},
   };
   for (const auto& c : cases) {
     cCommandData cmd;
@@ -529,7 +530,7 @@ TEST_F(CommandCheckTest, DatabaseReferencesInTheFirstParameter) {
 TEST_F(CommandCheckTest, UnknownPaletteSizesLeaveReferencesAlone) {
   g_CommandRefCounts = {};
   cCommandData cmd;
-  cmd.m_nKind = 25;
+  cmd.m_nKind = kCmdGetItem;
   cmd.m_Params = {0, 300};
   cmd.ValidateStage();
   EXPECT_EQ(cmd.m_Params[1], 300);
@@ -537,7 +538,7 @@ TEST_F(CommandCheckTest, UnknownPaletteSizesLeaveReferencesAlone) {
 
 TEST_F(CommandCheckTest, SoundAndLinkedAnimeAndParameterCounts) {
   cCommandData cmd;
-  cmd.m_nKind = 24;  // three parameters
+  cmd.m_nKind = kCmdVanish;  // three parameters
   cmd.m_Params.assign(20, 7);
   cmd.m_nSound = 3;
   cmd.m_nLinkedAnime = 2;
@@ -548,7 +549,7 @@ TEST_F(CommandCheckTest, SoundAndLinkedAnimeAndParameterCounts) {
 
   cmd.m_nSound = 2;
   cmd.m_nLinkedAnime = 1;
-  cmd.m_nKind = 19;  // grows to 18, new entries 0
+  cmd.m_nKind = kCmdMessage;  // grows to 18, new entries 0
   ValidateCommandParams(cmd);
   EXPECT_EQ(cmd.m_Params.size(), 18u);
   EXPECT_EQ(cmd.m_Params[17], 0);
@@ -559,7 +560,7 @@ TEST_F(CommandCheckTest, SoundAndLinkedAnimeAndParameterCounts) {
 TEST_F(CommandCheckTest, KindsOutsideTheTablesBecomeTheEmptyKind) {
   struct Case {
     int category, kind;
-  } cases[] = {{0, 40}, {0, 255}, {1, 25}, {2, 200}};
+  } cases[] = {{0, kFlowCommandKindCount}, {0, 255}, {1, kItemCommandKindCount}, {2, 200}};
   for (const auto& c : cases) {
     cCommandData cmd;
     cmd.m_nCategory = static_cast<uint8_t>(c.category);
@@ -583,7 +584,7 @@ TEST_F(CommandCheckTest, SwordTypeAndSwingTime) {
   };
   for (const auto& c : cases) {
     cCommandData cmd;
-    cmd.m_nKind = 12;
+    cmd.m_nKind = kCmdSword;
     cmd.m_nTime = 100;
     NewShotDefinition(cmd.m_pShot);
     cmd.m_pShot->m_nMoveKind = static_cast<int8_t>(c.type);
@@ -593,7 +594,7 @@ TEST_F(CommandCheckTest, SwordTypeAndSwingTime) {
   }
   // Without a sword definition there is nothing to check.
   cCommandData bare;
-  bare.m_nKind = 12;
+  bare.m_nKind = kCmdSword;
   bare.m_nTime = 100;
   ValidateCommandParams(bare);
   EXPECT_EQ(bare.m_nTime, 100);
@@ -603,37 +604,37 @@ TEST_F(CommandCheckTest, PaletteReferences) {
   struct Case {
     const char* what;
     int category, kind;
-    int palette, entry;  // shot members 51/52 (kinds 11, 12), 56/57 (13-15), or p0/p1
+    int palette, entry;  // shot members 51/52 (shot, sword), 56/57 (summons), or p0/p1
     int wantPalette, wantEntry;
   } cases[] = {
-      {"shot item past the common items", 0, 11, 1, 3, 0, 0},
-      {"shot item inside the stage items", 0, 11, 2, 1, 2, 1},
-      {"sword item past the stage items", 0, 12, 2, 2, 0, 0},
-      {"shot item of no palette", 0, 11, 0, 50, 0, 50},
-      {"block summon past the common blocks", 0, 13, 0, 4, 0, 1},
-      {"block summon inside", 0, 13, 1, 1, 1, 1},
+      {"shot item past the common items", 0, kCmdShot, 1, 3, 0, 0},
+      {"shot item inside the stage items", 0, kCmdShot, 2, 1, 2, 1},
+      {"sword item past the stage items", 0, kCmdSword, 2, 2, 0, 0},
+      {"shot item of no palette", 0, kCmdShot, 0, 50, 0, 50},
+      {"block summon past the common blocks", 0, kCmdSummonBlock, 0, 4, 0, 1},
+      {"block summon inside", 0, kCmdSummonBlock, 1, 1, 1, 1},
       // Entry 1 even where the list has only entry 0: the stage palettes hold
       // one entry while the common palette is checked at start-up.
-      {"chara summon past a one-entry stage list", 0, 14, 1, 3, 1, 1},
-      {"item summon past the stage items", 0, 15, 1, 2, 1, 1},
-      {"summon of palette 2 is left alone", 0, 15, 2, 40, 2, 40},
-      {"get item past the common items", 0, 25, 0, 3, 0, 1},
-      {"item get item past the stage items", 1, 10, 1, 5, 1, 1},
-      {"get item inside", 0, 25, 1, 1, 1, 1},
+      {"chara summon past a one-entry stage list", 0, kCmdSummonChara, 1, 3, 1, 1},
+      {"item summon past the stage items", 0, kCmdSummonItem, 1, 2, 1, 1},
+      {"summon of palette 2 is left alone", 0, kCmdSummonItem, 2, 40, 2, 40},
+      {"get item past the common items", 0, kCmdGetItem, 0, 3, 0, 1},
+      {"item get item past the stage items", 1, kItemCmdGetItem, 1, 5, 1, 1},
+      {"get item inside", 0, kCmdGetItem, 1, 1, 1, 1},
   };
   for (const auto& c : cases) {
     cCommandData cmd;
     cmd.m_nCategory = static_cast<uint8_t>(c.category);
     cmd.m_nKind = static_cast<uint8_t>(c.kind);
     int palette = 0, entry = 0;
-    if (c.kind == 25 || c.category != 0) {
+    if (c.kind == kCmdGetItem || c.category != 0) {
       cmd.m_Params = {c.palette, c.entry};
       cmd.ValidateStage();
       palette = cmd.m_Params[0];
       entry = cmd.m_Params[1];
     } else {
       NewShotDefinition(cmd.m_pShot);
-      if (c.kind <= 12) {
+      if (c.kind <= kCmdSword) {
         cmd.m_pShot->m_nItemPalette = static_cast<int8_t>(c.palette);
         cmd.m_pShot->m_nItemEntry = static_cast<int16_t>(c.entry);
       } else {
@@ -641,14 +642,14 @@ TEST_F(CommandCheckTest, PaletteReferences) {
         cmd.m_pShot->m_nSummonEntry = static_cast<int16_t>(c.entry);
       }
       cmd.ValidateStage();
-      palette = c.kind <= 12 ? cmd.m_pShot->m_nItemPalette : cmd.m_pShot->m_nSummonPalette;
-      entry = c.kind <= 12 ? cmd.m_pShot->m_nItemEntry : cmd.m_pShot->m_nSummonEntry;
+      palette = c.kind <= kCmdSword ? cmd.m_pShot->m_nItemPalette : cmd.m_pShot->m_nSummonPalette;
+      entry = c.kind <= kCmdSword ? cmd.m_pShot->m_nItemEntry : cmd.m_pShot->m_nSummonEntry;
     }
     EXPECT_EQ(palette, c.wantPalette) << c.what;
     EXPECT_EQ(entry, c.wantEntry) << c.what;
   }
   // Without a shot definition the stage check has nothing to look at.
-  for (int kind : {11, 12, 13, 14, 15}) {
+  for (int kind : {kCmdShot, kCmdSword, kCmdSummonBlock, kCmdSummonChara, kCmdSummonItem}) {
     cCommandData cmd;
     cmd.m_nKind = static_cast<uint8_t>(kind);
     cmd.ValidateStage();
@@ -659,14 +660,14 @@ TEST_F(CommandCheckTest, PaletteReferences) {
 TEST_F(CommandCheckTest, ChecksReachTheNestedFlows) {
   cCommandData cmd;
   cmd.m_nCategory = 1;
-  cmd.m_nKind = 1;
+  cmd.m_nKind = kItemCmdFlowChange;
   cmd.m_Flows.resize(1);
   cmd.m_Flows[0].m_Commands.resize(2);
   cCommandData& getItem = cmd.m_Flows[0].m_Commands[0];
-  getItem.m_nKind = 25;
+  getItem.m_nKind = kCmdGetItem;
   getItem.m_Params = {0, 9};
   cCommandData& sound = cmd.m_Flows[0].m_Commands[1];
-  sound.m_nKind = 35;
+  sound.m_nKind = kCmdPlaySound;
   sound.m_Params = {9};
   cmd.ValidateStage();
   EXPECT_EQ(getItem.m_Params[1], 1);
@@ -695,7 +696,7 @@ TEST_F(CommandDataTest, DefaultCommandBody) {
 TEST_F(CommandDataTest, PresenceWords) {
   // Saved without definitions, loaded into a command that had both: released.
   cCommandData plain;
-  plain.m_nKind = 2;
+  plain.m_nKind = kCmdStraightMove;
   ByteVec body = flowtest::WrittenBody(dir, [&](cDataFile* f) { plain.Save(f); });
   cCommandData cmd;
   NewMoveDefinition(cmd.m_pMove);
@@ -706,7 +707,7 @@ TEST_F(CommandDataTest, PresenceWords) {
 
   // With definitions: both come back with their values.
   cCommandData full;
-  full.m_nKind = 11;
+  full.m_nKind = kCmdShot;
   NewMoveDefinition(full.m_pMove);
   full.m_pMove->m_nSpeed = 55;
   NewShotDefinition(full.m_pShot);
@@ -725,7 +726,7 @@ TEST_F(CommandDataTest, PresenceWords) {
 
 TEST_F(CommandDataTest, AnyNonZeroPresenceWordCreatesTheDefinition) {
   CommandParts withDefs;
-  withDefs.kind = 2;
+  withDefs.kind = kCmdStraightMove;
   withDefs.move = MarkedBody(kMoveMembers, 744);
   withDefs.shot = MarkedBody(kShotMembers, 744);
   const ByteVec full = CommandBody(withDefs);
@@ -758,7 +759,7 @@ TEST_F(CommandDataTest, AnyNonZeroPresenceWordCreatesTheDefinition) {
 
 TEST_F(CommandDataTest, DamagedCountsFailTheLoad) {
   CommandParts parts;
-  parts.kind = 2;
+  parts.kind = kCmdStraightMove;
   ByteVec good = CommandBody(parts);
   const size_t movePresence = 4 + 12 + 4 + 4;  // after the plain members and the string
   struct Case {
@@ -797,7 +798,7 @@ TEST_F(CommandDataTest, DeeplyNestedFlowsFailInsteadOfRecursingWithoutBound) {
     flows.u32(1).bytes(Body().u32(8).bytes(ByteVec(8, 0)).u32(1).str("").u32(0).u32(0).u32(1).bytes(body));
     CommandParts outer;
     outer.category = 1;
-    outer.kind = 1;
+    outer.kind = kItemCmdFlowChange;
     outer.params = {0, 0};
     outer.flows = flows.get();
     body = CommandBody(outer);
@@ -812,7 +813,7 @@ TEST_F(CommandDataTest, DeeplyNestedFlowsFailInsteadOfRecursingWithoutBound) {
     flows.u32(1).bytes(Body().u32(8).bytes(ByteVec(8, 0)).u32(1).str("").u32(0).u32(0).u32(1).bytes(shallow));
     CommandParts outer;
     outer.category = 1;
-    outer.kind = 1;
+    outer.kind = kItemCmdFlowChange;
     outer.params = {0, 0};
     outer.flows = flows.get();
     shallow = CommandBody(outer);
@@ -845,7 +846,7 @@ TEST_F(CommandDataTest, DroppedNestedFlowsGoUnlessEditorOrProjectKeepsThem) {
           .u32(0);
     CommandParts parts;
     parts.category = 1;
-    parts.kind = 1;
+    parts.kind = kItemCmdFlowChange;
     parts.params = {0, 0};
     parts.flows = flows.get();
     g_FlowLoadOptions.m_bLaunchedByEditor = c.editor;
@@ -859,7 +860,7 @@ TEST_F(CommandDataTest, DroppedNestedFlowsGoUnlessEditorOrProjectKeepsThem) {
 
 TEST_F(CommandDataTest, CopiesOwnTheirDefinitions) {
   cCommandData source;
-  source.m_nKind = 11;
+  source.m_nKind = kCmdShot;
   source.m_Params = {1};
   source.m_strCode = "code";
   NewMoveDefinition(source.m_pMove);

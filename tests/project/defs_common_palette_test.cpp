@@ -1,5 +1,6 @@
 // The common palette file and the palette list readers.
 #include "defs_fixtures.h"
+#include "project/command_kinds.h"
 
 namespace defs_test {
 namespace {
@@ -163,18 +164,18 @@ TEST_F(CommonPaletteTest, StageReferencesCheckedAtStartUpPointAtEntryOne) {
   UseStagePalette();
   cFlowData flow = FlowWithCommand(1);
   cCommandData& summon = flow.m_Commands[0];
-  summon.m_nKind = 14;  // summon a character
+  summon.m_nKind = kCmdSummonChara;
   NewShotDefinition(summon.m_pShot);
   summon.m_pShot->m_nSummonPalette = 1;  // the stage's
   summon.m_pShot->m_nSummonEntry = 3;
   cCommandData getItem;
-  getItem.m_nKind = 25;
+  getItem.m_nKind = kCmdGetItem;
   getItem.m_Params = {1, 2};  // the stage's item 2
   flow.m_Commands.push_back(getItem);
   cItemData item;
   cCommandData itemGet;
   itemGet.m_nCategory = 1;
-  itemGet.m_nKind = 10;
+  itemGet.m_nKind = kItemCmdGetItem;
   itemGet.m_Params = {1, 4};
   item.m_Commands.push_back(itemGet);
   std::vector<cCharaData> charas(2);

@@ -1,5 +1,6 @@
 // Item definitions: stored body, checks, palette look-up, commands.
 #include "defs_fixtures.h"
+#include "project/command_kinds.h"
 
 namespace defs_test {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(ItemTest, PaletteItemLookUp) {
 TEST_F(ItemTest, CommandGroupReplacesTheWholeList) {
   g_CommonPalette.m_Items.assign(3, cItemData());
   g_CommonPalette.m_Items[1].m_Commands.resize(1);
-  g_CommonPalette.m_Items[1].m_Commands[0].m_nKind = 5;
+  g_CommonPalette.m_Items[1].m_Commands[0].m_nKind = kItemCmdWarp;
 
   cItemData item;
   item.m_Commands.resize(3);
@@ -108,7 +109,7 @@ TEST_F(ItemTest, CommandGroupReplacesTheWholeList) {
   item.m_InheritFlags[12] = 1;
   item.Inherit();
   ASSERT_EQ(item.m_Commands.size(), 1u);
-  EXPECT_EQ(item.m_Commands[0].m_nKind, 5);
+  EXPECT_EQ(item.m_Commands[0].m_nKind, kItemCmdWarp);
 
   item.m_nSourceEntry = 2;  // an entry without commands
   item.Inherit();

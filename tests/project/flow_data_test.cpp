@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "flow_test_bytes.h"
+#include "project/command_kinds.h"
 
 namespace {
 
@@ -319,7 +320,7 @@ TEST_F(FlowDataTest, AssignedFlowsAreIndependentOfTheirSource) {
   source[0].m_KeyConditions.resize(1);
   source[0].m_KeyConditions[0].m_KeyStates[3] = 1;
   source[1].m_Commands.resize(1);
-  source[1].m_Commands[0].m_nKind = 2;
+  source[1].m_Commands[0].m_nKind = kCmdStraightMove;
   NewMoveDefinition(source[1].m_Commands[0].m_pMove);
   std::vector<cFlowData> target(5);
   AssignFlowList(target, source);
@@ -353,10 +354,10 @@ TEST_F(FlowDataTest, AFullFlowReadsBackAsItWasWritten) {
   f.m_KeyConditions[0].m_KeyStates[18] = 2;
   f.m_KeyConditions[0].m_nMaxFrames = 500;
   f.m_Commands.resize(2);
-  f.m_Commands[0].m_nKind = 19;
+  f.m_Commands[0].m_nKind = kCmdMessage;
   f.m_Commands[0].m_strCode = "text";
   f.m_Commands[1].m_nCategory = 1;
-  f.m_Commands[1].m_nKind = 1;
+  f.m_Commands[1].m_nKind = kItemCmdFlowChange;
   f.m_Commands[1].m_Flows.resize(1);
   f.m_Commands[1].m_Flows[0].m_nID = 9;
   NewShotDefinition(f.m_Commands[1].m_Flows[0].m_Commands.emplace_back().m_pShot);

@@ -11,6 +11,7 @@
 #include "mkproject/project_records.h"
 #include "os/message_box.h"
 #include "projcheck/project_check.h"
+#include "project/command_kinds.h"
 #include "project/common_palette.h"
 #include "project/flow_data.h"
 #include "project/stage_data.h"
@@ -40,7 +41,8 @@ Seen InPalette(std::vector<cCharaData>& charas, std::vector<cItemData>& items) {
   Seen seen;
   seen.birdFlow = HasFlow(charas.at(kCharaDefBird).m_Flows, 90);
   for (const auto& c : items.at(kItemDefHeart).m_Commands)
-    if (c.m_nCategory != 0 && c.m_nKind == 1 && HasFlow(c.m_Flows, 91)) seen.heartFlow = true;
+    if (c.m_nCategory != 0 && c.m_nKind == kItemCmdFlowChange && HasFlow(c.m_Flows, 91))
+      seen.heartFlow = true;
   return seen;
 }
 

@@ -9,6 +9,7 @@
 #include "mkproject/project_sounds.h"
 #include "os/file_system.h"
 #include "os/text_convert.h"
+#include "project/command_kinds.h"
 #include "project/common_palette.h"
 #include "project/database_set.h"
 #include "project/system_data.h"
@@ -141,7 +142,7 @@ void AddHeroFlows(cCharaData& hero) {
     cFlowData flow = WhileHeld(w.keys);
     cCommandData move;
     move.m_nCategory = 0;
-    move.m_nKind = 2;  // straight move
+    move.m_nKind = kCmdStraightMove;
     move.m_nTime = 1;
     NewMoveDefinition(move.m_pMove);
     move.m_pMove->m_nPointMode = 0;  // by direction
@@ -154,7 +155,7 @@ void AddHeroFlows(cCharaData& hero) {
   cFlowData jump = WhileHeld({kKeyButton1});
   cCommandData command;
   command.m_nCategory = 0;
-  command.m_nKind = 10;                // jump
+  command.m_nKind = kCmdJump;
   command.m_Params = {1, 0, 7, 0, 0};  // held by the key; 7 half blocks high
   command.m_nSound = kSoundJump;
   jump.m_Commands.push_back(command);
@@ -189,7 +190,7 @@ void MakeCharaDef(cCharaData& chara, int def) {
         walk.m_nTrigger = 0;
         cCommandData move;
         move.m_nCategory = 0;
-        move.m_nKind = 3;
+        move.m_nKind = kCmdGroundTurnMove;
         move.m_nTime = 10;
         NewMoveDefinition(move.m_pMove);
         walk.m_Commands.push_back(move);
@@ -224,7 +225,7 @@ void MakeItemDef(cItemData& item, int def) {
       // Taking the flag clears the stage.
       cCommandData clear;
       clear.m_nCategory = 1;
-      clear.m_nKind = 2;
+      clear.m_nKind = kItemCmdStageClear;
       clear.m_Params.assign(9, 0);
       item.m_Commands.push_back(clear);
       break;
@@ -246,7 +247,7 @@ void AddDroppedFlows(cCharaData& bird, cItemData& heart) {
   test.m_nTrigger = 0;
   cCommandData move;
   move.m_nCategory = 0;
-  move.m_nKind = 2;
+  move.m_nKind = kCmdStraightMove;
   move.m_nTime = 5;
   NewMoveDefinition(move.m_pMove);
   move.m_pMove->m_nDirection = 6;  // up
@@ -256,7 +257,7 @@ void AddDroppedFlows(cCharaData& bird, cItemData& heart) {
   // The heart hands its taker a flow of the same kind.
   cCommandData change;
   change.m_nCategory = 1;
-  change.m_nKind = 1;  // change the flows
+  change.m_nKind = kItemCmdFlowChange;
   cFlowData given = test;
   given.m_nID = 91;
   change.m_Flows.push_back(given);

@@ -1,5 +1,7 @@
 #include "flows/commands/command_tables.h"
 
+#include <cstddef>
+
 #include "flows/commands/command_routines.h"
 #include "flows/flow_instance.h"
 #include "flows/flow_scene.h"
@@ -7,7 +9,7 @@
 
 namespace {
 
-// Kinds 0, 1 and 39: the command only takes its time (a loop never reaches
+// None, wait and loop: the command only takes its time (a loop never reaches
 // run time; installation expands it).
 int32_t CmdNothing(cCharaBase*, cCommandInstance*) { return 0; }
 int32_t ItemNothing(cCharaBase*, cCommandData*) { return 0; }
@@ -64,93 +66,112 @@ int32_t ItemPlayBgm(cCharaBase*, cCommandData* command) {
   return 0;
 }
 
+// The tables are written as rows naming their kind; each is checked to be in
+// kind order, and its length is the table's through the return type.
+template <typename Kind, typename Routine>
+struct KindRow {
+  Kind kind;
+  Routine routine;
+};
+
+template <typename Kind, typename Routine, size_t N>
+std::array<Routine, N> TableOf(const KindRow<Kind, Routine> (&rows)[N]) {
+  std::array<Routine, N> table{};
+  for (const auto& row : rows) table[static_cast<size_t>(row.kind)] = row.routine;
+  return table;
+}
+
+constexpr KindRow<eFlowCommandKind, cCommandExecutor> kExecutorRows[] = {
+    {kCmdNone, CmdNothing},
+    {kCmdWait, CmdNothing},
+    {kCmdStraightMove, CmdStraightMove},
+    {kCmdGroundTurnMove, CmdGroundTurnMove},
+    {kCmdCircleMove, CmdCircleMove},
+    {kCmdChargeMove, CmdChargeMove},
+    {kCmdHomingMove, CmdHomingMove},
+    {kCmdScreenAvoidMove, CmdScreenAvoidMove},
+    {kCmdStopMove, CmdStopMove},
+    {kCmdTurn, CmdTurn},
+    {kCmdJump, CmdJump},
+    {kCmdShot, CmdShot},
+    {kCmdSword, CmdSword},
+    {kCmdSummonBlock, CmdSummonBlock},
+    {kCmdSummonChara, CmdSummonChara},
+    {kCmdSummonItem, CmdSummonItem},
+    {kCmdFlowControl, CmdFlowControl},
+    {kCmdStageClear, FlowStageClear},
+    {kCmdGameWait, FlowAdapter<CmdGameWait>},
+    {kCmdMessage, FlowMessage},
+    {kCmdWarp, FlowAdapter<CmdWarp>},
+    {kCmdSetTarget, FlowAdapter<CmdSetTarget>},
+    {kCmdStatusOperation, FlowAdapter<ExecStatusOperation>},
+    {kCmdStatusOperation2, FlowAdapter<CmdStatus2>},
+    {kCmdVanish, FlowAdapter<CmdVanish>},
+    {kCmdGetItem, FlowAdapter<CmdGetItem>},
+    {kCmdChangeGraphic, FlowAdapter<CmdChangeGraphic>},
+    {kCmdChangeAnimeSet, FlowAdapter<CmdChangeAnimeSet>},
+    {kCmdPlayAnime, FlowAdapter<CmdPlayAnime>},
+    {kCmdEffect, FlowAdapter<CmdEffect>},
+    {kCmdCharaEffect, FlowAdapter<CmdCharaEffect>},
+    {kCmdScreenEffect, FlowAdapter<CmdScreenEffect>},
+    {kCmdShowPicture, FlowAdapter<CmdShowPicture>},
+    {kCmdScreenColor, FlowAdapter<CmdScreenColor>},
+    {kCmdChangeBackground, FlowAdapter<CmdChangeBackground>},
+    {kCmdPlaySound, FlowPlaySound},
+    {kCmdPlayBgm, FlowPlayBgm},
+    {kCmdRunCode, FlowAdapter<CmdRunCode>},
+    {kCmdArrange, FlowAdapter<CmdArrange>},
+    {kCmdLoop, CmdNothing},
+};
+static_assert(RowsInKindOrder(kExecutorRows));
+
+constexpr KindRow<eItemCommandKind, cItemCommandHandler> kItemHandlerRows[] = {
+    {kItemCmdNone, ItemNothing},
+    {kItemCmdFlowChange, ExecFlowChange},
+    {kItemCmdStageClear, ItemStageClear},
+    {kItemCmdGameWait, ItemAdapter<CmdGameWait>},
+    {kItemCmdMessage, ItemMessage},
+    {kItemCmdWarp, ItemAdapter<CmdWarp>},
+    {kItemCmdSetTarget, ItemAdapter<CmdSetTarget>},
+    {kItemCmdStatusOperation, ItemAdapter<ExecStatusOperation>},
+    {kItemCmdStatusOperation2, ItemAdapter<CmdStatus2>},
+    {kItemCmdVanish, ItemAdapter<CmdVanish>},
+    {kItemCmdGetItem, ItemAdapter<CmdGetItem>},
+    {kItemCmdChangeGraphic, ItemAdapter<CmdChangeGraphic>},
+    {kItemCmdChangeAnimeSet, ItemAdapter<CmdChangeAnimeSet>},
+    {kItemCmdPlayAnime, ItemAdapter<CmdPlayAnime>},
+    {kItemCmdEffect, ItemAdapter<CmdEffect>},
+    {kItemCmdCharaEffect, ItemAdapter<CmdCharaEffect>},
+    {kItemCmdScreenEffect, ItemAdapter<CmdScreenEffect>},
+    {kItemCmdShowPicture, ItemAdapter<CmdShowPicture>},
+    {kItemCmdScreenColor, ItemAdapter<CmdScreenColor>},
+    {kItemCmdChangeBackground, ItemAdapter<CmdChangeBackground>},
+    {kItemCmdPlaySound, ItemPlaySound},
+    {kItemCmdPlayBgm, ItemPlayBgm},
+    {kItemCmdRunCode, ItemAdapter<CmdRunCode>},
+    {kItemCmdArrange, ItemAdapter<CmdArrange>},
+    {kItemCmdLoop, ItemNothing},
+};
+static_assert(RowsInKindOrder(kItemHandlerRows));
+
 }  // namespace
 
-std::array<cCommandExecutor, kFlowCommandKindCount> BuildCommandExecutors() {
-  return {
-      CmdNothing,                        // 0
-      CmdNothing,                        // 1 "ウエイト"
-      CmdStraightMove,                   // 2
-      CmdGroundTurnMove,                 // 3
-      CmdCircleMove,                     // 4
-      CmdChargeMove,                     // 5
-      CmdHomingMove,                     // 6
-      CmdScreenAvoidMove,                // 7
-      CmdStopMove,                       // 8
-      CmdTurn,                           // 9
-      CmdJump,                           // 10
-      CmdShot,                           // 11
-      CmdSword,                          // 12
-      CmdSummonBlock,                    // 13
-      CmdSummonChara,                    // 14
-      CmdSummonItem,                     // 15
-      CmdFlowControl,                    // 16
-      FlowStageClear,                    // 17
-      FlowAdapter<CmdGameWait>,          // 18
-      FlowMessage,                       // 19
-      FlowAdapter<CmdWarp>,              // 20
-      FlowAdapter<CmdSetTarget>,         // 21
-      FlowAdapter<ExecStatusOperation>,  // 22
-      FlowAdapter<CmdStatus2>,           // 23
-      FlowAdapter<CmdVanish>,            // 24
-      FlowAdapter<CmdGetItem>,           // 25
-      FlowAdapter<CmdChangeGraphic>,     // 26
-      FlowAdapter<CmdChangeAnimeSet>,    // 27
-      FlowAdapter<CmdPlayAnime>,         // 28
-      FlowAdapter<CmdEffect>,            // 29
-      FlowAdapter<CmdCharaEffect>,       // 30
-      FlowAdapter<CmdScreenEffect>,      // 31
-      FlowAdapter<CmdShowPicture>,       // 32
-      FlowAdapter<CmdScreenColor>,       // 33
-      FlowAdapter<CmdChangeBackground>,  // 34
-      FlowPlaySound,                     // 35
-      FlowPlayBgm,                       // 36
-      FlowAdapter<CmdRunCode>,           // 37
-      FlowAdapter<CmdArrange>,           // 38
-      CmdNothing,                        // 39 "ループ"
-  };
-}
+std::array<cCommandExecutor, kFlowCommandKindCount> BuildCommandExecutors() { return TableOf(kExecutorRows); }
 
 std::array<cCommandStarter, kFlowCommandKindCount> BuildCommandStarters() {
   std::array<cCommandStarter, kFlowCommandKindCount> starters{};
-  starters[2] = StartMoveCommand;
-  starters[3] = StartMoveCommand;
-  starters[5] = StartMoveCommand;
-  starters[7] = StartMoveCommand;
-  starters[4] = StartCircleCommand;
-  starters[6] = StartHomingCommand;
-  starters[10] = StartJumpCommand;
+  starters[kCmdStraightMove] = StartMoveCommand;
+  starters[kCmdGroundTurnMove] = StartMoveCommand;
+  starters[kCmdChargeMove] = StartMoveCommand;
+  starters[kCmdScreenAvoidMove] = StartMoveCommand;
+  starters[kCmdCircleMove] = StartCircleCommand;
+  starters[kCmdHomingMove] = StartHomingCommand;
+  starters[kCmdJump] = StartJumpCommand;
   return starters;
 }
 
 std::array<cItemCommandHandler, kItemCommandKindCount> BuildItemCommandHandlers() {
-  return {
-      ItemNothing,                       // 0
-      ExecFlowChange,                    // 1 "フローの変更"
-      ItemStageClear,                    // 2
-      ItemAdapter<CmdGameWait>,          // 3
-      ItemMessage,                       // 4
-      ItemAdapter<CmdWarp>,              // 5
-      ItemAdapter<CmdSetTarget>,         // 6
-      ItemAdapter<ExecStatusOperation>,  // 7
-      ItemAdapter<CmdStatus2>,           // 8
-      ItemAdapter<CmdVanish>,            // 9
-      ItemAdapter<CmdGetItem>,           // 10
-      ItemAdapter<CmdChangeGraphic>,     // 11
-      ItemAdapter<CmdChangeAnimeSet>,    // 12
-      ItemAdapter<CmdPlayAnime>,         // 13
-      ItemAdapter<CmdEffect>,            // 14
-      ItemAdapter<CmdCharaEffect>,       // 15
-      ItemAdapter<CmdScreenEffect>,      // 16
-      ItemAdapter<CmdShowPicture>,       // 17
-      ItemAdapter<CmdScreenColor>,       // 18
-      ItemAdapter<CmdChangeBackground>,  // 19
-      ItemPlaySound,                     // 20
-      ItemPlayBgm,                       // 21
-      ItemAdapter<CmdRunCode>,           // 22
-      ItemAdapter<CmdArrange>,           // 23
-      ItemNothing,                       // 24 "ループ"
-  };
+  return TableOf(kItemHandlerRows);
 }
 
 std::array<cCommandExecutor, kFlowCommandKindCount> g_CommandExecutors = BuildCommandExecutors();

@@ -1,0 +1,6 @@
+// Pending arrangements applied to a command before it runs.
+// Stand-ins until built: each logs its name once and does nothing.
+#include "flows/commands/command_routines.h"
+#include "flows/flow_stub_log.h"
+
+void ApplyArrangementsOfList(cCommandData&, cCharaBase*, cFlowInstance&) { FlowStandIn(__func__); }

@@ -1,0 +1,6 @@
+// The status operation.
+// Stand-ins until built: each logs its name once and does nothing.
+#include "flows/commands/command_routines.h"
+#include "flows/flow_stub_log.h"
+
+int32_t ExecStatusOperation(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
