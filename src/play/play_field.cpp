@@ -3,8 +3,6 @@
 #include "play/block_map.h"
 #include "play/scroll_axis.h"
 
-cPlayField g_PlayField;
-
 namespace {
 
 cScrollAxis& EmptyAxis() {

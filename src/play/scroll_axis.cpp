@@ -5,6 +5,10 @@
 
 #include "play/play_field.h"
 
+// Defined with its first reader: the scroll axes are a leaf library below the
+// game library that fills the field.
+cPlayField g_PlayField;
+
 int32_t MapRowShift(int32_t stageWidthCells) {
   uint32_t value = static_cast<uint32_t>(stageWidthCells + 2 * kMapMarginCells - 1);
   int32_t bits = 0;
