@@ -363,3 +363,72 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, StageRenderTest, ::testing::ValuesIn(kModes),
                          });
 
 }  // namespace
+
+// The hero is drawn in its z layer, under the front blocks, the status bar
+// and the screen colour, and not at all while the pause menu hides the stage.
+TEST_P(StageRenderTest, TheFrontLayersTheScreenColourAndTheHiddenPauseCoverTheHero) {
+  ASSERT_TRUE(SetStage(scene, false, false));
+  run.m_bShowStatus = 0;
+  ASSERT_FALSE(g_Players.empty());
+  const cPlayer& hero = g_Players[0];
+  const int X = static_cast<int>(run.m_ScrollX.m_dPosition), Y = static_cast<int>(run.m_ScrollY.m_dPosition);
+  const int hx = static_cast<int>(hero.m_dX + hero.m_dRight) / 2 - X;
+  const int hy = static_cast<int>(hero.m_dY + hero.m_dBottom) / 2 - Y;
+  auto frameWithoutHero = [&](bool playing) {
+    const cPlayer kept = g_Players[0];
+    g_Players.clear();
+    scene.DrawFrame(playing, !playing, playing, false);
+    std::vector<uint32_t> pixels = Frame();
+    g_Players.push_back(kept);
+    return pixels;
+  };
+  const std::vector<uint32_t> bare = frameWithoutHero(true);
+  scene.DrawFrame(true, false, true, false);
+  const std::vector<uint32_t> withHero = Frame();
+  ASSERT_NE(withHero, bare) << "the hero is not drawn at all";
+
+  // A front-layer block on the hero's cell: where its chip is opaque, only
+  // the chip shows.
+  const int col = (hx + X) >> 5, row = (hy + Y) >> 5;
+  cBlockData& b = g_BlockMap.At(col + (row << g_BlockMap.m_nShift)).m_Block;
+  b.m_nPictureKind = 1;
+  b.m_nPictureIndex = 1;
+  b.m_nPictureFrame = 1;
+  b.m_nOverlayDisplay = 0;
+  b.m_bHidden = 0;
+  b.m_bFrontLayer = 1;
+  scene.DrawFrame(true, false, true, false);
+  DDSURFACEDATA* sheet = &g_Surfaces[4];
+  const uint32_t clear = ArgbAt(sheet, 0, 0);
+  const int x = col * 32 - X, y = row * 32 - Y;
+  int opaque = 0, covered = 0;
+  for (int dy = 0; dy < 32; ++dy)
+    for (int dx = 0; dx < 32; ++dx) {
+      const uint32_t src = ArgbAt(sheet, 32 + dx, 32 + dy);
+      if (src == clear) continue;
+      ++opaque;
+      covered += Px(x + dx, y + dy) == src;
+    }
+  EXPECT_GT(opaque, 0);
+  EXPECT_EQ(covered, opaque) << "the hero shows over a front-layer block";
+  b.m_bFrontLayer = 0;
+  b.m_nPictureIndex = 0;
+
+  // Under Direct3D a screen colour at full strength is an opaque sheet over
+  // the whole frame, the hero too (DirectDraw washes the pixels instead).
+  if (GetParam().backend == Backend::D3D) {
+    const int32_t p[8] = {255, 0, 0, 100, 0, 0, 0, 0};
+    run.m_ScreenColor.Set(p);
+    for (int i = 0; i < 3; ++i) scene.DrawFrame(true, false, true, false);
+    EXPECT_EQ(Px(hx, hy), Px(5, 5)) << "the hero shows over the screen colour";
+    run.m_ScreenColor.Reset();
+  }
+
+  // The pause menu with the stage hidden shows no hero.
+  g_SystemData.m_bPauseHidesStage = 1;
+  scene.m_nStep = kGameStepPauseMenu;
+  const std::vector<uint32_t> pausedBare = frameWithoutHero(false);
+  scene.DrawFrame(false, true, false, false);
+  EXPECT_EQ(Frame(), pausedBare) << "the hero shows on the hidden play field";
+  g_SystemData.m_bPauseHidesStage = 0;
+}
