@@ -9,7 +9,7 @@
 #include "core/log.h"
 #include "flows/commands/command_tables.h"
 #include "flows/flow_owner.h"
-#include "flows/flow_scene.h"
+#include "play/play_context.h"
 #include "project/anime_data.h"
 #include "project/command_data.h"
 
@@ -100,7 +100,7 @@ void ExpandLoopCommands(std::vector<cCommandData>& commands) {
 }
 
 void cFlowOwner::SetFlows(std::vector<cFlowData>& flows, bool add, int32_t position) {
-  cFlowScene& scene = FlowScene();
+  cPlayContext& scene = Context();
   const int32_t subSteps = scene.SubSteps();
   const int32_t clone = FlowCloneIndex();
   for (cFlowData& flow : flows) ExpandLoopCommands(flow.m_Commands);
@@ -142,7 +142,7 @@ void cFlowOwner::SetFlows(std::vector<cFlowData>& flows, bool add, int32_t posit
         ci.m_nDir = static_cast<uint8_t>(move->m_nDirection);
       }
       if (command.m_nKind < kFlowCommandKindCount) {
-        if (cCommandStarter starter = g_CommandStarters[command.m_nKind]) starter(&ci, AsChara());
+        if (cCommandStarter starter = g_CommandStarters[command.m_nKind]) starter(Context(), &ci, AsChara());
       }
     }
     // A key sequence still held from before the flow arrived must not fire it.
@@ -153,7 +153,7 @@ void cFlowOwner::SetFlows(std::vector<cFlowData>& flows, bool add, int32_t posit
 }
 
 void cFlowOwner::BuildAnimeCues(cFlowInstance& flow) {
-  const cFlowScene& scene = FlowScene();
+  const cPlayContext& scene = Context();
   const int64_t subSteps = scene.SubSteps();
   const std::vector<cAnimeData>& animes = scene.Animes();
   flow.m_AnimeCues.clear();

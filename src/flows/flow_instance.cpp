@@ -7,8 +7,8 @@
 #include "flows/commands/command_routines.h"
 #include "flows/commands/command_tables.h"
 #include "flows/flow_owner.h"
-#include "flows/flow_scene.h"
 #include "flows/flow_stub_log.h"
+#include "play/play_context.h"
 #include "project/command_data.h"
 
 namespace {
@@ -28,26 +28,24 @@ uint8_t& GroupEntry(std::vector<uint8_t>& groups, int32_t group) { return Checke
 
 // ------------------------------------------------------------- commands
 
-void cCommandInstance::Reset() {
+void cCommandInstance::Reset(cPlayContext& scene) {
   m_nRemain = m_nTime;
   m_bDone = 0;
   m_nTickCount = 0;
   m_bBegun = 0;
   m_dPhaseX = 0.0;
   m_dPhaseY = 0.0;
-  cFlowScene& scene = FlowScene();
   if (!m_pCommand || m_pCommand->m_nKind == kCmdArrange || !scene.m_pCurFlow) return;
   cFlowInstance& flow = *scene.m_pCurFlow;
   if (flow.m_Arrangements.empty()) return;
   cCharaBase* chara = scene.m_pCurChara ? scene.m_pCurChara->AsChara() : nullptr;
-  ApplyArrangementsOfList(*m_pCommand, chara, flow);
+  ApplyArrangementsOfList(scene, *m_pCommand, chara, flow);
   flow.m_Arrangements.clear();
 }
 
-int32_t cCommandInstance::Tick() {
-  cFlowScene& scene = FlowScene();
+int32_t cCommandInstance::Tick(cPlayContext& scene) {
   scene.m_pCurCommand = this;
-  ExecuteCommand(scene.m_pCurChara, this);
+  ExecuteCommand(scene, scene.m_pCurChara, this);
   // m_nRemain - 1 below 1, without stepping past the lowest int.
   if (m_nRemain <= 1) {
     m_nRemain = 0;
@@ -57,7 +55,8 @@ int32_t cCommandInstance::Tick() {
   return 0;
 }
 
-void cCommandInstance::ComputeSpeedOrTime(const cCommandData& command, int32_t cloneIndex) {
+void cCommandInstance::ComputeSpeedOrTime(const cPlayContext& context, const cCommandData& command,
+                                          int32_t cloneIndex) {
   const cEdMove* move = command.m_pMove.get();
   if (!move) return;
   double distance = move->m_nDistanceStep != 0
@@ -75,23 +74,22 @@ void cCommandInstance::ComputeSpeedOrTime(const cCommandData& command, int32_t c
     double ticks = std::trunc(distance / m_dSpeed);
     if (!(ticks >= INT_MIN && ticks <= INT_MAX)) ticks = ticks < 0 ? INT_MIN + 1.0 : INT_MAX;
     int32_t time = static_cast<int32_t>(ticks);
-    if (time < 0 && !FlowScene().m_Switches.m_bKeepNegativeTime) time = -time;
+    if (time < 0 && !context.m_Switches.m_bKeepNegativeTime) time = -time;
     m_nTime = time;
   }
 }
 
-void ExecuteCommand(cFlowOwner* chara, cCommandInstance* command) {
+void ExecuteCommand(cPlayContext& context, cFlowOwner* chara, cCommandInstance* command) {
   if (!command || !command->m_pCommand) return;
   // The data layer keeps kinds inside the table; one that slips past it does nothing.
   const uint8_t kind = command->m_pCommand->m_nKind;
   if (kind >= kFlowCommandKindCount) return;
-  g_CommandExecutors[kind](chara ? chara->AsChara() : nullptr, command);
+  g_CommandExecutors[kind](context, chara ? chara->AsChara() : nullptr, command);
 }
 
 // ------------------------------------------------------------- flows
 
-int32_t cFlowInstance::Start() {
-  cFlowScene& scene = FlowScene();
+int32_t cFlowInstance::Start(cPlayContext& scene) {
   cFlowOwner* owner = scene.m_pCurChara;
   m_bRunning = 1;
   m_nCurrent = 0;
@@ -117,9 +115,9 @@ int32_t cFlowInstance::Start() {
     for (m_nCurrent = 0; m_nCurrent < static_cast<int32_t>(m_Commands.size()); ++m_nCurrent) {
       cCommandInstance& c = m_Commands[m_nCurrent];
       if (!c.m_pCommand || c.m_pCommand->m_nKind < kFirstInstantKind || !c.m_pCommand->m_bNoWait) continue;
-      c.Reset();
+      c.Reset(scene);
       if (owner) scene.OnCommandStart(*owner, *this, c);
-      c.Tick();
+      c.Tick(scene);
       if (m_bAbort) break;
       c.m_bDone = 1;
     }
@@ -130,8 +128,7 @@ int32_t cFlowInstance::Start() {
   return 0;
 }
 
-int32_t cFlowInstance::Step() {
-  cFlowScene& scene = FlowScene();
+int32_t cFlowInstance::Step(cPlayContext& scene) {
   scene.m_pCurFlow = this;
   m_bAbort = 0;
   const int32_t runs = m_nRuns;
@@ -144,11 +141,11 @@ int32_t cFlowInstance::Step() {
     cCommandData& command = *c.m_pCommand;
     const bool keepsWindow = KeepsMessageWindow(command);
     if (c.m_nRemain == 0) {
-      c.Reset();
+      c.Reset(scene);
       if (scene.m_pCurChara) scene.OnCommandStart(*scene.m_pCurChara, *this, c);
       if (!keepsWindow && !command.m_bNoWait) m_bKeepMessage = 0;
     }
-    const int32_t ranOut = c.Tick();
+    const int32_t ranOut = c.Tick(scene);
     // The command restarted its own flow: the new run begins with its first
     // command on the next tick, so nothing of the old run is counted.
     if (m_nRuns != runs) return 0;
@@ -200,7 +197,7 @@ void cFlowInstance::Terminate(cFlowOwner& owner) {
 // ------------------------------------------------------------- the owner's pass and lists
 
 void cFlowOwner::RunFlowPass(bool deathPass) {
-  cFlowScene& scene = FlowScene();
+  cPlayContext& scene = Context();
   scene.m_pCurChara = this;
   StartFlowAnimes();
   for (size_t i = 0; i < m_Flows.size(); ++i) {
@@ -214,7 +211,7 @@ void cFlowOwner::RunFlowPass(bool deathPass) {
     if (deathPass && (!flow.m_pFlow || flow.m_pFlow->m_nTrigger != kTriggerDeath)) continue;
     // A trigger pass run from inside a command clears the current pointers.
     scene.m_pCurChara = this;
-    if (m_Flows[i].Step() == 1 && i < m_Flows.size()) m_Flows[i].Finish(*this);
+    if (m_Flows[i].Step(scene) == 1 && i < m_Flows.size()) m_Flows[i].Finish(*this);
     // Ending early still runs the bookkeeping below, so no pointer to a
     // dying character stays behind and its groups and removals are settled.
     if (FlowPassShouldEnd()) break;

@@ -25,16 +25,18 @@ struct cFlowAnimeCue {
 // A pending arrangement: a copy of the arrangement command's integer parameters.
 using cArrangement = std::vector<int32_t>;
 
+class cPlayContext;
+
 class cCommandInstance {
  public:
   // Prepares the command to run: remaining time, work fields, pending
   // arrangements of the current flow applied (unless it is an arrangement).
-  void Reset();
+  void Reset(cPlayContext& context);
   // Runs the executor once; 1 when the command's time has run out.
-  int32_t Tick();
+  int32_t Tick(cPlayContext& context);
   // Movements with a distance setting: speed from distance and time, or time
   // from distance and speed.
-  void ComputeSpeedOrTime(const cCommandData& command, int32_t cloneIndex);
+  void ComputeSpeedOrTime(const cPlayContext& context, const cCommandData& command, int32_t cloneIndex);
 
   cCommandData* m_pCommand = nullptr;
   int32_t m_bDone = 0;
@@ -63,9 +65,9 @@ class cFlowInstance {
  public:
   // Starts the flow; a stage-start flow runs its instant commands and
   // finishes at once, returning Finish's result; otherwise 0.
-  int32_t Start();
+  int32_t Start(cPlayContext& context);
   // One tick; 1 when the flow has finished.
-  int32_t Step();
+  int32_t Step(cPlayContext& context);
   void Finish(cFlowOwner& owner);
   void Pause() { m_bPaused = 1; }
   void Resume() { m_bPaused = 0; }
@@ -100,4 +102,4 @@ class cFlowInstance {
 };
 
 // Calls the executor of the command's kind; a kind outside the table does nothing.
-void ExecuteCommand(cFlowOwner* chara, cCommandInstance* command);
+void ExecuteCommand(cPlayContext& context, cFlowOwner* chara, cCommandInstance* command);

@@ -12,6 +12,7 @@
 
 class cCharaBase;
 class cFlowData;
+class cPlayContext;
 class cKeyConditionData;
 
 // Group numbers 1..26; 0 means no group.
@@ -58,6 +59,12 @@ class cFlowOwner {
   virtual bool FlowPassShouldEnd() { return false; }
   // The character the command routines act on.
   virtual cCharaBase* AsChara() { return nullptr; }
+
+  // The context the owner plays in: set when the stage places it (the owner
+  // of a test sets its double); every flow routine of the owner reaches play
+  // through it.
+  cPlayContext& Context() const { return *m_pContext; }
+  cPlayContext* m_pContext = nullptr;
 
   // ---- installation
   void SetFlows(std::vector<cFlowData>& flows, bool add, int32_t position);

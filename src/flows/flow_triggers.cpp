@@ -5,7 +5,7 @@
 
 #include "core/checked.h"
 #include "flows/flow_owner.h"
-#include "flows/flow_scene.h"
+#include "play/play_context.h"
 #include "project/flow_data.h"
 
 namespace {
@@ -30,7 +30,8 @@ cKeyRun RunAt(const cKeyHistory& history, int32_t r) {
   return r >= 0 && r < RunCount(history) ? history[r] : cKeyRun{};
 }
 
-const cInputState& KeyInput() { return CheckedAt(FlowScene().Inputs(), 0); }
+// Key conditions read input record 0.
+const cInputState& KeyInput(const cPlayContext& context) { return CheckedAt(context.Inputs(), 0); }
 
 }  // namespace
 
@@ -97,8 +98,8 @@ int32_t cFlowOwner::CurrentInputDirection(const cInputState& input) {
 
 bool cFlowOwner::MatchKeyCondition(const cKeyConditionData& cond, const cKeyCursors& cursors,
                                    int32_t& duration) {
-  const cInputState& input = KeyInput();
-  const cFlowOwner* chara = FlowScene().m_pCurChara;
+  const cInputState& input = KeyInput(Context());
+  const cFlowOwner* chara = Context().m_pCurChara;
   const bool mirror = cond.m_bRelative && chara && !chara->FlowFacingRight();
   duration = 0;
   int32_t matched = 0;
@@ -136,8 +137,8 @@ bool cFlowOwner::MatchKeyCondition(const cKeyConditionData& cond, const cKeyCurs
 bool cFlowOwner::MatchKeySequence(const std::vector<cKeyConditionData*>& conds, int32_t gap) {
   const int32_t n = static_cast<int32_t>(conds.size());
   if (n == 0) return true;
-  const cInputState& input = KeyInput();
-  const bool loose = FlowScene().m_Switches.m_bLooseKeyStep != 0;
+  const cInputState& input = KeyInput(Context());
+  const bool loose = Context().m_Switches.m_bLooseKeyStep != 0;
   cKeyCursors cur;
   ResetKeyCursors(input, cur);
   for (int32_t i = n - 1;; --i) {
@@ -188,7 +189,7 @@ bool cFlowOwner::CheckKeyConditions(cFlowInstance& flow) {
 }
 
 void cFlowOwner::TriggerFlows(int32_t trigger) {
-  cFlowScene& scene = FlowScene();
+  cPlayContext& scene = Context();
   const cFlowSwitches& sw = scene.m_Switches;
   scene.m_pCurChara = this;
   for (size_t i = 0; i < m_Flows.size(); ++i) {
@@ -210,7 +211,7 @@ void cFlowOwner::TriggerFlows(int32_t trigger) {
     if (!CheckFlowConditions(flow) || !CheckKeyConditions(flow)) continue;
     flow.m_nInputDir = CurrentInputDirection(CheckedAt(scene.Inputs(), FlowInputPlayer()));
     scene.m_pCurChara = this;
-    m_Flows[i].Start();
+    m_Flows[i].Start(scene);
   }
   scene.ClearCurrent();
 }

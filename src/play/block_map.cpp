@@ -5,6 +5,7 @@
 #include "core/checked.h"
 #include "core/log.h"
 #include "play/scroll_axis.h"
+#include "play/stage_step.h"
 
 cBlockMap g_BlockMap;
 
@@ -46,14 +47,7 @@ cMapCell& cBlockMap::At(int32_t index) { return CheckedAt(m_Cells, index); }
 
 int32_t cBlockMap::HitFor(const cMapCell& cell, int32_t side) const {
   const cBlockData& block = cell.m_Block;
-  if (!block.m_Conditions.empty()) {
-    if (m_pConditionsHold) {
-      if (!m_pConditionsHold(cell)) return 0;
-    } else {
-      static std::atomic<bool> logged{false};
-      LogLineOnce(logged, "block conditions: no test set, blocks with conditions are present");
-    }
-  }
+  if (!block.m_Conditions.empty() && !CheckBlockConditions(cell)) return 0;
   if (block.m_nPassSide == side) return 0;
   return block.m_nHit;
 }

@@ -13,9 +13,6 @@ class cBlockMap {
   int32_t m_nShift = 0;    // log2 of the row stride
   int32_t m_nColumns = 0;  // stage width + both margins
   int32_t m_nRows = 0;     // stage height + both margins
-  // The scene's test of a block's appearance conditions; unset, a block with
-  // conditions counts as present.
-  bool (*m_pConditionsHold)(const cMapCell& cell) = nullptr;
 
   // Empty, passable cells for a stage of width x height cells; false, with
   // the map left empty, for a size StageSizeAcceptable refuses.

@@ -95,7 +95,6 @@ cGameScene::~cGameScene() {
   for (int i : GamePictureEntries()) DDReleaseSurface(&g_Surfaces[i]);
   for (auto& group : m_Run.m_CharaGroups) group.clear();
   for (auto& group : m_Run.m_ShotGroups) group.clear();
-  if (&FlowScene() == static_cast<cFlowScene*>(this)) SetFlowScene(nullptr);
   g_CharaList.Clear();
   g_ItemList.Clear();
   g_Players.clear();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/thread.h"
-#include "flows/flow_scene.h"
+#include "play/play_context.h"
 #include "play/stage_run.h"
 #include "scene/scene_base.h"
 
@@ -61,9 +61,10 @@ extern cMenuPosition g_MenuPositions[3];
 extern cThread thPause;
 extern cThread thRanking;
 
-// The flows act on the scene through its cFlowScene side (the current
-// character, flow and command, the end code, the item-message flag).
-class cGameScene : public cSceneBase, public cFlowScene {
+// The scene is the play context of its stage: the flows, the command
+// routines and the characters reach the running stage and the play host
+// through it.
+class cGameScene : public cSceneBase, public cPlayContext {
  public:
   // The scene reaches the program around it through `host` (the player's
   // shell, or a recording host in the harness and the tests).
@@ -75,6 +76,7 @@ class cGameScene : public cSceneBase, public cFlowScene {
   void Frame() override;
   void Enter() override;
   void SetMeasuredFps(int fps) override { m_nMeasuredFps = fps; }
+  cPlayHost& Host() override { return m_Host; }
   // An event line for the play host: the character, the flow and the command's kind.
   void OnCommandStart(const cFlowOwner& owner, const cFlowInstance& flow,
                       const cCommandInstance& command) override;

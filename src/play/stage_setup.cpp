@@ -14,7 +14,6 @@
 #include "play/display/stage_drawing.h"
 #include "play/game_scene.h"
 #include "play/objects/chara.h"
-#include "play/objects/chara_hooks.h"
 #include "play/objects/hero_controls.h"
 #include "play/objects/item.h"
 #include "play/play_field.h"
@@ -89,10 +88,12 @@ void InitHero(cPlayer& hero, int32_t id, cCharaData& def, const cSaveData& save)
 
 // A computer character on the character base at its cell (its own class,
 // with its placement rules, comes later).
-void PlaceStageChara(cStageRun& run, int32_t def, const cCharaData& chara, int32_t dropItem) {
+void PlaceStageChara(cGameScene& scene, int32_t def, const cCharaData& chara, int32_t dropItem) {
+  cStageRun& run = scene.m_Run;
   static std::atomic<bool> logged{false};
   LogLineOnce(logged, "PlaceStageChara: characters placed on the character base only");
   cChara& c = g_CharaList.Add(std::make_unique<cChara>());
+  c.m_pContext = &scene;
   c.m_nDef = def;
   c.m_nGroup = chara.m_nGroup & (kGroupCount - 1);
   c.m_nDropItem = dropItem;
@@ -124,23 +125,6 @@ void PlaceStageItem(cStageRun& run, int32_t def, const cItemData& item) {
   o.m_dY = (item.m_nCellY + kMapMarginCells) * kCellDots;
   o.m_dRight = o.m_dX + kCellDots;
   o.m_dBottom = o.m_dY + kCellDots;
-}
-
-// The hero's stand-in controls, for the passes in which no flow moved it.
-int32_t HeroControlsWhereNoFlowMoves(cPlayer& hero, bool deathOnly) {
-  if (hero.m_bMoved || hero.m_bJumpHandled) return 0;
-  return StepHeroControls(hero, deathOnly);
-}
-
-// The computer characters in list order.
-cCharaBase* SceneCharaAt(int32_t index) {
-  return index < 0 ? nullptr : g_CharaList.At(static_cast<size_t>(index));
-}
-
-// User sound n is sound n + 16, after the system sounds.
-void SceneUserSe(int32_t sound) {
-  auto* scene = dynamic_cast<cGameScene*>(&FlowScene());
-  if (sound > 0 && scene) scene->m_Host.RequestSe(16 + sound);
 }
 
 bool AnySide(const cOffscreenRule& r) { return r.m_bLeft || r.m_bRight || r.m_bTop || r.m_bBottom; }
@@ -218,10 +202,6 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   scene.m_Switches = FlowSwitchesOf(g_SystemData);
   scene.m_nSubSteps = stage.m_nSubSteps;
   scene.ClearCurrent();
-  SetFlowScene(&scene);
-  g_CharaHooks.m_pHeroControls = &HeroControlsWhereNoFlowMoves;
-  g_CharaHooks.m_pCharaAt = &SceneCharaAt;
-  g_CharaHooks.m_pRequestUserSe = &SceneUserSe;
   g_HeroControls = cHeroControls{};
   run.m_nFrame = 0;
   run.m_bSetupFailed = 0;
@@ -280,6 +260,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   // Characters aim at the hero: their links go with the old run.
   g_CharaList.Clear();
   g_Players.assign(1, cPlayer{});
+  g_Players[0].m_pContext = &scene;
   run.m_bHeroPlaced = 0;
   DebugLogLine("A");
   if (!stage.m_CharaPlacements.empty()) {
@@ -316,7 +297,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
       CheckedAt(itemFlags, chara.m_nCarriedItem) = 1;
       drop = run.m_nNextItemId++;
     }
-    PlaceStageChara(run, static_cast<int32_t>(i), chara, drop);
+    PlaceStageChara(scene, static_cast<int32_t>(i), chara, drop);
   }
   DebugLogLine("12");
   DebugLogLine("C");

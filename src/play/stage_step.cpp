@@ -5,7 +5,6 @@
 
 #include "core/log.h"
 #include "core/timing.h"
-#include "flows/flow_scene.h"
 #include "os/messages.h"
 #include "platform/input/virtual_keys.h"
 #include "play/block_map.h"
@@ -13,6 +12,7 @@
 #include "play/objects/block_collision.h"
 #include "play/objects/chara.h"
 #include "play/objects/item.h"
+#include "play/play_context.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
 #include "play/play_input.h"

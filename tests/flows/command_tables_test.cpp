@@ -86,13 +86,13 @@ TEST_F(ItemHandlerTest, ResultsOfTheItemHandlers) {
     c.m_nCategory = 1;
     c.m_nKind = static_cast<uint8_t>(k);
     c.m_Params.assign(static_cast<size_t>(g_ItemCommandKinds[k].m_nIntParams), 0);
-    EXPECT_EQ(RunItemCommand(nullptr, &c), k == kItemCmdStageClear ? 1 : 0) << k;
+    EXPECT_EQ(RunItemCommand(m_Scene, nullptr, &c), k == kItemCmdStageClear ? 1 : 0) << k;
   }
   cCommandData stray;
   stray.m_nCategory = 1;
   stray.m_nKind = 255;
-  EXPECT_EQ(RunItemCommand(nullptr, &stray), 0);
-  EXPECT_EQ(RunItemCommand(nullptr, nullptr), 0);
+  EXPECT_EQ(RunItemCommand(m_Scene, nullptr, &stray), 0);
+  EXPECT_EQ(RunItemCommand(m_Scene, nullptr, nullptr), 0);
 }
 
 TEST_F(ItemHandlerTest, ItemMessageMarksTheNextMessage) {
@@ -101,7 +101,7 @@ TEST_F(ItemHandlerTest, ItemMessageMarksTheNextMessage) {
   message.m_nKind = kItemCmdMessage;
   message.m_Params.assign(static_cast<size_t>(g_ItemCommandKinds[kItemCmdMessage].m_nIntParams), 0);
   m_Scene.m_bItemMessage = 0;
-  RunItemCommand(nullptr, &message);
+  RunItemCommand(m_Scene, nullptr, &message);
   EXPECT_EQ(m_Scene.m_bItemMessage, 1);
 }
 
@@ -111,7 +111,7 @@ TEST_F(ItemHandlerTest, FlowStageClearStoresTheRoutinesResult) {
   m_Owner.Install();
   m_Scene.m_nEndCode = 7;
   m_Scene.m_pCurChara = &m_Owner;
-  m_Owner.m_Flows[0].Start();
+  m_Owner.m_Flows[0].Start(m_Scene);
   m_Owner.RunFlowPass(false);
   // The routine is still to come and reports 0.
   EXPECT_EQ(m_Scene.m_nEndCode, 0);
@@ -127,7 +127,7 @@ TEST_F(ItemHandlerTest, EveryFlowKindRunsWithoutPlaySide) {
   m_Owner.m_Defs = {kvtest::Flow(all, 19)};
   m_Owner.Install();
   m_Scene.m_pCurChara = &m_Owner;
-  m_Owner.m_Flows[0].Start();
+  m_Owner.m_Flows[0].Start(m_Scene);
   int passes = 0;
   while (m_Owner.m_Flows[0].m_bRunning && passes < 100) {
     m_Owner.RunFlowPass(false);

@@ -11,8 +11,9 @@
 
 #include "flows/commands/command_tables.h"
 #include "flows/flow_owner.h"
-#include "flows/flow_scene.h"
 #include "platform/input/input_state.h"
+#include "play/play_context.h"
+#include "play/play_host.h"
 #include "project/anime_data.h"
 #include "project/flow_data.h"
 
@@ -51,30 +52,46 @@ struct ProbeCall {
   bool operator==(const ProbeCall&) const = default;
 };
 
+// The context of the flows under test, with a host that keeps what is asked of it.
+class TestContext : public cPlayContext {
+ public:
+  class RecordingHost : public cPlayHost {
+   public:
+    void PostClose() override { ++closes; }
+    void RequestSe(int32_t n) override { sounds.push_back(n); }
+    void RequestMusic(int32_t slot, int32_t n) override { music.push_back(slot * 1000 + n); }
+    int closes = 0;
+    std::vector<int32_t> sounds;
+    std::vector<int32_t> music;
+  };
+  cPlayHost& Host() override { return m_Host; }
+  RecordingHost m_Host;
+};
+
 class FlowTest : public ::testing::Test {
  protected:
-  cFlowScene m_Scene;
+  TestContext m_Scene;
   std::vector<cInputState> m_Inputs{1};
   std::vector<cAnimeData> m_Animes;
   TestOwner m_Owner;
 
   static inline std::vector<ProbeCall>* s_pCalls = nullptr;
   static inline int32_t s_nTick = 0;
-  static inline std::function<void(cCommandInstance*)> s_OnCall;
+  static inline std::function<void(cPlayContext&, cCommandInstance*)> s_OnCall;
   std::vector<ProbeCall> m_Calls;
   decltype(g_CommandExecutors) m_SavedExecutors = g_CommandExecutors;
   decltype(g_CommandStarters) m_SavedStarters = g_CommandStarters;
 
-  static int32_t Probe(cCharaBase*, cCommandInstance* command) {
+  static int32_t Probe(cPlayContext& context, cCharaBase*, cCommandInstance* command) {
     if (s_pCalls) s_pCalls->push_back({command->m_pCommand->m_strCode, s_nTick});
-    if (s_OnCall) s_OnCall(command);
+    if (s_OnCall) s_OnCall(context, command);
     return 0;
   }
 
   void SetUp() override {
     m_Scene.m_pInputs = &m_Inputs;
     m_Scene.m_pAnimes = &m_Animes;
-    SetFlowScene(&m_Scene);
+    m_Owner.m_pContext = &m_Scene;
     s_pCalls = &m_Calls;
     s_nTick = 0;
     s_OnCall = nullptr;
@@ -87,7 +104,6 @@ class FlowTest : public ::testing::Test {
     g_CommandStarters = m_SavedStarters;
     s_pCalls = nullptr;
     s_OnCall = nullptr;
-    SetFlowScene(nullptr);
   }
 
   // One tick of the owner: always-trigger pass, then its flow pass.

@@ -144,7 +144,10 @@ TEST_F(InstallTest, StartHandlersRunForTheMovementKindsOnly) {
   static std::vector<int> started;
   started.clear();
   for (auto& s : g_CommandStarters)
-    if (s) s = [](cCommandInstance* ci, cCharaBase*) { started.push_back(ci->m_pCommand->m_nKind); };
+    if (s)
+      s = [](cPlayContext&, cCommandInstance* ci, cCharaBase*) {
+        started.push_back(ci->m_pCommand->m_nKind);
+      };
   std::vector<cCommandData> all;
   for (int k = 0; k < kFlowCommandKindCount; ++k)
     if (k != kCmdLoop) all.push_back(Cmd("k", 0, false, static_cast<uint8_t>(k)));
@@ -278,7 +281,7 @@ TEST_F(InstallTest, HostileFlowInstallsAndRunsWithinTheCap) {
   EXPECT_LE(flow.m_Commands.size(), static_cast<size_t>(kMaxExpandedCommands));
   EXPECT_EQ(flow.m_Commands.size(), m_Owner.m_Defs[0].m_Commands.size());
   m_Scene.m_pCurChara = &m_Owner;
-  m_Owner.m_Flows[0].Start();
+  m_Owner.m_Flows[0].Start(m_Scene);
   size_t passes = 0;
   while (m_Owner.m_Flows[0].m_bRunning && passes < 100000) {
     m_Owner.RunFlowPass(false);

@@ -25,7 +25,7 @@ class RunTest : public FlowTest {
   }
   void StartFlow(int32_t i) {
     m_Scene.m_pCurChara = &m_Owner;
-    m_Owner.m_Flows[i].Start();
+    m_Owner.m_Flows[i].Start(m_Scene);
     m_Scene.ClearCurrent();
   }
   // Flow passes until flow 0 stops running (at most `limit`); the passes run.
@@ -102,13 +102,13 @@ TEST_F(RunTest, CommandKindByteOutsideTheTableDoesNothing) {
 }
 
 // What the flow-operation command does for "開始" on its own flow.
-void RestartOwnFlow(cCommandInstance* command) {
+void RestartOwnFlow(cPlayContext& context, cCommandInstance* command) {
   if (command->m_pCommand->m_strCode != "r") return;
-  cFlowScene& scene = FlowScene();
+  cPlayContext& scene = context;
   cFlowInstance& flow = *scene.m_pCurFlow;
   flow.Finish(*scene.m_pCurChara);
   scene.m_pCurChara->RemoveAnimeLayers(flow.m_nSerial);
-  flow.Start();
+  flow.Start(context);
   flow.m_bAbort = 1;
 }
 
@@ -202,8 +202,8 @@ TEST_F(RunTest, StageStartFlowRunsItsInstantCommandsOnceAndEnds) {
             Cmd("w", 5, true, kCmdSetTarget), Cmd("v", 5, true, kCmdStatusOperation)},
            kTriggerStageStart, 2)};
   m_Owner.Install();
-  s_OnCall = [](cCommandInstance* c) {
-    if (c->m_pCommand->m_strCode == "w") FlowScene().m_pCurFlow->m_bAbort = 1;
+  s_OnCall = [](cPlayContext& context, cCommandInstance* c) {
+    if (c->m_pCommand->m_strCode == "w") context.m_pCurFlow->m_bAbort = 1;
   };
   m_Owner.TriggerFlows(kTriggerStageStart);
   EXPECT_EQ(Trace(m_Calls), "x0 w0 ");
@@ -224,12 +224,12 @@ TEST_F(RunTest, StageStartFlowStartedFromACommandLeavesTheCallersPointers) {
   static cCommandInstance* caller;
   seenFlow = nullptr;
   seenCommand = caller = nullptr;
-  s_OnCall = [](cCommandInstance* c) {
+  s_OnCall = [](cPlayContext& context, cCommandInstance* c) {
     if (c->m_pCommand->m_strCode != "s") return;
     caller = c;
-    cFlowScene& scene = FlowScene();
+    cPlayContext& scene = context;
     cFlowOwner* owner = scene.m_pCurChara;
-    owner->m_Flows[1].Start();
+    owner->m_Flows[1].Start(context);
     seenFlow = scene.m_pCurFlow;
     seenCommand = scene.m_pCurCommand;
   };
@@ -243,9 +243,9 @@ TEST_F(RunTest, StageStartFlowStartedFromACommandLeavesTheCallersPointers) {
 TEST_F(RunTest, PassEndedEarlyStillSettlesRemovalsGroupsAndPointers) {
   m_Owner.m_Defs = {Flow({Cmd("a", 0)}, 19, 5, 1), Flow({Cmd("b", 0)}, 19, 0, 2), Flow({Cmd("c", 2)}, 19)};
   m_Owner.Install();
-  s_OnCall = [](cCommandInstance* c) {
+  s_OnCall = [](cPlayContext& context, cCommandInstance* c) {
     if (c->m_pCommand->m_strCode != "a") return;
-    cFlowScene& scene = FlowScene();
+    cPlayContext& scene = context;
     scene.m_pCurFlow->m_bRemove = 1;
     scene.m_pCurChara->m_bFlowsRemoved = 1;
   };
@@ -342,9 +342,9 @@ TEST_F(RunTest, PendingArrangementsWaitForTheNextCommandAndEndWithTheFlow) {
   StartWithTicks({Cmd("a", 0, false, kCmdArrange), Cmd("b", 0, false, kCmdArrange),
                   Cmd("c", 0, false, kCmdWarp), Cmd("d", 0, false, kCmdArrange)},
                  {0, 0, 0, 0});
-  s_OnCall = [](cCommandInstance* c) {
+  s_OnCall = [](cPlayContext& context, cCommandInstance* c) {
     if (c->m_pCommand->m_nKind == kCmdArrange)
-      FlowScene().m_pCurFlow->m_Arrangements.push_back({kCmdWarp, 0, 1, 0, 0});
+      context.m_pCurFlow->m_Arrangements.push_back({kCmdWarp, 0, 1, 0, 0});
   };
   cFlowInstance& flow = m_Owner.m_Flows[0];
   m_Owner.RunFlowPass(false);
@@ -392,8 +392,7 @@ TEST(ComputeSpeedOrTimeTest, Table) {
       {"speed 0 keeps the time", 2, 10, 0, 0, 0, 7, 0.0, 0, 7, 0.0},
       {"mode 0 changes nothing", 0, 10, 0, 0, 0, 7, 1.5, 0, 7, 1.5},
   };
-  cFlowScene scene;
-  SetFlowScene(&scene);
+  kvtest::TestContext scene;
   for (const Case& c : cases) {
     cCommandData command;
     NewMoveDefinition(command.m_pMove);
@@ -405,15 +404,14 @@ TEST(ComputeSpeedOrTimeTest, Table) {
     cCommandInstance ci;
     ci.m_nTime = c.time;
     ci.m_dSpeed = c.speed;
-    ci.ComputeSpeedOrTime(command, c.clone);
+    ci.ComputeSpeedOrTime(scene, command, c.clone);
     EXPECT_EQ(ci.m_nTime, c.expectTime) << c.name;
     EXPECT_DOUBLE_EQ(ci.m_dSpeed, c.expectSpeed) << c.name;
   }
   cCommandInstance ci;
   ci.m_nTime = 5;
-  ci.ComputeSpeedOrTime(cCommandData(), 0);  // no movement definition
+  ci.ComputeSpeedOrTime(scene, cCommandData(), 0);  // no movement definition
   EXPECT_EQ(ci.m_nTime, 5);
-  SetFlowScene(nullptr);
 }
 
 }  // namespace

@@ -333,7 +333,7 @@ TEST_F(TriggerTest, CuesStartOnTheirTickWhileRunningOnly) {
   flow.m_Commands[0].m_nTime = 10;
   flow.m_AnimeCues = {{0, 4, 0, 6, 0, 1}, {2, 5, 0, 6, 0, 1}};
   m_Scene.m_pCurChara = &m_Owner;
-  flow.Start();
+  flow.Start(m_Scene);
   for (int i = 0; i < 2; ++i) m_Owner.RunFlowPass(false);
   flow.Pause();
   for (int i = 0; i < 3; ++i) m_Owner.RunFlowPass(false);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chara_fixture.h"
+#include "play/objects/chara.h"
 #include "project/command_kinds.h"
 
 namespace {
@@ -323,12 +324,13 @@ TEST_F(CharaBaseTest, SetupFromADefinition) {
   EXPECT_EQ(copy.m_CharaData.m_nSkillPoints, 12);
   EXPECT_EQ(copy.m_pTarget, &g_Players[0]);
 
-  static TestChara listed;
+  g_CharaList.Clear();
+  cChara& listed = g_CharaList.Add(std::make_unique<cChara>());
   listed.m_nKey = 5;
-  g_CharaHooks.m_pCharaAt = [](int32_t i) -> cCharaBase* { return i == 0 ? &listed : nullptr; };
   EXPECT_EQ(FindCharaByKey(77), &g_Players[0]);
   EXPECT_EQ(FindCharaByKey(5), &listed);
   EXPECT_EQ(FindCharaByKey(6), nullptr);
+  g_CharaList.Clear();
 }
 
 TEST_F(CharaBaseTest, BlockPosition) {

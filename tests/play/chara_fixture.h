@@ -3,21 +3,54 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "play/objects/block_collision.h"
 #include "play/objects/chara_base.h"
-#include "play/objects/chara_hooks.h"
 #include "play/objects/player.h"
+#include "play/play_context.h"
+#include "play/play_host.h"
 #include "play_fixture.h"
 #include "project/database_set.h"
 #include "project/stage_data.h"
 
+// The context the characters of these tests play in: the triggers fired on
+// them and the user sounds they ask for are kept.
+class CharaTestContext : public cPlayContext {
+ public:
+  class RecordingHost : public cPlayHost {
+   public:
+    void PostClose() override {}
+    void RequestSe(int32_t n) override {
+      sounds.push_back(n - 16);
+    }  // user sounds follow the 16 system sounds
+    void RequestMusic(int32_t, int32_t) override {}
+    std::vector<int> sounds;
+  };
+  cPlayHost& Host() override { return m_Host; }
+  void OnTrigger(cCharaBase&, int32_t trigger) override { triggers.push_back(trigger); }
+  // The hero's controls of a test; none unless it sets them.
+  int32_t HeroControls(cPlayer& hero, bool deathOnly) override {
+    return heroControls ? heroControls(hero, deathOnly) : 0;
+  }
+  RecordingHost m_Host;
+  std::vector<int> triggers;
+  std::function<int32_t(cPlayer&, bool)> heroControls;
+};
+inline CharaTestContext& CharaContext() {
+  static CharaTestContext context;
+  return context;
+}
+
 // A computer character that clamps to the map as the computer characters do.
 class TestChara : public cCharaBase {
  public:
-  TestChara() { m_nController = 1; }
+  TestChara() {
+    m_nController = 1;
+    m_pContext = &CharaContext();
+  }
   int32_t ClampPosX() override { return ClampX(2); }
   int32_t ClampPosY() override { return ClampY(2); }
 };
@@ -50,14 +83,8 @@ inline std::string HeroFrame(cPlayer& hero) {
 
 class CharaTest : public PlayFieldTest {
  protected:
-  static std::vector<int>& Triggers() {
-    static std::vector<int> triggers;
-    return triggers;
-  }
-  static std::vector<int>& Sounds() {
-    static std::vector<int> sounds;
-    return sounds;
-  }
+  static std::vector<int>& Triggers() { return CharaContext().triggers; }
+  static std::vector<int>& Sounds() { return CharaContext().m_Host.sounds; }
 
   void SetUp() override {
     PlayFieldTest::SetUp();
@@ -65,16 +92,13 @@ class CharaTest : public PlayFieldTest {
     g_DatabaseSet.AnimeSets().front().SetDefaults();
     g_StageData.Reset();
     g_Players.clear();
-    g_CharaHooks = cCharaHooks{};
-    g_CharaHooks.m_pTriggerSeen = [](cCharaBase&, int32_t t) { Triggers().push_back(t); };
-    g_CharaHooks.m_pRequestUserSe = [](int32_t s) { Sounds().push_back(s); };
     Triggers().clear();
     Sounds().clear();
+    CharaContext().heroControls = nullptr;
     SetGravity(1, 0.4);
   }
   void TearDown() override {
     g_Players.clear();
-    g_CharaHooks = cCharaHooks{};
     PlayFieldTest::TearDown();
   }
 
@@ -112,6 +136,7 @@ class CharaTest : public PlayFieldTest {
     d.m_nSide = 0;
     d.m_nFlying = static_cast<int8_t>(form);
     cPlayer& hero = g_Players.front();
+    hero.m_pContext = &CharaContext();
     hero.Init(1, d, CellX(col), CellY(row), 0);
     hero.SetBlockPosition(col, row);
     return hero;

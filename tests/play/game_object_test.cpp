@@ -378,9 +378,6 @@ TEST_F(GameObjectTest, OutOfRangeBySideThenByMapEdge) {
   }
 }
 
-bool g_BlockConditions = true;
-bool BlockConditions(const cMapCell&) { return g_BlockConditions; }
-
 TEST_F(GameObjectTest, CornerBlockTestLooksAtTheFourCorners) {
   const int col = 20, row = 15;
   cMapCell& cell = m_Map.At(col, row);
@@ -414,11 +411,9 @@ TEST_F(GameObjectTest, CornerBlockTestLooksAtTheFourCorners) {
   o.m_dY = row * 32;
   o.ClampX(7);
   o.ClampY(7);
+  // A block with appearance conditions is there while they hold (until the
+  // condition evaluator comes, every list holds).
   cell.m_Block.m_Conditions.resize(1);
-  m_Map.m_pConditionsHold = BlockConditions;
-  g_BlockConditions = false;
-  EXPECT_FALSE(o.CornerBlockTest());
-  g_BlockConditions = true;
   EXPECT_TRUE(o.CornerBlockTest());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/input/input_state.h"
 #include "platform/input/virtual_keys.h"
 #include "play/block_map.h"
+#include "play/objects/chara.h"
 #include "play/objects/player.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
@@ -443,11 +444,14 @@ TEST_F(GameSceneTest, TheStateHashFollowsTheHeroTheCharactersAndTheirFlows) {
   }
 }
 
-TEST_F(GameSceneTest, TheSceneIsTheFlowsSceneWhileItPlays) {
+TEST_F(GameSceneTest, TheSceneIsTheContextOfItsCharacters) {
   PlaceHeroAndChara();
   g_StageDataCopy.m_nSpeedLevel = g_StageData.m_nSpeedLevel = 3;
   ASSERT_TRUE(SetStage(*scene_, 0, 1));
-  EXPECT_EQ(&FlowScene(), static_cast<cFlowScene*>(scene_.get()));
+  ASSERT_FALSE(g_Players.empty());
+  ASSERT_EQ(g_CharaList.size(), 1u);
+  EXPECT_EQ(g_Players[0].m_pContext, static_cast<cPlayContext*>(scene_.get()));
+  EXPECT_EQ(g_CharaList.At(0)->m_pContext, static_cast<cPlayContext*>(scene_.get()));
   EXPECT_EQ(scene_->m_nSubSteps, g_StageData.m_nSubSteps);
   // Both are in group 0 of the scene, the hero first.
   ASSERT_EQ(scene_->m_Run.m_CharaGroups[0].size(), 2u);
@@ -458,10 +462,9 @@ TEST_F(GameSceneTest, TheSceneIsTheFlowsSceneWhileItPlays) {
   EXPECT_EQ(g_Players[0].m_Flows[0].m_bRunning, 1);
   EXPECT_NE(std::find(host_.events.begin(), host_.events.end(), "command chara 0 flow 0 command 0 kind 1"),
             host_.events.end());
-  const cFlowScene* const gone = scene_.get();
   scene_.reset();
-  EXPECT_NE(&FlowScene(), gone);
   EXPECT_TRUE(g_Players.empty());
+  EXPECT_TRUE(g_CharaList.empty());
 }
 
 // At the end of the banners the hero's animation is forced to pattern 2 when

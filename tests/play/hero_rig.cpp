@@ -4,10 +4,25 @@
 #include "play/objects/hero_controls.h"
 #include "play/objects/player_input.h"
 
+// The hero plays in a context whose controls are the player's own and whose
+// requests go nowhere.
+class HeroRigContext : public cPlayContext {
+ public:
+  class QuietHost : public cPlayHost {
+   public:
+    void PostClose() override {}
+    void RequestSe(int32_t) override {}
+    void RequestMusic(int32_t, int32_t) override {}
+  };
+  cPlayHost& Host() override { return m_Host; }
+  QuietHost m_Host;
+};
+
 struct HeroRigState {
   cScrollAxis m_X;
   cScrollAxis m_Y;
   cBlockMap m_Map;
+  HeroRigContext m_Context;
 };
 
 namespace {
@@ -33,11 +48,10 @@ HeroRig::HeroRig(int subSteps) : m_p(new HeroRigState) {
   g_DatabaseSet.SetDefaults();
   g_DatabaseSet.AnimeSets().front().SetDefaults();
   g_StageData.Reset();
-  g_CharaHooks = cCharaHooks{};
-  g_CharaHooks.m_pHeroControls = StepHeroControls;
   g_HeroControls = cHeroControls{};
 
   g_Players.assign(1, cPlayer{});
+  g_Players.front().m_pContext = &m_p->m_Context;
   cCharaData d;
   d.m_nRole = 0;
   d.m_nPictureIndex = 1;
@@ -51,7 +65,6 @@ HeroRig::HeroRig(int subSteps) : m_p(new HeroRigState) {
 
 HeroRig::~HeroRig() {
   g_Players.clear();
-  g_CharaHooks = cCharaHooks{};
   g_PlayField = cPlayField{};
   delete m_p;
 }

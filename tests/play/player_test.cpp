@@ -114,7 +114,7 @@ TEST_F(PlayerTest, DeathsOfTheSubStep) {
     if (k.wallCol >= 0) Block(k.wallCol, 28, 2);
     static double walk;
     walk = k.walk;
-    g_CharaHooks.m_pHeroControls = [](cPlayer& h, bool) -> int32_t {
+    CharaContext().heroControls = [](cPlayer& h, bool) -> int32_t {
       if (walk != 0) {
         h.m_dMoveVX = walk;
         h.m_bMoved = 1;
@@ -291,7 +291,7 @@ TEST_F(PlayerTest, FlowPassBookkeeping) {
 
   hero.m_nHp = 0;
   EXPECT_EQ(hero.RunFlows(false), 1);
-  g_CharaHooks.m_pHeroControls = [](cPlayer&, bool) -> int32_t { return 1; };
+  CharaContext().heroControls = [](cPlayer&, bool) -> int32_t { return 1; };
   hero.m_nHp = 5;
   const int passes = hero.m_nPassCount;
   EXPECT_EQ(hero.RunFlows(false), 1);

@@ -148,9 +148,6 @@ TEST(BlockMap, CellsOfTheStageSitInsideTheMargin) {
   }
 }
 
-bool g_ConditionsHold = true;
-bool ConditionsHold(const cMapCell&) { return g_ConditionsHold; }
-
 TEST(BlockMap, HitValueDependsOnSideAndConditions) {
   cBlockMap map;
   map.Resize(4, 4);
@@ -161,12 +158,7 @@ TEST(BlockMap, HitValueDependsOnSideAndConditions) {
   EXPECT_EQ(map.HitFor(cell, 3), 0);  // the side that passes
 
   cell.m_Block.m_Conditions.resize(1);
-  EXPECT_EQ(map.HitFor(cell, 0), 2);  // no test set yet: present
-  map.m_pConditionsHold = ConditionsHold;
-  g_ConditionsHold = false;
-  EXPECT_EQ(map.HitFor(cell, 0), 0);
-  g_ConditionsHold = true;
-  EXPECT_EQ(map.HitFor(cell, 0), 2);
+  EXPECT_EQ(map.HitFor(cell, 0), 2);  // while its conditions hold (every list, until the evaluator)
 }
 
 }  // namespace

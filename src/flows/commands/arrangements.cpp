@@ -3,4 +3,6 @@
 #include "flows/commands/command_routines.h"
 #include "flows/flow_stub_log.h"
 
-void ApplyArrangementsOfList(cCommandData&, cCharaBase*, cFlowInstance&) { FlowStandIn(__func__); }
+void ApplyArrangementsOfList(cPlayContext&, cCommandData&, cCharaBase*, cFlowInstance&) {
+  FlowStandIn(__func__);
+}

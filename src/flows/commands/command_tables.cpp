@@ -4,65 +4,66 @@
 
 #include "flows/commands/command_routines.h"
 #include "flows/flow_instance.h"
-#include "flows/flow_scene.h"
+#include "play/play_context.h"
 #include "project/command_data.h"
 
 namespace {
 
 // None, wait and loop: the command only takes its time (a loop never reaches
 // run time; installation expands it).
-int32_t CmdNothing(cCharaBase*, cCommandInstance*) { return 0; }
-int32_t ItemNothing(cCharaBase*, cCommandData*) { return 0; }
+int32_t CmdNothing(cPlayContext&, cCharaBase*, cCommandInstance*) { return 0; }
+int32_t ItemNothing(cPlayContext&, cCharaBase*, cCommandData*) { return 0; }
 
 // Flow adapters: the stateless routines take the instance's definition.
-template <int32_t (*Routine)(cCharaBase*, cCommandData*)>
-int32_t FlowAdapter(cCharaBase* chara, cCommandInstance* command) {
-  return Routine(chara, command->m_pCommand);
+template <int32_t (*Routine)(cPlayContext&, cCharaBase*, cCommandData*)>
+int32_t FlowAdapter(cPlayContext& context, cCharaBase* chara, cCommandInstance* command) {
+  return Routine(context, chara, command->m_pCommand);
 }
 
-int32_t FlowStageClear(cCharaBase* chara, cCommandInstance* command) {
-  FlowScene().m_nEndCode = CmdStageClear(chara, command->m_pCommand);
+int32_t FlowStageClear(cPlayContext& context, cCharaBase* chara, cCommandInstance* command) {
+  context.m_nEndCode = CmdStageClear(context, chara, command->m_pCommand);
   return 0;
 }
 
-int32_t FlowMessage(cCharaBase* chara, cCommandInstance* command) {
-  const cFlowInstance* flow = FlowScene().m_pCurFlow;
-  return CmdMessage(chara, command->m_pCommand, flow ? flow->m_bKeepMessage : 0);
+int32_t FlowMessage(cPlayContext& context, cCharaBase* chara, cCommandInstance* command) {
+  const cFlowInstance* flow = context.m_pCurFlow;
+  return CmdMessage(context, chara, command->m_pCommand, flow ? flow->m_bKeepMessage : 0);
 }
 
-int32_t FlowPlaySound(cCharaBase* chara, cCommandInstance* command) {
-  return CmdPlaySound(command->m_pCommand, chara);
+int32_t FlowPlaySound(cPlayContext& context, cCharaBase* chara, cCommandInstance* command) {
+  return CmdPlaySound(context, command->m_pCommand, chara);
 }
 
-int32_t FlowPlayBgm(cCharaBase*, cCommandInstance* command) { return CmdPlayBgm(command->m_pCommand); }
+int32_t FlowPlayBgm(cPlayContext& context, cCharaBase*, cCommandInstance* command) {
+  return CmdPlayBgm(context, command->m_pCommand);
+}
 
 // Item handlers: the same routines with a fixed result.
-template <int32_t (*Routine)(cCharaBase*, cCommandData*)>
-int32_t ItemAdapter(cCharaBase* chara, cCommandData* command) {
-  Routine(chara, command);
+template <int32_t (*Routine)(cPlayContext&, cCharaBase*, cCommandData*)>
+int32_t ItemAdapter(cPlayContext& context, cCharaBase* chara, cCommandData* command) {
+  Routine(context, chara, command);
   return 0;
 }
 
 // The list stops after a stage clear.
-int32_t ItemStageClear(cCharaBase* chara, cCommandData* command) {
-  CmdStageClear(chara, command);
+int32_t ItemStageClear(cPlayContext& context, cCharaBase* chara, cCommandData* command) {
+  CmdStageClear(context, chara, command);
   return 1;
 }
 
-int32_t ItemMessage(cCharaBase* chara, cCommandData* command) {
-  cFlowScene& scene = FlowScene();
-  CmdMessage(chara, command, scene.m_bItemMessage);
-  scene.m_bItemMessage = 1;
+int32_t ItemMessage(cPlayContext& context, cCharaBase* chara, cCommandData* command) {
+  CmdMessage(context, chara, command, context.m_bItemMessage);
+  context.m_bItemMessage = 1;
   return 0;
 }
 
-int32_t ItemPlaySound(cCharaBase* chara, cCommandData* command) {
-  CmdPlaySound(command, chara);
+int32_t ItemPlaySound(cPlayContext& context, cCharaBase* chara, cCommandData* command) {
+  CmdPlaySound(context, command, chara);
   return 0;
 }
 
-int32_t ItemPlayBgm(cCharaBase*, cCommandData* command) {
-  CmdPlayBgm(command);
+int32_t ItemPlayBgm(cPlayContext& context, cCharaBase*, cCommandData* command) {
+  CmdPlayBgm(context, command);
   return 0;
 }
 
@@ -178,9 +179,9 @@ std::array<cCommandExecutor, kFlowCommandKindCount> g_CommandExecutors = BuildCo
 std::array<cCommandStarter, kFlowCommandKindCount> g_CommandStarters = BuildCommandStarters();
 std::array<cItemCommandHandler, kItemCommandKindCount> g_ItemCommandHandlers = BuildItemCommandHandlers();
 
-int32_t RunItemCommand(cCharaBase* chara, cCommandData* command) {
+int32_t RunItemCommand(cPlayContext& context, cCharaBase* chara, cCommandData* command) {
   // The data layer keeps kinds inside the table; a kind that slips past it
   // must not index past the end.
   if (!command || command->m_nKind >= kItemCommandKindCount) return 0;
-  return g_ItemCommandHandlers[command->m_nKind](chara, command);
+  return g_ItemCommandHandlers[command->m_nKind](context, chara, command);
 }

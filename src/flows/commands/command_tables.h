@@ -8,12 +8,13 @@
 #include "project/command_kinds.h"
 
 class cCharaBase;
+class cPlayContext;
 class cCommandData;
 class cCommandInstance;
 
-using cCommandExecutor = int32_t (*)(cCharaBase* chara, cCommandInstance* command);
-using cCommandStarter = void (*)(cCommandInstance* command, cCharaBase* chara);
-using cItemCommandHandler = int32_t (*)(cCharaBase* chara, cCommandData* command);
+using cCommandExecutor = int32_t (*)(cPlayContext& context, cCharaBase* chara, cCommandInstance* command);
+using cCommandStarter = void (*)(cPlayContext& context, cCommandInstance* command, cCharaBase* chara);
+using cItemCommandHandler = int32_t (*)(cPlayContext& context, cCharaBase* chara, cCommandData* command);
 
 // Tests swap single entries for probes and put them back.
 extern std::array<cCommandExecutor, kFlowCommandKindCount> g_CommandExecutors;
@@ -27,4 +28,4 @@ std::array<cCommandStarter, kFlowCommandKindCount> BuildCommandStarters();
 std::array<cItemCommandHandler, kItemCommandKindCount> BuildItemCommandHandlers();
 
 // The item kind's handler; a kind outside the table does nothing and gives 0.
-int32_t RunItemCommand(cCharaBase* chara, cCommandData* command);
+int32_t RunItemCommand(cPlayContext& context, cCharaBase* chara, cCommandData* command);

@@ -3,14 +3,14 @@
 #include "flows/commands/command_routines.h"
 #include "flows/flow_stub_log.h"
 
-int32_t CmdChangeGraphic(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdChangeGraphic(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
 
-int32_t CmdChangeAnimeSet(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdChangeAnimeSet(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
 
-int32_t CmdPlayAnime(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdPlayAnime(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
 
-int32_t CmdEffect(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdEffect(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
 
-int32_t CmdCharaEffect(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdCharaEffect(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
 
-int32_t CmdScreenEffect(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdScreenEffect(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }

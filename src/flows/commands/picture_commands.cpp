@@ -3,8 +3,8 @@
 #include "flows/commands/command_routines.h"
 #include "flows/flow_stub_log.h"
 
-int32_t CmdShowPicture(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdShowPicture(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
 
-int32_t CmdScreenColor(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdScreenColor(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
 
-int32_t CmdChangeBackground(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdChangeBackground(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }

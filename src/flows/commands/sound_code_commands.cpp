@@ -3,10 +3,10 @@
 #include "flows/commands/command_routines.h"
 #include "flows/flow_stub_log.h"
 
-int32_t CmdPlaySound(cCommandData*, cCharaBase*) { return FlowStandIn(__func__); }
+int32_t CmdPlaySound(cPlayContext&, cCommandData*, cCharaBase*) { return FlowStandIn(__func__); }
 
-int32_t CmdPlayBgm(cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdPlayBgm(cPlayContext&, cCommandData*) { return FlowStandIn(__func__); }
 
-int32_t CmdRunCode(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdRunCode(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
 
-int32_t CmdArrange(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdArrange(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }

@@ -3,8 +3,8 @@
 #include "flows/commands/command_routines.h"
 #include "flows/flow_stub_log.h"
 
-int32_t CmdStatus2(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdStatus2(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
 
-int32_t CmdVanish(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdVanish(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
 
-int32_t CmdGetItem(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdGetItem(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }

@@ -3,4 +3,4 @@
 #include "flows/commands/command_routines.h"
 #include "flows/flow_stub_log.h"
 
-int32_t ExecStatusOperation(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t ExecStatusOperation(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }

@@ -4,12 +4,12 @@
 #include "flows/commands/command_routines.h"
 #include "flows/flow_stub_log.h"
 
-int32_t CmdSummonBlock(cCharaBase*, cCommandInstance*) { return FlowStandIn(__func__); }
+int32_t CmdSummonBlock(cPlayContext&, cCharaBase*, cCommandInstance*) { return FlowStandIn(__func__); }
 
-int32_t CmdSummonChara(cCharaBase*, cCommandInstance*) { return FlowStandIn(__func__); }
+int32_t CmdSummonChara(cPlayContext&, cCharaBase*, cCommandInstance*) { return FlowStandIn(__func__); }
 
-int32_t CmdSummonItem(cCharaBase*, cCommandInstance*) { return FlowStandIn(__func__); }
+int32_t CmdSummonItem(cPlayContext&, cCharaBase*, cCommandInstance*) { return FlowStandIn(__func__); }
 
-int32_t CmdFlowControl(cCharaBase*, cCommandInstance*) { return FlowStandIn(__func__); }
+int32_t CmdFlowControl(cPlayContext&, cCharaBase*, cCommandInstance*) { return FlowStandIn(__func__); }
 
-int32_t CmdStageClear(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdStageClear(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }

@@ -3,6 +3,6 @@
 #include "flows/commands/command_routines.h"
 #include "flows/flow_stub_log.h"
 
-int32_t CmdWarp(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdWarp(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
 
-int32_t CmdSetTarget(cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }
+int32_t CmdSetTarget(cPlayContext&, cCharaBase*, cCommandData*) { return FlowStandIn(__func__); }

@@ -18,6 +18,7 @@
 #include "play/objects/chip_graphic.h"
 #include "play/play_field.h"
 #include "play/play_pictures.h"
+#include "play/stage_step.h"
 #include "project/database_set.h"
 #include "project/save_data.h"
 
@@ -225,7 +226,8 @@ namespace {
 
 bool BlockConditionsHold(const cBlockMap& map, const cMapCell& cell) {
   if (cell.m_Block.m_Conditions.empty()) return true;
-  return map.m_pConditionsHold ? map.m_pConditionsHold(cell) : true;
+  (void)map;
+  return CheckBlockConditions(cell);
 }
 
 }  // namespace

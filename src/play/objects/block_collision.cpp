@@ -1,11 +1,12 @@
 #include "play/objects/block_collision.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
+#include "core/log.h"
 #include "play/block_map.h"
 #include "play/objects/chara_base.h"
-#include "play/objects/chara_hooks.h"
 #include "play/objects/player.h"
 #include "play/play_field.h"
 #include "play/scroll_axis.h"
@@ -264,12 +265,24 @@ int32_t CollideMapYBoth(cCharaBase& chara) {
   return ProbeTop(chara);
 }
 
+namespace {
+
+// Block characters come with the computer characters' contacts; until then
+// none stands in the way.
+bool IsOverlappingBlockChara(cCharaBase&) {
+  static std::atomic<bool> said{false};
+  LogNotBuiltOnce(said, "IsOverlappingBlockChara");
+  return false;
+}
+
+}  // namespace
+
 bool IsCharaBlocked(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return false;
   const int32_t cell =
       ProbeCorners(chara.m_nCol, chara.m_nRow, chara.m_nRightCol, chara.m_nBottomRow, chara.m_nSide);
   if (BlockHitValue(CellAt(cell), chara.m_nSide) != 0) return true;
-  return g_CharaHooks.m_pIsOverlappingBlockChara && g_CharaHooks.m_pIsOverlappingBlockChara(chara);
+  return IsOverlappingBlockChara(chara);
 }
 
 void cCharaBase::OnLand() {

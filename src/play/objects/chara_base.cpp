@@ -6,29 +6,26 @@
 
 #include "core/checked.h"
 #include "core/log.h"
+#include "flows/flow_instance.h"
 #include "play/block_map.h"
-#include "play/objects/chara_hooks.h"
+#include "play/objects/chara.h"
 #include "play/objects/player.h"
 #include "play/objects/player_input.h"
+#include "play/play_context.h"
 #include "play/play_field.h"
+#include "play/play_host.h"
 #include "play/scroll_axis.h"
 #include "project/anime_data.h"
 #include "project/database_set.h"
 
-cCharaHooks g_CharaHooks;
-
 void FireTrigger(cCharaBase& chara, int32_t trigger) {
   chara.TriggerFlows(trigger);
-  if (g_CharaHooks.m_pTriggerSeen) g_CharaHooks.m_pTriggerSeen(chara, trigger);
+  if (chara.m_pContext) chara.Context().OnTrigger(chara, trigger);
 }
 
-void RequestCharaSe(int32_t sound) {
-  static std::atomic<bool> logged{false};
-  if (sound == 0) return;
-  if (g_CharaHooks.m_pRequestUserSe)
-    g_CharaHooks.m_pRequestUserSe(sound);
-  else
-    LogLineOnce(logged, "characters: no sound request installed");
+void RequestCharaSe(cCharaBase& chara, int32_t sound) {
+  // User sound n is sound n + 16, after the system sounds.
+  if (sound > 0 && chara.m_pContext) chara.Context().Host().RequestSe(16 + sound);
 }
 
 void cHitBox::PlaceX(double x) {
@@ -67,13 +64,21 @@ int32_t FramesToApex(double speed) {
 cCharaBase* FindCharaByKey(int32_t key) {
   for (cPlayer& player : g_Players)
     if (player.m_nKey == key) return &player;
-  if (!g_CharaHooks.m_pCharaAt) return nullptr;
-  for (int32_t i = 0;; ++i) {
-    cCharaBase* chara = g_CharaHooks.m_pCharaAt(i);
-    if (!chara) return nullptr;
-    if (chara->m_nKey == key) return chara;
-  }
+  for (cChara& chara : g_CharaList)
+    if (chara.m_nKey == key) return &chara;
+  return nullptr;
 }
+
+namespace {
+
+// Arrival at a point ends the movement: the command's velocity is cleared.
+void ClearMoveVelocity(cCommandInstance* instance) {
+  if (!instance) return;
+  instance->m_dVelocityX = 0.0;
+  instance->m_dVelocityY = 0.0;
+}
+
+}  // namespace
 
 cCharaBase::cCharaBase(const cCharaBase& other)
     : cGameObject(other), cFlowOwner(other), cCharaBaseFields(other) {
@@ -218,7 +223,7 @@ void cCharaBase::SetCenter(double x, double y) {
 
 void cCharaBase::ArriveAt(int32_t x, int32_t y, cCommandInstance* instance) {
   SetCenter(x, y);
-  if (g_CharaHooks.m_pClearMoveVelocity) g_CharaHooks.m_pClearMoveVelocity(instance);
+  ClearMoveVelocity(instance);
 }
 
 void cCharaBase::SetCenterX(double x) {
@@ -228,7 +233,7 @@ void cCharaBase::SetCenterX(double x) {
 
 void cCharaBase::ArriveAtX(int32_t x, cCommandInstance* instance) {
   SetCenterX(x);
-  if (g_CharaHooks.m_pClearMoveVelocity) g_CharaHooks.m_pClearMoveVelocity(instance);
+  ClearMoveVelocity(instance);
 }
 
 void cCharaBase::SetCenterY(double y) {
@@ -238,7 +243,7 @@ void cCharaBase::SetCenterY(double y) {
 
 void cCharaBase::ArriveAtY(int32_t y, cCommandInstance* instance) {
   SetCenterY(y);
-  if (g_CharaHooks.m_pClearMoveVelocity) g_CharaHooks.m_pClearMoveVelocity(instance);
+  ClearMoveVelocity(instance);
 }
 
 void cCharaBase::SetBlockPosition(int32_t col, int32_t row) {

@@ -264,3 +264,8 @@ double PercentToSpeedFactor(int16_t percent);
 int32_t FramesToApex(double speed);
 // Heroes first, then the computer characters in list order.
 cCharaBase* FindCharaByKey(int32_t key);
+
+// A trigger of what the character touches, told to its context too.
+void FireTrigger(cCharaBase& chara, int32_t trigger);
+// User sound `sound` (Sound database entry, 0 none) for the character.
+void RequestCharaSe(cCharaBase& chara, int32_t sound);

@@ -3,7 +3,6 @@
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/surface_data.h"
 #include "play/objects/chara_base.h"
-#include "play/objects/chara_hooks.h"
 #include "play/objects/chip_graphic.h"
 #include "play/picture_slots.h"
 #include "play/play_field.h"
@@ -13,11 +12,11 @@
 
 namespace {
 
-// Runs the character effect on a located chip; true when it ended. Without
-// a renderer the chip is drawn plainly and a running effect ends at once.
+// Runs the character effect on a located chip; true when it ended. The
+// character effects come later: the chip is drawn plainly and a running
+// effect ends at once.
 bool RenderEffect(cCharaBase& chara, DDSURFACEDATA* target, const cChipGraphic& chip, bool noAdvance) {
-  if (g_CharaHooks.m_pRenderCharaEffect)
-    return g_CharaHooks.m_pRenderCharaEffect(chara, target, chip, noAdvance);
+  (void)noAdvance;
   if (target && chip.m_pSource) {
     const int32_t x = chara.m_rcScreen.m_nLeft;
     const int32_t y = chara.m_rcScreen.m_nTop;
@@ -29,7 +28,7 @@ bool RenderEffect(cCharaBase& chara, DDSURFACEDATA* target, const cChipGraphic& 
   }
   if (chara.m_CharaEffect.m_nEffect == 0) return false;
   static std::atomic<bool> logged{false};
-  LogLineOnce(logged, "characters: no character-effect renderer installed, effects end at once");
+  LogLineOnce(logged, "character effects: not built yet, a running effect ends at once");
   return true;
 }
 

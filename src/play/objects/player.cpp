@@ -4,8 +4,8 @@
 
 #include "core/log.h"
 #include "play/objects/aiming.h"
-#include "play/objects/chara_hooks.h"
 #include "play/objects/player_input.h"
+#include "play/play_context.h"
 #include "play/play_field.h"
 #include "play/scroll_axis.h"
 #include "project/stage_data.h"
@@ -274,13 +274,12 @@ int32_t cPlayer::RunFlows(bool deathOnly) {
   m_bDropDirections = m_bDropButtons = 0;
   m_bFrictionX = m_bFrictionY = 1;
   if (m_nCountdown > 0) --m_nCountdown;
-  if (g_CharaHooks.m_pPrepareFlowPass) g_CharaHooks.m_pPrepareFlowPass(*this);
 
   m_bDeathPass = deathOnly;
   m_bPassEnded = 0;
   RunFlowPass(deathOnly);
   if (m_bPassEnded) return 1;
-  if (g_CharaHooks.m_pHeroControls && g_CharaHooks.m_pHeroControls(*this, deathOnly)) return 1;
+  if (Context().HeroControls(*this, deathOnly)) return 1;
 
   ++m_nPassCount;
   if (!m_bMoved && m_dMoveVX == 0 && m_dMoveVY == 0) m_Anim.ChangePattern(m_bFloating ? 2 : 0, false);
@@ -327,13 +326,13 @@ void cPlayer::StartJump(cJumpControl& jump) {
       if (!m_bRiding) {
         m_dVY = jump.m_dSpeed;
         jump.m_bStarted = 1;
-        RequestCharaSe(jump.m_nSound);
+        RequestCharaSe(*this, jump.m_nSound);
       } else if (g_PlayField.m_nSubStepIndex == b) {
         // Off a moving platform only in the frame's last sub-step, a little higher.
         m_dVY = jump.m_dSpeed * 1.0199999809265137;
         m_bRiding = 0;
         jump.m_bStarted = 1;
-        RequestCharaSe(jump.m_nSound);
+        RequestCharaSe(*this, jump.m_nSound);
       }
     }
   } else {

@@ -1,13 +1,18 @@
-// What the flows need of the game scene: the current pointers set during a
-// trigger pass, a flow step or a command tick, the stage's sub-steps per
-// frame, the project switches of the flow run time, the input records and
-// the Anime database. The game scene derives from cFlowScene and installs
-// itself with SetFlowScene while a stage is played.
+// The one context of play: what the flows, the command routines and the play
+// objects reach of the running stage and of the program around it. The
+// game-play scene implements it; every character of the stage knows it.
+// It holds the current pointers set during a trigger pass, a flow step or a
+// command tick, the stage's sub-steps per frame, the project switches of the
+// flow run time, the input records and the Anime database, and gives the
+// play host (sounds, music, keys, clock, close, waits, presentation).
 #pragma once
 #include <cstdint>
 #include <vector>
 
 class cAnimeData;
+class cCharaBase;
+class cPlayHost;
+class cPlayer;
 class cCommandInstance;
 class cFlowInstance;
 class cFlowOwner;
@@ -26,9 +31,12 @@ struct cFlowSwitches {
 // from a version on, so old projects read 0).
 cFlowSwitches FlowSwitchesOf(const cSystemData& system);
 
-class cFlowScene {
+class cPlayContext {
  public:
-  virtual ~cFlowScene() = default;
+  virtual ~cPlayContext() = default;
+
+  // The program around play. No default: a context without a host does not build.
+  virtual cPlayHost& Host() = 0;
 
   cFlowOwner* m_pCurChara = nullptr;
   cFlowInstance* m_pCurFlow = nullptr;
@@ -46,6 +54,15 @@ class cFlowScene {
   // Set after an item list showed a message, so its next message keeps the window.
   int32_t m_bItemMessage = 0;
 
+  // The hero's own controls, run in its flow pass after its flows while the
+  // movement commands are stand-ins: nothing in a pass in which a flow moved
+  // or jumped it; 1 ends the pass as a death would.
+  virtual int32_t HeroControls(cPlayer& hero, bool deathOnly);
+  // Told of every trigger fired on a character by what it touches.
+  virtual void OnTrigger(cCharaBase& chara, int32_t trigger) {
+    (void)chara;
+    (void)trigger;
+  }
   // Told when a command of a flow starts a run (a trace of play names it).
   virtual void OnCommandStart(const cFlowOwner& owner, const cFlowInstance& flow,
                               const cCommandInstance& command) {
@@ -64,8 +81,3 @@ class cFlowScene {
     m_pCurCommand = nullptr;
   }
 };
-
-// The scene the flows act in; a default scene when none is installed.
-cFlowScene& FlowScene();
-// Null puts the default scene back.
-void SetFlowScene(cFlowScene* scene);

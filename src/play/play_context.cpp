@@ -1,0 +1,29 @@
+#include "play/play_context.h"
+
+#include "platform/input/input_state.h"
+#include "play/objects/hero_controls.h"
+#include "play/objects/player.h"
+#include "project/database_set.h"
+#include "project/system_data.h"
+
+cFlowSwitches FlowSwitchesOf(const cSystemData& system) {
+  cFlowSwitches s;
+  s.m_bNoTriggerFlag = system.m_bCompat525;
+  s.m_bLooseKeyStep = system.m_bCompat669;
+  s.m_bKeepNegativeTime = system.m_bCompat695;
+  s.m_bEarlyTriggerFlag = system.m_bCompat744;
+  return s;
+}
+
+const std::vector<cInputState>& cPlayContext::Inputs() const {
+  return m_pInputs ? *m_pInputs : g_InputRecords;
+}
+
+const std::vector<cAnimeData>& cPlayContext::Animes() const {
+  return m_pAnimes ? *m_pAnimes : g_DatabaseSet.Animes();
+}
+
+int32_t cPlayContext::HeroControls(cPlayer& hero, bool deathOnly) {
+  if (hero.m_bMoved || hero.m_bJumpHandled) return 0;
+  return StepHeroControls(hero, deathOnly);
+}
