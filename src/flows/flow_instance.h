@@ -59,6 +59,12 @@ class cCommandInstance {
   double m_dPhaseY = 0.0;
   double m_dSpeed2 = 0.0;  // maximum speed per tick of an inertia movement
   int32_t m_nLastFacing = 0;
+
+  // The state a run's hash covers.
+  template <class H>
+  void HashState(H& h) const {
+    h(m_bDone, m_nTime, m_nRemain, m_dSpeed, m_nTickCount, m_bBegun, m_dVelocityX, m_dVelocityY);
+  }
 };
 
 class cFlowInstance {
@@ -99,6 +105,13 @@ class cFlowInstance {
   // Every command before this one is done in the current run: a step need
   // not walk over them again, which keeps long lists linear.
   int32_t m_nFirstOpen = 0;
+
+  // The state a run's hash covers.
+  template <class H>
+  void HashState(H& h) const {
+    h(m_bRunning, m_bPaused, m_bStopped, m_bCondMet, m_bKeyHeld, m_nCurrent, m_nTicks, m_nInputDir,
+      m_bTriggered, m_bStarted, m_nRuns, m_Commands);
+  }
 };
 
 // Calls the executor of the command's kind; a kind outside the table does nothing.

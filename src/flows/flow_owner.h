@@ -95,6 +95,12 @@ class cFlowOwner {
   int32_t m_bGroupsChanged = 0;
   int32_t m_bFlowsRemoved = 0;
 
+  // The state a run's hash covers.
+  template <class H>
+  void HashState(H& h) const {
+    h(m_nFlowSerial, m_GroupBusy, m_GroupEnded, m_GroupStarted, m_Flows);
+  }
+
  private:
   void BuildAnimeCues(cFlowInstance& flow);
 };

@@ -24,6 +24,14 @@ class cBlockMap {
   cMapCell& At(int32_t column, int32_t row) { return At(Index(column, row)); }
   // Hit value of a cell for one side: 0 none, 1 solid, 2 deadly.
   int32_t HitFor(const cMapCell& cell, int32_t side) const;
+
+  // The state a run's hash covers: what play changes of each cell.
+  template <class H>
+  void HashState(H& h) const {
+    h(m_nShift, static_cast<uint64_t>(m_Cells.size()));
+    for (const cMapCell& cell : m_Cells)
+      h(cell.m_Block.m_nPictureIndex, cell.m_Block.m_nPictureKind, cell.m_Block.m_nHit, cell.m_bMet);
+  }
 };
 
 extern cBlockMap g_BlockMap;

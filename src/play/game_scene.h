@@ -142,6 +142,15 @@ class cGameScene : public cSceneBase, public cPlayContext {
   // The button word of the previous frame, for the one-shot buttons of the menus.
   uint16_t m_wPrevButtons = 0;
 
+  // The state a run's hash covers: the step machine, the flows' results, the
+  // wait, the results and menus, then the running stage.
+  template <class H>
+  void HashState(H& h) const {
+    h(m_nStep, m_nSubStep, m_nEndCode, m_bItemMessage, m_GameWait.m_nKind, m_GameWait.m_nKeyDelay,
+      m_GameWait.m_bWaitKey, m_GameWait.m_nFrames, m_GameWait.m_nSpare, m_strNextStage, m_bRankingDue,
+      m_RankPlaces, m_RankValues, m_bRanked, m_nCursorRow, m_nFadeLevel, m_wPrevButtons, m_Run);
+  }
+
  private:
   bool FadeStep(bool bIn);
   int32_t PauseMenuItems() const;

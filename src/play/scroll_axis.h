@@ -34,6 +34,12 @@ class cScrollAxis {
   void SetLimits(int32_t nLow, int32_t nHigh, bool bLow, bool bHigh);
   // The scroll speed moves aimed objects only while the axis actually moves.
   bool SpeedApplies() const { return m_dSpeed != 0.0 && !m_bHeld; }
+
+  // The state a run's hash covers.
+  template <class H>
+  void HashState(H& h) const {
+    h(m_dPosition, m_bHeld, m_nScrollMin, m_nScrollMax, m_dSpeed, m_nAuto);
+  }
 };
 
 // Bits of (stage width + 19): the row stride 1 << shift holds the stage and its margins.

@@ -43,6 +43,14 @@ struct cScreenColor {
   // Zeroed with the previous level at 255, as the scene and every set-up leave it.
   void Reset() { *this = cScreenColor{}; }
   void Set(const int32_t p[8]);
+
+  // The state a run's hash covers.
+  template <class H>
+  void HashState(H& h) const {
+    h(m_bEverSet, m_Colour[0], m_Colour[1], m_Colour[2], m_nStrength, m_bReturn, m_nDuration, m_bFlash,
+      m_nFlashCount, m_bActive, m_nFrame, m_nFlashDone, m_nLevel, m_PrevColour[0], m_PrevColour[1],
+      m_PrevColour[2], m_nPrevStrength, m_nPrevLevel);
+  }
 };
 
 class cShot;
@@ -115,4 +123,21 @@ struct cStageRun {
   std::vector<std::list<cShot*>> m_ShotGroups = std::vector<std::list<cShot*>>(kGroupCount);
 
   cPlayer* Hero() { return g_Players.empty() ? nullptr : &g_Players.front(); }
+
+  // The state a run's hash covers: every member above but the closing flag,
+  // the render switch, the set-up failure and the pointers (the group lists
+  // by their sizes, the last item block by nothing: it is a cell of the map).
+  template <class H>
+  void HashState(H& h) const {
+    h(m_nSavedStep, m_nSavedSubStep, m_ScrollX, m_ScrollY, m_ScreenColor, m_nPlayers, m_nSubStepIndex,
+      m_nSubStepCount, m_CharaSubSteps, m_nTimeLeft, m_bClockStopped, m_nElapsedFrames, m_nElapsedTime,
+      m_nBannerCount, m_nBannerCount2, m_nSeed, m_bKeyLatch.load(), m_bCheckDeaths, m_StageVars,
+      m_GroupActive, m_nNextCharaId, m_nNextItemId, m_nNextShotId, m_bOffscreenRemove[0],
+      m_bOffscreenRemove[1], m_bOffscreenRemove[2], m_SummonedCells, m_nFrame, m_nNextStage, m_bShowStatus);
+    h(m_nBlockEffectKind, m_nBlockEffectCount, m_dBlockEffectValue, m_bKind2Block, m_nBlockItemCooldown,
+      m_bHeroDying, m_bHeroPlaced, m_bHeroFloating, m_bHeroFalling, m_HeroHp, m_HeroSp, m_nHeroViewRadius,
+      m_nHeroViewShape);
+    for (const auto& group : m_CharaGroups) h(static_cast<uint64_t>(group.size()));
+    for (const auto& group : m_ShotGroups) h(static_cast<uint64_t>(group.size()));
+  }
 };

@@ -13,6 +13,13 @@ class cChara : public cCharaBase {
   int32_t m_nDropItem = -1;  // item id held as the drop item
   int32_t m_bBlockChara = 0;
   uint8_t m_bMet = 0;  // once-only appearance conditions were met
+
+  // The placement, then the character's state.
+  template <class H>
+  void HashState(H& h) const {
+    h(m_nDef, m_nGroup, m_nDropItem, m_bBlockChara, m_bMet);
+    cCharaBase::HashState(h);
+  }
 };
 
 // The computer characters of the running stage, in placement order.

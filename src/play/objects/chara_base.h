@@ -165,10 +165,24 @@ struct cCharaBaseFields {
   cHitBox m_ShotBox;   // shots against the character
   int32_t m_bOnScreen = 0;
   int32_t m_bActivated = 0;
+
+  // The state a run's hash covers.
+  template <class H>
+  void HashState(H& h) const {
+    h(m_dExtSpeedX, m_dExtSpeedY, m_bFalling, m_bJumping, m_bJumpRise, m_bDead, m_nHp, m_nSp, m_nCountdown,
+      m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom, m_Vars, m_bActivated, m_bRemoved);
+  }
 };
 
 class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseFields {
  public:
+  // The object's, the character's and the flows' state, in that order.
+  template <class H>
+  void HashState(H& h) const {
+    cGameObjectFields::HashState(h);
+    cCharaBaseFields::HashState(h);
+    cFlowOwner::HashState(h);
+  }
   cCharaBase() = default;
   // Copies link their flows to their own definition copy.
   cCharaBase(const cCharaBase& other);

@@ -105,6 +105,13 @@ struct cGameObjectFields {
   int32_t m_bAppeared = 0;
   int32_t m_bInView = 0;
   int8_t m_bAppearedOnce = 0;
+
+  // The state a run's hash covers.
+  template <class H>
+  void HashState(H& h) const {
+    h(m_nKey, m_dX, m_dY, m_dRight, m_dBottom, m_dVX, m_dVY, m_dMoveVX, m_dMoveVY, m_bFacingRight,
+      m_bFloating, m_bAppeared, m_bInView, m_nLifetime);
+  }
 };
 
 constexpr int32_t kUnlimitedLifetime = 2147483647;

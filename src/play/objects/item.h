@@ -10,6 +10,13 @@ class cItem : public cGameObject {
   int32_t m_nDef = 0;  // index in the stage's placement list
   int32_t m_bHidden = 0;
   uint8_t m_bMet = 0;  // once-only appearance conditions were met
+
+  // The placement, then the object's state.
+  template <class H>
+  void HashState(H& h) const {
+    h(m_nDef, m_bHidden, m_bMet);
+    cGameObjectFields::HashState(h);
+  }
 };
 
 // The items of the running stage, in placement order.

@@ -126,6 +126,13 @@ class cPlayer : public cCharaBase {
   // Where the view's part of the spotlight mask begins: the hole on the hero,
   // or ahead of it by its sight in modes 2 and 4, never off the mask.
   void ViewOverlaySource(int32_t maskW, int32_t maskH, int32_t& sx, int32_t& sy) const;
+
+  // The character's state, then the hero's own.
+  template <class H>
+  void HashState(H& h) const {
+    cCharaBase::HashState(h);
+    h(m_nJumpHold, m_bJumpReady, m_nPassCount);
+  }
 };
 
 // The heroes of the run; hero 0 is the one others aim at and follow.
