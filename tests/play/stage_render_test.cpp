@@ -9,6 +9,7 @@
 #include "platform/gfx/dd_palette.h"
 #include "play/display/stage_drawing.h"
 #include "play/game_scene.h"
+#include "play/objects/chara.h"
 #include "play/play_pictures.h"
 #include "play/stage_setup.h"
 #include "play/stage_step.h"
@@ -431,4 +432,72 @@ TEST_P(StageRenderTest, TheFrontLayersTheScreenColourAndTheHiddenPauseCoverTheHe
   scene.DrawFrame(false, true, false, false);
   EXPECT_EQ(Frame(), pausedBare) << "the hero shows on the hidden play field";
   g_SystemData.m_bPauseHidesStage = 0;
+}
+
+// Objects are drawn by z layer: a character in layer 3 over the hero in layer
+// 0, the hero in layer 3 over a character in layer 0; with the stage's z-layer
+// option off one pass draws the hero, then the characters.
+TEST_P(StageRenderTest, CharactersAndTheHeroAreDrawnByTheirZLayers) {
+  const int32_t heroDef = g_StageData.FindHeroChara();
+  ASSERT_GE(heroDef, 0);
+  cCharaData chara = g_StageData.m_CharaPlacements[static_cast<size_t>(heroDef)];
+  chara.m_nRole = 1;
+  chara.m_nPictureIndex = 2;  // another row of the character picture
+  chara.m_nCarriedItem = -1;
+  chara.m_Flows.clear();
+  g_StageData.m_CharaPlacements.push_back(chara);
+  struct Case {
+    int8_t heroZ, charaZ;
+    int32_t useLayers;
+    bool charaOnTop;
+  };
+  const Case cases[] = {{0, 3, 1, true}, {3, 0, 1, false}, {3, 0, 0, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "hero z " << int(k.heroZ) << ", character z " << int(k.charaZ)
+                                    << ", layers " << k.useLayers);
+    g_StageData.m_CharaPlacements[static_cast<size_t>(heroDef)].m_nGroup11Value = k.heroZ;
+    g_StageData.m_CharaPlacements.back().m_nGroup11Value = k.charaZ;
+    g_StageData.m_bUseLayers = k.useLayers;
+    ASSERT_TRUE(SetStage(scene, false, false));
+    run.m_bShowStatus = 0;
+    // The stage's own characters stay out of the picture; the added one is the last.
+    cChara* added = nullptr;
+    for (cChara& other : g_CharaList) {
+      other.m_bInView = other.m_bActivated = 0;
+      added = &other;
+    }
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->m_nDef, static_cast<int32_t>(g_StageData.m_CharaPlacements.size()) - 1);
+    cChara& c = *added;
+    c.m_bInView = c.m_bActivated = 1;
+    // The character stands where the hero stands.
+    c.m_dX = g_Players[0].m_dX;
+    c.m_dY = g_Players[0].m_dY;
+    c.m_dRight = g_Players[0].m_dRight;
+    c.m_dBottom = g_Players[0].m_dBottom;
+    auto draw = [&] {
+      scene.DrawFrame(true, false, true, false);
+      return Frame();
+    };
+    const std::vector<uint32_t> both = draw();
+    const cPlayer hero = g_Players[0];
+    g_Players.clear();
+    const std::vector<uint32_t> charaOnly = draw();
+    g_Players.push_back(hero);
+    c.m_bInView = c.m_bActivated = 0;
+    const std::vector<uint32_t> heroOnly = draw();
+    g_Players.clear();
+    const std::vector<uint32_t> neither = draw();
+    g_Players.push_back(hero);
+    int top = 0, shown = 0;
+    const std::vector<uint32_t>& upper = k.charaOnTop ? charaOnly : heroOnly;
+    for (size_t i = 0; i < both.size(); ++i) {
+      if (upper[i] == neither[i]) continue;  // not a pixel of the upper object
+      ++top;
+      shown += both[i] == upper[i];
+    }
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(shown, top) << "the lower object shows over the upper one";
+  }
+  g_StageData.m_bUseLayers = 1;
 }
