@@ -18,7 +18,6 @@
 #include "play/objects/item.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
-#include "play/play_input.h"
 #include "play/play_pictures.h"
 #include "play/stage_step.h"
 #include "project/replay_data.h"

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/timing.h"
 #include "os/messages.h"
+#include "platform/input/input_state.h"
 #include "platform/input/virtual_keys.h"
 #include "play/block_map.h"
 #include "play/game_scene.h"
@@ -15,7 +16,6 @@
 #include "play/play_context.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
-#include "play/play_input.h"
 #include "play/stage_setup.h"
 #include "project/replay_data.h"
 #include "project/save_data.h"
@@ -418,4 +418,33 @@ bool RunSubSteps(cGameScene& scene) {
     if (!SubStep(scene)) return false;
   }
   return true;
+}
+
+void ClearPlayInputHistories() {
+  for (cInputState& input : g_InputRecords) {
+    input.ClearInputHistory();
+    input.TrimKeyHistories();
+  }
+}
+
+bool TakeReplayInput() {
+  if (g_InputRecords.empty()) return true;
+  cInputState& in = g_InputRecords[0];
+  in.m_wDirection = 0;
+  in.m_wButtons = 0;
+  if (g_Replay.PlayFrame(&in.m_wDirection, &in.m_wButtons) != 0) return false;
+  in.m_nNumpad = DirectionToNumpad(in.m_wDirection);
+  in.PushInputHistory();
+  in.UpdateKeyHistories();
+  return true;
+}
+
+void TakeLiveInput(int32_t& keyLatch, bool record) {
+  if (g_InputRecords.empty()) return;
+  cInputState& in = g_InputRecords[0];
+  if (in.m_wButtons == 0) keyLatch = 0;
+  if (keyLatch) in.m_wButtons = 0;
+  in.PushInputHistory();
+  in.UpdateKeyHistories();
+  if (record) g_Replay.RecordFrame(in.m_wDirection, in.m_wButtons);
 }

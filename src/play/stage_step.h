@@ -44,3 +44,14 @@ void ApplyBlockEffect(cGameScene& scene, const cMapCell* foot);
 int32_t ApplyBlockItem(cStageRun& run, const cMapCell* foot);
 // The cell under the middle of the hero's feet, null off the map.
 const cMapCell* HeroFootCell(cStageRun& run);
+
+// The frame's input.
+// Every input record: its input history cleared and its key histories trimmed.
+void ClearPlayInputHistories();
+// Playback: the next recorded words into record 0, its numpad direction and
+// histories. False once the replay's log has ended (the record is then left
+// with cleared words).
+bool TakeReplayInput();
+// Live: the key latch (the button word is 0 until every button is released),
+// the histories, and the words recorded when `record` is set.
+void TakeLiveInput(int32_t& keyLatch, bool record);

@@ -1,8 +1,8 @@
 #include "hero_rig.h"
 
 #include "chara_fixture.h"
+#include "play/objects/chara_base.h"
 #include "play/objects/hero_controls.h"
-#include "play/objects/player_input.h"
 
 // The hero plays in a context whose controls are the player's own and whose
 // requests go nowhere.

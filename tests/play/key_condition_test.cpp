@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/input_state.h"
-#include "play/objects/player_input.h"
+#include "play/objects/chara_base.h"
 #include "project/flow_data.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "play_input_access.h"
+#include "platform/input/input_state.h"
 #include "stage_run_fixture.h"
 
 namespace {
@@ -14,11 +14,11 @@ class PlayStepTest : public StageRunTest {
  protected:
   void SetUp() override {
     StageRunTest::SetUp();
-    playtest::ResetInputRecords(1);
+    g_InputRecords.assign(1, cInputState{});
     run.m_bRenderOff = 1;
   }
   void TearDown() override {
-    playtest::ResetInputRecords(0);
+    g_InputRecords.clear();
     StageRunTest::TearDown();
   }
 };
@@ -102,16 +102,19 @@ TEST_F(PlayStepTest, AButtonHeldThroughThePauseDoesNotActUntilReleased) {
   g_SystemData.m_bReplayRecording = 1;
   ASSERT_TRUE(SetStage(scene, false, false));
   run.m_bKeyLatch = 1;
-  playtest::SetWords(0, 1);
+  g_InputRecords[0].m_wDirection = 0;
+  g_InputRecords[0].m_wButtons = 1;
   StepPlay();
-  EXPECT_EQ(playtest::Buttons(), 0);
+  EXPECT_EQ(g_InputRecords[0].m_wButtons, 0);
   EXPECT_EQ(run.m_bKeyLatch, 1);
-  playtest::SetWords(0, 0);
+  g_InputRecords[0].m_wDirection = 0;
+  g_InputRecords[0].m_wButtons = 0;
   StepPlay();
   EXPECT_EQ(run.m_bKeyLatch, 0);
-  playtest::SetWords(0, 1);
+  g_InputRecords[0].m_wDirection = 0;
+  g_InputRecords[0].m_wButtons = 1;
   StepPlay();
-  EXPECT_EQ(playtest::Buttons(), 1);
+  EXPECT_EQ(g_InputRecords[0].m_wButtons, 1);
   // Only what play saw is recorded.
   ASSERT_EQ(g_Replay.m_ButtonWords.size(), 2u);
   EXPECT_EQ(g_Replay.m_ButtonWords[0], 0);
@@ -125,11 +128,12 @@ TEST_F(PlayStepTest, PlaybackFeedsTheRecordedWordsAndRestartsAtItsEnd) {
   g_Replay.m_nSeed = 9;
   manager.m_nTitleChoice = 4;
   ASSERT_TRUE(SetStage(scene, false, true));
-  playtest::SetWords(8, 0);  // the player's keys are not read
+  g_InputRecords[0].m_wDirection = 8;
+  g_InputRecords[0].m_wButtons = 0;  // the player's keys are not read
   ASSERT_TRUE(StepPlay());
-  EXPECT_EQ(playtest::Directions(), 2);
+  EXPECT_EQ(g_InputRecords[0].m_wDirection, 2);
   ASSERT_TRUE(StepPlay());
-  EXPECT_EQ(playtest::Buttons(), 1);
+  EXPECT_EQ(g_InputRecords[0].m_wButtons, 1);
   scene.m_nStep = 2;
   EXPECT_FALSE(StepPlay());
   EXPECT_EQ(scene.m_nStep, 1);  // back to the start banner

@@ -10,13 +10,13 @@
 #include "play/block_map.h"
 #include "play/objects/chara.h"
 #include "play/objects/player.h"
-#include "play/objects/player_input.h"
 #include "play/play_context.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
 #include "play/scroll_axis.h"
 #include "project/anime_data.h"
 #include "project/database_set.h"
+#include "project/flow_data.h"
 
 void FireTrigger(cCharaBase& chara, int32_t trigger) {
   chara.TriggerFlows(trigger);
@@ -416,3 +416,53 @@ int32_t cCharaBase::SelectAnimeLayer(bool advance) {
   }
   return chosen ? chosen->m_Anim.Current() : m_Anim.Current();
 }
+
+// ---- input records
+
+namespace {
+
+constexpr size_t kKeyEntries = kDirectionHistories + kButtonHistories;
+
+bool NewestPressed(const std::vector<cKeyHistory>& histories, size_t i) {
+  if (i >= histories.size() || histories[i].empty()) return false;
+  return histories[i].front().bPressed != 0;
+}
+
+}  // namespace
+
+bool KeyConditionMatches(const cInputState& input, const cKeyConditionData& condition) {
+  int32_t matches = 0;
+  bool failed = false;
+  const size_t count =
+      condition.m_KeyStates.size() < kKeyEntries ? condition.m_KeyStates.size() : kKeyEntries;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t want = condition.m_KeyStates[i];
+    if (want != 1 && want != 2) continue;
+    const bool pressed = i < kDirectionHistories
+                             ? NewestPressed(input.m_DirHistories, i)
+                             : NewestPressed(input.m_ButtonHistories, i - kDirectionHistories);
+    const bool match = (want == 1) == pressed;
+    if (match) {
+      if (condition.m_nMode == 1) return true;
+      ++matches;
+    } else {
+      failed = true;
+    }
+  }
+  switch (condition.m_nMode) {
+    case 1:
+      return false;
+    case 2:
+      return matches == 1;
+    default:
+      return !failed;
+  }
+}
+
+cInputState* InputRecordOf(int32_t playerNo) {
+  if (playerNo < 0 || static_cast<size_t>(playerNo) >= g_InputRecords.size()) return nullptr;
+  return &g_InputRecords[static_cast<size_t>(playerNo)];
+}
+
+uint16_t InputDirections(const cInputState* input) { return input ? input->m_wDirection : 0; }
+uint16_t InputButtons(const cInputState* input) { return input ? input->m_wButtons : 0; }

@@ -279,6 +279,18 @@ int32_t FramesToApex(double speed);
 // Heroes first, then the computer characters in list order.
 cCharaBase* FindCharaByKey(int32_t key);
 
+// What the characters read of an input record.
+// Entries 0..9 read the direction histories, 10..18 the button histories, each
+// by its newest run; mode 0 all, 1 one or more, 2 exactly one.
+bool KeyConditionMatches(const cInputState& input, const cKeyConditionData& condition);
+
+// The input record of a player number; null when there is none.
+cInputState* InputRecordOf(int32_t playerNo);
+// The frame's direction word (1 left, 2 right, 4 up, 8 down) and button word
+// (bit n is button n + 1); 0 without a record.
+uint16_t InputDirections(const cInputState* input);
+uint16_t InputButtons(const cInputState* input);
+
 // A trigger of what the character touches, told to its context too.
 void FireTrigger(cCharaBase& chara, int32_t trigger);
 // User sound `sound` (Sound database entry, 0 none) for the character.

@@ -1,7 +1,7 @@
 #include "play/objects/hero_controls.h"
 
+#include "play/objects/chara_base.h"
 #include "play/objects/player.h"
-#include "play/objects/player_input.h"
 #include "play/play_field.h"
 
 cHeroControls g_HeroControls;

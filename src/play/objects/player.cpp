@@ -4,7 +4,7 @@
 
 #include "core/log.h"
 #include "play/objects/aiming.h"
-#include "play/objects/player_input.h"
+#include "play/objects/chara_base.h"
 #include "play/play_context.h"
 #include "play/play_field.h"
 #include "play/scroll_axis.h"
