@@ -3,6 +3,7 @@
 // the frame's hash, which must not change between runs.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "gfx_fixture.h"
 #include "mkproject/make_project.h"
@@ -95,6 +96,35 @@ class StageRenderTest : public gfxtest::GfxTest, public ::testing::WithParamInte
       }
     return h;
   }
+  // Block (col, row) of the map drawn from frame 1 of the hero's row (1) of
+  // the first character picture, in the back or the front layer.
+  static cBlockData& PutCharacterChipBlock(int col, int row, bool front) {
+    cBlockData& b = g_BlockMap.At(col + (row << g_BlockMap.m_nShift)).m_Block;
+    b.m_nPictureKind = 1;
+    b.m_nPictureIndex = 1;
+    b.m_nPictureFrame = 1;
+    b.m_nOverlayDisplay = 0;
+    b.m_bHidden = 0;
+    b.m_bFrontLayer = front;
+    return b;
+  }
+  // Of that chip's opaque pixels: how many there are, and how many the frame
+  // shows unchanged in the cell (the view at X, Y).
+  std::pair<int, int> ChipPixelsShown(int col, int row, int X, int Y) {
+    DDSURFACEDATA* sheet = &g_Surfaces[4];
+    const uint32_t clear = ArgbAt(sheet, 0, 0);
+    const int x = col * 32 - X, y = row * 32 - Y;
+    int opaque = 0, same = 0;
+    for (int dy = 0; dy < 32; ++dy)
+      for (int dx = 0; dx < 32; ++dx) {
+        const uint32_t src = ArgbAt(sheet, 32 + dx, 32 + dy);
+        if (src == clear) continue;
+        ++opaque;
+        same += Px(x + dx, y + dy) == src;
+      }
+    return {opaque, same};
+  }
+
   // The first frame of play with a known colour under it.
   void DrawFirstFrame(bool statusBar) {
     ASSERT_TRUE(SetStage(scene, false, false));
@@ -148,25 +178,9 @@ TEST_P(StageRenderTest, ABlockDrawsTheChipOfItsPictureKind) {
   run.m_bShowStatus = 0;
   const int X = static_cast<int>(run.m_ScrollX.m_dPosition), Y = static_cast<int>(run.m_ScrollY.m_dPosition);
   const int col = (X + 300) >> 5, row = (Y + 300) >> 5;
-  cBlockData& b = g_BlockMap.At(col + (row << g_BlockMap.m_nShift)).m_Block;
-  b.m_nPictureKind = 1;  // frame 1 of the hero's row (1) of the first character picture
-  b.m_nPictureIndex = 1;
-  b.m_nPictureFrame = 1;
-  b.m_nOverlayDisplay = 0;
-  b.m_bHidden = 0;
-  b.m_bFrontLayer = 0;
+  PutCharacterChipBlock(col, row, false);
   scene.DrawFrame(true, false, true, false);
-  DDSURFACEDATA* sheet = &g_Surfaces[4];
-  const uint32_t clear = ArgbAt(sheet, 0, 0);
-  const int x = col * 32 - X, y = row * 32 - Y;
-  int opaque = 0, same = 0;
-  for (int dy = 0; dy < 32; ++dy)
-    for (int dx = 0; dx < 32; ++dx) {
-      const uint32_t src = ArgbAt(sheet, 32 + dx, 32 + dy);
-      if (src == clear) continue;
-      ++opaque;
-      same += Px(x + dx, y + dy) == src;
-    }
+  const auto [opaque, same] = ChipPixelsShown(col, row, X, Y);
   EXPECT_GT(opaque, 0);
   EXPECT_EQ(same, opaque) << "the cell does not show the character chip";
 }
@@ -391,25 +405,9 @@ TEST_P(StageRenderTest, TheFrontLayersTheScreenColourAndTheHiddenPauseCoverTheHe
   // A front-layer block on the hero's cell: where its chip is opaque, only
   // the chip shows.
   const int col = (hx + X) >> 5, row = (hy + Y) >> 5;
-  cBlockData& b = g_BlockMap.At(col + (row << g_BlockMap.m_nShift)).m_Block;
-  b.m_nPictureKind = 1;
-  b.m_nPictureIndex = 1;
-  b.m_nPictureFrame = 1;
-  b.m_nOverlayDisplay = 0;
-  b.m_bHidden = 0;
-  b.m_bFrontLayer = 1;
+  cBlockData& b = PutCharacterChipBlock(col, row, true);
   scene.DrawFrame(true, false, true, false);
-  DDSURFACEDATA* sheet = &g_Surfaces[4];
-  const uint32_t clear = ArgbAt(sheet, 0, 0);
-  const int x = col * 32 - X, y = row * 32 - Y;
-  int opaque = 0, covered = 0;
-  for (int dy = 0; dy < 32; ++dy)
-    for (int dx = 0; dx < 32; ++dx) {
-      const uint32_t src = ArgbAt(sheet, 32 + dx, 32 + dy);
-      if (src == clear) continue;
-      ++opaque;
-      covered += Px(x + dx, y + dy) == src;
-    }
+  const auto [opaque, covered] = ChipPixelsShown(col, row, X, Y);
   EXPECT_GT(opaque, 0);
   EXPECT_EQ(covered, opaque) << "the hero shows over a front-layer block";
   b.m_bFrontLayer = 0;
