@@ -100,10 +100,8 @@ struct cStageRun {
   // The frame's drawing runs its advance only (a harness that needs no pixels).
   int32_t m_bRenderOff = 0;
 
-  // The hero's block effect (kinds 3..5) and block-item cool-down.
-  int32_t m_nBlockEffectKind = 0;
-  int32_t m_nBlockEffectCount = 0;
-  double m_dBlockEffectValue = 0.0;
+  // The hero's kind-2 block flag and block-item cool-down; its floor effect
+  // (kinds 3..5) is the hero's own.
   int32_t m_bKind2Block = 0;
   int32_t m_nBlockItemCooldown = 0;
   const cMapCell* m_pLastItemBlock = nullptr;
@@ -134,9 +132,8 @@ struct cStageRun {
       m_nBannerCount, m_nBannerCount2, m_nSeed, m_bKeyLatch.load(), m_bCheckDeaths, m_StageVars,
       m_GroupActive, m_nNextCharaId, m_nNextItemId, m_nNextShotId, m_bOffscreenRemove[0],
       m_bOffscreenRemove[1], m_bOffscreenRemove[2], m_SummonedCells, m_nFrame, m_nNextStage, m_bShowStatus);
-    h(m_nBlockEffectKind, m_nBlockEffectCount, m_dBlockEffectValue, m_bKind2Block, m_nBlockItemCooldown,
-      m_bHeroDying, m_bHeroPlaced, m_bHeroFloating, m_bHeroFalling, m_HeroHp, m_HeroSp, m_nHeroViewRadius,
-      m_nHeroViewShape);
+    h(m_bKind2Block, m_nBlockItemCooldown, m_bHeroDying, m_bHeroPlaced, m_bHeroFloating, m_bHeroFalling,
+      m_HeroHp, m_HeroSp, m_nHeroViewRadius, m_nHeroViewShape);
     for (const auto& group : m_CharaGroups) h(static_cast<uint64_t>(group.size()));
     for (const auto& group : m_ShotGroups) h(static_cast<uint64_t>(group.size()));
   }

@@ -253,7 +253,6 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
 
   run.m_nPlayers = 1;
   run.m_bHeroDying = run.m_bHeroFloating = run.m_bHeroFalling = 0;
-  run.m_nBlockEffectKind = run.m_nBlockEffectCount = 0;
   run.m_nBlockItemCooldown = 0;
   run.m_pLastItemBlock = nullptr;
   // Characters aim at the hero: their links go with the old run.
