@@ -180,7 +180,7 @@ bool BuildBlockMap(cBlockMap& map, const cStageData& stage) {
   return true;
 }
 
-void BindPlayField(cStageRun& run, const cStageData& stage) {
+void BindPlayField(cStageRun& run, const cStageData& stage, const cSystemData& system) {
   g_PlayField.m_pScrollX = &run.m_ScrollX;
   g_PlayField.m_pScrollY = &run.m_ScrollY;
   g_PlayField.m_pBlockMap = &g_BlockMap;
@@ -189,6 +189,13 @@ void BindPlayField(cStageRun& run, const cStageData& stage) {
   g_PlayField.m_dGravity = stage.m_dGravityPerStep;
   g_PlayField.m_dStageGravity = stage.m_dGravity;
   g_PlayField.m_dMaxSpeed = stage.m_dSpeedLimitPerStep;
+  g_PlayField.m_bHitsOnlyOnScreen = stage.m_bCharaContactOption != 0;
+  // Projects older than a rule keep the formula they were made with.
+  g_PlayField.m_bScrollCarryMode = system.m_bCompat214 != 0;
+  g_PlayField.m_bSizeChangeByBox = system.m_bCompat261 != 0;
+  g_PlayField.m_bRisingLanding = system.m_bCompat677 != 0;
+  g_PlayField.m_bSpanHeightRuleOff = system.m_bCompat733 != 0;
+  g_PlayField.m_bColourChange = system.m_bColourChangePalettes != 0;
 }
 
 bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
@@ -234,7 +241,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
 
   stage.ApplySpeedLevel(stage.m_nSpeedLevel);
   scene.m_nSubSteps = stage.m_nSubSteps;
-  BindPlayField(run, stage);
+  BindPlayField(run, stage, g_SystemData);
   // A damaged size would make the row shift and the map size undefined: the
   // stage is refused as a map that cannot be built.
   const bool sized = StageSizeAcceptable(stage.m_nWidth, stage.m_nHeight);

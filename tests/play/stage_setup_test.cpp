@@ -142,6 +142,37 @@ TEST_F(StageRunTest, ScrollAxesTakeTheStageGeometryAndStartOnTheHero) {
   ASSERT_EQ(g_PlayField.m_pScrollX, &run.m_ScrollX);
 }
 
+TEST_F(StageRunTest, TheProjectsSwitchesReachThePlayField) {
+  const cSystemData saved = g_SystemData;
+  struct Case {
+    const char* name;
+    int32_t cSystemData::*system;  // null: the stage's switch
+    bool cPlayField::*field;
+  } cases[] = {
+      {"scroll carry", &cSystemData::m_bCompat214, &cPlayField::m_bScrollCarryMode},
+      {"size change by box", &cSystemData::m_bCompat261, &cPlayField::m_bSizeChangeByBox},
+      {"rising landing", &cSystemData::m_bCompat677, &cPlayField::m_bRisingLanding},
+      {"span height rule off", &cSystemData::m_bCompat733, &cPlayField::m_bSpanHeightRuleOff},
+      {"colour-change palettes", &cSystemData::m_bColourChangePalettes, &cPlayField::m_bColourChange},
+      {"hits only on screen", nullptr, &cPlayField::m_bHitsOnlyOnScreen},
+  };
+  for (int32_t on : {1, 0}) {
+    for (const Case& c : cases) {
+      g_SystemData = saved;
+      BuildStage(40, 15);
+      // The play field keeps the opposite from an earlier run.
+      g_PlayField.*c.field = !on;
+      if (c.system)
+        g_SystemData.*c.system = on;
+      else
+        Settings().m_bCharaContactOption = on;
+      ASSERT_TRUE(SetStage(scene, true, false)) << c.name;
+      EXPECT_EQ(g_PlayField.*c.field, on != 0) << c.name << " " << on;
+    }
+  }
+  g_SystemData = saved;
+}
+
 TEST_F(StageRunTest, AStageNarrowerThanTheViewStaysAtItsMinimum) {
   BuildStage(5, 15);
   ASSERT_TRUE(SetStage(scene, false, false));
