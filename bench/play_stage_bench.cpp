@@ -5,6 +5,7 @@
 // Goal: at most 2 ms per frame on one core.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -152,6 +153,13 @@ void BM_PlayFrameDirect3D(benchmark::State& s) { PlayFrame(s, true); }
 void BM_PlayFrameDirectDraw(benchmark::State& s) { PlayFrame(s, false); }
 BENCHMARK(BM_PlayFrameDirect3D)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayFrameDirectDraw)->Unit(benchmark::kMicrosecond);
+
+// A stage with a damaged character update rate is set up at every death
+// and retry: its hit sub-steps must cost no more than a sane rate's.
+void BM_CharaSubStepsDamagedRate(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BuildCharaSubSteps(10, INT32_MAX));
+}
+BENCHMARK(BM_CharaSubStepsDamagedRate)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy640x480x4(benchmark::State& state) {
   std::vector<uint8_t> a(640 * 480 * 4, 1), b(640 * 480 * 4);

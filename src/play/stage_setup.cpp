@@ -141,6 +141,9 @@ std::vector<int32_t> BuildCharaSubSteps(int32_t b, int32_t n) {
   if (b < 1) b = 1;
   std::vector<int32_t> entries(static_cast<size_t>(b), n > 0 ? 0 : 1);
   if (n <= 0) return entries;
+  // A rate of b or more marks every sub-step; a damaged rate would walk
+  // billions of steps below one to get there.
+  if (n > b) n = b;
   const double step = static_cast<double>(b) / n;
   double pos = 0.0;
   int32_t count = 0;

@@ -124,7 +124,14 @@ TEST(CharaSubSteps, UpdateRateSpreadsTheHitSubSteps) {
               {10, 3, {1, 0, 0, 1, 0, 0, 1, 0, 0, 0}},
               {3, 4, {1, 1, 1}},
               {5, 0, {1, 1, 1, 1, 1}},
-              {1, 1, {1}}};
+              {1, 1, {1}},
+              // Damaged rates: more than the sub-steps marks them all, at once.
+              {10, 10, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+              {10, 11, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+              {10, INT32_MAX, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+              {1, INT32_MAX, {1}},
+              {3, -7, {1, 1, 1}},
+              {0, 5, {1}}};
   for (const Row& r : rows) EXPECT_EQ(BuildCharaSubSteps(r.b, r.n), r.entries) << r.b << "/" << r.n;
 }
 
