@@ -134,8 +134,11 @@ void PlayFrame(benchmark::State& state, bool d3d) {
     cGameScene scene(manager, host);
     cStageRun& run = scene.m_Run;
     SetStage(scene, false, false);
-    run.m_HeroHp = {7, 10};
-    run.m_HeroSp = {2, 10};
+    if (cPlayer* hero = run.Hero()) {
+      hero->m_CharaData.m_nHitPoints = hero->m_CharaData.m_nSkillPoints = 10;
+      hero->m_nHp = 7;
+      hero->m_nSp = 2;
+    }
     for (auto _ : state) {
       if (StepPlayFrame(scene)) scene.DrawFrame(true, false, true, true);
       benchmark::DoNotOptimize(run.m_nFrame);

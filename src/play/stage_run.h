@@ -112,8 +112,6 @@ struct cStageRun {
   int32_t m_bHeroFalling = 0;
 
   // The play objects as far as their classes exist; the heroes are g_Players.
-  std::vector<int32_t> m_HeroHp = {0, 0};  // value, maximum
-  std::vector<int32_t> m_HeroSp = {0, 0};
   int32_t m_nHeroViewRadius = 0;  // dots; 0 no limited view
   int32_t m_nHeroViewShape = 0;
   // The hero and the characters by group, and the shots by group.
@@ -121,6 +119,7 @@ struct cStageRun {
   std::vector<std::list<cShot*>> m_ShotGroups = std::vector<std::list<cShot*>>(kGroupCount);
 
   cPlayer* Hero() { return g_Players.empty() ? nullptr : &g_Players.front(); }
+  const cPlayer* Hero() const { return g_Players.empty() ? nullptr : &g_Players.front(); }
 
   // The state a run's hash covers: every member above but the closing flag,
   // the render switch, the set-up failure and the pointers (the group lists
@@ -132,8 +131,7 @@ struct cStageRun {
       m_nBannerCount, m_nBannerCount2, m_nSeed, m_bKeyLatch.load(), m_bCheckDeaths, m_StageVars,
       m_GroupActive, m_nNextCharaId, m_nNextItemId, m_nNextShotId, m_bOffscreenRemove[0],
       m_bOffscreenRemove[1], m_bOffscreenRemove[2], m_SummonedCells, m_nFrame, m_nNextStage, m_bShowStatus);
-    h(m_bKind2Block, m_nBlockItemCooldown, m_bHeroDying, m_bHeroPlaced, m_bHeroFloating, m_bHeroFalling,
-      m_HeroHp, m_HeroSp, m_nHeroViewRadius, m_nHeroViewShape);
+    h(m_bKind2Block, m_nBlockItemCooldown, m_bHeroDying, m_bHeroPlaced, m_bHeroFloating, m_bHeroFalling);
     for (const auto& group : m_CharaGroups) h(static_cast<uint64_t>(group.size()));
     for (const auto& group : m_ShotGroups) h(static_cast<uint64_t>(group.size()));
   }

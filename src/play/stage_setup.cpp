@@ -275,11 +275,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
     cCharaData& def = CheckedAt(stage.m_CharaPlacements, hero);
     InitHero(g_Players[0], run.m_nNextCharaId++, def, g_SaveData);
     run.m_bHeroPlaced = 1;
-    run.m_HeroHp = {def.m_nHitPoints, def.m_nHitPoints};
-    run.m_HeroSp = {def.m_nSkillPoints, def.m_nSkillPoints};
-    if (stage.m_bCarryIn) g_SaveData.RestoreCarriedExtra(0, &run.m_HeroHp[0], &run.m_HeroSp[0]);
-    g_Players[0].m_nHp = run.m_HeroHp[0];
-    g_Players[0].m_nSp = run.m_HeroSp[0];
+    if (stage.m_bCarryIn) g_SaveData.RestoreCarriedExtra(0, &g_Players[0].m_nHp, &g_Players[0].m_nSp);
   }
   DebugLogLine("B");
 

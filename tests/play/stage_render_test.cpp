@@ -240,8 +240,12 @@ TEST_P(StageRenderTest, TheStatusBarDrawsItsWindowIconsAndGaugeWhereTheLayoutPut
   sp.m_bShown = sp.m_bIcon = 1;
   DrawFirstFrame(false);
   const uint32_t plain = Px(300, 10);
-  run.m_HeroHp = {5, 10};  // half full
-  run.m_HeroSp = {0, 0};   // maximum 0: an empty bar
+  // The hero's own values as they are now, not as the stage began.
+  cPlayer& hero = g_Players[0];
+  hero.m_CharaData.m_nHitPoints = 10;
+  hero.m_nHp = 5;  // half full
+  hero.m_CharaData.m_nSkillPoints = 0;
+  hero.m_nSp = 0;  // maximum 0: an empty bar
   run.m_bShowStatus = 1;
   scene.DrawFrame(true, false, true, false);
   const cStatusBarLayout l = LayoutStatusBar(g_SystemData.m_StatusItems);

@@ -286,8 +286,13 @@ void DrawStatusBar(const cStageRun& run, DDSURFACEDATA* dst) {
       }
       continue;
     }
-    const std::vector<int32_t>& g = k == 2 ? run.m_HeroHp : run.m_HeroSp;
-    const int32_t value = g.size() > 0 ? g[0] : 0, maximum = g.size() > 1 ? g[1] : 0;
+    // The hero's values as they stand; a run without a hero shows empty gauges.
+    const cPlayer* hero = run.Hero();
+    int32_t value = 0, maximum = 0;
+    if (hero) {
+      value = k == 2 ? hero->m_nHp : hero->m_nSp;
+      maximum = k == 2 ? hero->m_CharaData.m_nHitPoints : hero->m_CharaData.m_nSkillPoints;
+    }
     int gx;
     if (it.m_bIcon) {
       DDBlt(dst, x, 3, 16, 16, acc, k == 2 ? 32 : 48, 32, 1);
