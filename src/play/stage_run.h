@@ -111,9 +111,6 @@ struct cStageRun {
   int32_t m_bHeroFloating = 0;
   int32_t m_bHeroFalling = 0;
 
-  // The play objects as far as their classes exist; the heroes are g_Players.
-  int32_t m_nHeroViewRadius = 0;  // dots; 0 no limited view
-  int32_t m_nHeroViewShape = 0;
   // The hero and the characters by group, and the shots by group.
   std::vector<std::list<cCharaBase*>> m_CharaGroups = std::vector<std::list<cCharaBase*>>(kGroupCount);
   std::vector<std::list<cShot*>> m_ShotGroups = std::vector<std::list<cShot*>>(kGroupCount);

@@ -285,7 +285,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   run.m_ScrollY.m_dPosition = h.m_dY - 240 + h.m_nH / 2;
   run.m_ScrollY.Clamp();
   h.UpdateDrawRect();
-  if (run.m_nHeroViewRadius > 0)
+  if (h.m_CharaData.m_nViewMode != 0)
     SetupSpotlightSurfaces(run, &g_Surfaces[kSlotSpotMask], &g_Surfaces[kSlotSpotStencil]);
 
   run.m_StageVars.assign(kStageVarCount, 0);

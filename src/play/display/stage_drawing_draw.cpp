@@ -150,8 +150,11 @@ void ClearMessageSurfaces() {
   g_MsgPictureEntries.clear();
 }
 
-void SetupSpotlightSurfaces(cStageRun& run, DDSURFACEDATA* mask, DDSURFACEDATA* stencil) {
-  const int r = run.m_nHeroViewRadius;
+void SetupSpotlightSurfaces(const cStageRun& run, DDSURFACEDATA* mask, DDSURFACEDATA* stencil) {
+  // The hero's sight as it stands: commands change it during play.
+  const cPlayer* hero = run.Hero();
+  const int r = hero ? hero->m_nSightDots : 0;
+  const int shape = hero ? hero->m_CharaData.m_nViewMode : 0;
   DDReleaseSurface(mask);
   DDReleaseSurface(stencil);
   const int w = 1280 + 2 * r, h = 960 + 2 * r;
@@ -161,7 +164,7 @@ void SetupSpotlightSurfaces(cStageRun& run, DDSURFACEDATA* mask, DDSURFACEDATA* 
   }
   DDClear(mask, 16);
   if (r <= 0) return;
-  if (run.m_nHeroViewShape != 1 && run.m_nHeroViewShape != 2) {
+  if (shape != 1 && shape != 2) {
     DDFillRect(mask, w / 2 - r, h / 2 - r, 2 * r, 2 * r, 0);
     return;
   }
