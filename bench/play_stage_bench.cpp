@@ -5,6 +5,7 @@
 // Goal: at most 2 ms per frame on one core.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -133,8 +134,11 @@ void PlayFrame(benchmark::State& state, bool d3d) {
     cGameScene scene(manager, host);
     cStageRun& run = scene.m_Run;
     SetStage(scene, false, false);
-    run.m_HeroHp = {7, 10};
-    run.m_HeroSp = {2, 10};
+    if (cPlayer* hero = run.Hero()) {
+      hero->m_CharaData.m_nHitPoints = hero->m_CharaData.m_nSkillPoints = 10;
+      hero->m_nHp = 7;
+      hero->m_nSp = 2;
+    }
     for (auto _ : state) {
       if (StepPlayFrame(scene)) scene.DrawFrame(true, false, true, true);
       benchmark::DoNotOptimize(run.m_nFrame);
@@ -152,6 +156,13 @@ void BM_PlayFrameDirect3D(benchmark::State& s) { PlayFrame(s, true); }
 void BM_PlayFrameDirectDraw(benchmark::State& s) { PlayFrame(s, false); }
 BENCHMARK(BM_PlayFrameDirect3D)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayFrameDirectDraw)->Unit(benchmark::kMicrosecond);
+
+// A stage with a damaged character update rate is set up at every death
+// and retry: its hit sub-steps must cost no more than a sane rate's.
+void BM_CharaSubStepsDamagedRate(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BuildCharaSubSteps(10, INT32_MAX));
+}
+BENCHMARK(BM_CharaSubStepsDamagedRate)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy640x480x4(benchmark::State& state) {
   std::vector<uint8_t> a(640 * 480 * 4, 1), b(640 * 480 * 4);

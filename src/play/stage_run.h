@@ -100,10 +100,8 @@ struct cStageRun {
   // The frame's drawing runs its advance only (a harness that needs no pixels).
   int32_t m_bRenderOff = 0;
 
-  // The hero's block effect (kinds 3..5) and block-item cool-down.
-  int32_t m_nBlockEffectKind = 0;
-  int32_t m_nBlockEffectCount = 0;
-  double m_dBlockEffectValue = 0.0;
+  // The hero's kind-2 block flag and block-item cool-down; its floor effect
+  // (kinds 3..5) is the hero's own.
   int32_t m_bKind2Block = 0;
   int32_t m_nBlockItemCooldown = 0;
   const cMapCell* m_pLastItemBlock = nullptr;
@@ -113,16 +111,12 @@ struct cStageRun {
   int32_t m_bHeroFloating = 0;
   int32_t m_bHeroFalling = 0;
 
-  // The play objects as far as their classes exist; the heroes are g_Players.
-  std::vector<int32_t> m_HeroHp = {0, 0};  // value, maximum
-  std::vector<int32_t> m_HeroSp = {0, 0};
-  int32_t m_nHeroViewRadius = 0;  // dots; 0 no limited view
-  int32_t m_nHeroViewShape = 0;
   // The hero and the characters by group, and the shots by group.
   std::vector<std::list<cCharaBase*>> m_CharaGroups = std::vector<std::list<cCharaBase*>>(kGroupCount);
   std::vector<std::list<cShot*>> m_ShotGroups = std::vector<std::list<cShot*>>(kGroupCount);
 
   cPlayer* Hero() { return g_Players.empty() ? nullptr : &g_Players.front(); }
+  const cPlayer* Hero() const { return g_Players.empty() ? nullptr : &g_Players.front(); }
 
   // The state a run's hash covers: every member above but the closing flag,
   // the render switch, the set-up failure and the pointers (the group lists
@@ -134,9 +128,7 @@ struct cStageRun {
       m_nBannerCount, m_nBannerCount2, m_nSeed, m_bKeyLatch.load(), m_bCheckDeaths, m_StageVars,
       m_GroupActive, m_nNextCharaId, m_nNextItemId, m_nNextShotId, m_bOffscreenRemove[0],
       m_bOffscreenRemove[1], m_bOffscreenRemove[2], m_SummonedCells, m_nFrame, m_nNextStage, m_bShowStatus);
-    h(m_nBlockEffectKind, m_nBlockEffectCount, m_dBlockEffectValue, m_bKind2Block, m_nBlockItemCooldown,
-      m_bHeroDying, m_bHeroPlaced, m_bHeroFloating, m_bHeroFalling, m_HeroHp, m_HeroSp, m_nHeroViewRadius,
-      m_nHeroViewShape);
+    h(m_bKind2Block, m_nBlockItemCooldown, m_bHeroDying, m_bHeroPlaced, m_bHeroFloating, m_bHeroFalling);
     for (const auto& group : m_CharaGroups) h(static_cast<uint64_t>(group.size()));
     for (const auto& group : m_ShotGroups) h(static_cast<uint64_t>(group.size()));
   }

@@ -141,6 +141,9 @@ std::vector<int32_t> BuildCharaSubSteps(int32_t b, int32_t n) {
   if (b < 1) b = 1;
   std::vector<int32_t> entries(static_cast<size_t>(b), n > 0 ? 0 : 1);
   if (n <= 0) return entries;
+  // A rate of b or more marks every sub-step; a damaged rate would walk
+  // billions of steps below one to get there.
+  if (n > b) n = b;
   const double step = static_cast<double>(b) / n;
   double pos = 0.0;
   int32_t count = 0;
@@ -180,7 +183,7 @@ bool BuildBlockMap(cBlockMap& map, const cStageData& stage) {
   return true;
 }
 
-void BindPlayField(cStageRun& run, const cStageData& stage) {
+void BindPlayField(cStageRun& run, const cStageData& stage, const cSystemData& system) {
   g_PlayField.m_pScrollX = &run.m_ScrollX;
   g_PlayField.m_pScrollY = &run.m_ScrollY;
   g_PlayField.m_pBlockMap = &g_BlockMap;
@@ -189,6 +192,13 @@ void BindPlayField(cStageRun& run, const cStageData& stage) {
   g_PlayField.m_dGravity = stage.m_dGravityPerStep;
   g_PlayField.m_dStageGravity = stage.m_dGravity;
   g_PlayField.m_dMaxSpeed = stage.m_dSpeedLimitPerStep;
+  g_PlayField.m_bHitsOnlyOnScreen = stage.m_bCharaContactOption != 0;
+  // Projects older than a rule keep the formula they were made with.
+  g_PlayField.m_bScrollCarryMode = system.m_bCompat214 != 0;
+  g_PlayField.m_bSizeChangeByBox = system.m_bCompat261 != 0;
+  g_PlayField.m_bRisingLanding = system.m_bCompat677 != 0;
+  g_PlayField.m_bSpanHeightRuleOff = system.m_bCompat733 != 0;
+  g_PlayField.m_bColourChange = system.m_bColourChangePalettes != 0;
 }
 
 bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
@@ -234,7 +244,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
 
   stage.ApplySpeedLevel(stage.m_nSpeedLevel);
   scene.m_nSubSteps = stage.m_nSubSteps;
-  BindPlayField(run, stage);
+  BindPlayField(run, stage, g_SystemData);
   // A damaged size would make the row shift and the map size undefined: the
   // stage is refused as a map that cannot be built.
   const bool sized = StageSizeAcceptable(stage.m_nWidth, stage.m_nHeight);
@@ -253,7 +263,6 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
 
   run.m_nPlayers = 1;
   run.m_bHeroDying = run.m_bHeroFloating = run.m_bHeroFalling = 0;
-  run.m_nBlockEffectKind = run.m_nBlockEffectCount = 0;
   run.m_nBlockItemCooldown = 0;
   run.m_pLastItemBlock = nullptr;
   // Characters aim at the hero: their links go with the old run.
@@ -266,11 +275,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
     cCharaData& def = CheckedAt(stage.m_CharaPlacements, hero);
     InitHero(g_Players[0], run.m_nNextCharaId++, def, g_SaveData);
     run.m_bHeroPlaced = 1;
-    run.m_HeroHp = {def.m_nHitPoints, def.m_nHitPoints};
-    run.m_HeroSp = {def.m_nSkillPoints, def.m_nSkillPoints};
-    if (stage.m_bCarryIn) g_SaveData.RestoreCarriedExtra(0, &run.m_HeroHp[0], &run.m_HeroSp[0]);
-    g_Players[0].m_nHp = run.m_HeroHp[0];
-    g_Players[0].m_nSp = run.m_HeroSp[0];
+    if (stage.m_bCarryIn) g_SaveData.RestoreCarriedExtra(0, &g_Players[0].m_nHp, &g_Players[0].m_nSp);
   }
   DebugLogLine("B");
 
@@ -280,7 +285,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   run.m_ScrollY.m_dPosition = h.m_dY - 240 + h.m_nH / 2;
   run.m_ScrollY.Clamp();
   h.UpdateDrawRect();
-  if (run.m_nHeroViewRadius > 0)
+  if (h.m_CharaData.m_nViewMode != 0)
     SetupSpotlightSurfaces(run, &g_Surfaces[kSlotSpotMask], &g_Surfaces[kSlotSpotStencil]);
 
   run.m_StageVars.assign(kStageVarCount, 0);

@@ -14,6 +14,7 @@
 extern const char kStageSetupNoMemory[];
 
 class cGameScene;
+class cSystemData;
 
 // One run of g_StageData in the scene. bRestart takes the settings from
 // g_StageDataCopy again; bMusic is a new entry into the stage (the
@@ -44,5 +45,6 @@ inline int32_t StageCellIndex(int32_t x, int32_t y, int32_t shift) {
 }
 
 // Points the play field at the run's axes and g_BlockMap with the stage's
-// derived per-sub-step values.
-void BindPlayField(cStageRun& run, const cStageData& stage);
+// derived per-sub-step values and the switches of the stage and the project
+// that choose the play's formulas.
+void BindPlayField(cStageRun& run, const cStageData& stage, const cSystemData& system);

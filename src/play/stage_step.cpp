@@ -288,67 +288,66 @@ void RemoveChara(cStageRun& run, cChara& chara) {
 }
 
 const cMapCell* HeroFootCell(cStageRun& run) {
-  cGameObject* hero = run.Hero();
-  if (!hero) return nullptr;
-  cBlockMap& map = g_PlayField.BlockMap();
-  const int col = TruncToInt((hero->m_dX + hero->m_dRight) / 2) >> 5;
-  const int row = TruncToInt(hero->m_dBottom) >> 5;
-  if (col < 0 || col >= map.m_nColumns || row < 0 || row >= map.m_nRows) return nullptr;
-  const size_t index = static_cast<size_t>(map.Index(col, row));
-  return index < map.m_Cells.size() ? &map.m_Cells[index] : nullptr;
+  // The cell the last landing probe found under the feet: a standing hero's
+  // bottom is the last dot above the ground, so its own cell is never it.
+  cPlayer* hero = run.Hero();
+  return hero ? hero->m_pFootCell : nullptr;
 }
 
 void ApplyBlockEffect(cGameScene& scene, const cMapCell* foot) {
   cStageRun& run = scene.m_Run;
-  cGameObject* hero = run.Hero();
+  cPlayer* hero = run.Hero();
   if (!hero || run.m_bHeroFloating) return;
-  if (foot && run.m_nBlockEffectCount == 0 && g_PlayField.BlockMap().HitFor(*foot, hero->m_nSide) == 1) {
+  if (foot && hero->m_nFloorTime == 0 && g_PlayField.BlockMap().HitFor(*foot, hero->m_nSide) == 1) {
     const cBlockData& b = foot->m_Block;
     run.m_bKind2Block = b.m_nSpecialEffect == 2;
     switch (b.m_nSpecialEffect) {
       case 1: {
         scene.m_Host.RequestSe(10);
-        // The jump speed for the height and the jump flags come with the hero.
-        static std::atomic<bool> logged{false};
-        LogLineOnce(logged, "spring block: the hero's jump comes with the hero class");
+        const double v = hero->JumpSpeedForHbl(static_cast<int8_t>(b.m_nSpecialValue));
+        hero->m_dVY = v;
+        hero->m_bJumping = hero->m_bJumpRise = 1;
+        // No jump of the player's may start on top of the spring's.
+        hero->m_bJumpReady = 0;
+        hero->m_nJumpHold = FramesToApex(v);
         break;
       }
       case 3:
-        run.m_dBlockEffectValue = b.m_nSpecialValue * 0.01;
+        hero->m_dFloorValue = b.m_nSpecialValue * 0.01;
         break;
       case 4:
       case 5:
-        run.m_dBlockEffectValue = b.m_nSpecialValue * 0.1 / g_StageData.m_dSubSteps;
+        hero->m_dFloorValue = b.m_nSpecialValue * 0.1 / g_StageData.m_dSubSteps;
         break;
       default:
         break;
     }
     if (b.m_nSpecialEffect >= 3 && b.m_nSpecialEffect <= 5) {
-      run.m_nBlockEffectKind = b.m_nSpecialEffect;
-      run.m_nBlockEffectCount = g_StageData.m_nSubSteps;
+      hero->m_nFloorKind = b.m_nSpecialEffect;
+      hero->m_nFloorTime = g_StageData.m_nSubSteps;
     }
   }
-  if (run.m_nBlockEffectCount <= 0) return;
-  switch (run.m_nBlockEffectKind) {
+  if (hero->m_nFloorTime <= 0) return;
+  switch (hero->m_nFloorKind) {
     case 3:
-      hero->m_dVX *= run.m_dBlockEffectValue;
+      hero->m_dVX *= hero->m_dFloorValue;
       break;
     case 4:
-      hero->m_dVX -= run.m_dBlockEffectValue;
+      hero->m_dVX -= hero->m_dFloorValue;
       if (hero->m_dMoveVX > 0) hero->m_dMoveVX = 0;
       break;
     case 5:
-      hero->m_dVX += run.m_dBlockEffectValue;
+      hero->m_dVX += hero->m_dFloorValue;
       if (hero->m_dMoveVX < 0) hero->m_dMoveVX = 0;
       break;
     default:
       break;
   }
-  if (--run.m_nBlockEffectCount == 0 && hero->m_dVY >= 0) hero->m_dVY += 1;
+  if (--hero->m_nFloorTime == 0 && hero->m_dVY >= 0) hero->m_dVY += 1;
 }
 
 int32_t ApplyBlockItem(cStageRun& run, const cMapCell* foot) {
-  cGameObject* hero = run.Hero();
+  cPlayer* hero = run.Hero();
   if (!hero || run.m_bHeroFloating) return 0;
   if (run.m_nBlockItemCooldown == 0) {
     if (foot && foot->m_Block.m_nItemPalette != 0 && foot->m_Block.m_nItemEntry != 0 &&
@@ -367,7 +366,9 @@ int32_t ApplyBlockItem(cStageRun& run, const cMapCell* foot) {
     return 0;
   }
   --run.m_nBlockItemCooldown;
-  if (foot != run.m_pLastItemBlock) {
+  // The foot cell is found only in the sub-steps that land, so the block
+  // last landed on tells whether the hero has stepped off the item's block.
+  if (hero->m_pLastHitCell != run.m_pLastItemBlock) {
     run.m_nBlockItemCooldown = 0;
     if (hero->m_dVY >= 0) hero->m_dVY += 1;
   }

@@ -89,7 +89,7 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
     }
     DrawBlocks(run, dst, 1);
     DrawBackgrounds(run, g_StageData, dst, 1);
-    // cPlayer::DrawViewOverlay comes with the hero's limited view.
+    if (cPlayer* hero = run.Hero()) hero->DrawViewOverlay(dst);
     DrawPictures(run, dst, 1, bFrozen);
     // DrawEffectInstance and DrawMessage come with the display objects, and
     // cGameScene::DrawScreenEffect with the screen transitions.

@@ -5,12 +5,14 @@
 #include <string>
 #include <utility>
 
+#include "core/checked.h"
 #include "gfx_fixture.h"
 #include "mkproject/make_project.h"
 #include "platform/gfx/dd_palette.h"
 #include "play/display/stage_drawing.h"
 #include "play/game_scene.h"
 #include "play/objects/chara.h"
+#include "play/play_field.h"
 #include "play/play_pictures.h"
 #include "play/stage_setup.h"
 #include "play/stage_step.h"
@@ -254,8 +256,12 @@ TEST_P(StageRenderTest, TheStatusBarDrawsItsWindowIconsAndGaugeWhereTheLayoutPut
   sp.m_bShown = sp.m_bIcon = 1;
   DrawFirstFrame(false);
   const uint32_t plain = Px(300, 10);
-  run.m_HeroHp = {5, 10};  // half full
-  run.m_HeroSp = {0, 0};   // maximum 0: an empty bar
+  // The hero's own values as they are now, not as the stage began.
+  cPlayer& hero = g_Players[0];
+  hero.m_CharaData.m_nHitPoints = 10;
+  hero.m_nHp = 5;  // half full
+  hero.m_CharaData.m_nSkillPoints = 0;
+  hero.m_nSp = 0;  // maximum 0: an empty bar
   run.m_bShowStatus = 1;
   scene.DrawFrame(true, false, true, false);
   const cStatusBarLayout l = LayoutStatusBar(g_SystemData.m_StatusItems);
@@ -319,24 +325,54 @@ TEST_P(StageRenderTest, DedicatedSetsSkipEntryZeroExceptSwords) {
 TEST_P(StageRenderTest, SpotlightMaskHasASquareOrRoundHoleOfTheSightRadius) {
   DDSURFACEDATA* mask = &g_Surfaces[kSlotSpotMask];
   DDSURFACEDATA* stencil = &g_Surfaces[kSlotSpotStencil];
-  run.m_nHeroViewRadius = 0;
+  ASSERT_TRUE(SetStage(scene, false, false));
+  cPlayer& hero = g_Players[0];
+  hero.m_CharaData.m_nViewMode = 3;  // a square hole
+  hero.m_nSightDots = 0;
   SetupSpotlightSurfaces(run, mask, stencil);
   ASSERT_EQ(mask->nWidth, 1280);
   const uint32_t dark = ArgbAt(mask, 640, 480);
   EXPECT_EQ(ArgbAt(mask, 0, 0), dark);
-  run.m_nHeroViewRadius = 40;
+  hero.m_nSightDots = 40;
   SetupSpotlightSurfaces(run, mask, stencil);
   ASSERT_EQ(mask->nWidth, 1360);
   const uint32_t hole = ArgbAt(mask, 680, 520);
   EXPECT_NE(hole, dark);
   EXPECT_EQ(ArgbAt(mask, 680 - 39, 520 - 39), hole);  // a square reaches its corners
   EXPECT_EQ(ArgbAt(mask, 680 - 41, 520), dark);
-  run.m_nHeroViewShape = 1;
+  hero.m_CharaData.m_nViewMode = 1;  // a round one
   SetupSpotlightSurfaces(run, mask, stencil);
   EXPECT_EQ(ArgbAt(mask, 680, 520), hole);
   EXPECT_EQ(ArgbAt(mask, 680 - 38, 520), hole);
   EXPECT_EQ(ArgbAt(mask, 680 - 39, 520 - 39), dark);  // a disc does not
   DDReleaseSurface(stencil);
+}
+
+// A hero with a limited view sees the stage only through the hole of the
+// mask, on itself; a hero without one sees the whole frame.
+TEST_P(StageRenderTest, ALimitedViewDarkensAllButAHoleOnTheHero) {
+  cCharaData& def = CheckedAt(g_StageData.m_CharaPlacements, g_StageData.FindHeroChara());
+  def.m_nViewMode = 0;
+  DrawFirstFrame(false);
+  const std::vector<uint32_t> open = Frame();
+  const cPlayer& hero = g_Players[0];
+  const int hx = TruncToInt((hero.m_dX + hero.m_dRight) / 2 - run.m_ScrollX.m_dPosition);
+  const int hy = TruncToInt((hero.m_dY + hero.m_dBottom) / 2 - run.m_ScrollY.m_dPosition);
+  ASSERT_TRUE(hx >= 0 && hx < 640 && hy >= 0 && hy < 480);
+  const int fx = hx < 320 ? 630 : 10, fy = hy < 240 ? 470 : 10;  // far from the hero
+  for (int8_t mode : {1, 3}) {
+    SCOPED_TRACE(mode);
+    def.m_nViewMode = mode;  // 1 a round hole, 3 a square one
+    def.m_nViewRadius = 4;   // half blocks: 64 dots
+    DrawFirstFrame(false);
+    EXPECT_EQ(g_Players[0].m_nSightDots, 64);
+    const std::vector<uint32_t> limited = Frame();
+    EXPECT_EQ(limited[static_cast<size_t>(hy * 640 + hx)], open[static_cast<size_t>(hy * 640 + hx)]);
+    const uint32_t dark = limited[static_cast<size_t>(fy * 640 + fx)];
+    EXPECT_NE(dark, open[static_cast<size_t>(fy * 640 + fx)]);
+    EXPECT_EQ(limited[static_cast<size_t>(hy * 640 + hx + 100)], dark) << "the hole is wider than the sight";
+  }
+  def.m_nViewMode = 0;
 }
 
 TEST_P(StageRenderTest, TheTimeLeftIsCentredInAThreeDigitField) {

@@ -124,7 +124,14 @@ TEST(CharaSubSteps, UpdateRateSpreadsTheHitSubSteps) {
               {10, 3, {1, 0, 0, 1, 0, 0, 1, 0, 0, 0}},
               {3, 4, {1, 1, 1}},
               {5, 0, {1, 1, 1, 1, 1}},
-              {1, 1, {1}}};
+              {1, 1, {1}},
+              // Damaged rates: more than the sub-steps marks them all, at once.
+              {10, 10, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+              {10, 11, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+              {10, INT32_MAX, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+              {1, INT32_MAX, {1}},
+              {3, -7, {1, 1, 1}},
+              {0, 5, {1}}};
   for (const Row& r : rows) EXPECT_EQ(BuildCharaSubSteps(r.b, r.n), r.entries) << r.b << "/" << r.n;
 }
 
@@ -140,6 +147,37 @@ TEST_F(StageRunTest, ScrollAxesTakeTheStageGeometryAndStartOnTheHero) {
   EXPECT_DOUBLE_EQ(run.m_ScrollX.m_dPosition, 320);
   EXPECT_EQ(run.m_ScrollX.m_bHeld, 1);
   ASSERT_EQ(g_PlayField.m_pScrollX, &run.m_ScrollX);
+}
+
+TEST_F(StageRunTest, TheProjectsSwitchesReachThePlayField) {
+  const cSystemData saved = g_SystemData;
+  struct Case {
+    const char* name;
+    int32_t cSystemData::*system;  // null: the stage's switch
+    bool cPlayField::*field;
+  } cases[] = {
+      {"scroll carry", &cSystemData::m_bCompat214, &cPlayField::m_bScrollCarryMode},
+      {"size change by box", &cSystemData::m_bCompat261, &cPlayField::m_bSizeChangeByBox},
+      {"rising landing", &cSystemData::m_bCompat677, &cPlayField::m_bRisingLanding},
+      {"span height rule off", &cSystemData::m_bCompat733, &cPlayField::m_bSpanHeightRuleOff},
+      {"colour-change palettes", &cSystemData::m_bColourChangePalettes, &cPlayField::m_bColourChange},
+      {"hits only on screen", nullptr, &cPlayField::m_bHitsOnlyOnScreen},
+  };
+  for (int32_t on : {1, 0}) {
+    for (const Case& c : cases) {
+      g_SystemData = saved;
+      BuildStage(40, 15);
+      // The play field keeps the opposite from an earlier run.
+      g_PlayField.*c.field = !on;
+      if (c.system)
+        g_SystemData.*c.system = on;
+      else
+        Settings().m_bCharaContactOption = on;
+      ASSERT_TRUE(SetStage(scene, true, false)) << c.name;
+      EXPECT_EQ(g_PlayField.*c.field, on != 0) << c.name << " " << on;
+    }
+  }
+  g_SystemData = saved;
 }
 
 TEST_F(StageRunTest, AStageNarrowerThanTheViewStaysAtItsMinimum) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,7 @@ TEST_F(PlayStepTest, RefreshMarksTheHeroAndKeepsAOnceOnlyConditionMet) {
 TEST_F(PlayStepTest, BlockEffectsPushSlowAndEndWithAFloorStep) {
   g_StageData.m_nSpeedLevel = 2;
   ASSERT_TRUE(SetStage(scene, false, false));
-  cGameObject& hero = g_Players[0];
+  cPlayer& hero = g_Players[0];
   cMapCell cell;
   cell.m_Block.m_nHit = 1;
   cell.m_Block.m_nSpecialEffect = 4;
@@ -170,10 +171,10 @@ TEST_F(PlayStepTest, BlockEffectsPushSlowAndEndWithAFloorStep) {
   ApplyBlockEffect(scene, &cell);
   EXPECT_DOUBLE_EQ(hero.m_dVX, -10 * 0.1 / 2);
   EXPECT_DOUBLE_EQ(hero.m_dMoveVX, 0);
-  EXPECT_EQ(run.m_nBlockEffectCount, 1);
+  EXPECT_EQ(hero.m_nFloorTime, 1);
   ApplyBlockEffect(scene, nullptr);
   EXPECT_DOUBLE_EQ(hero.m_dVX, -1.0);
-  EXPECT_EQ(run.m_nBlockEffectCount, 0);
+  EXPECT_EQ(hero.m_nFloorTime, 0);
   EXPECT_DOUBLE_EQ(hero.m_dVY, 1.0);
   cell.m_Block.m_nSpecialEffect = 3;
   cell.m_Block.m_nSpecialValue = 50;
@@ -181,10 +182,118 @@ TEST_F(PlayStepTest, BlockEffectsPushSlowAndEndWithAFloorStep) {
   ApplyBlockEffect(scene, &cell);
   EXPECT_DOUBLE_EQ(hero.m_dVX, 2.0);
   run.m_bHeroFloating = 1;  // a floating hero feels no block
-  run.m_nBlockEffectCount = 0;
+  hero.m_nFloorTime = 0;
   hero.m_dVX = 4;
   ApplyBlockEffect(scene, &cell);
   EXPECT_DOUBLE_EQ(hero.m_dVX, 4.0);
+}
+
+// What a stage whose whole ground is one kind of block does to the hero in
+// 40 frames: how far it went, how high it rose, what was heard, whether a
+// block item's cool-down began and what was left of it.
+struct GroundOutcome {
+  double dx = 0;
+  double rise = 0;
+  int springSounds = 0;
+  bool itemStarted = false;
+  int32_t itemCooldown = 0;  // sub-steps left at the end
+};
+
+class GroundKindTest : public PlayStepTest {
+ protected:
+  // A gliding hero keeps the own speed it is given: nothing steers it.
+  GroundOutcome Run(int8_t kind, int32_t value, bool glide, bool item = false) {
+    BuildStage(40, 15);
+    for (cBlockData& b : g_StageData.m_BlockPlacements) {
+      b.m_nSpecialEffect = kind;
+      b.m_nSpecialValue = value;
+      if (item) b.m_nItemPalette = b.m_nItemEntry = 1;
+    }
+    g_StageData.m_CharaPlacements[0].m_nSpeed = 0;  // no stopping tendency
+    EXPECT_TRUE(SetStage(scene, false, false));
+    host.sounds.clear();
+    cPlayer& hero = g_Players[0];
+    if (glide) hero.m_dMoveVX = 2.0 / g_StageData.m_nSubSteps;  // 2 dots a frame to the right
+    const double x0 = hero.m_dX, y0 = hero.m_dY;
+    GroundOutcome o;
+    double top = y0;
+    for (int f = 0; f < 40; ++f) {
+      StepPlay();
+      top = std::min(top, hero.m_dY);
+      o.itemStarted = o.itemStarted || run.m_nBlockItemCooldown > 0;
+    }
+    o.itemCooldown = run.m_nBlockItemCooldown;
+    o.dx = hero.m_dX - x0;
+    o.rise = y0 - top;
+    for (int32_t n : host.sounds) o.springSounds += n == 10;
+    return o;
+  }
+};
+
+TEST_F(GroundKindTest, TheBlockUnderAStandingHerosFeetActs) {
+  const GroundOutcome plainGlide = Run(0, 0, true);
+  const GroundOutcome plainStand = Run(0, 0, false);
+  ASSERT_GT(plainGlide.dx, 40);
+  ASSERT_EQ(plainStand.dx, 0);
+  ASSERT_LT(plainStand.rise, 2);
+  struct Case {
+    const char* name;
+    int8_t kind;
+    int32_t value;
+    bool glide;
+    int dxAgainstPlain;  // -1 less far, 0 as far, 1 farther
+    bool rises;
+  } cases[] = {
+      {"spring", 1, 4, false, 0, true},           {"slow floor", 3, 50, true, -1, false},
+      {"fast floor", 3, 150, true, 1, false},     {"left conveyor", 4, 10, false, -1, false},
+      {"right conveyor", 5, 10, false, 1, false}, {"no jumping", 2, 0, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    const GroundOutcome o = Run(c.kind, c.value, c.glide);
+    const double plain = c.glide ? plainGlide.dx : plainStand.dx;
+    if (c.dxAgainstPlain < 0) {
+      EXPECT_LT(o.dx, plain - 8) << c.name;
+    } else if (c.dxAgainstPlain > 0) {
+      EXPECT_GT(o.dx, plain + 8) << c.name;
+    } else {
+      EXPECT_DOUBLE_EQ(o.dx, plain) << c.name;
+    }
+    if (c.rises) {
+      EXPECT_GT(o.rise, 32) << c.name;
+      EXPECT_GE(o.springSounds, 1) << c.name;
+    } else {
+      EXPECT_LT(o.rise, 2) << c.name;
+      EXPECT_EQ(o.springSounds, 0) << c.name;
+    }
+  }
+  // A block that holds an item gives it and starts its cool-down of one
+  // second, which holds while the hero stays on that block.
+  const GroundOutcome item = Run(0, 0, false, true);
+  EXPECT_TRUE(item.itemStarted);
+  EXPECT_GT(item.itemCooldown, 0);
+  EXPECT_LT(item.itemCooldown, 60 * 10 - 30 * 10);
+  EXPECT_FALSE(plainStand.itemStarted);
+}
+
+TEST_F(PlayStepTest, ASpringSetsTheJumpForItsHeight) {
+  ASSERT_TRUE(SetStage(scene, false, false));
+  cPlayer& hero = g_Players[0];
+  cMapCell cell;
+  cell.m_Block.m_nHit = 1;
+  cell.m_Block.m_nSpecialEffect = 1;
+  cell.m_Block.m_nSpecialValue = 0x105;  // read as a signed byte: 5 half blocks
+  hero.m_dVY = 0;
+  hero.m_bJumpReady = 1;
+  host.sounds.clear();
+  ApplyBlockEffect(scene, &cell);
+  const double v = hero.JumpSpeedForHbl(5);
+  EXPECT_LT(v, 0);
+  EXPECT_DOUBLE_EQ(hero.m_dVY, v);
+  EXPECT_EQ(hero.m_bJumping, 1);
+  EXPECT_EQ(hero.m_bJumpRise, 1);
+  EXPECT_EQ(hero.m_bJumpReady, 0);
+  EXPECT_EQ(hero.m_nJumpHold, FramesToApex(v));
+  EXPECT_EQ(host.sounds, std::vector<int32_t>{10});
 }
 
 }  // namespace

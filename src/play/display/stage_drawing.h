@@ -34,7 +34,7 @@ inline int32_t EffectSurfaceIndex(int32_t entry) { return 2 * (entry - 1); }
 void ClearPictures();
 void ClearMessageSurfaces();
 // The limited-view mask for the hero's sight radius and shape.
-void SetupSpotlightSurfaces(cStageRun& run, DDSURFACEDATA* mask, DDSURFACEDATA* stencil);
+void SetupSpotlightSurfaces(const cStageRun& run, DDSURFACEDATA* mask, DDSURFACEDATA* stencil);
 
 // ---- advance
 

@@ -150,8 +150,11 @@ void ClearMessageSurfaces() {
   g_MsgPictureEntries.clear();
 }
 
-void SetupSpotlightSurfaces(cStageRun& run, DDSURFACEDATA* mask, DDSURFACEDATA* stencil) {
-  const int r = run.m_nHeroViewRadius;
+void SetupSpotlightSurfaces(const cStageRun& run, DDSURFACEDATA* mask, DDSURFACEDATA* stencil) {
+  // The hero's sight as it stands: commands change it during play.
+  const cPlayer* hero = run.Hero();
+  const int r = hero ? hero->m_nSightDots : 0;
+  const int shape = hero ? hero->m_CharaData.m_nViewMode : 0;
   DDReleaseSurface(mask);
   DDReleaseSurface(stencil);
   const int w = 1280 + 2 * r, h = 960 + 2 * r;
@@ -161,7 +164,7 @@ void SetupSpotlightSurfaces(cStageRun& run, DDSURFACEDATA* mask, DDSURFACEDATA* 
   }
   DDClear(mask, 16);
   if (r <= 0) return;
-  if (run.m_nHeroViewShape != 1 && run.m_nHeroViewShape != 2) {
+  if (shape != 1 && shape != 2) {
     DDFillRect(mask, w / 2 - r, h / 2 - r, 2 * r, 2 * r, 0);
     return;
   }
@@ -286,8 +289,13 @@ void DrawStatusBar(const cStageRun& run, DDSURFACEDATA* dst) {
       }
       continue;
     }
-    const std::vector<int32_t>& g = k == 2 ? run.m_HeroHp : run.m_HeroSp;
-    const int32_t value = g.size() > 0 ? g[0] : 0, maximum = g.size() > 1 ? g[1] : 0;
+    // The hero's values as they stand; a run without a hero shows empty gauges.
+    const cPlayer* hero = run.Hero();
+    int32_t value = 0, maximum = 0;
+    if (hero) {
+      value = k == 2 ? hero->m_nHp : hero->m_nSp;
+      maximum = k == 2 ? hero->m_CharaData.m_nHitPoints : hero->m_CharaData.m_nSkillPoints;
+    }
     int gx;
     if (it.m_bIcon) {
       DDBlt(dst, x, 3, 16, 16, acc, k == 2 ? 32 : 48, 32, 1);

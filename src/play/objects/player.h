@@ -131,7 +131,7 @@ class cPlayer : public cCharaBase {
   template <class H>
   void HashState(H& h) const {
     cCharaBase::HashState(h);
-    h(m_nJumpHold, m_bJumpReady, m_nPassCount);
+    h(m_nJumpHold, m_bJumpReady, m_nPassCount, m_nFloorKind, m_dFloorValue, m_nFloorTime);
   }
 };
 
