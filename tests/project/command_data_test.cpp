@@ -509,9 +509,10 @@ TEST_F(CommandCheckTest, DatabaseReferencesInTheFirstParameter) {
       {"item sound", 1, 20, 3, 1},
       {"item anime set", 1, 12, 5, 0},
       {"item music", 1, 21, 7, 1},
-      // Picture holds one entry: 1 would point past it as well.
-      {"picture with one entry", 0, 32, 5, 0},
-      {"item picture", 1, 17, 1, 0},
+      // Picture holds one entry: the repair is 1 all the same, as the stage
+      // check's summon entry is.
+      {"picture with one entry", 0, 32, 5, 1},
+      {"item picture", 1, 17, 1, 1},
       {"not a reference", 0, 18, 50, 50},
       {"item flow change", 1, 1, 50, 50},
   };
