@@ -227,10 +227,15 @@ TEST(ErrorBoxWindow, AQuestionBeforeTheMainWindowHasAWindowOfItsOwn) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // A connection held for the whole run: the X server resets when its last
+  // client leaves, and a window opened during the reset is refused.
+  Display* held = XOpenDisplay(nullptr);
   if (argc >= 2) g_OutDir = argv[1];
   if (g_OutDir.front() != '/') {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) g_OutDir = std::string(cwd) + "/" + g_OutDir;
   }
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  if (held) XCloseDisplay(held);
+  return result;
 }
