@@ -25,14 +25,7 @@ std::string CutToBuffer(std::string text) {
   return text;
 }
 
-// Set while a box of LogPrintfBox is shown: its line is in the log already.
-thread_local bool t_bBoxLogged = false;
-
-void LogBox(const std::string& text) {
-  t_bBoxLogged = true;
-  ErrorBox(text);
-  t_bBoxLogged = false;
-}
+void LogBox(const std::string& text) { ErrorBox(text); }
 
 const bool kLogBoxInstalled = (InstallLogErrorBox(), true);
 
@@ -44,9 +37,6 @@ void SetFullScreenBoxHook(FullScreenBoxHook hook) { g_FullScreenBoxHook.store(ho
 
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type) {
   (void)kLogBoxInstalled;
-  // Every box's text is in the log too: a box may be dismissed unread, or
-  // never seen at all.
-  if (!t_bBoxLogged) LogPrintf("%s", text.c_str());
   if (FullScreenBoxHook hook = g_FullScreenBoxHook.load()) {
     int result = 0;
     if (hook(text, caption, type, &result)) return result;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "core/log.h"
 #include "os/event_pump.h"
 #include "os/messages.h"
 #include "os/text_convert.h"
@@ -210,8 +211,10 @@ int RunMessageDialog(const std::string& text, const std::string& caption, UINT t
 int DrawnFallbackMessageBoxProvider::Show(const std::string& text, const std::string& caption, UINT type) {
   int pressed = 0;
   if (os::TrySdlMessageBox(text, caption, type, &pressed)) return pressed;
-  // The text stays on stderr as well, for whoever started the program there.
+  // The text stays on stderr and in the log as well: the drawn box may be
+  // dismissed unread.
   os::EchoMessageBox(text, caption);
+  LogPrintf("%s: %s", caption.c_str(), text.c_str());
   const int drawn = RunMessageDialog(text, caption, type);
   return drawn < 0 ? os::SafeAnswer(type) : drawn;
 }
