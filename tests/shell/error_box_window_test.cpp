@@ -6,10 +6,7 @@
 // OUTDIR/error_box_in_window.png and OUTDIR/question_box_window.png.
 //   xvfb-run -a error_box_window_test OUTDIR [gtest flags]
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,67 +25,14 @@
 #include "platform/ui/in_window_provider.h"
 #include "platform/ui/message_dialog.h"
 #include "shell/run_player.h"
+#include "support/fake_desktop.h"
 #include "support/png_file.h"
 
 namespace {
 
 std::string g_OutDir = ".";
 
-// A connection of our own to the X server: key presses sent to the SDL
-// window given the focus, and pictures of the whole screen.
-class FakeDesktop {
- public:
-  FakeDesktop() : display_(XOpenDisplay(nullptr)) {
-    int event = 0, error = 0, major = 0, minor = 0;
-    usable_ = display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
-  }
-  ~FakeDesktop() {
-    if (display_) XCloseDisplay(display_);
-  }
-  bool usable() const { return usable_; }
-
-  // The newest SDL window takes the keys.
-  bool FocusNewestWindow() {
-    SDL_Window* window = nullptr;
-    for (Uint32 id = 1; id < 16; ++id)
-      if (SDL_Window* w = SDL_GetWindowFromID(id)) window = w;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!usable_ || !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-      return false;
-    XSetInputFocus(display_, info.info.x11.window, RevertToParent, CurrentTime);
-    XSync(display_, False);
-    return true;
-  }
-  void Tap(KeySym sym) {
-    if (!usable_) return;
-    const KeyCode code = XKeysymToKeycode(display_, sym);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    XSync(display_, False);
-  }
-  // The screen as 0x00RRGGBB pixels.
-  bool Shoot(std::vector<uint32_t>* pixels, int* width, int* height) {
-    if (!display_) return false;
-    Window root = DefaultRootWindow(display_);
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(display_, root, &a)) return false;
-    XImage* image = XGetImage(display_, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-    if (!image) return false;
-    pixels->assign(static_cast<size_t>(a.width) * a.height, 0);
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x)
-        (*pixels)[static_cast<size_t>(y) * a.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
-    XDestroyImage(image);
-    *width = a.width;
-    *height = a.height;
-    return true;
-  }
-
- private:
-  Display* display_;
-  bool usable_ = false;
-};
+using kvtest::FakeDesktop;
 
 // The face colour of a drawn box.
 constexpr uint32_t kFace = 0xD4D0C8u;
