@@ -18,6 +18,8 @@ TEST(MainWindowSize, AResizedWindowIsSavedAtItsSize) {
   kvtest::TempDir dir;
   kvtest::ScopedChdir cd(dir.path());
   std::filesystem::create_directory("user_data");
+  // A quit left by an earlier run would come back from every peek.
+  os::ResetMessagingForTests();
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   const LONG style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
   g_MainWindow.ResetForRun();
@@ -29,7 +31,7 @@ TEST(MainWindowSize, AResizedWindowIsSavedAtItsSize) {
   SDL_SetWindowSize(ui::MainSdlWindow(), 800, 600);
   os::PumpOnce();
   MSG msg;
-  while (PeekMessage(&msg, hwnd, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  while (PeekMessage(&msg, hwnd, 0, 0, PM_REMOVE) && msg.message != WM_QUIT) DispatchMessage(&msg);
   EXPECT_EQ(g_MainWindow.m_nClientWidth, 800);
   EXPECT_EQ(g_MainWindow.m_nClientHeight, 600);
 
