@@ -33,7 +33,9 @@ int SafeAnswer(UINT type) {
   }
 }
 
-int SdlMessageBoxProvider::Show(const std::string& text, const std::string& caption, UINT type) {
+void EchoMessageBox(const std::string& text, const std::string& caption) { Echo(caption, text); }
+
+bool TrySdlMessageBox(const std::string& text, const std::string& caption, UINT type, int* result) {
   std::string utf8Text = Cp932ToUtf8Lossy(text);
   std::string utf8Caption = Cp932ToUtf8Lossy(caption);
   std::vector<SDL_MessageBoxButtonData> buttons;
@@ -81,12 +83,17 @@ int SdlMessageBoxProvider::Show(const std::string& text, const std::string& capt
   data.numbuttons = static_cast<int>(buttons.size());
   data.buttons = buttons.data();
   int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) {
-    // No box could be shown (no display): the text must not be lost.
-    Echo(caption, text);
-    return SafeAnswer(type);
-  }
-  return pressed;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return false;
+  *result = pressed;
+  return true;
+}
+
+int SdlMessageBoxProvider::Show(const std::string& text, const std::string& caption, UINT type) {
+  int pressed = 0;
+  if (TrySdlMessageBox(text, caption, type, &pressed)) return pressed;
+  // No box could be shown (no display): the text must not be lost.
+  Echo(caption, text);
+  return SafeAnswer(type);
 }
 
 int RecordingMessageBoxProvider::Show(const std::string& text, const std::string& caption, UINT type) {

@@ -36,6 +36,12 @@ class MessageBoxProvider {
 // Cancel, or No when there is no Cancel.
 int SafeAnswer(UINT type);
 
+// SDL's box (it may need a helper program of the desktop); false when it
+// could not be shown, else the button pressed in `pressed`.
+bool TrySdlMessageBox(const std::string& text, const std::string& caption, UINT type, int* pressed);
+// The text on stderr, as a box nobody could see leaves it.
+void EchoMessageBox(const std::string& text, const std::string& caption);
+
 class SdlMessageBoxProvider : public MessageBoxProvider {
  public:
   int Show(const std::string& text, const std::string& caption, UINT type) override;

@@ -21,9 +21,6 @@ bool Below(uint32_t version, uint32_t threshold) { return version < threshold; }
 // A reference is out of range when it is not below a known count.
 bool PastEnd(int32_t value, int32_t count) { return count >= 0 && value >= count; }
 
-// The value a repair puts in, when that entry exists; else 0 (none).
-int32_t RepairValue(int32_t wanted, int32_t count) { return wanted < count ? wanted : 0; }
-
 }  // namespace
 
 // ---------------------------------------------------------------- cEdMove
@@ -521,7 +518,7 @@ void ValidateCommandParams(cCommandData& c) {
   for (const auto& row : kParamRefs) {
     if (row.flowKind != flowKind) continue;
     const int32_t count = db.Count(row.db);
-    if (!c.m_Params.empty() && PastEnd(c.m_Params[0], count)) c.m_Params[0] = RepairValue(row.repair, count);
+    if (!c.m_Params.empty() && PastEnd(c.m_Params[0], count)) c.m_Params[0] = row.repair;
     break;
   }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/checked.h"
+#include "core/str_format.h"
 #include "project/database_set.h"
 
 cSystemData g_SystemData;
@@ -468,10 +469,12 @@ bool IsGaugeLow(int n, int value, int maximum) {
 
 namespace {
 
+// In characters: every character of the text font takes one 16-dot cell,
+// a double-byte one too.
 int LongestText(int first, int count) {
   int longest = 0;
   for (int i = first; i < first + count; ++i)
-    longest = std::max(longest, static_cast<int>(CheckedAt(g_SystemData.m_Texts, i).size()));
+    longest = std::max(longest, CountChars(CheckedAt(g_SystemData.m_Texts, i).c_str()));
   return longest;
 }
 

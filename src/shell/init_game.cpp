@@ -244,9 +244,11 @@ bool InitGame(const std::string& commandLine, int showCommand) {
     SetSystemIniDefaults(&g_SystemIni, g_SystemData.m_IniKeys);
   }
   if (!ChooseBackEnd(&g_SystemIni, &g_MainWindow)) return false;
-  // No quote removal: the line is the path.
+  // No quote removal: the line is the path. One too long to store is shown,
+  // and the title comes rather than the stage System.ini names.
   if (!commandLine.empty() && !g_SystemIni.SetFreeStage(commandLine)) {
-    LogPrintfBoth("「%s」の読み込みに失敗しました！", commandLine.c_str());
+    LogPrintfBox("「%s」の読み込みに失敗しました！", commandLine.c_str());
+    g_SystemIni.SetFreeStage("");
   }
   g_GameManager.m_nFps = 60;
   g_GameManager.m_nFadeSpeed = 10;

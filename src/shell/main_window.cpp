@@ -40,6 +40,10 @@ LRESULT cMainWindow::MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_MOVE:
       g_rcClientScreen = DisplayHost().clientRectOnScreen(hwnd);
       return 0;
+    case WM_SIZE:
+      // The client size the placement is saved with on the close.
+      RefreshFrame();
+      return 0;
     case WM_CLOSE:
       OnClose(hwnd, true);
       return 0;

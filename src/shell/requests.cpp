@@ -11,6 +11,7 @@
 #include "platform/music/bgm_player.h"
 #include "platform/sound/sound_effects.h"
 #include "platform/ui/file_dialog.h"
+#include "play/game_scene.h"
 #include "project/database_set.h"
 #include "project/option_data.h"
 #include "project/save_data.h"
@@ -43,27 +44,30 @@ cRequestSinks& Sinks() {
   return s ? *s : g_DefaultSinks;
 }
 
-// The game-play scene's entry name is bound once that scene exists; until
-// then a name asked for outside the options is not stored.
+// Outside the options the name is the game-play scene's entry name; the
+// game thread that asks waits in that scene, so it stays while we look.
 void RunNameEntry() {
   cNameEntryRequest request;
   request.pOwner = &g_MainWindow;
   request.nTitleChoice = g_GameManager.m_nTitleChoice;
   request.pPlayerName = &g_OptionData.m_strRankingName;
+  if (cGameScene* scene = g_pGameScene) request.pSceneEntryName = &scene->m_strEntryName;
   request.bEnglish = g_SystemIni.m_nEnglish;
   request.bWindowed = g_bWindowed;
   RunNameEntryDialog(request);
 }
 
+// Until replays are built a replay can neither be read nor written: each
+// answers as a failed file does.
 bool ReadReplayStandIn(const char*) {
   static std::atomic<bool> said{false};
   LogNotBuiltOnce(said, "ReadReplayFile");
-  return true;
+  return false;
 }
 bool WriteReplayStandIn(const char*, int) {
   static std::atomic<bool> said{false};
   LogNotBuiltOnce(said, "WriteReplayFile");
-  return true;
+  return false;
 }
 bool AskReplayNameStandIn(char*, int, const char*) {
   static std::atomic<bool> said{false};

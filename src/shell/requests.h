@@ -71,11 +71,11 @@ void StopMusicForClose();
 
 // The work of +1, +3 and +4: the name-entry dialog, and the replay files and
 // the save name that later parts build (until then each stand-in does
-// nothing, says so once in the log and answers as noted).
+// nothing, says so once in the log and fails: never a read or written file).
 struct cRequestWork {
   void (*nameEntry)() = nullptr;
-  bool (*readReplay)(const char* path) = nullptr;                                    // true; false closes
-  bool (*writeReplay)(const char* path, int previous) = nullptr;                     // true; false closes
+  bool (*readReplay)(const char* path) = nullptr;                                    // false: closes
+  bool (*writeReplay)(const char* path, int previous) = nullptr;                     // false: closes
   bool (*askReplayName)(char* buffer, int size, const char* defaultName) = nullptr;  // false: cancelled
 };
 // Members left null keep what they were.

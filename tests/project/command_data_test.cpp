@@ -510,9 +510,10 @@ TEST_F(CommandCheckTest, DatabaseReferencesInTheFirstParameter) {
       {"item sound", 1, kItemCmdPlaySound, 3, 1},
       {"item anime set", 1, kItemCmdChangeAnimeSet, 5, 0},
       {"item music", 1, kItemCmdPlayBgm, 7, 1},
-      // Picture holds one entry: 1 would point past it as well.
-      {"picture with one entry", 0, kCmdShowPicture, 5, 0},
-      {"item picture", 1, kItemCmdShowPicture, 1, 0},
+      // Picture holds one entry: the repair is 1 all the same, as the stage
+      // check's summon entry is.
+      {"picture with one entry", 0, kCmdShowPicture, 5, 1},
+      {"item picture", 1, kItemCmdShowPicture, 1, 1},
       {"not a reference", 0, kCmdGameWait, 50, 50},
       {"item flow change", 1, kItemCmdFlowChange, 50, 50},
   };

@@ -657,11 +657,16 @@ class RecordingFont : public iTextBlockFont {
 };
 
 TEST_F(SystemDataTest, TextBlockCentresTheLongestText) {
-  // "しゅうりょう" is 12 bytes, "つづける" 8.
-  EXPECT_EQ(TextBlockLeft(320, 19, 2, 1), 216);
-  EXPECT_EQ(TextBlockLeft(320, 19, 2, 0), 224);
-  EXPECT_EQ(TextBlockLeft(320, 20, 1, 0), 256);
+  // Every character of the 16-dot font is 16 dots wide, a double-byte one
+  // too: "しゅうりょう" is 6 characters (12 bytes), "つづける" 4 (8 bytes).
+  EXPECT_EQ(TextBlockLeft(320, 19, 2, 1), 264);
+  EXPECT_EQ(TextBlockLeft(320, 19, 2, 0), 272);
+  EXPECT_EQ(TextBlockLeft(320, 20, 1, 0), 288);
   EXPECT_EQ(TextBlockLeft(320, 19, 0, 1), 312);
+  // Mixed: "Quit?" and "はい" count 5 and 2.
+  g_SystemData.m_Texts[19] = "Quit?";
+  g_SystemData.m_Texts[20] = "はい";
+  EXPECT_EQ(TextBlockLeft(320, 19, 2, 1), 320 - 6 * 8);
 }
 
 TEST_F(SystemDataTest, DrawTextBlockLaysOutOneLinePerText) {
@@ -675,11 +680,11 @@ TEST_F(SystemDataTest, DrawTextBlockLaysOutOneLinePerText) {
   ASSERT_EQ(font.calls.size(), 2u);
   EXPECT_EQ(font.calls[0].x, 100);
   EXPECT_EQ(font.calls[0].y, 50);
-  EXPECT_EQ(font.calls[0].width, 13 * 16);
+  EXPECT_EQ(font.calls[0].width, 7 * 16);
   EXPECT_EQ(font.calls[0].height, 32);
   EXPECT_EQ(font.calls[0].text, " しゅうりょう\n つづける\n");
   EXPECT_EQ(font.calls[0].margin, 0);
-  EXPECT_EQ(font.calls[1].width, 12 * 16);
+  EXPECT_EQ(font.calls[1].width, 6 * 16);
   EXPECT_EQ(font.calls[1].height, 48);
   EXPECT_EQ(font.calls[1].text, "しゅうりょう\nつづける\nリトライ\n");
   EXPECT_FALSE(ClosePosted());

@@ -133,6 +133,27 @@ TEST_F(RequestThreadsTest, FileRequestsAnswerThroughTheirFlags) {
   EXPECT_EQ(dialogs_.records()[2].title, "リプレイファイルの読み込み");
 }
 
+unsigned OpenReplayProc(void*) {
+  g_Results[0] = RequestFileAndWait(kRequestOpenReplay, 0);
+  WaitForQuit();
+  return 1;
+}
+
+// Until replays can be read, a chosen replay takes the failed read's way:
+// the program closes, and the log says why.
+TEST_F(RequestThreadsTest, AReplayThatCannotBeReadYetClosesTheProgram) {
+  std::filesystem::create_directories(File("user_data/rpl4"));
+  kvtest::WriteBytes(File("user_data/rpl4/r.rpl4_744"), {1, 2, 3, 4});
+  g_SystemIni.m_nWindowMode = 0;
+  ResetRequestWork();
+  g_Results[0] = -1;
+  dialogs_.QueueScript({DialogStep::DoubleClick(kFileDlgList, 1)});
+  ASSERT_TRUE(thGame.Start(&OpenReplayProc, nullptr));
+  EXPECT_EQ(PumpUntilQuit(5000), 0) << "the failed read closes the program";
+  EXPECT_EQ(g_Results[0], 1);
+  EXPECT_NE(Log().find("ReadReplayFile : not built yet"), std::string::npos) << Log();
+}
+
 // The game scene of the deferred close: thGame waits for thPause, which
 // runs frames until its quit; the scene's closing flag then closes again.
 std::atomic<bool> g_bSceneClosing{false};

@@ -105,6 +105,18 @@ TEST_F(RequestTest, NameEntryFromTheOptionsStoresThePlayerName) {
   EXPECT_TRUE(RequestNameEntry());
   EXPECT_EQ(g_OptionData.m_strRankingName, "xyz");
   EXPECT_EQ(dialogs_.records().size(), 2u);
+
+  // A ranking asks with the game-play scene in place: the name is the
+  // scene's, and the options' name stays.
+  {
+    cGameScene scene(g_GameManager, g_PlatformPlayHost);
+    g_pGameScene = &scene;
+    dialogs_.QueueScript({ui::DialogStep::Text("rst"), ui::DialogStep::Key(VK_RETURN)});
+    EXPECT_TRUE(RequestNameEntry());
+    EXPECT_EQ(scene.m_strEntryName, "rst");
+    EXPECT_EQ(g_OptionData.m_strRankingName, "xyz");
+    g_pGameScene = nullptr;
+  }
   g_OptionData.m_strRankingName = "aaa";
 }
 

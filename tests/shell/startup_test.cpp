@@ -193,6 +193,30 @@ TEST(Startup, AStartFileThatDoesNotExistIsLoggedAndTheTitleComes) {
   EXPECT_EQ(g_bFreeStage, 0);
 }
 
+// A path too long to store is refused where the player sees it, and the
+// title comes: the "FreeStage" of System.ini is not played in its place.
+TEST(Startup, AStartFileTooLongToStoreIsShownAndTheTitleComes) {
+  TempDir dir;
+  mkproject::ProjectOptions options;
+  options.freeStage = true;
+  ASSERT_TRUE(kvtest::MakeProjectIn(dir, options));
+  const std::string path = "data/stg4/" + std::string(250, 'x') + ".stg4";
+  platform::HeadlessScript script;
+  script.frames = 2;
+  platform::HeadlessHost host(script);
+  kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host, {path});
+  EXPECT_EQ(run.rc, 0);
+  std::string stored = path;
+  for (char& c : stored) c = c == '/' ? '\\' : c;
+  const std::string text = "「" + stored + "」の読み込みに失敗しました！";
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text, text);
+  EXPECT_NE(run.log.find(text), std::string::npos);
+  EXPECT_TRUE(g_SystemIni.FreeStage().empty());
+  EXPECT_EQ(g_GameManager.m_nScene, 0);
+  EXPECT_EQ(g_bFreeStage, 0);
+}
+
 TEST(Startup, AStartFilePlaysItsNewestRevisionAsAStageFilePlay) {
   TempDir dir;
   mkproject::ProjectOptions options;

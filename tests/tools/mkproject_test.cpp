@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
 
 #include "mkproject/indexed_picture.h"
 #include "mkproject/make_project.h"
 #include "mkproject/project_art.h"
+#include "mkproject/project_music.h"
 #include "mkproject/project_sounds.h"
 #include "platform/gfx/soft/bmp_reader.h"
+#include "platform/music/midi_data.h"
 #include "platform/sound/wave_file.h"
+#include "project/database_set.h"
 #include "project/stage_data.h"
+#include "project/system_data.h"
+#include "project/world_map_data.h"
 #include "support/temp_dir.h"
 #include "tools_fixture.h"
 
@@ -44,6 +50,36 @@ TEST(MkprojectTest, WritesTheWholeProjectTheSameWayEveryTime) {
   // Uninitialised bytes or an unordered container would differ between runs.
   ASSERT_EQ(one.size(), two.size());
   for (const auto& [path, bytes] : one) EXPECT_EQ(bytes, two.at(path)) << path;
+}
+
+// The demo as a player meets it: a new story opens on the map beside the
+// first stage, the options' labels name their items, and the title and the
+// stages play the project's song.
+TEST(MkprojectTest, TheDemoOpensOnTheMapWithItsLabelsAndItsSong) {
+  TempDir dir;
+  const std::string root = kvtest::MakeFixture(dir);
+  ASSERT_FALSE(root.empty());
+  kvtest::ScopedChdir cwd(root);
+  cWorldMapData map;
+  ASSERT_TRUE(map.LoadFile("data\\WorldMap.dat"));
+  for (const cWorldArea& area : map.m_Areas)
+    EXPECT_FALSE(area.m_nX == map.m_nStartX && area.m_nY == map.m_nStartY) << area.m_strName;
+
+  cSystemData system;
+  ASSERT_TRUE(system.LoadFile("data\\System.dat"));
+  const char* const labels[] = {"パレット", "BGM", "SE", "ランキング登録", "ランキング登録名", "もどる"};
+  ASSERT_EQ(system.m_OptionMenu.size(), std::size(labels));
+  for (size_t i = 0; i < std::size(labels); ++i) EXPECT_EQ(system.m_OptionMenu[i].m_strLabel, labels[i]) << i;
+
+  ASSERT_GT(g_DatabaseSet.Bgms().size(), size_t(mkproject::kSongEntry));
+  EXPECT_EQ(system.m_MenuBgm[0], mkproject::kSongEntry);
+  cStageData stage;
+  ASSERT_TRUE(stage.LoadFile("data\\stg4\\Test.stg4_001"));
+  EXPECT_EQ(stage.m_nBgm, mkproject::kSongEntry);
+  // The song reads as the music player reads it: four bars of 96-tick quarters.
+  cMidiData song(g_DatabaseSet.Bgms()[mkproject::kSongEntry].m_sFile);
+  ASSERT_NE(song.m_pImage, nullptr);
+  EXPECT_EQ(song.m_nEndTime, 16 * 96);
 }
 
 TEST(MkprojectTest, StageFilesEndWithTheTrailerAndStartWithTheVersion) {

@@ -9,6 +9,7 @@
 #include "core/data_record.h"
 #include "core/str_format.h"
 #include "mkproject/project_art.h"
+#include "mkproject/project_music.h"
 #include "mkproject/project_records.h"
 #include "mkproject/project_sounds.h"
 #include "os/file_system.h"
@@ -124,6 +125,7 @@ bool MakeFolders(const ProjectOptions& options, Writer& w) {
     for (const char* f : {"bmp", "bmp\\plt", "bmp\\sword", "bmp\\effect", "bmp\\chara_sp"})
       folders.push_back(f);
   if (options.sounds) folders.push_back("wave");
+  folders.push_back("bgm");
   if (options.userData) folders.push_back("user_data");
   for (const auto& f : folders)
     if (!os::IsDirectory(f) && !os::CreateDirectory(f)) return w.Fail("cannot make the folder " + f);
@@ -291,6 +293,7 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
        });
   if (ok && options.pictures) ok = WritePictures(options, w);
   if (ok && options.sounds) ok = WriteSounds(w);
+  ok = ok && w.Put(kSongFile, [] { return WriteSong(kSongFile); });
   if (ok && options.blendTables) ok = WriteBlendTables(w);
   if (ok && options.iniFile) ok = WriteIni(options, w);
   if (ok && options.userData)

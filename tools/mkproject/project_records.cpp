@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "core/data_record.h"
 #include "mkproject/project_art.h"
+#include "mkproject/project_music.h"
 #include "mkproject/project_sounds.h"
 #include "os/file_system.h"
 #include "os/text_convert.h"
@@ -58,6 +60,9 @@ void SetProjectDatabases(cDatabaseSet& set) {
   set.Sounds().push_back(cSoundData());
   set.Sounds()[kSoundCoin].m_sName = "コイン";
   set.Sounds()[kSoundCoin].m_sFile = kCoinSound;
+  set.Bgms().resize(kSongEntry + 1);
+  set.Bgms()[kSongEntry].m_sName = "うた";
+  set.Bgms()[kSongEntry].m_sFile = kSongFile;
   // Entry 0 of the effect lists means no effect; the loader makes it so.
   set.CharaEffects()[0].m_nKind = 0;
   set.ScrEffects()[0].m_nKind = 0;
@@ -71,6 +76,13 @@ void SetProjectSettings(cSystemData& system, const ProjectOptions& options) {
     system.m_SoundFiles[i] = sounds[i].path;
   // The challenge list names the stages "c01-1" on; the project has one.
   system.m_nChallengeCount = 1;
+  system.m_MenuBgm[0] = kSongEntry;  // the title's
+  // The labels of the option items in item order (the defaults start at the
+  // music, item 1).
+  static const char* const kOptionLabels[] = {"パレット",         "BGM",   "SE", "ランキング登録",
+                                              "ランキング登録名", "もどる"};
+  for (size_t i = 0; i < system.m_OptionMenu.size() && i < std::size(kOptionLabels); ++i)
+    system.m_OptionMenu[i].m_strLabel = kOptionLabels[i];
   system.m_bKeepDroppedFlows = options.keepDroppedFlows ? 1 : 0;
 }
 
@@ -294,7 +306,8 @@ void SetProjectWorldMap(cWorldMapData& map) {
       map.CellAt(x, y) = t;
     }
   for (int32_t x = 5; x <= 14; ++x) map.CellAt(x, 7) = kRoad;
-  map.m_nStartX = 9;
+  // On the road west of the first stage: a new story opens on the map.
+  map.m_nStartX = 7;
   map.m_nStartY = 7;
 
   const struct {

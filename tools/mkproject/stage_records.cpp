@@ -4,6 +4,7 @@
 #include "core/data_record.h"
 #include "mkproject/make_project.h"
 #include "mkproject/project_art.h"
+#include "mkproject/project_music.h"
 #include "mkproject/project_records.h"
 #include "project/stage_data.h"
 
@@ -52,11 +53,11 @@ void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions& o
   stage.m_nHeight = kViewBlocksY;
   stage.m_nLimitRight = layout.width - 1;
   stage.m_nLimitBottom = kViewBlocksY - 1;
-  // Straight into play: no banner to wait for, no clock, no music.
+  // Straight into play: no banner to wait for, no clock; the project's song.
   stage.m_bStartBanner1 = 0;
   stage.m_bStartBanner2 = 0;
   stage.m_bTimeLimit = 0;
-  stage.m_nBgm = 0;
+  stage.m_nBgm = kSongEntry;
   if (fixture) {
     if (fixture->stageHeight > 0) {
       stage.m_nHeight = fixture->stageHeight;

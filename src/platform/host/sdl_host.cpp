@@ -6,11 +6,12 @@
 #include "platform/text/font_glyph_source.h"
 #include "platform/ui/in_window_provider.h"
 #include "platform/ui/main_window.h"
+#include "platform/ui/message_dialog.h"
 
 namespace platform {
 
 struct SdlHost::Impl {
-  os::SdlMessageBoxProvider boxes;
+  ui::DrawnFallbackMessageBoxProvider boxes;
   ui::InWindowDialogProvider dialogs;
   std::unique_ptr<present::SdlPresenter> presenter;
   std::unique_ptr<ui::PresenterDialogScreen> screen;

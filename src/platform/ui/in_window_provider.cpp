@@ -43,8 +43,10 @@ void FollowFocus(DialogWindow& dialog, Widget* w) {
 // A window position in the dialog's client coordinates; false when it is
 // outside the game frame (the point then lies off it).
 bool ToDialog(DialogWindow& dialog, int x, int y, POINT* out) {
-  int fx = 0, fy = 0;
-  const bool inside = WindowToFrame(x, y, &fx, &fy);
+  int fx = x, fy = y;
+  // Before the main window exists a dialog has a window of its own, which
+  // shows the frame's top left one to one.
+  const bool inside = MainSdlWindow() ? WindowToFrame(x, y, &fx, &fy) : true;
   RECT c = dialog.ClientRectOnScreen();
   POINT o = GameFrameOrigin();
   *out = POINT{fx + o.x - c.left, fy + o.y - c.top};

@@ -184,7 +184,12 @@ HWND CreateMainWindow(const std::string& title, int left, int top, LONG style, W
   if (proc) os::SetWindowProc(g_Main.hwnd, proc);
   MainWindowHooks h;
   h.clientOrigin = [] { return ClientOrigin(); };
-  h.clientRect = [] { return RECT{0, 0, kGameWidth, kGameHeight}; };
+  // The real client area: a resized window is kept at its size (Window.dat).
+  h.clientRect = [] {
+    int w = kGameWidth, hgt = kGameHeight;
+    if (g_Main.sdl) SDL_GetWindowSize(g_Main.sdl, &w, &hgt);
+    return RECT{0, 0, w, hgt};
+  };
   h.windowRect = [] {
     POINT o = ClientOrigin();
     Frame f = FrameOf(g_Main.style);

@@ -132,11 +132,12 @@ void cStageSelectScene::DrawScreenPicture() {
   big.DrawFrame(dst, 1, 1, 638, 478);
   if (static_cast<size_t>(kTitleStageSelectItem) < g_SystemData.m_TitleMenu.size()) {
     const std::string& heading = g_SystemData.m_TitleMenu[kTitleStageSelectItem].m_strLabel;
-    big.Draw(dst, 320 - 16 * static_cast<int>(heading.size()), 32, heading.c_str(), 0);
+    // Positions in characters: a double-byte one takes one cell too.
+    big.Draw(dst, 320 - 16 * CountChars(heading.c_str()), 32, heading.c_str(), 0);
   }
   if (g_SystemData.m_bChallengeShowsTotal && g_SaveData.m_nBestTotal > 0) {
     const std::string& label = g_SystemData.Text(4);
-    const int chars = static_cast<int>(label.size()) + DigitCount(g_SaveData.m_nBestTotal);
+    const int chars = CountChars(label.c_str()) + DigitCount(g_SaveData.m_nBestTotal);
     small.Draw(dst, 320 - 16 * chars / 2, 88,
                FormatUnbounded("%s%d", label.c_str(), g_SaveData.m_nBestTotal).c_str(), 0);
   }
@@ -144,7 +145,7 @@ void cStageSelectScene::DrawScreenPicture() {
   if (!g_SaveData.m_bRankingView && g_SystemData.m_bChallengeShowsBest)
     big.Draw(dst, 32, 128, FormatUnbounded("         %s", g_SystemData.Text(3).c_str()).c_str(), 0);
   const std::string& rowLabel = g_SystemData.Text(0);
-  const int c = static_cast<int>(rowLabel.size());
+  const int c = CountChars(rowLabel.c_str());
   for (int i = 0; i < m_nListVisible; ++i) {
     const int s = m_nListTop + i;
     const int y = kListY + kRowStep * i;

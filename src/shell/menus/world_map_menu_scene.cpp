@@ -82,16 +82,17 @@ void cWorldMapMenuScene::Enter() {
 
 void cWorldMapMenuScene::DrawMenuScreen() {
   DDFillRect(Back(), 0, 0, 640, 480, kFill);
-  size_t longest = 0;
-  for (int32_t item : m_Items) longest = std::max(longest, ItemLabel(item).size());
-  DDBltWithFrame(Back(), kMenuX, kMenuY, static_cast<int>(longest + 1) * 16, m_nItemCount * 16,
-                 &g_Surfaces[kPictureWindow], 1, kFrameColour);
+  // Widths in characters: each takes one 16-dot cell, a double-byte one too.
+  int longest = 0;
+  for (int32_t item : m_Items) longest = std::max(longest, CountChars(ItemLabel(item).c_str()));
+  DDBltWithFrame(Back(), kMenuX, kMenuY, (longest + 1) * 16, m_nItemCount * 16, &g_Surfaces[kPictureWindow],
+                 1, kFrameColour);
   cFont& font = g_Fonts[Font16];
   for (int32_t i = 0; i < m_nItemCount; ++i)
     font.Draw(Back(), kLabelX, kMenuY + 16 * i, ItemLabel(m_Items[static_cast<size_t>(i)]).c_str(), 0);
   if (g_SystemData.m_bMenuShowsTotalScore && g_SaveData.m_nBestTotal > 0) {
     const std::string& label = g_SystemData.Text(kTotalText);
-    const int w = 16 * (static_cast<int>(label.size()) + DigitCount(g_SaveData.m_nBestTotal));
+    const int w = 16 * (CountChars(label.c_str()) + DigitCount(g_SaveData.m_nBestTotal));
     const int x = 320 - w / 2;
     font.DrawFrame(Back(), x, 260, w, 16);
     font.Draw(Back(), x, 260, FormatUnbounded("%s%d", label.c_str(), g_SaveData.m_nBestTotal).c_str(), 0);

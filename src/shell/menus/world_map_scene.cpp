@@ -303,11 +303,12 @@ void cWorldMapScene::DrawScreen(bool panel) {
   }
   const bool best = g_SystemData.m_bMapShowsAreaScore && m_nBest > 0;
   const int y0 = best ? 184 : 204;
-  const int n = static_cast<int>(m_pEntry->m_strTitle.size());
+  // Boxes in characters: each takes one 16-dot cell, a double-byte one too.
+  const int n = CountChars(m_pEntry->m_strTitle.c_str());
   if (n > 0) font.DrawInBox(Back(), 304 - 8 * n, y0, 16 * n, 16, m_pEntry->m_strTitle.c_str(), 0);
   if (best) {
     const std::string& label = g_SystemData.Text(kBestLabelText);
-    const int w = 16 * (static_cast<int>(label.size()) + DigitCount(m_nBest));
+    const int w = 16 * (CountChars(label.c_str()) + DigitCount(m_nBest));
     font.DrawInBox(Back(), 304 - w / 2, y0 + 20, w, 16,
                    FormatUnbounded("%s%d", label.c_str(), m_nBest).c_str(), 0);
   }

@@ -13,6 +13,7 @@
 #include "platform/music/midi_out.h"
 #include "platform/ui/dialog_provider.h"
 #include "platform/ui/in_window_provider.h"
+#include "platform/ui/message_dialog.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -95,13 +96,14 @@ TEST_F(StartupTest, APartialStartUpIsUndoneToo) {
   platform::Shutdown();
 }
 
-// The player's host on SDL's dummy video driver: SDL boxes, in-window
-// dialogs over its presenter, the installed fonts, the real clock.
+// The player's host on SDL's dummy video driver: SDL boxes (drawn in the
+// window where SDL cannot show them), in-window dialogs over its presenter,
+// the installed fonts, the real clock.
 TEST_F(StartupTest, TheSdlHostInstallsThePlayersOwnSeams) {
   platform::SdlHost host;
   ASSERT_TRUE(platform::Startup(host));
   EXPECT_EQ(&os::CurrentClock(), &os::SystemClock());
-  EXPECT_NE(dynamic_cast<os::SdlMessageBoxProvider*>(&os::CurrentMessageBoxProvider()), nullptr);
+  EXPECT_NE(dynamic_cast<ui::DrawnFallbackMessageBoxProvider*>(&os::CurrentMessageBoxProvider()), nullptr);
   EXPECT_NE(dynamic_cast<ui::InWindowDialogProvider*>(&ui::CurrentDialogProvider()), nullptr);
   EXPECT_EQ(&soft::CurrentGlyphSource(), host.glyphs());
   HWND hwnd = platform::OpenMainWindow("Title");

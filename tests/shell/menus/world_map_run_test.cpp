@@ -17,6 +17,7 @@
 
 #include "mkproject/make_project.h"
 #include "os/messages.h"
+#include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_lock.h"
 #include "platform/host/headless_host.h"
 #include "platform/input/input_state.h"
@@ -566,6 +567,86 @@ TEST_F(MenuRunTest, StageSelectRowsFileNamesAndRememberedRow) {
 // Damaged or changed data: a start cell off the grid, a damaged ranking file
 // of the stage under the hero, a stage the save data stands on that is gone,
 // a challenge record list shorter than the stages opened.
+// The first and last column from `fromX` to `refX` of a band of rows whose
+// pixels differ from the band's own pixel at `refX`, where nothing is drawn:
+// a row of the demo's window picture and of the fill has one colour
+// ({-1, -1}: nothing drawn).
+std::pair<int, int> InkColumns(DDSURFACEDATA* s, int y0, int y1, int refX, int fromX = 0) {
+  std::pair<int, int> ink{-1, -1};
+  cSurfaceLock lock(s);
+  if (!lock.m_lpPixels) return ink;
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t ref = lock.Get(refX, y);
+    for (int x = fromX; x < refX; ++x) {
+      if (lock.Get(x, y) == ref) continue;
+      if (ink.first < 0 || x < ink.first) ink.first = x;
+      ink.second = std::max(ink.second, x);
+    }
+  }
+  return ink;
+}
+int InkCentre(std::pair<int, int> ink) { return (ink.first + ink.second) / 2; }
+
+// Every character of the menu fonts takes one cell, a double-byte one too:
+// the demo's Japanese labels size and centre their boxes by characters.
+TEST_F(MenuRunTest, JapaneseTextsAreMeasuredInCharacters) {
+  run_.startScene = kSceneWorldMapMenu;
+  run_.start = [] {
+    g_SaveData.ResetProgress();
+    g_SaveData.m_nBestTotal = 1234;
+    g_SystemData.m_bMenuShowsTotalScore = 1;
+    g_GameManager.m_nPlayMode = 0;
+  };
+  run_.actions = {
+      {2, 1, 0, 0,
+       [](cSceneBase*) {
+         // "オートセーブ", the longest label, is 6 characters: the window
+         // from x 264 is 7 cells wide.
+         const auto window = InkColumns(&g_BackBufferSD, 196, 204, 639);
+         EXPECT_NEAR(window.second, 264 + 7 * 16 - 1, 1);
+         // "トータルスコア1234": 11 cells centred on 320.
+         const auto total = InkColumns(&g_BackBufferSD, 261, 275, 639);
+         EXPECT_NEAR(InkCentre(total), 320, 1);
+         EXPECT_NEAR(total.second - total.first + 1, 11 * 16, 2);
+       }},
+  };
+  EXPECT_EQ(Play(), 0);
+  ASSERT_EQ(run_.next, run_.actions.size());
+
+  DriverRun select;
+  select.startScene = kSceneStageSelect;
+  select.start = [] {
+    g_SaveData.ResetProgress();
+    g_SaveData.m_nUnlockedChallenges = 1;
+    g_SaveData.m_Challenges.assign(40, cSaveIntPair());
+    g_SaveData.m_nBestTotal = 1234;
+    g_SystemData.m_bChallengeShowsTotal = 1;
+    g_SystemData.m_bChallengeShowsBest = 1;
+    g_GameManager.m_nPlayMode = 1;
+    g_GameManager.m_nSelectRow = 0;
+    g_GameManager.m_nSelectTop = 0;
+  };
+  select.actions = {
+      {3, 1, 0, 0,
+       [](cSceneBase*) {
+         ASSERT_FALSE(g_MenuSurfaces.empty());
+         DDSURFACEDATA* picture = &g_MenuSurfaces.front();
+         // Inside the frame: the heading "チャレンジ" and the total line,
+         // centred on 320.
+         const auto heading = InkColumns(picture, 32, 64, 630, 8);
+         EXPECT_NEAR(InkCentre(heading), 320, 16) << heading.first << ".." << heading.second;
+         EXPECT_NEAR(InkCentre(InkColumns(picture, 88, 104, 630, 8)), 320, 8);
+         // Row 1: "ワールド1" from x 64, its best score after 4 + 6 cells.
+         const auto row = InkColumns(picture, 160, 192, 630, 8);
+         EXPECT_LT(row.second, 32 * 4 + 192 + 32);
+         EXPECT_GE(row.second, 32 * 4 + 192);
+       }},
+  };
+  run_ = select;
+  EXPECT_EQ(Play(), 0);
+  EXPECT_EQ(run_.next, run_.actions.size());
+}
+
 TEST_F(MenuRunTest, StartCellOffTheGridAndADamagedRankingFile) {
   // The ranking of the test stage: a good file cut short, its list count
   // far past the bytes that are left.
