@@ -4,10 +4,6 @@
 // server's test extension steer the hero, whose position is read between
 // frames while the game thread waits for the main thread.
 //   xvfb-run -a window_play_test OUTDIR [gtest flags]
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_keyboard.h"
 #include "mkproject/make_project.h"
 #include "platform/host/sdl_host.h"
 #include "platform/ui/in_window_provider.h"
@@ -55,40 +52,6 @@ constexpr double kGroundSlack = 1.5;
 struct HeroAt {
   bool present = false;
   double x = 0, y = 0;
-};
-
-// Real key events: a connection of our own to the X server, the SDL
-// window given the keyboard focus first.
-class FakeKeyboard {
- public:
-  FakeKeyboard() : display_(XOpenDisplay(nullptr)) {
-    int event = 0, error = 0, major = 0, minor = 0;
-    usable_ = display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
-  }
-  ~FakeKeyboard() {
-    if (display_) XCloseDisplay(display_);
-  }
-  bool usable() const { return usable_; }
-
-  bool FocusPlayerWindow() {
-    SDL_Window* window = SDL_GetWindowFromID(1);
-    if (!usable_ || !window) return false;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    XSetInputFocus(display_, info.info.x11.window, RevertToParent, CurrentTime);
-    XSync(display_, False);
-    return true;
-  }
-  void Key(KeySym sym, bool down) {
-    if (!usable_) return;
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), down ? True : False, CurrentTime);
-    XSync(display_, False);
-  }
-
- private:
-  Display* display_;
-  bool usable_ = false;
 };
 
 class WindowPlayHost : public platform::SdlHost {

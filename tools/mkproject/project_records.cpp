@@ -72,6 +72,7 @@ void SetProjectSettings(cSystemData& system, const ProjectOptions& options) {
   // The challenge list names the stages "c01-1" on; the project has one.
   system.m_nChallengeCount = 1;
   system.m_bKeepDroppedFlows = options.keepDroppedFlows ? 1 : 0;
+  if (options.pauseShowsStage) system.m_bPauseHidesStage = 0;
 }
 
 void MakeBlockDef(cBlockData& block, int def) {
