@@ -30,6 +30,7 @@
 #include "project/stage_data.h"
 #include "project/system_data.h"
 #include "scene/game_manager.h"
+#include "scene/scene_fade.h"
 
 cThread thPause;
 cThread thRanking;
@@ -188,11 +189,8 @@ void cGameScene::ResetForNewPlay() {
 }
 
 bool cGameScene::FadeStep(bool bIn) {
-  (void)bIn;
-  // A fade speed of 0 or less would never end the fade: it ends at once.
-  const int32_t speed = m_Manager.m_nFadeSpeed > 0 ? m_Manager.m_nFadeSpeed : 256;
-  m_nFadeLevel += speed;
-  if (m_nFadeLevel < 256) return false;
+  ++m_nFadeLevel;
+  if (!SceneFadeStep(bIn, double(m_Manager.m_nFadeSpeed))) return false;
   m_nFadeLevel = 0;
   return true;
 }
@@ -268,6 +266,7 @@ void cGameScene::StepStartBanner() {
     } else if (stage.m_bStartBanner1) {
       if (m_Run.m_nBannerCount++ < kBannerFrames) {
         DrawWordPicture(0, 0, 128, 32, 256, 224);
+        DrawWordNumber(g_SaveData.m_nSubStage, 384, 224);
         return;
       }
     }
@@ -429,9 +428,8 @@ void cGameScene::StepStageClear() {
   if (stage.m_bClearBanner) {
     const int32_t value = m_Run.m_nBannerCount;
     m_Run.m_nBannerCount += 4;
-    // Below 96 the banner comes in as bands of 4 dots shifted by 96 - value.
-    (void)value;
-    DrawWordPicture(0, 64, 128, 32, 256, 192);
+    // Below 96 the banner's rows come in from both sides in bands of 4 dots.
+    DrawWordBands(0, 64, 128, 32, 256, 192, value < 96 ? 96 - value : 0);
   } else {
     m_Run.m_nBannerCount = 200;
   }

@@ -137,7 +137,7 @@ class cGameScene : public cSceneBase, public cPlayContext {
 
   // The menu cursor's row in the pause menu and the continue prompt.
   int32_t m_nCursorRow = 0;
-  // Frames of the current fade (the fade speed's steps to black or back).
+  // Steps of the current fade so far (the graphics library keeps its angle).
   int32_t m_nFadeLevel = 0;
   // The button word of the previous frame, for the one-shot buttons of the menus.
   uint16_t m_wPrevButtons = 0;
@@ -171,6 +171,12 @@ void SetHeroStartPattern();
 void DrawSystemText(int32_t n, int32_t x, int32_t y);
 // A banner of "bmp\Word.bmp": the w x h cell at (sx, sy), keyed, at (x, y).
 void DrawWordPicture(int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y);
+// The number from the digit strip of "bmp\Word.bmp" (32 x 32 cells at 0,
+// 128), keyed, in a field of one cell at (x, y).
+void DrawWordNumber(int32_t value, int32_t x, int32_t y);
+// The banner cell as DrawWordPicture does, its rows in bands of 4 dots
+// shifted right (even bands) and left (odd bands) by `shift`.
+void DrawWordBands(int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y, int32_t shift);
 // The menu arrow of "bmp\Accessory.bmp" (16 x 16 dots at 64, 0) at (x, y).
 void DrawMenuArrow(int32_t x, int32_t y);
 

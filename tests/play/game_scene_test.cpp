@@ -275,10 +275,29 @@ TEST_F(GameSceneTest, FadeOutLeavesForTheNextScene) {
   manager_.m_nTitleChoice = 0;
   Start(kGameStepFadeOut);
   manager_.m_nFadeSpeed = 64;
-  EXPECT_EQ(RunUntil([&] { return scene_->m_nStep == -1; }), 4);
+  // The fade draws 90, 26 and 0 degrees of the picture.
+  EXPECT_EQ(RunUntil([&] { return scene_->m_nStep == -1; }), 3);
   EXPECT_EQ(manager_.m_nScene, kSceneTitle);
   EXPECT_EQ(manager_.m_nPrevScene, kSceneGame);
   EXPECT_EQ(manager_.m_nFps, 60);
+}
+
+// A fade steps a quarter turn of degrees by the manager's fade speed, one
+// step a frame, the end state drawn on its own last step.
+TEST_F(GameSceneTest, FadesTakeTheFramesTheirSpeedAsks) {
+  struct Case {
+    int32_t speed;
+    int frames;
+  } cases[] = {{10, 10}, {30, 4}, {32, 4}, {45, 3}, {64, 3}, {90, 2}, {200, 2}};
+  for (const Case& c : cases) {
+    manager_.m_nFadeSpeed = c.speed;
+    Start(kGameStepFadeIn);
+    EXPECT_EQ(RunUntil([&] { return scene_->m_nStep == kGameStepStartBanner; }), c.frames) << c.speed;
+    EXPECT_EQ(scene_->m_nFadeLevel, 0) << "a finished fade leaves no count";
+    manager_.m_nNextScene = kSceneGame;
+    Start(kGameStepFadeOut);
+    EXPECT_EQ(RunUntil([&] { return scene_->m_nStep == -1; }), c.frames) << c.speed;
+  }
 }
 
 TEST_F(GameSceneTest, ZeroOrNegativeFadeSpeedEndsTheFadeAtOnce) {

@@ -8,6 +8,7 @@
 #include "core/checked.h"
 #include "gfx_fixture.h"
 #include "mkproject/make_project.h"
+#include "platform/gfx/dd_effects.h"
 #include "platform/gfx/dd_palette.h"
 #include "play/display/stage_drawing.h"
 #include "play/game_scene.h"
@@ -18,6 +19,7 @@
 #include "play/stage_step.h"
 #include "png_writer.h"
 #include "project/database_set.h"
+#include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
 #include "recording_play_host.h"
@@ -72,6 +74,22 @@ class StageRenderTest : public gfxtest::GfxTest, public ::testing::WithParamInte
   }
 
   uint32_t Px(int x, int y) { return ArgbAt(&g_BackBufferSD, x, y); }
+
+  // Every opaque dot of the w x h cell at (sx, sy) of the picture in `slot`
+  // shows at (x, y) of the frame.
+  bool ShowsCell(int slot, int sx, int sy, int w, int h, int x, int y) {
+    DDSURFACEDATA* pic = &g_Surfaces[slot];
+    const uint32_t clear = ArgbAt(pic, 0, sy);
+    int opaque = 0, same = 0;
+    for (int dy = 0; dy < h; ++dy)
+      for (int dx = 0; dx < w; ++dx) {
+        const uint32_t src = ArgbAt(pic, sx + dx, sy + dy);
+        if (src == clear) continue;
+        ++opaque;
+        same += Px(x + dx, y + dy) == src;
+      }
+    return opaque > 0 && same == opaque;
+  }
 
   // The frame as 0x00RRGGBB (8-bit: through the palette).
   std::vector<uint32_t> Frame() {
@@ -378,20 +396,8 @@ TEST_P(StageRenderTest, ALimitedViewDarkensAllButAHoleOnTheHero) {
 TEST_P(StageRenderTest, TheTimeLeftIsCentredInAThreeDigitField) {
   g_StageData.m_bTimeLimit = 1;
   DrawFirstFrame(false);
-  DDSURFACEDATA* word = &g_Surfaces[kSlotWord];
   // Every opaque dot of digit d's cell lands in the field cell at x.
-  auto shows = [&](int d, int x) {
-    const uint32_t clear = ArgbAt(word, 32 * d, 160);
-    int opaque = 0, same = 0;
-    for (int dy = 0; dy < 32; ++dy)
-      for (int dx = 0; dx < 32; ++dx) {
-        const uint32_t src = ArgbAt(word, 32 * d + dx, 160 + dy);
-        if (src == clear) continue;
-        ++opaque;
-        same += Px(x + dx, 24 + dy) == src;
-      }
-    return opaque > 0 && same == opaque;
-  };
+  auto shows = [&](int d, int x) { return ShowsCell(kSlotWord, 32 * d, 160, 32, 32, x, 24); };
   run.m_nTimeLeft = 7;
   DrawTimeLeft(run, g_StageData, &g_BackBufferSD, false);
   EXPECT_TRUE(shows(7, 272 + 32)) << "one digit moves right by half of two cells";
@@ -534,4 +540,127 @@ TEST_P(StageRenderTest, CharactersAndTheHeroAreDrawnByTheirZLayers) {
     EXPECT_EQ(shown, top) << "the lower object shows over the upper one";
   }
   g_StageData.m_bUseLayers = 1;
+}
+
+// The start banner: the word at (256, 224) and the save data's sub-stage
+// number from the digit strip at (0, 128) in one 32-dot field at (384, 224).
+TEST_P(StageRenderTest, TheStartBannerShowsTheWordAndTheSubStageNumber) {
+  for (int32_t subStage : {1, 7}) {
+    SCOPED_TRACE(subStage);
+    ASSERT_TRUE(SetStage(scene, false, false));
+    g_StageData.m_bStartBanner1 = g_StageDataCopy.m_bStartBanner1 = 1;
+    g_SaveData.m_nSubStage = subStage;
+    scene.m_nStep = kGameStepStartBanner;
+    run.m_nBannerCount = 0;
+    scene.StepStartBanner();
+    EXPECT_TRUE(ShowsCell(kSlotWord, 0, 0, 128, 32, 256, 224)) << "no banner word";
+    EXPECT_TRUE(ShowsCell(kSlotWord, 32 * subStage, 128, 32, 32, 384, 224)) << "no sub-stage number";
+  }
+  g_StageData.m_bStartBanner1 = g_StageDataCopy.m_bStartBanner1 = 0;
+}
+
+// The clear banner comes in as rows of 4 dots, the even ones shifted right
+// and the odd ones left by 96 minus the counter, and stands still from 96.
+TEST_P(StageRenderTest, TheClearBannerComesInAsShiftedBands) {
+  ASSERT_TRUE(SetStage(scene, false, false));
+  g_StageData.m_bClearBanner = g_StageDataCopy.m_bClearBanner = 1;
+  for (int32_t value : {0, 44, 92, 96, 120}) {
+    SCOPED_TRACE(value);
+    scene.m_nStep = kGameStepStageClear;
+    scene.m_nSubStep = 1;
+    run.m_nBannerCount = value;
+    scene.StepStageClear();
+    EXPECT_EQ(run.m_nBannerCount, value + 4);
+    const int shift = value < 96 ? 96 - value : 0;
+    // Bands 2 to 5 hold the word's dots.
+    for (int band = 2; band < 6; ++band) {
+      const int x = 256 + (band % 2 ? -shift : shift);
+      EXPECT_TRUE(ShowsCell(kSlotWord, 0, 64 + 4 * band, 128, 4, x, 192 + 4 * band)) << "band " << band;
+    }
+  }
+}
+
+// Entering and leaving a stage fades the frame from and to black, one step a
+// frame: with a step of 30 degrees the shares shown are 0, 1/2, 0.87 and all
+// of it coming in, the reverse going out.
+TEST_P(StageRenderTest, TheStageFadesInAndOutStepByStep) {
+  for (int b : {0, 1}) {
+    gfx_internal::FadeInAngle(b) = 0.0;
+    gfx_internal::FadeOutAngle(b) = 90.0;
+  }
+  ASSERT_TRUE(SetStage(scene, false, false));
+  run.m_bShowStatus = 0;
+  scene.DrawFrame(false, true, false, false);
+  const int x = 20, y = 100;
+  const bool indexed = PixelsOf(&g_BackBufferSD).format() == soft::Format::P8;
+  // As start-up leaves it: the fades write the display palette from the loaded one.
+  std::memcpy(g_PaletteSaved, g_Palette, sizeof(DDPALENTRY) * 256);
+  // The brightness shown at (x, y): 8-bit fades the display palette.
+  auto shown = [&] {
+    uint32_t v = Px(x, y);
+    if (indexed) {
+      const DDPALENTRY& e = g_PaletteSaved[v & 0xFF];
+      v = uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue;
+    }
+    return int((v >> 16) & 0xFF) + int((v >> 8) & 0xFF) + int(v & 0xFF);
+  };
+  const int full = shown();
+  ASSERT_GT(full, 0);
+  // 16-bit fields may lose a step each in the fade's arithmetic.
+  const double slack = full * 0.05 + 24;
+  manager.m_nFadeSpeed = 30;
+  scene.m_nStep = kGameStepFadeIn;
+  const double fadeIn[] = {0.0, 0.5, 0.866, 1.0};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE("fade-in step " + std::to_string(i));
+    EXPECT_EQ(scene.m_nStep, kGameStepFadeIn);
+    scene.StepFadeIn();
+    EXPECT_NEAR(shown(), full * fadeIn[i], slack);
+  }
+  EXPECT_EQ(scene.m_nStep, kGameStepStartBanner) << "the fade-in ends on its fourth step";
+  scene.m_nStep = kGameStepFadeOut;
+  manager.m_nNextScene = kSceneTitle;
+  const double fadeOut[] = {1.0, 0.866, 0.5};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("fade-out step " + std::to_string(i));
+    scene.StepFadeOut();
+    EXPECT_NEAR(shown(), full * fadeOut[i], slack);
+  }
+  scene.StepFadeOut();
+  EXPECT_EQ(scene.m_nStep, -1) << "the fade-out ends on its fourth step";
+  // The palette comes back with the next fade-in; here it is put back by hand.
+  std::memcpy(g_PaletteSaved, g_Palette, sizeof(DDPALENTRY) * 256);
+  if (indexed) DDSetPaletteEntries(0, 256, g_PaletteSaved);
+}
+
+// Under the pause menu the whole stage shows (blocks, hero, status bar) as
+// in play; with the System option that hides the play field only the
+// backgrounds do.
+TEST_P(StageRenderTest, ThePauseMenuShowsTheStageUnlessTheOptionHidesIt) {
+  ASSERT_TRUE(SetStage(scene, false, false));
+  run.m_bShowStatus = 1;
+  const int gx = 100, gy = 13 * 32 + 16;  // a ground block
+  scene.m_nStep = kGameStepPlay;
+  scene.DrawFrame(false, true, false, false);
+  const std::vector<uint32_t> inPlay = Frame();
+  const uint32_t ground = Px(gx, gy);
+  g_SystemData.m_bPauseHidesStage = 0;
+  scene.m_nStep = kGameStepPauseMenu;
+  scene.DrawFrame(false, true, false, false);
+  EXPECT_EQ(Frame(), inPlay) << "the pause menu lost part of the stage";
+
+  g_SystemData.m_bPauseHidesStage = 1;
+  scene.DrawFrame(false, true, false, false);
+  const std::vector<uint32_t> hidden = Frame();
+  EXPECT_NE(Px(gx, gy), ground) << "the ground shows on the hidden play field";
+  // What shows is the backgrounds alone: the same frame of a stage with nothing on it.
+  g_StageData.m_BlockPlacements.clear();
+  g_StageData.m_CharaPlacements.clear();
+  g_StageData.m_ItemPlacements.clear();
+  ASSERT_TRUE(SetStage(scene, false, false));
+  run.m_bShowStatus = 0;
+  scene.m_nStep = kGameStepPlay;
+  scene.DrawFrame(false, true, false, false);
+  EXPECT_EQ(Frame(), hidden);
+  g_SystemData.m_bPauseHidesStage = 0;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_keyboard.h"
 #include "mkproject/make_project.h"
 #include "platform/host/sdl_host.h"
 #include "platform/ui/in_window_provider.h"
@@ -54,13 +55,6 @@ constexpr double kGroundSlack = 1.5;
 struct HeroAt {
   bool present = false;
   double x = 0, y = 0;
-};
-
-// Real key events through a connection of our own to the X server, the
-// player's window (SDL's first) given the keyboard focus first.
-class FakeKeyboard : public kvtest::FakeDesktop {
- public:
-  bool FocusPlayerWindow() { return Focus(SDL_GetWindowFromID(1)); }
 };
 
 class WindowPlayHost : public platform::SdlHost {

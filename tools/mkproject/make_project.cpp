@@ -38,6 +38,8 @@ const char kMkprojectUsage[] =
     "  --revisions 001,010   revisions of the test stage (each later one 10 blocks wider)\n"
     "  --stage-version V     write the test stage for file version V\n"
     "  --no-hero             the test stage has no hero\n"
+    "  --start-banner        the test stage shows its start banner\n"
+    "  --pause-shows-stage   the pause menu shows the stage under it, not only the backgrounds\n"
     "  --flat-stage          the test stage is flat ground with the hero and the goal only\n"
     "  --stage-width W       width of the test stage in blocks (default 40)\n"
     "  --stage-height H      height of the test stage in blocks (default 15)\n"
@@ -414,6 +416,10 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
       options->smallMap = true;
     } else if (a == "--no-hero") {
       options->noHero = true;
+    } else if (a == "--start-banner") {
+      options->startBanner = true;
+    } else if (a == "--pause-shows-stage") {
+      options->pauseShowsStage = true;
     } else if (a == "--hero-index0-first") {
       options->heroIndex0First = true;
     } else if (a == "--bad-trailer") {

@@ -43,11 +43,14 @@ struct ProjectOptions {
   // settings keep them (and they are written).
   bool droppedFlows = false;
   bool keepDroppedFlows = false;
+  // The pause menu draws the whole stage under it rather than only the backgrounds.
+  bool pauseShowsStage = false;
 
   // Switches of the test stage.
   std::vector<int> revisions = {1};  // file suffixes _NNN; each later revision is 10 blocks wider
   int32_t stageVersion = 744;        // registered for this version; no trailer below 173
   bool noHero = false;
+  bool startBanner = false;      // the start banner (the word and the sub-stage number)
   bool flatStage = false;        // ground, the hero and the goal: nothing else
   int32_t stageWidth = 0;        // 0: the layout's own width
   int32_t stageHeight = 0;       // 0: one view high (15 blocks)

@@ -84,6 +84,7 @@ void SetProjectSettings(cSystemData& system, const ProjectOptions& options) {
   for (size_t i = 0; i < system.m_OptionMenu.size() && i < std::size(kOptionLabels); ++i)
     system.m_OptionMenu[i].m_strLabel = kOptionLabels[i];
   system.m_bKeepDroppedFlows = options.keepDroppedFlows ? 1 : 0;
+  if (options.pauseShowsStage) system.m_bPauseHidesStage = 0;
 }
 
 void MakeBlockDef(cBlockData& block, int def) {

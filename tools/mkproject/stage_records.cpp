@@ -71,6 +71,7 @@ void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions& o
       stage.m_bTimeLimit = 1;
       stage.m_nTimeLimit = fixture->timeLimit;
     }
+    stage.m_bStartBanner1 = fixture->startBanner ? 1 : 0;
     stage.m_nSpeedLevel = fixture->speedLevel;
     stage.m_nHitTestLevel = fixture->hitTestLevel;
   }

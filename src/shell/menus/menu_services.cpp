@@ -4,7 +4,7 @@
 #include "os/messages.h"
 #include "project/stage_data.h"
 #include "project/stage_load.h"
-#include "shell/menus/menu_fade.h"
+#include "scene/scene_fade.h"
 #include "shell/requests.h"
 
 namespace {
@@ -16,9 +16,7 @@ void DefaultSound(int sound) { RequestSe(sound); }
 
 void DefaultMusic(int slot) { SendMessage(g_hWnd.load(), kRequestMusic, WPARAM(slot), 0); }
 
-bool DefaultFade(bool fadeIn, int speed) {
-  return fadeIn ? MenuFadeInStep(double(speed)) : MenuFadeOutStep(double(speed));
-}
+bool DefaultFade(bool fadeIn, int speed) { return SceneFadeStep(fadeIn, double(speed)); }
 
 int DefaultLoad(const std::string& name) { return LoadStageForPlay(name, 1, &g_StageDataCopy); }
 

@@ -15,10 +15,10 @@
 #include "project/ranking_data.h"
 #include "project/system_data.h"
 #include "scene/game_manager.h"
+#include "scene/scene_fade.h"
 #include "shell/global_objects.h"
 #include "shell/init_game.h"
 #include "shell/menus/menu_cursor.h"
-#include "shell/menus/menu_fade.h"
 #include "shell/menus/title_scene.h"
 #include "shell/requests.h"
 
@@ -193,11 +193,11 @@ void cOptionScene::DrawScreen() {
 void cOptionScene::FadeIn() {
   if (g_ColorDepth.nBits == 8) DrawPicture();
   DrawScreen();
-  if (MenuFadeInStep(double(g_GameManager.m_nFadeSpeed))) m_nStep = 1;
+  if (SceneFadeStep(true, double(g_GameManager.m_nFadeSpeed))) m_nStep = 1;
 }
 
 void cOptionScene::FadeOut() {
-  if (!MenuFadeOutStep(double(g_GameManager.m_nFadeSpeed))) return;
+  if (!SceneFadeStep(false, double(g_GameManager.m_nFadeSpeed))) return;
   FinishMenuFadeOut(&g_BackBufferSD, kSceneOption, g_GameManager.m_nPrevScene, g_GameManager.m_nScene,
                     g_GameManager.m_nNextScene, true, [] {
                       ApplyMusicOption();

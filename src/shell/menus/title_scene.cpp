@@ -14,9 +14,9 @@
 #include "project/save_data.h"
 #include "project/system_data.h"
 #include "scene/game_manager.h"
+#include "scene/scene_fade.h"
 #include "shell/global_objects.h"
 #include "shell/menus/menu_cursor.h"
-#include "shell/menus/menu_fade.h"
 #include "shell/menus/start_play.h"
 #include "shell/requests.h"
 #include "shell/shell_hooks.h"
@@ -164,11 +164,11 @@ void cTitleScene::DrawScreen() {
 void cTitleScene::FadeIn() {
   if (g_ColorDepth.nBits == 8) DrawMenuPicture();
   DrawScreen();
-  if (MenuFadeInStep(double(g_GameManager.m_nFadeSpeed))) m_nStep = 1;
+  if (SceneFadeStep(true, double(g_GameManager.m_nFadeSpeed))) m_nStep = 1;
 }
 
 void cTitleScene::FadeOut() {
-  if (!MenuFadeOutStep(double(g_GameManager.m_nFadeSpeed))) return;
+  if (!SceneFadeStep(false, double(g_GameManager.m_nFadeSpeed))) return;
   FinishMenuFadeOut(&g_BackBufferSD, kSceneTitle, g_GameManager.m_nPrevScene, g_GameManager.m_nScene,
                     g_GameManager.m_nNextScene, true, nullptr);
 }
