@@ -275,6 +275,10 @@ TEST_F(PlayStepTest, AHerosDeathEndsInARetryTheContinuePromptOrGameOver) {
     EXPECT_EQ(dying, kWait + 1) << c.what;
     EXPECT_EQ(scene.m_nStep, c.step) << c.what;
     EXPECT_EQ(g_SaveData.m_nLives, c.livesAfter) << c.what;
+    // The prompt and game over draw the stage still: the death has ended once.
+    for (int i = 0; i < 3; ++i) scene.DrawFrame(false, true, false, true);
+    EXPECT_EQ(scene.m_nStep, c.step) << c.what;
+    EXPECT_EQ(g_SaveData.m_nLives, c.livesAfter) << c.what;
     ASSERT_FALSE(g_Players.empty()) << c.what;
     if (c.step == kGameStepStartBanner) {
       // Set up again: the hero stands at its start, alive.
