@@ -169,8 +169,8 @@ struct cCharaBaseFields {
   // The state a run's hash covers.
   template <class H>
   void HashState(H& h) const {
-    h(m_dExtSpeedX, m_dExtSpeedY, m_bFalling, m_bJumping, m_bJumpRise, m_bDead, m_nHp, m_nSp, m_nCountdown,
-      m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom, m_Vars, m_bActivated, m_bRemoved);
+    h(m_dExtSpeedX, m_dExtSpeedY, m_bFalling, m_bJumping, m_bJumpRise, m_bDead, m_nDeathTicks, m_nHp, m_nSp,
+      m_nCountdown, m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom, m_Vars, m_bActivated, m_bRemoved);
   }
 };
 
