@@ -247,9 +247,21 @@ endif()
 # that ends it.
 set(death_frames 61)
 
+# Frame `frame` must be in step `step` and, given a fourth argument, the
+# hero's dead field must equal it.
+function(expect_frame text frame step)
+  frame_line("${text}" ${frame} line)
+  field("${line}" step s)
+  field("${line}" dead d)
+  if(NOT s EQUAL step OR (ARGC GREATER 3 AND NOT d EQUAL "${ARGV3}"))
+    message(FATAL_ERROR "frame ${frame} is not in step ${step} (dead ${ARGV3}): ${line}")
+  endif()
+endfunction()
+
 # The death `death` (an event text) at frame D ends at D + death_frames with
-# the lives event `lives`; the stage is set up again (step 1, the hero alive)
-# and played (step 2). `out` gets the frame of the end.
+# the lives event `lives`: the hero dies until then, the stage is set up
+# again (step 1, the hero alive) and played (step 2). `out` gets the frame
+# of the end.
 function(death_ends_in_retry text death lives out)
   if(NOT text MATCHES "\nE ([0-9]+) ${death}\n")
     message(FATAL_ERROR "no \"${death}\":\n${text}")
@@ -260,34 +272,11 @@ function(death_ends_in_retry text death lives out)
     message(FATAL_ERROR "the death at ${d} did not end at ${end} with lives ${lives}:\n${text}")
   endif()
   math(EXPR last "${end} - 1")
-  frame_line("${text}" ${last} line)
-  field("${line}" step step)
-  field("${line}" dead dead)
-  if(NOT step EQUAL 2 OR NOT dead EQUAL 1)
-    message(FATAL_ERROR "the hero is not dying until the death ends: ${line}")
-  endif()
-  frame_line("${text}" ${end} line)
-  field("${line}" step step)
-  field("${line}" dead dead)
-  if(NOT step EQUAL 1 OR NOT dead EQUAL 0)
-    message(FATAL_ERROR "no set-up at the end of the death: ${line}")
-  endif()
   math(EXPR next "${end} + 2")
-  frame_line("${text}" ${next} line)
-  field("${line}" step step)
-  if(NOT step EQUAL 2)
-    message(FATAL_ERROR "the stage is not played again: ${line}")
-  endif()
+  expect_frame("${text}" ${last} 2 1)
+  expect_frame("${text}" ${end} 1 0)
+  expect_frame("${text}" ${next} 2)
   set(${out} ${end} PARENT_SCOPE)
-endfunction()
-
-# The step of frame `frame` must be `want`.
-function(expect_step text frame want)
-  frame_line("${text}" ${frame} line)
-  field("${line}" step step)
-  if(NOT step EQUAL want)
-    message(FATAL_ERROR "frame ${frame} is not in step ${want}: ${line}")
-  endif()
 endfunction()
 
 # Walking right into a pit at column 8 dies twice in 400 frames: 3 lives
@@ -329,10 +318,10 @@ math(EXPR end "${CMAKE_MATCH_1} + ${death_frames}")
 if(NOT story MATCHES "\nE ${end} lives 1\n" OR story MATCHES "\nE [0-9]+ lives 0\n")
   message(FATAL_ERROR "the story death did not take one life at ${end}:\n${story}")
 endif()
-expect_step("${story}" ${end} 5)
-expect_step("${story}" 199 5)
-expect_step("${story}" 200 1)
-expect_step("${story}" 202 2)
+expect_frame("${story}" ${end} 5)
+expect_frame("${story}" 199 5)
+expect_frame("${story}" 200 1)
+expect_frame("${story}" 202 2)
 
 # The last life: game over (step 6) for good, no life taken.
 make_project(${WORK}/dover --user-data --flat-stage --pit 8)
@@ -346,9 +335,9 @@ if(over MATCHES "\nE [0-9]+ lives ")
   message(FATAL_ERROR "a life was taken after the last:\n${over}")
 endif()
 math(EXPR last "${end} - 1")
-expect_step("${over}" ${last} 2)
-expect_step("${over}" ${end} 6)
-expect_step("${over}" 249 6)
+expect_frame("${over}" ${last} 2)
+expect_frame("${over}" ${end} 6)
+expect_frame("${over}" 249 6)
 
 # ---------------------------------------------------------------- jumps
 # Four presses of the jump button on the demo stage: the hero rises more
