@@ -207,10 +207,16 @@ void SetHeroStartPattern() {
 
 void cGameScene::DrawHero(bool bFrozen, int32_t z) {
   bool deathEnded = false;
+  DDSURFACEDATA* target = m_Run.m_bRenderOff ? nullptr : &g_BackBufferSD;
   for (cPlayer& hero : g_Players) {
     if (z >= 0 && hero.ZLayer() != z) continue;
-    if (!m_Run.m_bRenderOff) hero.DrawWithHitBoxes(&g_BackBufferSD, bFrozen);
-    // The death effect comes with the character's death; until then none ends.
+    hero.UpdateDrawRect();
+    if (!hero.m_bDead) {
+      if (target) hero.DrawWithHitBoxes(target, bFrozen);
+      continue;
+    }
+    // A dying hero shows only its death effect; then it lingers unseen.
+    if (hero.DrawEffectOnly(target, bFrozen)) deathEnded = true;
   }
   if (!deathEnded) return;
   // The hero's death effect has ended.

@@ -22,7 +22,7 @@ struct cPlayField {
   bool m_bHitsOnlyOnScreen = false;  // the stage's "hits only on screen" setting
   double m_dStageGravity = 0.0;      // the stage's gravity per frame
   int32_t m_nSubStepIndex = 1;       // the sub-step of the frame being run, 1..b
-  int32_t m_nDeathWait = 0;          // frames a dead hero's effect lingers
+  int32_t m_nDeathWait = 60;         // frames a dead hero lingers (a second: the stage keeps none)
   bool m_bRisingLanding = false;     // a rising character may land on a block
   bool m_bSizeChangeByBox = false;   // a size change keeps the feet by the box height
   bool m_bBoxColourFixed = false;    // the hero's display boxes keep one colour in 8-bit mode

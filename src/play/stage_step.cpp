@@ -91,18 +91,24 @@ void RemoveOffscreen(cStageRun& run) {
     if (i.m_bAppeared && i.IsOutOfRange(rules[2])) RemoveItem(i);
 }
 
-// The hero's death: its name to the trace, sound 8 and the dying state.
-// cCharaBase::Die (death flows, the stage clear they may give) comes with
-// group hits and deaths.
+// The stage clear of a flow or of a death: cGameScene::StageClear comes
+// with the stage results.
+void ClearStage(cGameScene& scene) {
+  scene.m_nEndCode = 1;
+  scene.m_nStep = kGameStepStageClear;
+}
+
+// The hero's death: its name to the trace, sound 8, then its death (which
+// may clear the stage).
 void HeroDies(cGameScene& scene, cPlayer& hero, const char* what, bool toTraceLog) {
-  cStageRun& run = scene.m_Run;
   if (toTraceLog) DebugLogLine(what);
   scene.m_Host.Event(what);
   scene.m_Host.RequestSe(8);
-  static std::atomic<bool> logged{false};
-  LogLineOnce(logged, "hero death: the death flows and the stage results come later");
-  hero.m_bDead = 1;
-  run.m_bHeroDying = 1;
+  if (hero.Die() == 1) {
+    ClearStage(scene);
+    return;
+  }
+  scene.m_Run.m_bHeroDying = 1;
 }
 
 bool Crushed(const cCharaBase& c) {
@@ -172,9 +178,7 @@ bool SubStep(cGameScene& scene) {
         hero->RestorePosition();
       }
       if (death == kStageCleared) {
-        // cGameScene::StageClear comes with the stage results.
-        scene.m_nEndCode = 1;
-        scene.m_nStep = kGameStepStageClear;
+        ClearStage(scene);
         return false;
       }
       HeroDies(scene, *hero, death, std::strcmp(death, "Dead flows") != 0);

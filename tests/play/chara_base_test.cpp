@@ -5,6 +5,7 @@
 #include "chara_fixture.h"
 #include "play/objects/chara.h"
 #include "project/command_kinds.h"
+#include "project/save_data.h"
 
 namespace {
 
@@ -277,6 +278,99 @@ TEST_F(CharaBaseTest, AnimeLayersEndAndCountDown) {
   EXPECT_EQ(c.m_AnimeLayers.front().m_bEnding, 0);
   c.RemoveAnimeLayers(2);
   EXPECT_TRUE(c.m_AnimeLayers.empty());
+}
+
+TEST_F(CharaBaseTest, DyingScoresFreesTheTargetsAndStartsTheDeathEffect) {
+  struct Case {
+    const char* what;
+    int32_t before;
+    int32_t score;  // the character's
+    int32_t after;
+  } cases[] = {{"added", 100, 250, 350}, {"held at the top", 999900, 500, 999999}, {"held at 0", 10, -50, 0}};
+  for (const Case& c : cases) {
+    g_SaveData.m_nStageScore = c.before;
+    TestChara dying, hunter, prey;
+    dying.m_CharaData.m_nScore = c.score;
+    dying.m_CharaData.m_nDeathEffect = 3;
+    dying.m_CharaData.m_nDeathEffectDir = 1;
+    hunter.m_pTarget = &dying;
+    dying.m_Targeters.push_back(&hunter);
+    dying.m_pTarget = &prey;
+    prey.m_Targeters.push_back(&dying);
+    Triggers().clear();
+    EXPECT_EQ(dying.Die(), 0) << c.what;
+    EXPECT_EQ(g_SaveData.m_nStageScore, c.after) << c.what;
+    EXPECT_EQ(Triggers(), std::vector<int>{kTriggerDeath}) << c.what;
+    EXPECT_EQ(dying.m_bDead, 1) << c.what;
+    EXPECT_EQ(dying.m_CharaEffect.m_nEffect, 3) << c.what;
+    EXPECT_EQ(dying.m_CharaEffect.m_nDirection, 1) << c.what;
+    EXPECT_EQ(dying.m_CharaEffect.m_bRepeat, 0) << c.what;
+    EXPECT_EQ(hunter.m_pTarget, nullptr) << c.what;
+    EXPECT_TRUE(dying.m_Targeters.empty()) << c.what;
+    EXPECT_EQ(dying.m_pTarget, nullptr) << c.what;
+    EXPECT_TRUE(prey.m_Targeters.empty()) << c.what;
+  }
+  // Death flows that cleared the stage end the death there: nothing dies.
+  TestChara dying, hunter;
+  hunter.m_pTarget = &dying;
+  dying.m_Targeters.push_back(&hunter);
+  CharaContext().m_nEndCode = 1;
+  EXPECT_EQ(dying.Die(), 1);
+  CharaContext().m_nEndCode = 0;
+  EXPECT_EQ(dying.m_bDead, 0);
+  EXPECT_EQ(hunter.m_pTarget, &dying);
+  g_SaveData = cSaveData{};
+}
+
+TEST_F(CharaBaseTest, ADueCueAddsAnOverridingAnimationLayer) {
+  // Anime 1: frames 5 (6 frames), 6 (12, holding), 7 (6, holding), then its end.
+  g_AnimeFrameTables.assign(2, {});
+  g_AnimeFrameTables[1] = {{5, 6, 0}, {6, 12, 1}, {7, 6, 1}, {-4, 0, 0}};
+  struct Case {
+    const char* what;
+    int16_t skip, hold;
+    int32_t extend;
+    int32_t frame;    // shown at once
+    int32_t holding;  // frames the first holding frame lasts
+  } cases[] = {
+      {"from its start", 0, 30, 1, 5, 12 + 29},
+      {"advanced by its skip", 6, 30, 1, 6, 12 + 29},
+      {"a jump's pose is not lengthened", 0, 30, 0, 5, 12},
+      {"a hold of one frame is not lengthened", 0, 1, 1, 5, 12},
+  };
+  for (const Case& c : cases) {
+    TestChara chara;
+    chara.m_Anim.SetPatterns({{{9, 100, 0}, {kAnimLoop, 0, 0}}});
+    cFlowAnimeCue cue;
+    cue.m_nAnime = 1;
+    cue.m_nSkip = c.skip;
+    cue.m_nFrames = 24;
+    cue.m_nHold = c.hold;
+    cue.m_bExtend = c.extend;
+    cFlowOwner& owner = chara;
+    owner.StartCueAnime(cue, 17);
+    ASSERT_EQ(chara.m_AnimeLayers.size(), 1u) << c.what;
+    const cAnimeLayer& layer = chara.m_AnimeLayers.front();
+    EXPECT_EQ(layer.m_bOverride, 1) << c.what;
+    EXPECT_EQ(layer.m_nCounter, 24) << c.what;
+    EXPECT_EQ(layer.m_nRepeat, c.hold) << c.what;
+    EXPECT_EQ(layer.m_nFlowKey, 17) << c.what;
+    EXPECT_EQ(layer.m_bEnding, 0) << c.what;
+    ASSERT_EQ(layer.m_Anim.m_Patterns.size(), 1u) << c.what;
+    EXPECT_EQ(layer.m_Anim.m_Patterns[0][1].m_nDuration, c.holding) << c.what;
+    EXPECT_EQ(layer.m_Anim.m_Patterns[0][2].m_nDuration, 6) << c.what;
+    EXPECT_EQ(chara.SelectAnimeLayer(false), c.frame) << c.what;
+  }
+  // The animation plays out and its layer goes.
+  TestChara chara;
+  cFlowAnimeCue cue;
+  cue.m_nAnime = 1;
+  cue.m_nFrames = 24;
+  cue.m_nHold = 0;
+  chara.StartCueAnime(cue, 1);
+  for (int i = 0; i < 24; ++i) chara.SelectAnimeLayer(true);
+  EXPECT_TRUE(chara.m_AnimeLayers.empty());
+  g_AnimeFrameTables.clear();
 }
 
 TEST_F(CharaBaseTest, ANewCharacterHasItsVariablesAndGroups) {

@@ -450,6 +450,7 @@ TEST_F(GameSceneTest, TheStateHashFollowsTheHeroTheCharactersAndTheirFlows) {
   } cases[] = {
       {"hero x", [](int d) { g_Players[0].m_dX += d; }},
       {"hero y speed", [](int d) { g_Players[0].m_dVY += d; }},
+      {"hero's death wait", [](int d) { g_Players[0].m_nDeathTicks += d; }},
       {"hero flow running", [](int d) { g_Players[0].m_Flows[0].m_bRunning += d; }},
       {"hero command remaining", [](int d) { g_Players[0].m_Flows[0].m_Commands[0].m_nRemain += d; }},
       {"character x", [&](int d) { chara->m_dX += d; }},

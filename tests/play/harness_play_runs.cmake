@@ -9,8 +9,14 @@
 #    with an event line for each command start and none before a key;
 #  - the pit and the demo runs give the same trace again, and under
 #    MALLOC_PERTURB_=165;
+#  - a pit, time-out or spikes death ends after the death wait in a retry
+#    with one life less, in the continue prompt in story play (whose retry
+#    plays the stage again) and in game over at the last life;
+#  - the demo hero jumps on every press of the jump button;
 #  - each run's trace equals its golden file in tests/play/golden
-#    (pit_death, pit_jump_view_y, time_out, demo_flows).
+#    (pit_death, pit_jump_view_y, time_out, demo_flows, pit_retry,
+#    time_out_retry, spikes_retry, pit_story_continue, pit_game_over,
+#    demo_jumps).
 include(${CMAKE_CURRENT_LIST_DIR}/../golden_trace.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -236,4 +242,130 @@ string(REGEX REPLACE ",.*" "" b "${b}")
 if(NOT b GREATER a)
   message(FATAL_ERROR "the hero did not walk right: ${a} then ${b}")
 endif()
+# ---------------------------------------------------------------- deaths
+# Frames of play from a death to its end: the death wait (60) and the frame
+# that ends it.
+set(death_frames 61)
+
+# Frame `frame` must be in step `step` and, given a fourth argument, the
+# hero's dead field must equal it.
+function(expect_frame text frame step)
+  frame_line("${text}" ${frame} line)
+  field("${line}" step s)
+  field("${line}" dead d)
+  if(NOT s EQUAL step OR (ARGC GREATER 3 AND NOT d EQUAL "${ARGV3}"))
+    message(FATAL_ERROR "frame ${frame} is not in step ${step} (dead ${ARGV3}): ${line}")
+  endif()
+endfunction()
+
+# The death `death` (an event text) at frame D ends at D + death_frames with
+# the lives event `lives`: the hero dies until then, the stage is set up
+# again (step 1, the hero alive) and played (step 2). `out` gets the frame
+# of the end.
+function(death_ends_in_retry text death lives out)
+  if(NOT text MATCHES "\nE ([0-9]+) ${death}\n")
+    message(FATAL_ERROR "no \"${death}\":\n${text}")
+  endif()
+  set(d ${CMAKE_MATCH_1})
+  math(EXPR end "${d} + ${death_frames}")
+  if(NOT text MATCHES "\nE ${end} lives ${lives}\n")
+    message(FATAL_ERROR "the death at ${d} did not end at ${end} with lives ${lives}:\n${text}")
+  endif()
+  math(EXPR last "${end} - 1")
+  math(EXPR next "${end} + 2")
+  expect_frame("${text}" ${last} 2 1)
+  expect_frame("${text}" ${end} 1 0)
+  expect_frame("${text}" ${next} 2)
+  set(${out} ${end} PARENT_SCOPE)
+endfunction()
+
+# Walking right into a pit at column 8 dies twice in 400 frames: 3 lives
+# are 2 in stock after the first, then 1, then 0.
+file(WRITE ${WORK}/right.txt "0 down RIGHT\n")
+make_project(${WORK}/dpit --user-data --flat-stage --pit 8)
+run_harness_once(${WORK}/dpit dpit --input ${WORK}/right.txt --frames 400 --lives 3)
+golden_check(pit_retry ${WORK}/dpit/run1.trace)
+death_ends_in_retry("${dpit}" "Dead 2" 1 first)
+string(FIND "${dpit}" "\nF ${first} " at)
+string(SUBSTRING "${dpit}" ${at} -1 rest)
+death_ends_in_retry("${rest}" "Dead 2" 0 second)
+
+make_project(${WORK}/dclock --user-data --flat-stage --time-limit 3)
+run_harness_once(${WORK}/dclock dclock --frames 300 --lives 3)
+golden_check(time_out_retry ${WORK}/dclock/run1.trace)
+death_ends_in_retry("${dclock}" "Dead time" 1 end)
+frame_line("${dclock}" ${end} line)
+field("${line}" time t)
+if(NOT t EQUAL 3)
+  message(FATAL_ERROR "the retry does not start the clock again: ${line}")
+endif()
+
+make_project(${WORK}/dspikes --user-data --flat-stage --spikes 8)
+run_harness_once(${WORK}/dspikes dspikes --input ${WORK}/right.txt --frames 200 --lives 3)
+golden_check(spikes_retry ${WORK}/dspikes/run1.trace)
+death_ends_in_retry("${dspikes}" "Dead 1" 1 end)
+
+# Story play: the death ends in the continue prompt (step 5), which stays
+# until button 1 retries (step 1, then play).
+file(WRITE ${WORK}/story.txt "0 down RIGHT\n200 press Z\n")
+make_project(${WORK}/dstory --user-data --flat-stage --pit 8)
+run_harness_once(${WORK}/dstory story --input ${WORK}/story.txt --frames 220 --lives 3 --story)
+golden_check(pit_story_continue ${WORK}/dstory/run1.trace)
+if(NOT story MATCHES "\nE ([0-9]+) Dead 2\n")
+  message(FATAL_ERROR "no pit death in story play:\n${story}")
+endif()
+math(EXPR end "${CMAKE_MATCH_1} + ${death_frames}")
+if(NOT story MATCHES "\nE ${end} lives 1\n" OR story MATCHES "\nE [0-9]+ lives 0\n")
+  message(FATAL_ERROR "the story death did not take one life at ${end}:\n${story}")
+endif()
+expect_frame("${story}" ${end} 5)
+expect_frame("${story}" 199 5)
+expect_frame("${story}" 200 1)
+expect_frame("${story}" 202 2)
+
+# The last life: game over (step 6) for good, no life taken.
+make_project(${WORK}/dover --user-data --flat-stage --pit 8)
+run_harness_once(${WORK}/dover over --input ${WORK}/right.txt --frames 250 --lives 1)
+golden_check(pit_game_over ${WORK}/dover/run1.trace)
+if(NOT over MATCHES "\nE ([0-9]+) Dead 2\n")
+  message(FATAL_ERROR "no pit death at the last life:\n${over}")
+endif()
+math(EXPR end "${CMAKE_MATCH_1} + ${death_frames}")
+if(over MATCHES "\nE [0-9]+ lives ")
+  message(FATAL_ERROR "a life was taken after the last:\n${over}")
+endif()
+math(EXPR last "${end} - 1")
+expect_frame("${over}" ${last} 2)
+expect_frame("${over}" ${end} 6)
+expect_frame("${over}" 249 6)
+
+# ---------------------------------------------------------------- jumps
+# Four presses of the jump button on the demo stage: the hero rises more
+# than a block within 30 frames of each.
+file(WRITE ${WORK}/jumps.txt "60 press Z 10\n150 press Z 10\n240 press Z 10\n300 press Z 10\n")
+make_project(${WORK}/djumps)
+run_harness_once(${WORK}/djumps jumps --input ${WORK}/jumps.txt --frames 360)
+golden_check(demo_jumps ${WORK}/djumps/run1.trace)
+frame_line("${jumps}" 59 line)
+field("${line}" hero at)
+string(REGEX REPLACE "^[^,]*," "" ground "${at}")
+string(REGEX REPLACE "[.].*" "" ground "${ground}")
+math(EXPR top "${ground} - 32")
+foreach(press 60 150 240 300)
+  set(rose "")
+  foreach(k RANGE 1 30)
+    math(EXPR f "${press} + ${k}")
+    frame_line("${jumps}" ${f} line)
+    field("${line}" hero at)
+    string(REGEX REPLACE "^[^,]*," "" y "${at}")
+    string(REGEX REPLACE "[.].*" "" y "${y}")
+    if(y LESS top)
+      set(rose ${f})
+      break()
+    endif()
+  endforeach()
+  if(rose STREQUAL "")
+    message(FATAL_ERROR "the press at ${press} did not jump (ground ${ground})")
+  endif()
+endforeach()
 golden_finish()

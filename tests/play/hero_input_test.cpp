@@ -54,7 +54,10 @@ class HeroInputTest : public ::testing::Test {
     rig.Frame();
   }
   // Highest point (smallest y) reached before landing again.
+  // The press comes after a moment on the ground: the frame of a landing
+  // still belongs to the jump that landed.
   static double JumpPeak(HeroRig& rig, int framesHeld, const std::function<void(bool)>& press) {
+    for (int f = 0; f < 5; ++f) Frame(rig);
     const double ground = rig.Y();
     double peak = ground;
     press(true);
@@ -99,9 +102,13 @@ TEST_F(HeroInputTest, KeyboardWalksRunsAndJumps) {
   auto z = [](bool down) { Key(SDL_SCANCODE_Z, down); };
   const double held = JumpPeak(rig, 40, z);
   const double tapped = JumpPeak(rig, 1, z);
+  const double again = JumpPeak(rig, 40, z);
   EXPECT_GT(held, 64.0);
-  EXPECT_GT(tapped, 0.0);
+  // Every press jumps (a standing hero's y moves by less than a dot); a tap
+  // jumps lower.
+  EXPECT_GT(tapped, 8.0);
   EXPECT_LT(tapped, held / 2);
+  EXPECT_NEAR(again, held, 1.0);
 }
 
 TEST_F(HeroInputTest, JoystickThroughTheKeyConfiguration) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chara_fixture.h"
+#include "flows/flow_owner.h"
+#include "project/command_kinds.h"
 #include "project/flow_data.h"
 
 namespace {
@@ -264,6 +268,42 @@ TEST_F(JumpTest, LandingEndsTheJump) {
     EXPECT_EQ(hero.m_bImpact, 0);
     EXPECT_EQ(hero.m_bJumpReady, 1);
   }
+}
+
+// A flow that runs a jump command whenever it is not running: each run of
+// the command jumps once, so the hero jumps again after every landing.
+TEST_F(PlayerTest, EveryRunOfAJumpCommandJumps) {
+  Row(29, 0, 39);
+  cPlayer& hero = AddHero(5, 27);
+  cFlowData& flow = hero.m_CharaData.m_Flows.emplace_back();
+  flow.m_nTrigger = kTriggerAlways;
+  cCommandData& jump = flow.m_Commands.emplace_back();
+  jump.m_nKind = kCmdJump;
+  jump.m_Params = {0, 0, 4, 0, 0};  // not held by a key, 4 half blocks high
+  hero.SetFlows(hero.m_CharaData.m_Flows, false, 0);
+  ASSERT_EQ(hero.m_Flows.size(), 1u);
+  const cCommandInstance& instance = hero.m_Flows[0].m_Commands[0];
+  EXPECT_EQ(instance.m_dSpeed, hero.JumpSpeedForHbl(4));
+  EXPECT_EQ(instance.m_nTime, hero.FramesFromValue(4) * 6);
+  EXPECT_EQ(jump.m_nTime, hero.FramesFromValue(4));
+
+  int jumps = 0;
+  bool rising = false;
+  double ground = hero.m_dY;
+  double top = ground;
+  for (int frame = 0; frame < 300; ++frame) {
+    hero.ResetTriggerMarks();
+    hero.TriggerFlows(kTriggerAlways);
+    ASSERT_EQ(HeroFrame(hero), "");
+    if (hero.m_dVY < 0 && !rising) ++jumps;
+    rising = hero.m_dVY < 0;
+    ground = std::max(ground, hero.m_dY);
+    if (jumps > 0) top = std::min(top, hero.m_dY);
+  }
+  EXPECT_GE(jumps, 3);
+  // About 4 half blocks: 64 dots.
+  EXPECT_GT(ground - top, 56.0);
+  EXPECT_LT(ground - top, 72.0);
 }
 
 TEST_F(PlayerTest, FlowPassBookkeeping) {

@@ -340,3 +340,60 @@ TEST_F(PlayStepTest, TheHeroStandsOnGroundAndDiesOfPitsAndDeadlyBlocks) {
     }
   }
 }
+
+// A pit death lingers for the death wait, then ends by the play mode, the
+// lives in stock and the continue prompt.
+TEST_F(PlayStepTest, AHerosDeathEndsInARetryTheContinuePromptOrGameOver) {
+  struct Case {
+    const char* what;
+    int playMode;
+    int32_t storyContinue;
+    int32_t lives;  // in stock when the hero dies
+    int32_t livesAfter;
+    int32_t step;  // after the death
+  } cases[] = {
+      {"stage file, lives left", 2, 1, 3, 2, kGameStepStartBanner},
+      {"story with the prompt", 0, 1, 3, 2, kGameStepContinue},
+      {"story without the prompt", 0, 0, 3, 2, kGameStepStartBanner},
+      {"the last life", 2, 1, 0, 0, kGameStepGameOver},
+      {"unlimited lives", 2, 1, kUnlimitedLives, kUnlimitedLives, kGameStepStartBanner},
+  };
+  constexpr int32_t kWait = 5;
+  const int32_t savedContinue = g_SystemData.m_bStoryContinue;
+  for (const Case& c : cases) {
+    BuildStage(40, 15);
+    g_StageData.m_BlockPlacements.clear();
+    manager.m_nPlayMode = c.playMode;
+    manager.m_nTitleChoice = c.playMode == 0 ? 0 : 3;
+    g_SystemData.m_bStoryContinue = c.storyContinue;
+    ASSERT_TRUE(SetStage(scene, false, false)) << c.what;
+    g_PlayField.m_nDeathWait = kWait;
+    g_SaveData.m_nLives = c.lives;
+    scene.m_nStep = kGameStepPlay;
+    int frames = 0;
+    while (!run.m_bHeroDying && frames < 200) {
+      StepPlay();
+      ++frames;
+    }
+    ASSERT_EQ(run.m_bHeroDying, 1) << c.what;
+    int dying = 0;
+    while (scene.m_nStep == kGameStepPlay && dying < 200) {
+      StepPlay();
+      ++dying;
+    }
+    EXPECT_EQ(dying, kWait + 1) << c.what;
+    EXPECT_EQ(scene.m_nStep, c.step) << c.what;
+    EXPECT_EQ(g_SaveData.m_nLives, c.livesAfter) << c.what;
+    // The prompt and game over draw the stage still: the death has ended once.
+    for (int i = 0; i < 3; ++i) scene.DrawFrame(false, true, false, true);
+    EXPECT_EQ(scene.m_nStep, c.step) << c.what;
+    EXPECT_EQ(g_SaveData.m_nLives, c.livesAfter) << c.what;
+    ASSERT_FALSE(g_Players.empty()) << c.what;
+    if (c.step == kGameStepStartBanner) {
+      // Set up again: the hero stands at its start, alive.
+      EXPECT_EQ(run.m_bHeroDying, 0) << c.what;
+      EXPECT_EQ(g_Players[0].m_bDead, 0) << c.what;
+    }
+  }
+  g_SystemData.m_bStoryContinue = savedContinue;
+}

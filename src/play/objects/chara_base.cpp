@@ -17,6 +17,7 @@
 #include "project/anime_data.h"
 #include "project/database_set.h"
 #include "project/flow_data.h"
+#include "project/save_data.h"
 
 void FireTrigger(cCharaBase& chara, int32_t trigger) {
   chara.TriggerFlows(trigger);
@@ -158,6 +159,35 @@ void cCharaBase::Setup(const cCharaData* definition, double spawnX, double spawn
   m_Immunities.clear();
   SetAnimeSet(m_CharaData.m_nAnimeSet, true);
   m_AnimeLayers.clear();
+}
+
+int32_t cCharaBase::Die() {
+  FireTrigger(*this, kTriggerDeath);
+  RunFlows(true);
+  constexpr int64_t kScoreCap = 999999;
+  const int64_t score = int64_t(g_SaveData.m_nStageScore) + m_CharaData.m_nScore;
+  g_SaveData.m_nStageScore = static_cast<int32_t>(std::clamp<int64_t>(score, 0, kScoreCap));
+  if (GetDropItem()) {
+    static std::atomic<bool> said{false};
+    LogNotBuiltOnce(said, "drop items applied to the hero");
+  }
+  if (m_pContext && Context().m_nEndCode == 1) return 1;
+
+  for (cCharaBase* t : m_Targeters)
+    if (t->m_pTarget == this) t->m_pTarget = nullptr;
+  m_Targeters.clear();
+  if (m_pTarget) {
+    auto& others = m_pTarget->m_Targeters;
+    others.erase(std::remove(others.begin(), others.end(), this), others.end());
+    m_pTarget = nullptr;
+  }
+  // Shots have no targets yet; the list only ever holds homing shots.
+  m_HomingShots.clear();
+
+  m_bDead = 1;
+  m_nDeathTicks = 0;
+  m_CharaEffect.Start(m_CharaData.m_nDeathEffect, m_CharaData.m_nDeathEffectDir, 0);
+  return 0;
 }
 
 void cCharaBase::SetCollisionBox(bool bottomAlign, int32_t w, int32_t h) {
@@ -355,6 +385,32 @@ bool cCharaBase::CheckKeyCondition(const cInputState& input, const cKeyCondition
 
 void cCharaBase::RemoveAnimeLayers(int32_t flowKey) {
   m_AnimeLayers.remove_if([flowKey](const cAnimeLayer& layer) { return layer.m_nFlowKey == flowKey; });
+}
+
+void cCharaBase::StartCueAnime(const cFlowAnimeCue& cue, int32_t serial) {
+  const cFrameTimingTable& table = CheckedAt(g_AnimeFrameTables, cue.m_nAnime);
+  // The pose a command holds lasts as long as the command.
+  const bool extend = cue.m_bExtend && cue.m_nHold > 1;
+  bool extended = false;
+  cAnimPattern frames;
+  for (const cFrameTimingEntry& entry : table) {
+    cAnimFrame frame{entry.m_nPattern, entry.m_nDuration, 0};
+    if (extend && !extended && entry.m_nPattern >= 0 && entry.m_nFlag) {
+      frame.m_nDuration =
+          static_cast<int32_t>(std::min<int64_t>(int64_t(frame.m_nDuration) + cue.m_nHold - 1, INT32_MAX));
+      extended = true;
+    }
+    frames.push_back(frame);
+    if (entry.m_nPattern < 0) break;
+  }
+  cAnimeLayer layer;
+  layer.m_Anim.SetPatterns({std::move(frames)});
+  layer.m_bOverride = 1;
+  layer.m_nCounter = cue.m_nFrames;
+  layer.m_nRepeat = cue.m_nHold;
+  layer.m_nFlowKey = serial;
+  for (int32_t i = 0; i < cue.m_nSkip; ++i) layer.m_Anim.Step();
+  m_AnimeLayers.push_back(std::move(layer));
 }
 
 void cCharaBase::FinishAnimeLayers(int32_t flowKey) {

@@ -169,8 +169,8 @@ struct cCharaBaseFields {
   // The state a run's hash covers.
   template <class H>
   void HashState(H& h) const {
-    h(m_dExtSpeedX, m_dExtSpeedY, m_bFalling, m_bJumping, m_bJumpRise, m_bDead, m_nHp, m_nSp, m_nCountdown,
-      m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom, m_Vars, m_bActivated, m_bRemoved);
+    h(m_dExtSpeedX, m_dExtSpeedY, m_bFalling, m_bJumping, m_bJumpRise, m_bDead, m_nDeathTicks, m_nHp, m_nSp,
+      m_nCountdown, m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom, m_Vars, m_bActivated, m_bRemoved);
   }
 };
 
@@ -196,6 +196,7 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   int32_t FlowInputPlayer() const override { return m_nController == 0 ? m_nPlayerNo : 0; }
   void RemoveAnimeLayers(int32_t flowKey) override;
   void RemoveAllAnimeLayers() override { m_AnimeLayers.clear(); }
+  void StartCueAnime(const cFlowAnimeCue& cue, int32_t serial) override;
   bool FlowPassShouldEnd() override { return m_nHp <= 0; }
   cCharaBase* AsChara() override { return this; }
   // The z layer the frame draws it in (the definition's group 11 value, 0..7).
@@ -239,6 +240,10 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   void ApplyExternalSpeed();
   void DecayExternalSpeedX();
   void DecayExternalSpeedY();
+
+  // The character loses its life: its death flows, its score, the end of
+  // its targets and its death effect. 1 when the death cleared the stage.
+  int32_t Die();
 
   int32_t ChangeHp(int32_t delta, bool force, bool showGauge);
   int32_t ChangeSp(int32_t delta, bool showGauge);

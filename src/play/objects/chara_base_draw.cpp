@@ -120,9 +120,10 @@ bool cCharaBase::DrawEffectOnly(DDSURFACEDATA* target, bool noAdvance) {
     ended = true;
   }
   if (!IsHero()) return !running || ended;
-  if (m_CharaEffect.m_nEffect != 0) return false;
-  if (!noAdvance) ++m_nDeathTicks;
-  return m_nDeathTicks > g_PlayField.m_nDeathWait;
+  // Only a frame of play ends the wait: the still frames drawn after it (the
+  // continue prompt, game over) must not end the same death again.
+  if (m_CharaEffect.m_nEffect != 0 || noAdvance) return false;
+  return ++m_nDeathTicks > g_PlayField.m_nDeathWait;
 }
 
 bool cCharaBase::TickEffect(bool noAdvance) {

@@ -17,12 +17,18 @@ constexpr uint16_t kInputDown = 8;
 // Key-condition entries: 10 is "no button", 11.. buttons 1..8.
 constexpr int32_t kFirstButtonEntry = 11;
 
+// Jump mode 1: the height follows how long the key is held.
+constexpr int32_t kJumpHeightByKey = 1;
+
 double PerSubStep(int32_t tenthsPerFrame) { return tenthsPerFrame * 0.1 / g_PlayField.m_dSubSteps; }
 
 }  // namespace
 
 void cHeroControls::Prepare(const cPlayer& hero) {
   m_Jump = cJumpControl{};
+  // The button's hold sets the height, and letting go on the ground ends the
+  // jump so that the next press jumps again.
+  m_Jump.m_Params[0] = kJumpHeightByKey;
   m_Jump.m_dSpeed = hero.JumpSpeedForHbl(m_nJumpHeight);
   m_Jump.m_nTime = hero.FramesFromValue(m_nJumpHeight) * g_PlayField.m_nSubSteps * 6;
   m_Jump.m_nSound = m_nJumpSound;

@@ -24,7 +24,9 @@
 #include "play/game_scene.h"
 #include "play/objects/player.h"
 #include "play/play_host.h"
+#include "project/database_set.h"
 #include "project/project_load.h"
+#include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/stage_load.h"
 #include "scene/game_manager.h"
@@ -38,7 +40,7 @@ const char kUsage[] =
     "writes a trace: one line per frame, \"F <frame> step=<s> sub=<n> play=<m>\n"
     "latch=<l> h=<state hash> hero=<x>,<y> v=<vx>,<vy> fall=<f> dead=<d> time=<t>\n"
     "view=<x>,<y>\", and event lines \"E <frame> <text>\" (sounds,\n"
-    "music, waits, closes, deaths, command starts).\n"
+    "music, waits, closes, deaths, command starts, lives in stock).\n"
     "  --project DIR     the game project's folder (default: current folder)\n"
     "  --stage PATH      stored path of the stage (default data\\stg4\\Test.stg4)\n"
     "  --seed N          the clock's time at set-up: the stage seed (default 1)\n"
@@ -48,6 +50,9 @@ const char kUsage[] =
     "  --frame-hash      also \"P <frame> <hash>\" of every presented back buffer\n"
     "  --wait F:N        a plain game wait of N frames after play frame F\n"
     "  --fade N          fade speed (default 32; 0 ends fades at once)\n"
+    "  --story           play the stage as a story stage (default: a stage file)\n"
+    "  --lives N         lives a play starts with (default 0: the first death is\n"
+    "                    the last; 999999 unlimited)\n"
     "Input script: one event a line, '#' starts a comment:\n"
     "  <frame> down <KEY>      key pressed before frame <frame> is drawn\n"
     "  <frame> up <KEY>        key released\n"
@@ -177,6 +182,8 @@ struct Options {
   long long waitAt = -1;
   int waitFrames = 0;
   int fade = 32;
+  bool story = false;
+  int32_t lives = 0;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -216,6 +223,17 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--fade") {
       if (!value(v)) return false;
       o.fade = std::atoi(v.c_str());
+    } else if (a == "--story") {
+      o.story = true;
+    } else if (a == "--lives") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end != 0 || n < 0 || n > kUnlimitedLives) {
+        error = "--lives takes 0 to 999999";
+        return false;
+      }
+      o.lives = static_cast<int32_t>(n);
     } else {
       error = "unknown option " + a;
       return false;
@@ -262,22 +280,30 @@ int main(int argc, char** argv) {
     if (hwnd && DDInit(1, hwnd, 640, 480, 32, 1, 1, 1, 60, 1, g_Surfaces, g_PictureTable, kPictureCount) &&
         LoadProjectFiles(0) && LoadStageForPlay(o.stage, 1, &g_StageDataCopy)) {
       g_StageDataCopy.m_bLoaded = 1;
-      // The scene manager's shared values, as the title leaves them for a stage-file play.
+      BuildAnimeFrameTables(g_AnimeFrameTables);
+      BuildEffectFrameTables(g_EffectFrameTables);
+      g_SaveData.m_nStartLives = o.lives;
+      // The scene manager's shared values, as the title leaves them for a
+      // stage-file play or a new story.
       auto manager = std::make_unique<cGameManager>();  // holds no scene: the harness owns this one
       manager->m_nScene = kSceneGame;
       manager->m_nPrevScene = kSceneTitle;
-      manager->m_nPlayMode = 2;
-      manager->m_nTitleChoice = 3;
+      manager->m_nPlayMode = o.story ? 0 : 2;
+      manager->m_nTitleChoice = o.story ? 0 : 3;
       manager->m_nFadeSpeed = o.fade;
       g_pGameScene = new cGameScene(*manager, playHost);
       cGameScene& scene = *g_pGameScene;
       host.BeginFrame(0);
       DDBeginScene();
       bool waited = false;
+      int64_t lives = -1;  // known from the first frame on, which enters the scene
       rc = 0;
       while (playHost.presented() < o.frames) {
         if (!g_InputRecords.empty()) playHost.PollInput(g_InputRecords[0]);
         scene.Frame();
+        if (lives >= 0 && lives != g_SaveData.m_nLives)
+          playHost.Event("lives " + std::to_string(g_SaveData.m_nLives));
+        lives = g_SaveData.m_nLives;
         std::fprintf(trace, "F %" PRIu64 " step=%d sub=%d play=%d latch=%d h=%016" PRIx64 "%s\n",
                      playHost.presented(), scene.m_nStep, scene.m_nSubStep, scene.m_Run.m_nFrame,
                      scene.m_Run.m_bKeyLatch.load(), PlayStateHash(scene), HeroFields(scene).c_str());
