@@ -1,5 +1,5 @@
-// Error and question boxes on a desktop without the helper program SDL's own
-// box asks for (run under a virtual X server, which has none): a failed start
+// Error and question boxes on a desktop where SDL cannot show its own box
+// (the boxes' native attempt fails here, whatever the X server has): a failed start
 // shows its boxes in the game window, and a box asked for before the main
 // window exists gets a small window of its own. Real key events sent through
 // the X server's test extension answer them; the frames are written as
@@ -81,8 +81,12 @@ class WatchedScreen : public ui::DialogScreen {
   FakeDesktop* desktop_;
 };
 
+// SDL's own box, as on a desktop without what it needs.
+bool NoNativeBox(const std::string&, const std::string&, UINT, int*) { return false; }
+
 class BoxHost : public platform::SdlHost {
  public:
+  os::MessageBoxProvider* messageBoxes() override { return &boxes_; }
   ui::DialogScreen* dialogScreen() override {
     ui::DialogScreen* inner = SdlHost::dialogScreen();
     if (!inner) return nullptr;
@@ -98,6 +102,7 @@ class BoxHost : public platform::SdlHost {
  private:
   std::unique_ptr<WatchedScreen> watched_;
   ui::DialogScreen* watchedInner_ = nullptr;
+  ui::DrawnFallbackMessageBoxProvider boxes_{&NoNativeBox};
 };
 
 TEST(ErrorBoxWindow, AFailedStartShowsItsBoxesInTheGameWindow) {
@@ -129,7 +134,7 @@ TEST(ErrorBoxWindow, AQuestionBeforeTheMainWindowHasAWindowOfItsOwn) {
   ui::InWindowDialogProvider dialogs;
   ui::SetDialogProvider(&dialogs);
   soft::SetGlyphSource(&text::SystemGlyphSource());
-  ui::DrawnFallbackMessageBoxProvider boxes;
+  ui::DrawnFallbackMessageBoxProvider boxes(&NoNativeBox);
   FakeDesktop desktop;
   ASSERT_TRUE(desktop.usable());
   struct Case {

@@ -210,7 +210,7 @@ int RunMessageDialog(const std::string& text, const std::string& caption, UINT t
 
 int DrawnFallbackMessageBoxProvider::Show(const std::string& text, const std::string& caption, UINT type) {
   int pressed = 0;
-  if (os::TrySdlMessageBox(text, caption, type, &pressed)) return pressed;
+  if (native_(text, caption, type, &pressed)) return pressed;
   // The text stays on stderr and in the log as well: the drawn box may be
   // dismissed unread.
   os::EchoMessageBox(text, caption);

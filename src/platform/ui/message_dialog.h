@@ -23,7 +23,13 @@ int RunMessageDialog(const std::string& text, const std::string& caption, UINT t
 // drawn one above. Main thread (os::ShowMessageBox brings boxes there).
 class DrawnFallbackMessageBoxProvider : public os::MessageBoxProvider {
  public:
+  // The box tried first: SDL's own; false when it could not be shown.
+  using NativeBox = bool (*)(const std::string& text, const std::string& caption, UINT type, int* pressed);
+  explicit DrawnFallbackMessageBoxProvider(NativeBox native = &os::TrySdlMessageBox) : native_(native) {}
   int Show(const std::string& text, const std::string& caption, UINT type) override;
+
+ private:
+  NativeBox native_;
 };
 
 }  // namespace ui
