@@ -6,7 +6,10 @@
 #    and play goes on with frame 21;
 #  - the same run gives the same trace twice, and again under MALLOC_PERTURB_=165;
 #  - a stage too wide to play closes the program (status 2) and a cut stage
-#    file stops the run before play (status 1), neither by a crash.
+#    file stops the run before play (status 1), neither by a crash;
+#  - a bad index (a block below the map) posts a close as the player's checked
+#    access does: the harness stops before the next frame, as the player's
+#    frame loop does, with status 2.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${MKPROJECT} ${WORK}/proj --flat-stage RESULT_VARIABLE rc)
@@ -98,4 +101,12 @@ execute_process(COMMAND ${HARNESS} --frames 20 --trace ${WORK}/cut.trace WORKING
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 1)
   message(FATAL_ERROR "a cut stage file: status ${rc}")
+endif()
+
+execute_process(COMMAND ${MKPROJECT} ${WORK}/outside --flat-stage --block-outside RESULT_VARIABLE rc)
+execute_process(COMMAND ${HARNESS} --frames 20 --trace ${WORK}/outside.trace WORKING_DIRECTORY ${WORK}/outside
+                RESULT_VARIABLE rc)
+file(READ ${WORK}/outside.trace trace)
+if(NOT rc EQUAL 2 OR NOT "\n${trace}" MATCHES "\nF 0 [^\n]*\nE 1 close\n" OR "\n${trace}" MATCHES "\nF 1 ")
+  message(FATAL_ERROR "a bad index posted a close: status ${rc}\n${trace}")
 endif()

@@ -277,6 +277,14 @@ int main(int argc, char** argv) {
       bool waited = false;
       rc = 0;
       while (playHost.presented() < o.frames) {
+        // As the player's frame loop: a close waiting for the window (a bad
+        // index posts one) ends the frames before the next one runs.
+        MSG pending;
+        if (PeekMessage(&pending, hwnd, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) {
+          playHost.Event("close");
+          rc = 2;
+          break;
+        }
         if (!g_InputRecords.empty()) playHost.PollInput(g_InputRecords[0]);
         scene.Frame();
         std::fprintf(trace, "F %" PRIu64 " step=%d sub=%d play=%d latch=%d h=%016" PRIx64 "%s\n",
