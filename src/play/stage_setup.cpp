@@ -20,6 +20,7 @@
 #include "project/system_data.h"
 
 const char kStageSetupNoMemory[] = "メモリ不足により、ステージの初期設定に失敗しました！";
+const char kStageSetupTooLarge[] = "ステージが破損しているか大きすぎるため、プレイできません！";
 
 namespace {
 
@@ -228,8 +229,10 @@ bool SetStage(cStageRun& run, bool bRestart, bool bMusic) {
   if (!BuildBlockMap(g_BlockMap, stage)) {
     if (sized)
       ErrorBox(kStageSetupNoMemory);
-    else
+    else {
       LogPrintf("stage size %d x %d cannot be played", stage.m_nWidth, stage.m_nHeight);
+      ErrorBoxPrintf("%s\n(%d x %d)", kStageSetupTooLarge, stage.m_nWidth, stage.m_nHeight);
+    }
     if (run.m_Hooks.PostClose)
       run.m_Hooks.PostClose();
     else

@@ -12,6 +12,9 @@
 
 // Text of the box shown when the block map cannot be built.
 extern const char kStageSetupNoMemory[];
+// The start of the box for a stage size the format cannot hold (damaged or
+// too large); the size follows it.
+extern const char kStageSetupTooLarge[];
 
 // One run of g_StageData. bRestart takes the settings from g_StageDataCopy
 // again; bMusic is a new entry into the stage (the keep-music rule). False

@@ -89,7 +89,7 @@ if(trace MATCHES "\nF ${inside} ")
 endif()
 expect_match("${trace}" ${next} " step=2 sub=0 play=21 ")
 
-execute_process(COMMAND ${MKPROJECT} ${WORK}/wide --flat-stage --stage-width 9000 RESULT_VARIABLE rc)
+execute_process(COMMAND ${MKPROJECT} ${WORK}/wide --flat-stage --stage-width 40000 RESULT_VARIABLE rc)
 execute_process(COMMAND ${HARNESS} --frames 20 --trace ${WORK}/wide.trace WORKING_DIRECTORY ${WORK}/wide
                 RESULT_VARIABLE rc)
 file(READ ${WORK}/wide.trace trace)

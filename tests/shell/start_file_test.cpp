@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/dialog_provider.h"
+#include "play/stage_setup.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "scene/game_manager.h"
@@ -100,3 +101,41 @@ TEST(BootQuestion, CancelEndsStartUpWithoutAMessage) {
 }
 
 }  // namespace
+
+// A large stage the format holds (4100 x 240 cells: 8192 x 260 map cells) is
+// played; before, a cap of the player's own closed it at once without a word.
+TEST(StartFile, ALargeValidStageIsPlayed) {
+  TempDir dir;
+  mkproject::ProjectOptions options;
+  options.flatStage = true;
+  options.stageWidth = 4100;
+  options.stageHeight = 240;
+  ASSERT_TRUE(kvtest::MakeProjectIn(dir, options));
+  platform::HeadlessScript script;
+  script.frames = 20;
+  platform::HeadlessHost host(script);
+  kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host, {"data/stg4/Test.stg4_001"});
+  EXPECT_EQ(run.rc, 0);
+  EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().utf8Text;
+  EXPECT_EQ(run.hashes.size(), 20u) << "the play ran to the frame limit";
+  EXPECT_EQ(g_GameManager.m_nScene, kSceneGame);
+  EXPECT_EQ(run.log.find("cannot be played"), std::string::npos) << run.log;
+}
+
+// A stage wider than a placed block's 16-bit cell reaches is damaged: the
+// box says so before the close.
+TEST(StartFile, AStageTheFormatCannotHoldIsRefusedWithABox) {
+  TempDir dir;
+  mkproject::ProjectOptions options;
+  options.flatStage = true;
+  options.stageWidth = 40000;
+  ASSERT_TRUE(kvtest::MakeProjectIn(dir, options));
+  platform::HeadlessScript script;
+  script.frames = 20;
+  platform::HeadlessHost host(script);
+  kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host, {"data/stg4/Test.stg4_001"});
+  EXPECT_EQ(run.rc, 0);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text.rfind(kStageSetupTooLarge, 0), 0u) << run.boxes[0].utf8Text;
+  EXPECT_LT(run.hashes.size(), 20u) << "the program closed";
+}
