@@ -188,7 +188,17 @@ std::string StartFileFromArgs(int argc, char** argv) {
     joined += argv[i];
   }
   std::string stored;
-  if (joined.empty() || !os::Utf8ToCp932(joined, &stored)) return std::string();
+  if (joined.empty()) return std::string();
+  // A name that is no UTF-8 is taken as the Shift-JIS it then is: a file
+  // copied from Windows keeps those bytes in its name.
+  std::string utf8;
+  if (!os::Utf8ToCp932(joined, &stored)) {
+    if (!os::Cp932ToUtf8(joined, &utf8)) {
+      LogPrintf("Start file : the command line is neither UTF-8 nor Shift-JIS, ignored");
+      return std::string();
+    }
+    stored = joined;
+  }
   // '/' is never the trail byte of a double-byte character, so a byte-wise
   // swap is safe.
   for (char& c : stored) {

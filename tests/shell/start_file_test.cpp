@@ -139,3 +139,33 @@ TEST(StartFile, AStageTheFormatCannotHoldIsRefusedWithABox) {
   EXPECT_EQ(run.boxes[0].text.rfind(kStageSetupTooLarge, 0), 0u) << run.boxes[0].utf8Text;
   EXPECT_LT(run.hashes.size(), 20u) << "the program closed";
 }
+
+// A stage file copied from Windows keeps its Shift-JIS name ("テスト" is
+// 83 65 83 58 83 67): those bytes on the command line are no UTF-8, and are
+// taken as the stored name they are.
+TEST(StartFile, AShiftJisNameOnTheCommandLineIsTakenAsItIs) {
+  TempDir dir;
+  ASSERT_TRUE(kvtest::MakeProjectIn(dir));
+  const std::string name = "\x83\x65\x83\x58\x83\x67.stg4_001";
+  std::filesystem::copy_file(dir.File("data/stg4/Test.stg4_001"), dir.File("data/stg4/" + name));
+  platform::HeadlessScript script;
+  script.frames = 2;
+  platform::HeadlessHost host(script);
+  kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host, {"data/stg4/" + name});
+  EXPECT_EQ(run.rc, 0);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_NE(run.log.find("Start file : data\\stg4\\" + name), std::string::npos) << run.log;
+  EXPECT_EQ(g_GameManager.m_nScene, kSceneGame);
+}
+
+TEST(StartFile, BytesThatAreNeitherUtf8NorShiftJisGiveNoStartFile) {
+  char a0[] = "player", a1[] = "data/\x80\xFF.stg4";
+  char* argv[] = {a0, a1, nullptr};
+  EXPECT_EQ(StartFileFromArgs(2, argv), "");
+  char b1[] = "data/\x83\x65.stg4";
+  char* argvB[] = {a0, b1, nullptr};
+  EXPECT_EQ(StartFileFromArgs(2, argvB), "data\\\x83\x65.stg4");
+  char c1[] = "data/Test.stg4";
+  char* argvC[] = {a0, c1, nullptr};
+  EXPECT_EQ(StartFileFromArgs(2, argvC), "data\\Test.stg4");
+}
