@@ -525,8 +525,8 @@ void cDataRecord::Load(cDataFile* file) {
       n = 0;
     }
     for (int32_t i = 0; i < n && !file->Failed(); ++i) {
-      // A bad index is reported as the checked access reports it.
-      if (static_cast<uint32_t>(i) >= registered)
+      // A bad index is reported as the checked access reports it, once a file.
+      if (static_cast<uint32_t>(i) >= registered && file->FirstSurplus())
         ReportBadIndex('V', i, static_cast<int>(registered), static_cast<int>(sizeof(MemberEntry)));
       if (registered == 0) {
         // Nothing registered to read into: stop, since the width of what
@@ -575,7 +575,7 @@ void cDataRecord::LoadStrings(cDataFile* file) {
   if (!file->ReadI32(&m)) return;
   const size_t registered = t.strings.size();
   for (int32_t j = 0; j < m && !file->Failed(); ++j) {
-    if (static_cast<uint32_t>(j) >= registered)
+    if (static_cast<uint32_t>(j) >= registered && file->FirstSurplus())
       ReportBadIndex('V', j, static_cast<int>(registered), static_cast<int>(sizeof(StringMemberEntry)));
     if (registered == 0) {
       file->Fail();

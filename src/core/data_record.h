@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Start-up options, the same for every thread.
@@ -87,6 +88,9 @@ class cDataFile {
   bool CheckCount(uint64_t count, uint64_t minBytes);
   // Marks the file damaged (a reader found something it cannot accept).
   void Fail() { m_bFailed = true; }
+  // True the first time it is asked: a file's surplus members and strings
+  // are reported once, however many there are.
+  bool FirstSurplus() { return !std::exchange(m_bSurplusReported, true); }
   bool Failed() const { return m_bFailed; }
   bool IsWriting() const { return m_bWriting; }
   uint64_t Position() const { return m_nPos; }
@@ -109,6 +113,7 @@ class cDataFile {
   std::string m_Buffer;     // reading: the whole file; writing: bytes not yet flushed
   bool m_bWriting = false;
   bool m_bFailed = false;
+  bool m_bSurplusReported = false;
   uint64_t m_nPos = 0;
   uint64_t m_nSize = 0;
   std::string m_Path;      // the stored-form path asked for
