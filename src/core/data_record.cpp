@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/checked.h"
+#include "core/log.h"
 #include "core/str_format.h"
 #include "os/file_system.h"
 
@@ -643,6 +644,45 @@ bool cDataRecord::LoadFile(const std::string& path) {
   if (!file) return false;
   Load(file);
   return CloseDataFile(file);
+}
+
+namespace {
+
+// Renames a damaged file of the player's aside and logs it.
+void SetAside(const std::string& path) {
+  const std::string real = os::ResolvePath(path);
+  std::string suffix = ".damaged";
+  struct stat st;
+  for (int n = 2; ::lstat((real + suffix).c_str(), &st) == 0 && n <= 1000; ++n)
+    suffix = ".damaged-" + std::to_string(n);
+  if (::rename(real.c_str(), (real + suffix).c_str()) == 0) {
+    os::FlushDirectoryCache();
+    LogPrintf("%s : damaged, read as absent; kept as %s%s", path.c_str(), path.c_str(), suffix.c_str());
+  } else {
+    LogPrintf("%s : damaged, read as absent; it could not be renamed", path.c_str());
+  }
+}
+
+}  // namespace
+
+cDataRecord::eOwnFile cDataRecord::LoadOwnFile(const std::string& path) {
+  cDataFile* file = OpenDataFileRead(path);
+  if (!file) {
+    if (!os::PathExists(path)) return eOwnFile::kMissing;
+    // There, but not a file that opens (a folder, no read permission).
+    SetAside(path);
+    return eOwnFile::kDamaged;
+  }
+  bool read = false;
+  {
+    cBadIndexTrap trap;
+    Load(file);
+    read = trap.Count() == 0;
+  }
+  read = CloseDataFile(file) && read;
+  if (read) return eOwnFile::kLoaded;
+  SetAside(path);
+  return eOwnFile::kDamaged;
 }
 
 bool cDataRecord::SaveFile(const std::string& path) {

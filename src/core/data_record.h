@@ -253,6 +253,16 @@ class cDataRecord {
 
   // Opens, loads, closes. False when the file does not open or is damaged.
   bool LoadFile(const std::string& path);
+  // The player's own files (options, rankings, save slots, replays,
+  // Window.dat, Boot.dat) are read by another rule than the project's: one
+  // that cannot be read is as if it were not there. A damaged one (a short or
+  // bad body, a bad index met while reading it) closes nothing: it is logged
+  // ("<path> : damaged, read as absent; kept as <path>.damaged"), renamed
+  // aside to <path>.damaged (-2, -3 ... when that name is taken) and
+  // kDamaged returned. The record may then hold part of the file: callers load
+  // into a copy, as for LoadFile.
+  enum class eOwnFile { kLoaded, kMissing, kDamaged };
+  eOwnFile LoadOwnFile(const std::string& path);
   // Writes the whole file; the old file stays until the new one is complete.
   bool SaveFile(const std::string& path);
 

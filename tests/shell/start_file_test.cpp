@@ -169,3 +169,25 @@ TEST(StartFile, BytesThatAreNeitherUtf8NorShiftJisGiveNoStartFile) {
   char* argvC[] = {a0, c1, nullptr};
   EXPECT_EQ(StartFileFromArgs(2, argvC), "data\\Test.stg4");
 }
+
+// The start: an Option.dat whose member count says 5 ended the player
+// on its first frame at every start. Now the title runs on the defaults.
+TEST(PlayerFiles, ADamagedOptionFileDoesNotEndTheGame) {
+  TempDir dir;
+  mkproject::ProjectOptions options;
+  options.userData = true;
+  ASSERT_TRUE(kvtest::MakeProjectIn(dir, options));
+  std::vector<unsigned char> bytes = kvtest::ReadBytes(dir.File("user_data/Option.dat"));
+  ASSERT_EQ(bytes[4], 4);
+  bytes[4] = 5;
+  kvtest::WriteBytes(dir.File("user_data/Option.dat"), bytes);
+  platform::HeadlessScript script;
+  script.frames = 30;
+  platform::HeadlessHost host(script);
+  kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host, {});
+  EXPECT_EQ(run.rc, 0);
+  EXPECT_EQ(run.hashes.size(), 30u) << run.log;
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_NE(run.log.find("user_data\\Option.dat : damaged"), std::string::npos) << run.log;
+  EXPECT_EQ(kvtest::ReadBytes(dir.File("user_data/Option.dat.damaged")), bytes);
+}
