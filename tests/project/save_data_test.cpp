@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
 #include <type_traits>
 
 #include "save_fixtures.h"
