@@ -45,7 +45,7 @@ constexpr size_t kWriteChunk = 1 << 20;
 }
 
 bool cDataFile::Flush() {
-  if (m_Buffer.empty()) return !m_bFailed;
+  if (m_Buffer.empty() || m_bMemory) return !m_bFailed;
   if (!m_pFile || std::fwrite(m_Buffer.data(), 1, m_Buffer.size(), m_pFile) != m_Buffer.size())
     m_bFailed = true;
   m_Buffer.clear();
@@ -53,7 +53,7 @@ bool cDataFile::Flush() {
 }
 
 bool cDataFile::Write(const void* src, size_t bytes) {
-  if (m_bFailed || !m_bWriting || !m_pFile) {
+  if (m_bFailed || !m_bWriting || (!m_pFile && !m_bMemory)) {
     m_bFailed = true;
     return false;
   }
@@ -142,7 +142,25 @@ cDataFile* OpenDataFileWrite(const std::string& path) {
   return file;
 }
 
+cDataFile* OpenMemoryFileWrite() {
+  auto* file = new cDataFile();
+  file->m_bWriting = true;
+  file->m_bMemory = true;
+  file->m_Path = "(memory)";
+  file->WriteI32(g_DataVersion);
+  return file;
+}
+
+bool CloseMemoryFileWrite(cDataFile* file, std::string* bytes) {
+  if (!file) return false;
+  const bool ok = !file->m_bFailed;
+  if (bytes) bytes->swap(file->m_Buffer);
+  delete file;
+  return ok;
+}
+
 bool cDataFile::Commit() {
+  if (m_bMemory) return !m_bFailed;
   bool ok = Flush();
   if (m_pFile) {
     if (std::fflush(m_pFile) != 0) ok = false;

@@ -103,6 +103,8 @@ class cDataFile {
   friend cDataFile* OpenDataFileWrite(const std::string& path);
   friend cDataFile* OpenRawFileRead(const std::string& path);
   friend cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead);
+  friend cDataFile* OpenMemoryFileWrite();
+  friend bool CloseMemoryFileWrite(cDataFile* file, std::string* bytes);
   friend bool CloseDataFile(cDataFile* file);
   cDataFile() = default;
   bool ReadSlow(void* dst, size_t bytes);
@@ -112,6 +114,7 @@ class cDataFile {
   FILE* m_pFile = nullptr;  // writing: the temporary file
   std::string m_Buffer;     // reading: the whole file; writing: bytes not yet flushed
   bool m_bWriting = false;
+  bool m_bMemory = false;  // writing into m_Buffer only, for CloseMemoryFileWrite
   bool m_bFailed = false;
   bool m_bSurplusReported = false;
   uint64_t m_nPos = 0;
@@ -131,6 +134,13 @@ cDataFile* OpenRawFileRead(const std::string& path);
 // Reads bytes held in memory as a data file (with its version head when
 // `versionHead` is set, which then sets g_FileVersion as a file would).
 cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead);
+// A data file written into memory (g_DataVersion at its head), for code that
+// checks what a save writes without a file (the fuzz targets). Its bytes are
+// taken by CloseMemoryFileWrite; CloseDataFile drops them.
+cDataFile* OpenMemoryFileWrite();
+// Closes a memory file, its bytes into `bytes` (may be null); false when a
+// write failed.
+bool CloseMemoryFileWrite(cDataFile* file, std::string* bytes);
 // Closes (and, when writing, commits) the file; false when anything failed.
 // A null file is accepted and gives false.
 bool CloseDataFile(cDataFile* file);

@@ -163,6 +163,25 @@ TEST_F(DataRecordTest, AHugeSurplusCountIsReportedOncePerFile) {
   EXPECT_TRUE(ClosePosted());
 }
 
+TEST_F(DataRecordTest, AMemoryFileHoldsTheBytesAFileWould) {
+  cSample r;
+  r.m_Pair[0] = 7;
+  r.m_Text = "hi";
+  ASSERT_TRUE(r.SaveFile(dir.File("a.dat")));
+  cDataFile* file = OpenMemoryFileWrite();
+  r.Save(file);
+  std::string bytes;
+  ASSERT_TRUE(CloseMemoryFileWrite(file, &bytes));
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), kvtest::ReadBytes(dir.File("a.dat")));
+  // Large enough to pass the chunk a file flushes at: still whole.
+  r.m_Text.assign(3 << 20, 'x');
+  file = OpenMemoryFileWrite();
+  r.Save(file);
+  ASSERT_TRUE(CloseMemoryFileWrite(file, &bytes));
+  EXPECT_EQ(bytes.size(), 4u + 4u + 8u + 4u + 4u + (3u << 20) + 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("(memory)")));
+}
+
 TEST_F(DataRecordTest, DamagedFilesFailTheLoadAndLeaveAUsableRecord) {
   struct Case {
     const char* what;
