@@ -81,7 +81,7 @@ struct cMainLog {
     if (::stat(real.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino) return file;
     std::fclose(file);
     file = nullptr;
-    FILE* f = std::fopen(real.c_str(), "r+b");
+    FILE* f = std::fopen(real.c_str(), "r+be");
     if (!f || !Adopt(f)) return nullptr;
     std::fseek(file, 0, SEEK_END);
     return file;
@@ -116,7 +116,8 @@ bool FirstTime(std::atomic<bool>& said) {
 
 bool CreateLogFile(const std::string& path) {
   std::lock_guard<std::recursive_mutex> lock(LogMutex());
-  FILE* f = os::OpenFile(path, "wb");
+  // Kept open: not handed to the programs the player starts ("e", close on exec).
+  FILE* f = os::OpenFile(path, "wbe");
   if (!f) return false;
   cMainLog& log = MainLog();
   log.Close();
