@@ -7,8 +7,27 @@
 #include <list>
 #include <vector>
 
-// Logs "err V[%d] ( %d , %d )" (or "err L[...]") and posts WM_CLOSE to g_hWnd.
+// Logs "err V[%d] ( %d , %d )" (or "err L[...]") and posts WM_CLOSE to g_hWnd;
+// while a cBadIndexTrap lives on the calling thread, counts it there instead
+// of posting the close.
 void ReportBadIndex(char kind, int index, int count, int elementSize);
+
+// The reader of one of the player's own files: a bad index met while it reads
+// makes the file damaged, not the program close. Scopes nest; the innermost
+// counts.
+class cBadIndexTrap {
+ public:
+  cBadIndexTrap();
+  ~cBadIndexTrap();
+  cBadIndexTrap(const cBadIndexTrap&) = delete;
+  cBadIndexTrap& operator=(const cBadIndexTrap&) = delete;
+  int Count() const { return count_; }
+
+ private:
+  friend void ReportBadIndex(char kind, int index, int count, int elementSize);
+  cBadIndexTrap* outer_;
+  int count_ = 0;
+};
 
 // The element a failed access serves when there is no first element (and the
 // list form's shared fallback): one value-initialised object per type, kept

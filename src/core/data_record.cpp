@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/checked.h"
+#include "core/log.h"
 #include "core/str_format.h"
 #include "os/file_system.h"
 
@@ -44,7 +45,7 @@ constexpr size_t kWriteChunk = 1 << 20;
 }
 
 bool cDataFile::Flush() {
-  if (m_Buffer.empty()) return !m_bFailed;
+  if (m_Buffer.empty() || m_bMemory) return !m_bFailed;
   if (!m_pFile || std::fwrite(m_Buffer.data(), 1, m_Buffer.size(), m_pFile) != m_Buffer.size())
     m_bFailed = true;
   m_Buffer.clear();
@@ -52,7 +53,7 @@ bool cDataFile::Flush() {
 }
 
 bool cDataFile::Write(const void* src, size_t bytes) {
-  if (m_bFailed || !m_bWriting || !m_pFile) {
+  if (m_bFailed || !m_bWriting || (!m_pFile && !m_bMemory)) {
     m_bFailed = true;
     return false;
   }
@@ -141,7 +142,25 @@ cDataFile* OpenDataFileWrite(const std::string& path) {
   return file;
 }
 
+cDataFile* OpenMemoryFileWrite() {
+  auto* file = new cDataFile();
+  file->m_bWriting = true;
+  file->m_bMemory = true;
+  file->m_Path = "(memory)";
+  file->WriteI32(g_DataVersion);
+  return file;
+}
+
+bool CloseMemoryFileWrite(cDataFile* file, std::string* bytes) {
+  if (!file) return false;
+  const bool ok = !file->m_bFailed;
+  if (bytes) bytes->swap(file->m_Buffer);
+  delete file;
+  return ok;
+}
+
 bool cDataFile::Commit() {
+  if (m_bMemory) return !m_bFailed;
   bool ok = Flush();
   if (m_pFile) {
     if (std::fflush(m_pFile) != 0) ok = false;
@@ -525,8 +544,8 @@ void cDataRecord::Load(cDataFile* file) {
       n = 0;
     }
     for (int32_t i = 0; i < n && !file->Failed(); ++i) {
-      // A bad index is reported as the checked access reports it.
-      if (static_cast<uint32_t>(i) >= registered)
+      // A bad index is reported as the checked access reports it, once a file.
+      if (static_cast<uint32_t>(i) >= registered && file->FirstSurplus())
         ReportBadIndex('V', i, static_cast<int>(registered), static_cast<int>(sizeof(MemberEntry)));
       if (registered == 0) {
         // Nothing registered to read into: stop, since the width of what
@@ -575,7 +594,7 @@ void cDataRecord::LoadStrings(cDataFile* file) {
   if (!file->ReadI32(&m)) return;
   const size_t registered = t.strings.size();
   for (int32_t j = 0; j < m && !file->Failed(); ++j) {
-    if (static_cast<uint32_t>(j) >= registered)
+    if (static_cast<uint32_t>(j) >= registered && file->FirstSurplus())
       ReportBadIndex('V', j, static_cast<int>(registered), static_cast<int>(sizeof(StringMemberEntry)));
     if (registered == 0) {
       file->Fail();
@@ -643,6 +662,45 @@ bool cDataRecord::LoadFile(const std::string& path) {
   if (!file) return false;
   Load(file);
   return CloseDataFile(file);
+}
+
+namespace {
+
+// Renames a damaged file of the player's aside and logs it.
+void SetAside(const std::string& path) {
+  const std::string real = os::ResolvePath(path);
+  std::string suffix = ".damaged";
+  struct stat st;
+  for (int n = 2; ::lstat((real + suffix).c_str(), &st) == 0 && n <= 1000; ++n)
+    suffix = ".damaged-" + std::to_string(n);
+  if (::rename(real.c_str(), (real + suffix).c_str()) == 0) {
+    os::FlushDirectoryCache();
+    LogPrintf("%s : damaged, read as absent; kept as %s%s", path.c_str(), path.c_str(), suffix.c_str());
+  } else {
+    LogPrintf("%s : damaged, read as absent; it could not be renamed", path.c_str());
+  }
+}
+
+}  // namespace
+
+cDataRecord::eOwnFile cDataRecord::LoadOwnFile(const std::string& path) {
+  cDataFile* file = OpenDataFileRead(path);
+  if (!file) {
+    if (!os::PathExists(path)) return eOwnFile::kMissing;
+    // There, but not a file that opens (a folder, no read permission).
+    SetAside(path);
+    return eOwnFile::kDamaged;
+  }
+  bool read = false;
+  {
+    cBadIndexTrap trap;
+    Load(file);
+    read = trap.Count() == 0;
+  }
+  read = CloseDataFile(file) && read;
+  if (read) return eOwnFile::kLoaded;
+  SetAside(path);
+  return eOwnFile::kDamaged;
 }
 
 bool cDataRecord::SaveFile(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Start-up options, the same for every thread.
@@ -87,6 +88,9 @@ class cDataFile {
   bool CheckCount(uint64_t count, uint64_t minBytes);
   // Marks the file damaged (a reader found something it cannot accept).
   void Fail() { m_bFailed = true; }
+  // True the first time it is asked: a file's surplus members and strings
+  // are reported once, however many there are.
+  bool FirstSurplus() { return !std::exchange(m_bSurplusReported, true); }
   bool Failed() const { return m_bFailed; }
   bool IsWriting() const { return m_bWriting; }
   uint64_t Position() const { return m_nPos; }
@@ -99,6 +103,8 @@ class cDataFile {
   friend cDataFile* OpenDataFileWrite(const std::string& path);
   friend cDataFile* OpenRawFileRead(const std::string& path);
   friend cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead);
+  friend cDataFile* OpenMemoryFileWrite();
+  friend bool CloseMemoryFileWrite(cDataFile* file, std::string* bytes);
   friend bool CloseDataFile(cDataFile* file);
   cDataFile() = default;
   bool ReadSlow(void* dst, size_t bytes);
@@ -108,7 +114,9 @@ class cDataFile {
   FILE* m_pFile = nullptr;  // writing: the temporary file
   std::string m_Buffer;     // reading: the whole file; writing: bytes not yet flushed
   bool m_bWriting = false;
+  bool m_bMemory = false;  // writing into m_Buffer only, for CloseMemoryFileWrite
   bool m_bFailed = false;
+  bool m_bSurplusReported = false;
   uint64_t m_nPos = 0;
   uint64_t m_nSize = 0;
   std::string m_Path;      // the stored-form path asked for
@@ -126,6 +134,13 @@ cDataFile* OpenRawFileRead(const std::string& path);
 // Reads bytes held in memory as a data file (with its version head when
 // `versionHead` is set, which then sets g_FileVersion as a file would).
 cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead);
+// A data file written into memory (g_DataVersion at its head), for code that
+// checks what a save writes without a file (the fuzz targets). Its bytes are
+// taken by CloseMemoryFileWrite; CloseDataFile drops them.
+cDataFile* OpenMemoryFileWrite();
+// Closes a memory file, its bytes into `bytes` (may be null); false when a
+// write failed.
+bool CloseMemoryFileWrite(cDataFile* file, std::string* bytes);
 // Closes (and, when writing, commits) the file; false when anything failed.
 // A null file is accepted and gives false.
 bool CloseDataFile(cDataFile* file);
@@ -248,6 +263,16 @@ class cDataRecord {
 
   // Opens, loads, closes. False when the file does not open or is damaged.
   bool LoadFile(const std::string& path);
+  // The player's own files (options, rankings, save slots, replays,
+  // Window.dat, Boot.dat) are read by another rule than the project's: one
+  // that cannot be read is as if it were not there. A damaged one (a short or
+  // bad body, a bad index met while reading it) closes nothing: it is logged
+  // ("<path> : damaged, read as absent; kept as <path>.damaged"), renamed
+  // aside to <path>.damaged (-2, -3 ... when that name is taken) and
+  // kDamaged returned. The record may then hold part of the file: callers load
+  // into a copy, as for LoadFile.
+  enum class eOwnFile { kLoaded, kMissing, kDamaged };
+  eOwnFile LoadOwnFile(const std::string& path);
   // Writes the whole file; the old file stays until the new one is complete.
   bool SaveFile(const std::string& path);
 

@@ -1,6 +1,9 @@
 #include "core/log.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
+#include <cstdlib>
 #include <mutex>
 
 #include "os/file_system.h"
@@ -42,6 +45,67 @@ bool AppendTo(const std::string& path, const std::string& text) {
   return ok;
 }
 
+// The main log, opened once by CreateLogFile and kept open: a line is one
+// write and a flush, so the file on disk is complete up to the last line and
+// no line looks the path up again. Before each line the name is checked to
+// still be the open file (one stat): a log removed or replaced meanwhile is
+// opened again by its resolved name, and a line is lost only when that fails.
+struct cMainLog {
+  FILE* file = nullptr;
+  std::string openedAs;  // g_szLogPath when it was opened
+  std::string real;      // the absolute Linux path
+  dev_t dev = 0;
+  ino_t ino = 0;
+
+  void Close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+    openedAs.clear();
+    real.clear();
+  }
+  bool Adopt(FILE* f) {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0) {
+      std::fclose(f);
+      return false;
+    }
+    file = f;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return true;
+  }
+  // The open file, when its name still names it (opened again otherwise).
+  FILE* Current() {
+    if (!file) return nullptr;
+    struct stat st;
+    if (::stat(real.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino) return file;
+    std::fclose(file);
+    file = nullptr;
+    FILE* f = std::fopen(real.c_str(), "r+be");
+    if (!f || !Adopt(f)) return nullptr;
+    std::fseek(file, 0, SEEK_END);
+    return file;
+  }
+};
+
+cMainLog& MainLog() {
+  static cMainLog log;
+  return log;
+}
+
+// One line to the main log: the kept file while g_szLogPath is the path it
+// was opened for, else (a path set by hand) the path opened for the line.
+bool AppendMain(const std::string& text) {
+  cMainLog& log = MainLog();
+  if (g_szLogPath.empty()) return false;
+  if (log.openedAs != g_szLogPath) return AppendTo(g_szLogPath, text);
+  FILE* f = log.Current();
+  if (!f) return false;
+  std::string bytes = ToCrLf(text + "\n");
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return (std::fflush(f) == 0) && ok;
+}
+
 // A plain read first: the stand-ins sit on per-frame paths, and after the
 // first call nothing but the read is left.
 bool FirstTime(std::atomic<bool>& said) {
@@ -52,16 +116,26 @@ bool FirstTime(std::atomic<bool>& said) {
 
 bool CreateLogFile(const std::string& path) {
   std::lock_guard<std::recursive_mutex> lock(LogMutex());
-  FILE* f = os::OpenFile(path, "wb");
+  // Kept open: not handed to the programs the player starts ("e", close on exec).
+  FILE* f = os::OpenFile(path, "wbe");
   if (!f) return false;
-  std::fclose(f);
+  cMainLog& log = MainLog();
+  log.Close();
   g_szLogPath = path;
+  char* real = ::realpath(os::ResolvePath(path).c_str(), nullptr);
+  if (real && log.Adopt(f)) {
+    log.real = real;
+    log.openedAs = path;
+  } else if (!real) {
+    std::fclose(f);
+  }
+  std::free(real);
   return true;
 }
 
 bool LogLine(const std::string& text) {
   std::lock_guard<std::recursive_mutex> lock(LogMutex());
-  return AppendTo(g_szLogPath, text);
+  return AppendMain(text);
 }
 
 void LogLineOnce(std::atomic<bool>& said, const char* line) {
@@ -83,7 +157,7 @@ bool LogPrintf(const char* format, ...) {
 // One line to the main log and, when it was written, the same to the trace log.
 static bool LogLineBoth(const std::string& text) {
   std::lock_guard<std::recursive_mutex> lock(LogMutex());
-  if (!AppendTo(g_szLogPath, text)) return false;
+  if (!AppendMain(text)) return false;
   DebugLogLine(text);
   return true;
 }

@@ -1,6 +1,8 @@
 // The main log "Report_Game.txt" and the start-up trace log behind its switch.
-// Every write opens the file, appends and closes it, so the file on disk is
-// complete up to the last line; lines end with CR LF as the stored logs do.
+// The main log stays open from its creation and every line is flushed, so the
+// file on disk is complete up to the last line (a line never looks the path up
+// again: a flood of lines stays cheap); the trace log opens, appends and
+// closes at every line. Lines end with CR LF as the stored logs do.
 #pragma once
 #include <atomic>
 #include <cstdio>

@@ -55,6 +55,7 @@ bool cThread::Start(Procedure procedure, void* argument) {
     if (!Finished(*m_pState)) return false;
     WaitEnd();
   }
+  std::lock_guard<std::mutex> end(m_EndMutex);
   if (os::ShutdownBegun()) return false;
   auto state = std::make_shared<cThreadState>();
   state->id = os::CreateThreadQueue();
@@ -73,6 +74,7 @@ bool cThread::Start(Procedure procedure, void* argument) {
 }
 
 void cThread::WaitEnd() {
+  std::lock_guard<std::mutex> end(m_EndMutex);
   if (!m_hThread) return;
   if (m_pState->thread.joinable()) m_pState->thread.join();
   m_pState.reset();
@@ -115,6 +117,7 @@ bool cThread::SuspendPoint() {
 int cThread::CountAbandoned() { return g_Abandoned.load(); }
 
 void cThread::Exit() {
+  std::lock_guard<std::mutex> end(m_EndMutex);
   if (!m_hThread) return;
   cThreadState& s = *m_pState;
   {

@@ -15,6 +15,7 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "os/win32_defs.h"
 
@@ -33,7 +34,10 @@ class cThread {
   // m_dwThreadId are accepted at once. False when the thread cannot be made,
   // when shut-down has begun, or while this object still runs a thread.
   bool Start(Procedure procedure, void* argument);
-  // Waits until the thread has ended, then lets go of it.
+  // Waits until the thread has ended, then lets go of it. WaitEnd and Exit
+  // may be called from two threads at once (the close of the main window
+  // ends the stage loader while the game thread lets go of it): the second
+  // waits for the first and then finds no thread.
   void WaitEnd();
   // Closes the gate (counted); true, also when there is no thread.
   bool Suspend();
@@ -62,6 +66,7 @@ class cThread {
  private:
   std::shared_ptr<cThreadState> m_pState;
   std::atomic<DWORD> m_dwRunningId{0};
+  std::mutex m_EndMutex;  // held by WaitEnd and Exit, and by Start while it takes the thread
 };
 
 // Polls of cThread::Exit (1 ms each) before it logs a thread that does not

@@ -169,6 +169,28 @@ std::string Resolve(const std::string& path) {
 std::string ResolvePath(const std::string& path) { return Resolve(path); }
 std::string ResolvePathForCreate(const std::string& path) { return Resolve(path); }
 
+namespace {
+
+struct MemoryFile {
+  std::mutex mutex;
+  std::string real;  // the Linux path it stands for; empty: none
+  std::string bytes;
+};
+
+MemoryFile& Memory() {
+  static MemoryFile m;
+  return m;
+}
+
+}  // namespace
+
+void SetMemoryFileContents(const std::string& path, const std::string& bytes) {
+  MemoryFile& m = Memory();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  m.real = path.empty() ? std::string() : ResolvePath(path);
+  m.bytes = bytes;
+}
+
 FILE* OpenFile(const std::string& path, const char* mode) {
   std::string writing = mode ? mode : "";
   bool creates = writing.find_first_of("wa") != std::string::npos;
@@ -177,6 +199,14 @@ FILE* OpenFile(const std::string& path, const char* mode) {
   if (stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     return nullptr;
+  }
+  if (!creates && writing.find('+') == std::string::npos) {
+    MemoryFile& m = Memory();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (!m.real.empty() && m.real == real) {
+      if (m.bytes.empty()) return std::fopen("/dev/null", "rb");
+      return fmemopen(m.bytes.data(), m.bytes.size(), "rb");
+    }
   }
   return std::fopen(real.c_str(), mode);
 }

@@ -41,6 +41,14 @@ bool CreateDirectory(const std::string& path);
 // be read or has a name with no Shift-JIS form.
 bool GetCurrentDirectoryStored(std::string* out);
 
+// Reads of one file served from memory: while set, opening the file that
+// `path` names (a stored-form path; no file need be there) for reading only
+// ("r", "rb") gives a stream over `bytes` instead of the file's contents;
+// writes and every other file are untouched. For the fuzz targets, which feed their input
+// to the program's own loaders without writing a file per input. A stream
+// opened from it must be closed before the next call. An empty path clears it.
+void SetMemoryFileContents(const std::string& path, const std::string& bytes);
+
 // Forgets every cached directory listing (the cache also notices changes by
 // itself; this is for tests and for code that renamed behind its back).
 void FlushDirectoryCache();

@@ -1,5 +1,7 @@
 #include "play/block_map.h"
 
+#include <unistd.h>
+
 #include <new>
 
 #include "core/checked.h"
@@ -16,8 +18,21 @@ bool StageSizeAcceptable(int32_t stageWidth, int32_t stageHeight) {
   return (rows << MapRowShift(stageWidth)) <= kMaxMapCells;
 }
 
+namespace {
+
+// A map this large would not be refused by the allocator (memory is promised
+// before it is there) but would end the program when it is filled.
+bool FitsInMemory(int64_t cells) {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return true;
+  return cells <= int64_t{pages} / 2 * pageSize / static_cast<int64_t>(sizeof(cMapCell));
+}
+
+}  // namespace
+
 bool cBlockMap::Resize(int32_t stageWidth, int32_t stageHeight) {
-  if (!StageSizeAcceptable(stageWidth, stageHeight)) {
+  if (!StageSizeAcceptable(stageWidth, stageHeight) ||
+      !FitsInMemory((int64_t{stageHeight} + 2 * kMapMarginCells) << MapRowShift(stageWidth))) {
     m_Cells.clear();
     m_nShift = 0;
     m_nColumns = 0;

@@ -15,7 +15,8 @@ class cBlockMap {
   int32_t m_nRows = 0;     // stage height + both margins
 
   // Empty, passable cells for a stage of width x height cells; false, with
-  // the map left empty, for a size StageSizeAcceptable refuses.
+  // the map left empty, for a size StageSizeAcceptable refuses or a map
+  // larger than half the machine's memory (taken as memory that ran out).
   bool Resize(int32_t stageWidth, int32_t stageHeight);
   static int32_t Index(int32_t column, int32_t row, int32_t shift) { return column + (row << shift); }
   int32_t Index(int32_t column, int32_t row) const { return Index(column, row, m_nShift); }
@@ -36,8 +37,9 @@ class cBlockMap {
 
 extern cBlockMap g_BlockMap;
 
-// Stage sides the map can hold: a stored stage's sizes come from the file, and
-// a damaged one would make the stride overflow or the map take all memory.
-constexpr int32_t kMaxStageSide = 8192;
-constexpr int64_t kMaxMapCells = int64_t{1} << 21;
+// Stage sizes the stage format can hold: a placed block's cell is a 16-bit
+// number (no block lies past column or row 32767), and a map cell's index,
+// column + (row << shift), is a 32-bit int. A size beyond either is damaged.
+constexpr int32_t kMaxStageSide = 32767;
+constexpr int64_t kMaxMapCells = int64_t{INT32_MAX};
 bool StageSizeAcceptable(int32_t stageWidth, int32_t stageHeight);

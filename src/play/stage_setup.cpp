@@ -27,6 +27,7 @@
 #include "scene/game_manager.h"
 
 const char kStageSetupNoMemory[] = "メモリ不足により、ステージの初期設定に失敗しました！";
+const char kStageSetupTooLarge[] = "ステージが破損しているか大きすぎるため、プレイできません！";
 
 namespace {
 
@@ -253,8 +254,10 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   if (!BuildBlockMap(g_BlockMap, stage)) {
     if (sized)
       ErrorBox(kStageSetupNoMemory);
-    else
+    else {
       LogPrintf("stage size %d x %d cannot be played", stage.m_nWidth, stage.m_nHeight);
+      ErrorBoxPrintf("%s\n(%d x %d)", kStageSetupTooLarge, stage.m_nWidth, stage.m_nHeight);
+    }
     host.PostClose();
     // Nothing below may run on a map that is not there.
     run.m_bSetupFailed = 1;

@@ -12,6 +12,9 @@
 
 // Text of the box shown when the block map cannot be built.
 extern const char kStageSetupNoMemory[];
+// The start of the box for a stage size the format cannot hold (damaged or
+// too large); the size follows it.
+extern const char kStageSetupTooLarge[];
 
 class cGameScene;
 class cSystemData;

@@ -37,7 +37,7 @@ void cOptionData::ClampValues() {
 
 bool cOptionData::LoadOptions(const std::string& path) {
   cOptionData loaded(*this);
-  if (!loaded.LoadFile(path)) return false;
+  if (loaded.LoadOwnFile(path) != eOwnFile::kLoaded) return false;
   *this = loaded;
   return true;
 }

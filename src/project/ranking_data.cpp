@@ -160,7 +160,7 @@ bool LoadRankingFile(cRankingData& data, int mode, const std::string& stageKey) 
   std::string path;
   if (MakeRankingPath(path, mode, stageKey)) {
     cRankingData loaded;
-    if (loaded.LoadFile(path)) {
+    if (loaded.LoadOwnFile(path) == cDataRecord::eOwnFile::kLoaded) {
       data = loaded;
       return true;
     }

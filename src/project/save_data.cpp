@@ -63,15 +63,16 @@ size_t ChallengeCount() {
   return static_cast<size_t>(std::clamp(g_SystemData.m_nChallengeCount, 0, kMaxChallengeRecords));
 }
 
-enum class eReadResult { kLoaded, kMissing, kDamaged };
+using eReadResult = cDataRecord::eOwnFile;
 
+// A save file is the player's own: a damaged one is read as absent (and kept aside).
 eReadResult ReadAndAssign(cSaveData& data, const std::string& path) {
   // Loading over a copy: members an older file lacks keep the values they
   // had, and a damaged file leaves the live record untouched.
   cSaveData loaded(data);
-  if (!loaded.LoadFile(path)) return os::PathExists(path) ? eReadResult::kDamaged : eReadResult::kMissing;
-  data = loaded;
-  return eReadResult::kLoaded;
+  const eReadResult result = loaded.LoadOwnFile(path);
+  if (result == eReadResult::kLoaded) data = loaded;
+  return result;
 }
 
 }  // namespace
@@ -332,11 +333,10 @@ bool cSaveData::LoadFromSlot(int n) {
 }
 
 bool cSaveData::LoadChallenge() {
-  // No file yet is the usual first start; only a damaged one is reported.
+  // No file yet is the usual first start; a damaged one is as if absent
+  // (logged and kept aside by the read).
   const std::string& path = g_DataPaths[kPathChallengeSave];
-  eReadResult result = ReadAndAssign(*this, path);
-  if (result == eReadResult::kDamaged) ErrorBoxPrintf("%s を読み込めませんでした！", path.c_str());
-  if (result != eReadResult::kLoaded) return false;
+  if (ReadAndAssign(*this, path) != eReadResult::kLoaded) return false;
   ApplyLivesRule(kModeChallenge);
   return true;
 }
@@ -346,17 +346,13 @@ void ScanSaveSlots(std::vector<cSaveSlotEntry>& slots) {
   scratch.ResetProgress();
   for (size_t n = 0; n < slots.size(); ++n) {
     cSaveSlotEntry& entry = slots[n];
-    cDataFile* file = OpenDataFileRead(MakeStorySlotPath(static_cast<int>(n)));
-    if (!file) {
+    // A slot whose file cannot be read is an empty slot (the file kept aside).
+    scratch.m_SaveTime = cSaveTime{};
+    if (scratch.LoadOwnFile(MakeStorySlotPath(static_cast<int>(n))) != eReadResult::kLoaded) {
       entry.m_bUsed = 0;
       continue;
     }
-    // A file too short to hold its time must not show the time of the slot
-    // read before it.
-    scratch.m_SaveTime = cSaveTime{};
-    scratch.Load(file);
     CopySlotHeader(entry, scratch);
-    CloseDataFile(file);
   }
 }
 

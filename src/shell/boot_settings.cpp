@@ -12,7 +12,7 @@ void cBootSettings::RegisterMembers(int32_t) {
 
 bool cBootSettings::LoadSettings(const std::string& path) {
   cBootSettings loaded(*this);
-  if (!loaded.LoadFile(path)) return false;
+  if (loaded.LoadOwnFile(path) != eOwnFile::kLoaded) return false;
   m_nDrawMode = loaded.m_nDrawMode;
   m_bDontAsk = loaded.m_bDontAsk;
   return true;

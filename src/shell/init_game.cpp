@@ -1,5 +1,6 @@
 #include "shell/init_game.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "core/log.h"
@@ -20,7 +21,9 @@
 #include "platform/music/bgm_player.h"
 #include "platform/report/system_report.h"
 #include "platform/sound/sound_effects.h"
+#include "platform/text/face_map.h"
 #include "platform/text/font.h"
+#include "platform/text/font_glyph_source.h"
 #include "platform/ui/main_window.h"
 #include "platform/ui/window_system.h"
 #include "project/data_paths.h"
@@ -53,9 +56,26 @@ char g_BgmOggNames[5][260] = {"bgm\\Title.ogg", "bgm\\WorldMap.ogg", "bgm\\Chall
 char g_BgmMidiNames[5][264] = {"bgm\\Title.mid", "bgm\\WorldMap.mid", "bgm\\Challenge.mid", "bgm\\Option.mid",
                                "bgm\\Stage.mid"};
 
+const char kNoJapaneseFontText[] =
+    "日本語の文字を表示できるフォントが見つかりません！\nメニューや文章の文字が表示されません。\n"
+    "IPAゴシック（fonts-ipafont-gothic）などの日本語フォントを入れてください。";
+
 namespace {
 
 cEditorLink* g_pEditorLink = nullptr;
+
+// Which installed fonts stand in for the project's face, each family tried
+// matched or missed, in the log; when none of them has the Japanese glyphs
+// (kana and kanji), a box says so, once a run.
+void ReportFontFaces(const char* face) {
+  for (const std::string& line : text::DescribeFaceLookup(face)) LogLine(line);
+  text::FontGlyphSource& glyphs = text::SystemGlyphSource();
+  constexpr uint32_t kKana = 0x82A0, kKanji = 0x8ABF;  // "あ", "漢"
+  if (glyphs.HasGlyph(face, kKana) && glyphs.HasGlyph(face, kKanji)) return;
+  LogPrintf("Font face : %s : no installed font has the Japanese glyphs", face);
+  static std::atomic<bool> shown{false};
+  if (!shown.exchange(true)) ErrorBox(kNoJapaneseFontText);
+}
 
 const char kTextureErrorText[] =
     "テクスチャの作成に失敗しました！\nビデオカードの性能が十分ではないかもしれません。\nSystem.iniファイルで"
@@ -123,6 +143,7 @@ bool SetPaletteAndTransparentColour() {
 bool CreateStartFonts() {
   PrepareStartFontTable(lpDTCon ? 1 : 0);
   if (!CreateFonts(g_Fonts, g_FontTable, kFontCount)) return false;
+  ReportFontFaces(g_FontTable[0].szFaceName);
   g_Fonts[1].m_bPictureFont = g_SystemData.m_nTextFontOption ? 1 : 0;
   g_Fonts[1].m_bCentreGlyphs = g_SystemData.m_nTextFontSetting ? 1 : 0;
   return CreateNumberSurfaces(g_NumberSurfaces, g_NumberPictures, kFontCount, g_Fonts, g_FontTable);
@@ -188,7 +209,17 @@ std::string StartFileFromArgs(int argc, char** argv) {
     joined += argv[i];
   }
   std::string stored;
-  if (joined.empty() || !os::Utf8ToCp932(joined, &stored)) return std::string();
+  if (joined.empty()) return std::string();
+  // A name that is no UTF-8 is taken as the Shift-JIS it then is: a file
+  // copied from Windows keeps those bytes in its name.
+  std::string utf8;
+  if (!os::Utf8ToCp932(joined, &stored)) {
+    if (!os::Cp932ToUtf8(joined, &utf8)) {
+      LogPrintf("Start file : the command line is neither UTF-8 nor Shift-JIS, ignored");
+      return std::string();
+    }
+    stored = joined;
+  }
   // '/' is never the trail byte of a double-byte character, so a byte-wise
   // swap is safe.
   for (char& c : stored) {

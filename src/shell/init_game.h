@@ -20,9 +20,14 @@ extern int g_bStageSelectPlay;  // play started from the stage select
 extern char g_BgmOggNames[5][260];
 extern char g_BgmMidiNames[5][264];
 
+// The box shown once when no installed font has the Japanese glyphs of the
+// project's face (every label would be a missing-glyph box, or nothing).
+extern const char kNoJapaneseFontText[];
+
 // The whole command line as the stored path of a stage file: the words
-// joined with blanks, UTF-8 to Shift-JIS, '/' to '\'. Empty when there is no
-// argument or it has no Shift-JIS form.
+// joined with blanks, UTF-8 to Shift-JIS (bytes that are no UTF-8 taken as
+// the Shift-JIS they are), '/' to '\'. Empty when there is no argument or it
+// is neither.
 std::string StartFileFromArgs(int argc, char** argv);
 
 // The start-up state of a run: the scene manager zeroed, the flags cleared,

@@ -45,7 +45,7 @@ void cWindowRecord::ClampTo(int screenWidth, int screenHeight) {
 
 bool cWindowRecord::LoadPlacement(const std::string& path) {
   cWindowRecord loaded(*this);
-  if (!loaded.LoadFile(path)) return false;
+  if (loaded.LoadOwnFile(path) != eOwnFile::kLoaded) return false;
   Set(loaded.m_nX, loaded.m_nY, loaded.m_nWidth, loaded.m_nHeight, loaded.m_bMaximised);
   return true;
 }

@@ -130,6 +130,58 @@ TEST_F(DataRecordTest, SurplusMemberIsReportedAndReadIntoTheFirst) {
   EXPECT_NE(text.find("err V[1] ( 1 , "), std::string::npos) << text;
 }
 
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(DataRecordTest, AHugeSurplusCountIsReportedOncePerFile) {
+  // 0x7FFFFFFF members and 4 MiB of zeros: one line, not one per member.
+  Bytes file = {0xE8, 2, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
+  file.resize(file.size() + (4u << 20), 0);
+  kvtest::WriteBytes(dir.File("flood.dat"), file);
+  cSample r;
+  EXPECT_FALSE(r.LoadFile(dir.File("flood.dat")));
+  EXPECT_TRUE(ClosePosted());
+  Bytes log = kvtest::ReadBytes(dir.File("log.txt"));
+  std::string text(log.begin(), log.end());
+  EXPECT_EQ(CountOf(text, "err V["), 1u) << text.substr(0, 400);
+  EXPECT_NE(text.find("err V[1] ( 1 , "), std::string::npos) << text.substr(0, 400);
+
+  // Surplus members and surplus strings of one file: still one line.
+  Bytes both = {0xE8, 2, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0,
+                5,    0, 0, 0, 6, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  kvtest::WriteBytes(dir.File("both.dat"), both);
+  CreateLogFile(dir.File("log.txt"));
+  cSample s;
+  EXPECT_TRUE(s.LoadFile(dir.File("both.dat")));
+  EXPECT_EQ(s.m_Pair[0], 5);
+  log = kvtest::ReadBytes(dir.File("log.txt"));
+  text.assign(log.begin(), log.end());
+  EXPECT_EQ(CountOf(text, "err V["), 1u) << text;
+  EXPECT_TRUE(ClosePosted());
+}
+
+TEST_F(DataRecordTest, AMemoryFileHoldsTheBytesAFileWould) {
+  cSample r;
+  r.m_Pair[0] = 7;
+  r.m_Text = "hi";
+  ASSERT_TRUE(r.SaveFile(dir.File("a.dat")));
+  cDataFile* file = OpenMemoryFileWrite();
+  r.Save(file);
+  std::string bytes;
+  ASSERT_TRUE(CloseMemoryFileWrite(file, &bytes));
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), kvtest::ReadBytes(dir.File("a.dat")));
+  // Large enough to pass the chunk a file flushes at: still whole.
+  r.m_Text.assign(3 << 20, 'x');
+  file = OpenMemoryFileWrite();
+  r.Save(file);
+  ASSERT_TRUE(CloseMemoryFileWrite(file, &bytes));
+  EXPECT_EQ(bytes.size(), 4u + 4u + 8u + 4u + 4u + (3u << 20) + 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("(memory)")));
+}
+
 TEST_F(DataRecordTest, DamagedFilesFailTheLoadAndLeaveAUsableRecord) {
   struct Case {
     const char* what;

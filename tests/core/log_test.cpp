@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "os/messages.h"
@@ -39,6 +40,23 @@ TEST(Log, MissingLogLosesTheLine) {
   std::remove(dir.File("r.txt").c_str());
   EXPECT_FALSE(LogPrintf("lost"));
   EXPECT_FALSE(CreateLogFile(dir.File("no/such/dir.txt")));
+}
+
+// The main log is opened once and kept: a line is one write, not a path
+// looked up again, so a change of folder after a relative start does not
+// lose the lines (looked up again, the relative name would name nothing).
+TEST(Log, TheMainLogIsKeptOpenAcrossAChangeOfFolder) {
+  kvtest::TempDir dir;
+  std::filesystem::create_directory(dir.File("elsewhere"));
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  ASSERT_TRUE(CreateLogFile("Report_Game.txt"));
+  EXPECT_TRUE(LogPrintf("first"));
+  std::filesystem::current_path(dir.File("elsewhere"));
+  EXPECT_TRUE(LogPrintf("second"));
+  std::filesystem::current_path(before);
+  EXPECT_EQ(ReadText(dir.File("Report_Game.txt")), "first\r\nsecond\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere/Report_Game.txt")));
 }
 
 TEST(Log, TraceLogTruncatesOnceThenAppendsAndCloseAlwaysPosts) {

@@ -8,6 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kvfuzz::LoadFromBytes(p, data, size);
   p.Validate();
   kvfuzz::DrainMessages();
-  kvfuzz::SaveToScratch(p);
+  kvfuzz::SaveToMemory(p);
   return 0;
 }

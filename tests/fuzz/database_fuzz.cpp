@@ -1,6 +1,4 @@
 // One database file; KV_FUZZ_DB picks which (an eDatabaseList number).
-#include <unistd.h>
-
 #include "fuzz_support.h"
 #include "project/database_set.h"
 
@@ -13,8 +11,10 @@ void Run(void (*read)(std::vector<T>&, cDataFile*), const uint8_t* data, size_t 
   read(list, file);
   CloseDataFile(file);
   kvfuzz::DrainMessages();
-  static const std::string path = "/tmp/kvfuzz-db-" + std::to_string(::getpid()) + ".dat";
-  SaveDatabaseFile(list, path);
+  // Saved again as SaveDatabaseFile writes it, into memory.
+  cDataFile* out = OpenMemoryFileWrite();
+  WriteRecordList(out, list);
+  CloseMemoryFileWrite(out, nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // Shared set-up of the fuzz targets: data version and log as the player has
 // them, a message window for the close requests of bad indexes.
 #pragma once
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,13 +38,12 @@ void LoadFromBytes(T& record, const uint8_t* data, size_t size) {
   DrainMessages();
 }
 
-// Whatever was loaded must save again.
+// Whatever was loaded must save again: into memory, no file per input.
 template <typename T>
-void SaveToScratch(T& record) {
-  // Memory-backed where the machine has it: every save syncs its file.
-  static const std::string path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                  "/kvfuzz-scratch-" + std::to_string(::getpid()) + ".dat";
-  record.SaveFile(path);
+void SaveToMemory(T& record) {
+  cDataFile* file = OpenMemoryFileWrite();
+  record.Save(file);
+  CloseMemoryFileWrite(file, nullptr);
 }
 
 }  // namespace kvfuzz

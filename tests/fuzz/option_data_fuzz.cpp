@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       o.m_nVolume > kOptionVolumeMax || o.m_nRankingMode < 0 || o.m_nRankingMode > kOptionRankingModeMax ||
       o.m_bMusic < 0 || o.m_bMusic > 1)
     __builtin_trap();
-  kvfuzz::SaveToScratch(o);
+  kvfuzz::SaveToMemory(o);
   return 0;
 }

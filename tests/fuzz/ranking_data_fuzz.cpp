@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     list.FindInsertPos(100);
     list.Insert("abc", 100);
   }
-  kvfuzz::SaveToScratch(r);
+  kvfuzz::SaveToMemory(r);
   return 0;
 }

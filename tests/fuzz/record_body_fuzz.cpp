@@ -55,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kvfuzz::LoadFromBytes(r, data, size);
   std::string dump;
   r.DumpMembers(dump);
-  kvfuzz::SaveToScratch(r);
+  kvfuzz::SaveToMemory(r);
   return 0;
 }

@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int frame = 0; frame < 4096 && r.PlayFrame(&d, &b) == 0; ++frame) {
   }
   r.RecordFrame(d, b);
-  kvfuzz::SaveToScratch(r);
+  kvfuzz::SaveToMemory(r);
   return 0;
 }

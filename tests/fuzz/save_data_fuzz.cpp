@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d.RestoreCarriedState(0, hero);
   d.RestoreCarriedExtra(0, &hp, &sp);
   kvfuzz::DrainMessages();
-  kvfuzz::SaveToScratch(d);
+  kvfuzz::SaveToMemory(d);
   return 0;
 }

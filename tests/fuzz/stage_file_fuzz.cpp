@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kvfuzz::LoadFromBytes(*stage, data, size);
   stage->FindHeroChara();
   kvfuzz::DrainMessages();
-  kvfuzz::SaveToScratch(*stage);
+  kvfuzz::SaveToMemory(*stage);
   return 0;
 }

@@ -7,6 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cSystemData s;
   kvfuzz::LoadFromBytes(s, data, size);
   for (int mode = 0; mode < kPlayModeCount; ++mode) s.CountRankingCategories(mode);
-  kvfuzz::SaveToScratch(s);
+  kvfuzz::SaveToMemory(s);
   return 0;
 }

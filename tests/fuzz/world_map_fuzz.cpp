@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.FindArea(0, 0);
   WorldMapHasStage(m, "a.");
   kvfuzz::DrainMessages();
-  kvfuzz::SaveToScratch(m);
+  kvfuzz::SaveToMemory(m);
   return 0;
 }

@@ -79,6 +79,29 @@ TEST_F(Resolver, StoredPathsFindTheirFiles) {
   EXPECT_EQ(os::ResolvePath("data\\stg4\\stage.stg4_001"), "Data/Stg4/Stage.stg4_001");
 }
 
+TEST_F(Resolver, AMemoryFileServesTheReadsOfItsPathOnly) {
+  os::SetMemoryFileContents("data\\stg4\\stage.STG4_001", std::string("\x07\x08", 2));
+  EXPECT_EQ(ReadByte("Data\\Stg4\\Stage.stg4_001"), 7);  // any spelling of the path
+  EXPECT_EQ(ReadByte("Data\\raw" + kSo + ".bin"), 3);    // other files are their own
+  FILE* f = os::OpenFile("Data\\Stg4\\Stage.stg4_001", "rb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+  EXPECT_EQ(std::ftell(f), 2);
+  std::fclose(f);
+  // An update opens the file itself; the file on disk is untouched.
+  f = os::OpenFile("Data\\Stg4\\Stage.stg4_001", "r+b");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), 1);
+  std::fclose(f);
+  os::SetMemoryFileContents("Data\\Stg4\\Stage.stg4_001", "");
+  f = os::OpenFile("Data\\Stg4\\Stage.stg4_001", "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), EOF);
+  std::fclose(f);
+  os::SetMemoryFileContents("", "");
+  EXPECT_EQ(ReadByte("Data\\Stg4\\Stage.stg4_001"), 1);
+}
+
 TEST_F(Resolver, NewFilesReuseACaseVariantOrTakeTheConvertedName) {
   EXPECT_EQ(os::ResolvePathForCreate("data\\stg4\\STAGE.stg4_001"), "Data/Stg4/Stage.stg4_001");
   EXPECT_EQ(os::ResolvePathForCreate("data\\new\\" + kSo + ".txt"), "Data/new/" + kSoUtf8 + ".txt");

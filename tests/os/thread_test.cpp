@@ -252,6 +252,27 @@ TEST_F(Threads, StartIsRefusedOnceShutdownBeganAndWaitEndJoins) {
   EXPECT_EQ(t.m_hThread, nullptr);
 }
 
+// The close of the main window ends the stage loader (Exit, main thread)
+// while the game thread may be letting go of it (WaitEnd): the two end the
+// same thread one after the other, never both at once (a double join, or the
+// state freed under the other).
+TEST_F(Threads, ExitAndWaitEndFromTwoThreadsEndTheThreadOnce) {
+  for (int i = 0; i < 300; ++i) {
+    cThread t;
+    ASSERT_TRUE(t.Start([](void*) -> unsigned { return 0; }, nullptr));
+    std::atomic<bool> go{false};
+    std::thread other([&] {
+      while (!go) std::this_thread::yield();
+      t.WaitEnd();
+    });
+    go = true;
+    t.Exit();
+    other.join();
+    ASSERT_EQ(t.m_hThread, nullptr) << i;
+    ASSERT_EQ(t.RunningThreadId(), 0u) << i;
+  }
+}
+
 TEST_F(Threads, EachNewThreadDrawsFromSeedOne) {
   SeedRandom(12345);
   static int s_First[3];

@@ -7,6 +7,9 @@
 #  - the same run gives the same trace twice, and again under MALLOC_PERTURB_=165;
 #  - a stage too wide to play closes the program (status 2) and a cut stage
 #    file stops the run before play (status 1), neither by a crash;
+#  - a bad index (a block below the map) posts a close as the player's checked
+#    access does: the harness stops before the next frame, as the player's
+#    frame loop does, with status 2;
 #  - each run's trace equals its golden file in tests/play/golden
 #    (flat_pause_wait, flat_wait, wide_stage_close, cut_stage).
 include(${CMAKE_CURRENT_LIST_DIR}/../golden_trace.cmake)
@@ -91,7 +94,7 @@ if(trace MATCHES "\nF ${inside} ")
 endif()
 expect_match("${trace}" ${next} " step=2 sub=0 play=21 ")
 
-execute_process(COMMAND ${MKPROJECT} ${WORK}/wide --flat-stage --stage-width 9000 RESULT_VARIABLE rc)
+execute_process(COMMAND ${MKPROJECT} ${WORK}/wide --flat-stage --stage-width 40000 RESULT_VARIABLE rc)
 execute_process(COMMAND ${HARNESS} --frames 20 --trace ${WORK}/wide.trace WORKING_DIRECTORY ${WORK}/wide
                 RESULT_VARIABLE rc)
 file(READ ${WORK}/wide.trace trace)
@@ -105,5 +108,13 @@ execute_process(COMMAND ${HARNESS} --frames 20 --trace ${WORK}/cut.trace WORKING
 if(NOT rc EQUAL 1)
   message(FATAL_ERROR "a cut stage file: status ${rc}")
 endif()
+execute_process(COMMAND ${MKPROJECT} ${WORK}/outside --flat-stage --block-outside RESULT_VARIABLE rc)
+execute_process(COMMAND ${HARNESS} --frames 20 --trace ${WORK}/outside.trace WORKING_DIRECTORY ${WORK}/outside
+                RESULT_VARIABLE rc)
+file(READ ${WORK}/outside.trace trace)
+if(NOT rc EQUAL 2 OR NOT "\n${trace}" MATCHES "\nF 0 [^\n]*\nE 1 close\n" OR "\n${trace}" MATCHES "\nF 1 ")
+  message(FATAL_ERROR "a bad index posted a close: status ${rc}\n${trace}")
+endif()
+
 golden_check(cut_stage ${WORK}/cut.trace)
 golden_finish()

@@ -42,6 +42,24 @@ TEST(StatusBar, LabelsCountCharactersNotBytesAndGaugesTakeFifty) {
   EXPECT_EQ(l.nGap, (638 - 82) / 2);
 }
 
+TEST(StatusBar, DamagedCountsAreBoundedToTheBar) {
+  // A damaged System.dat: a digit count of 268435460 (16 times that wraps an
+  // int), a negative one, and a label far wider than the bar. Each count is
+  // taken as at most the 40 cells of the bar, and never below 0.
+  std::string longLabel(200, 'A');
+  std::vector<cStatusItemData> items = {Item(true, true, "", 268435460), Item(true, true, "", -7),
+                                        Item(true, false, longLabel.c_str(), 0), Item(false, false, "", 0),
+                                        Item(true, true, "", 0x7FFFFFFF)};
+  const cStatusBarLayout l = LayoutStatusBar(items);
+  EXPECT_EQ(l.nShown, 4);
+  EXPECT_EQ(l.nWidth[0], 16 + 640);
+  EXPECT_EQ(l.nWidth[1], 16);
+  EXPECT_EQ(l.nWidth[2], 640 + 50);
+  EXPECT_EQ(l.nWidth[4], 16 + 640);
+  EXPECT_EQ(l.nGap, (638 - (656 + 16 + 690 + 656)) / 5);
+  EXPECT_EQ(l.nX[4], l.nGap + 656 + l.nGap + 16 + l.nGap + 690 + l.nGap);
+}
+
 TEST(StatusBar, NothingShownLeavesNoLayout) {
   std::vector<cStatusItemData> items(5);
   EXPECT_EQ(LayoutStatusBar(items).nShown, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/random.h"
+#include "os/message_box.h"
 #include "play/block_map.h"
 #include "play/stage_step.h"
 #include "stage_run_fixture.h"
@@ -309,7 +310,22 @@ TEST_F(StageRunTest, OffscreenRulesNameTheKindsTheyRemove) {
   EXPECT_EQ(run.m_bOffscreenRemove[2], 1);
 }
 
+TEST(BlockMap, TheSizesTheStageFormatCanHoldArePlayable) {
+  // A placed block's cell is a 16-bit number, and a map cell's index
+  // (column + row << shift) a 32-bit one: stages within both are played.
+  EXPECT_TRUE(StageSizeAcceptable(4100, 240));
+  EXPECT_TRUE(StageSizeAcceptable(32767, 15));
+  EXPECT_TRUE(StageSizeAcceptable(1, 32767));
+  EXPECT_TRUE(StageSizeAcceptable(32767, 32000));
+  EXPECT_FALSE(StageSizeAcceptable(32768, 15));
+  EXPECT_FALSE(StageSizeAcceptable(15, 32768));
+  // 65536 x 32787 cells: past what a 32-bit index reaches.
+  EXPECT_FALSE(StageSizeAcceptable(32767, 32767));
+}
+
 TEST_F(StageRunTest, AStageSizeThatCannotBePlayedStopsTheSetUp) {
+  os::RecordingMessageBoxProvider boxes;
+  os::SetMessageBoxProvider(&boxes);
   for (auto size : {std::make_pair(-5, 15), std::make_pair(40, -1), std::make_pair(kMaxStageSide + 1, 15)}) {
     g_StageData.m_nWidth = size.first;
     g_StageData.m_nHeight = size.second;
@@ -321,10 +337,31 @@ TEST_F(StageRunTest, AStageSizeThatCannotBePlayedStopsTheSetUp) {
     EXPECT_EQ(run.m_nFrame, 0);
   }
   EXPECT_EQ(host.closes, 3);
+  // Each refusal says why, in a box, before the close.
+  const auto shown = boxes.Boxes();
+  os::SetMessageBoxProvider(nullptr);
+  ASSERT_EQ(shown.size(), 3u);
+  for (const auto& box : shown) EXPECT_EQ(box.text.rfind(kStageSetupTooLarge, 0), 0u) << box.utf8Text;
   g_StageData.m_nWidth = 40;
   g_StageData.m_nHeight = 15;
   EXPECT_TRUE(SetStage(scene, false, false));
   EXPECT_EQ(run.m_bSetupFailed, 0);
+}
+
+TEST_F(StageRunTest, AMapLargerThanTheMemoryGivesTheNoMemoryBox) {
+  // 65536 x 32020 cells the format holds, far more bytes than any machine:
+  // refused before a byte is touched, with the out-of-memory box.
+  os::RecordingMessageBoxProvider boxes;
+  os::SetMessageBoxProvider(&boxes);
+  g_StageData.m_nWidth = 32767;
+  g_StageData.m_nHeight = 32000;
+  EXPECT_FALSE(SetStage(scene, false, false));
+  const auto shown = boxes.Boxes();
+  os::SetMessageBoxProvider(nullptr);
+  EXPECT_EQ(run.m_bSetupFailed, 1);
+  EXPECT_EQ(host.closes, 1);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kStageSetupNoMemory);
 }
 
 TEST_F(StageRunTest, ScoresAndTheSnapshotAtEveryRun) {

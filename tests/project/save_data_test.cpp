@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <type_traits>
 
 #include "save_fixtures.h"
@@ -417,7 +418,38 @@ TEST_F(SaveDataTest, LoadChallengeAppliesTheChallengeLives) {
   d.m_nBestTotal = 1;
   EXPECT_FALSE(d.LoadChallenge());
   EXPECT_EQ(d.m_nBestTotal, 1);
-  EXPECT_EQ(boxes.Boxes().size(), 1u);
+  // The player's own file that cannot be read is as if absent: no box, a
+  // log line, the file kept aside for whoever wants to look at it.
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("user_data/challenge/Challenge.dat")));
+  EXPECT_EQ(kvtest::ReadBytes(dir.File("user_data/challenge/Challenge.dat.damaged")), b);
+  const Bytes log = kvtest::ReadBytes(dir.File("log.txt"));
+  EXPECT_NE(std::string(log.begin(), log.end()).find("user_data\\challenge\\Challenge.dat : damaged"),
+            std::string::npos);
+  EXPECT_FALSE(ClosePosted());
+}
+
+TEST_F(SaveDataTest, ASlotWithASurplusMemberIsReadAsAnEmptySlot) {
+  cSaveData d;
+  d.m_SaveTime = FixedTime();
+  ASSERT_TRUE(d.SaveFile(MakeStorySlotPath(0)));
+  ASSERT_TRUE(d.SaveFile(MakeStorySlotPath(1)));
+  // One member more than the version has: a bad index that once closed the game.
+  Bytes b = kvtest::ReadBytes(dir.File("user_data/story/Story02.dat"));
+  b[4] = static_cast<unsigned char>(b[4] + 1);
+  kvtest::WriteBytes(dir.File("user_data/story/Story02.dat"), b);
+  ScanSaveSlots(g_SaveSlots);
+  EXPECT_EQ(g_SaveSlots[0].m_bUsed, 1);
+  EXPECT_EQ(g_SaveSlots[1].m_bUsed, 0);
+  EXPECT_FALSE(ClosePosted()) << "play goes on";
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(kvtest::ReadBytes(dir.File("user_data/story/Story02.dat.damaged")), b);
+  // A second damaged copy is kept beside the first.
+  kvtest::WriteBytes(dir.File("user_data/story/Story02.dat"), b);
+  ScanSaveSlots(g_SaveSlots);
+  EXPECT_EQ(g_SaveSlots[1].m_bUsed, 0);
+  EXPECT_EQ(kvtest::ReadBytes(dir.File("user_data/story/Story02.dat.damaged-2")), b);
+  EXPECT_FALSE(ClosePosted());
 }
 
 TEST_F(SaveDataTest, ScanMarksUsedSlotsWithTheirOwnTimes) {
@@ -433,7 +465,8 @@ TEST_F(SaveDataTest, ScanMarksUsedSlotsWithTheirOwnTimes) {
   ScanSaveSlots(g_SaveSlots);
   EXPECT_EQ(g_SaveSlots[0].m_bUsed, 1);
   EXPECT_EQ(g_SaveSlots[0].m_SaveTime, FixedTime());
-  EXPECT_EQ(g_SaveSlots[1].m_bUsed, 1);
+  // The cut file cannot be read: an empty slot, not the time read before it.
+  EXPECT_EQ(g_SaveSlots[1].m_bUsed, 0);
   EXPECT_EQ(g_SaveSlots[1].m_SaveTime, cSaveTime{});
   EXPECT_EQ(g_SaveSlots[5].m_bUsed, 0);
 }

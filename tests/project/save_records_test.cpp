@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "project/option_data.h"
 #include "project/ranking_data.h"
 #include "project/replay_data.h"
@@ -76,6 +78,30 @@ TEST_F(RecordsTest, ADamagedOptionFileKeepsTheOptions) {
   EXPECT_FALSE(o.LoadOptions(Write(f.b)));
   EXPECT_EQ(o.m_nPalette, 0);
   EXPECT_EQ(o.m_bMusic, 1);
+}
+
+// The file: the member count says 5, one member too many. It once
+// closed the game at every start; now it is read as absent.
+TEST_F(RecordsTest, AnOptionFileWithASurplusMemberIsSetAside) {
+  ByteBuilder f;
+  f.U32(744).U32(5).I32(5).I32(0).I32(10).I32(3).U32(1).Str("ABC");
+  cOptionData o;
+  EXPECT_FALSE(o.LoadOptions(Write(f.b, "Option.dat")));
+  EXPECT_FALSE(ClosePosted());
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(o.m_nPalette, 0);
+  EXPECT_EQ(o.m_nVolume, 7);
+  EXPECT_EQ(o.m_strRankingName, "aaa");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("Option.dat")));
+  EXPECT_EQ(kvtest::ReadBytes(dir.File("Option.dat.damaged")), f.b);
+  const Bytes log = kvtest::ReadBytes(dir.File("log.txt"));
+  const std::string text(log.begin(), log.end());
+  EXPECT_NE(text.find("Option.dat : damaged, read as absent; kept as Option.dat.damaged"), std::string::npos)
+      << text;
+  // The defaults save again, and the next start reads them.
+  ASSERT_TRUE(o.SaveOptions("Option.dat"));
+  cOptionData again;
+  EXPECT_TRUE(again.LoadOptions("Option.dat"));
 }
 
 // ---------------------------------------------------------------- replay
@@ -289,6 +315,25 @@ TEST_F(RecordsTest, RankingFilesLoadOrFallBackToDefaults) {
   e.m_Lists.clear();
   EXPECT_FALSE(LoadRankingFile(e, 0, "s."));
   EXPECT_EQ(e.m_Lists.size(), 5u);
+}
+
+// A ranking record has no members: a head that counts one is damaged. It
+// once ended the game when a new story opened the world map.
+TEST_F(RecordsTest, ARankingFileWithADamagedHeadIsSetAside) {
+  cRankingData r;
+  r.m_Lists[1].Insert("Q", 3);
+  ASSERT_TRUE(SaveRankingFile(r, 0, "s."));
+  Bytes b = kvtest::ReadBytes(dir.File("user_data/story/s.rkg"));
+  b[4] = 1;
+  kvtest::WriteBytes(dir.File("user_data/story/s.rkg"), b);
+  cRankingData e;
+  EXPECT_FALSE(LoadRankingFile(e, 0, "s."));
+  EXPECT_FALSE(ClosePosted());
+  EXPECT_TRUE(boxes.Boxes().empty());
+  ASSERT_EQ(e.m_Lists.size(), 5u);
+  EXPECT_EQ(e.m_Lists[1].m_Entries[0].m_bUsed, 0);
+  EXPECT_EQ(kvtest::ReadBytes(dir.File("user_data/story/s.rkg.damaged")), b);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("user_data/story/s.rkg")));
 }
 
 TEST_F(RecordsTest, PaddedNumbers) {

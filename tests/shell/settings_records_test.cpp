@@ -3,10 +3,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/log.h"
+#include "os/messages.h"
+#include "os/window_queue.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
 #include "shell/boot_settings.h"
 #include "shell/window_record.h"
+#include "support/posted_close.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -72,6 +76,37 @@ TEST(BootSettings, UnreadableFileKeepsTheRecord) {
   EXPECT_EQ(boot.m_bDontAsk, 1);
 }
 
+// The player's own files: one member too many is no reason to close the
+// game. The file is kept aside, the record keeps what it had.
+class OwnFileScope {
+ public:
+  OwnFileScope() {
+    g_hWnd = os::CreateMessageWindow();
+    CreateLogFile(dir.File("log.txt"));
+  }
+  ~OwnFileScope() { os::DestroyMessageWindow(g_hWnd.exchange(nullptr)); }
+  bool ClosePosted() { return kvtest::DrainClosePosted(); }
+  std::string Log() {
+    const Bytes b = kvtest::ReadBytes(dir.File("log.txt"));
+    return std::string(b.begin(), b.end());
+  }
+  kvtest::TempDir dir;
+};
+
+TEST(BootSettings, ASurplusMemberSetsTheFileAside) {
+  OwnFileScope scope;
+  const Bytes bytes = Le32({744, 3, 1, 1, 7, 0});
+  kvtest::WriteBytes(scope.dir.File("Boot.dat"), bytes);
+  cBootSettings boot;
+  boot.m_nDrawMode = 0;
+  EXPECT_FALSE(boot.LoadSettings(scope.dir.File("Boot.dat")));
+  EXPECT_FALSE(scope.ClosePosted());
+  EXPECT_EQ(boot.m_nDrawMode, 0);
+  EXPECT_EQ(boot.m_bDontAsk, 0);
+  EXPECT_EQ(kvtest::ReadBytes(scope.dir.File("Boot.dat.damaged")), bytes);
+  EXPECT_NE(scope.Log().find("Boot.dat : damaged"), std::string::npos) << scope.Log();
+}
+
 TEST(BootSettings, WhenToAskAndTheChoice) {
   struct Row {
     int32_t setting, dontAsk;
@@ -133,6 +168,20 @@ TEST(WindowRecord, UnreadableFileKeepsTheRecord) {
   EXPECT_EQ(record.m_nY, 2);
   EXPECT_EQ(record.m_nWidth, 3);
   EXPECT_EQ(record.m_nHeight, 4);
+}
+
+TEST(WindowRecord, ASurplusMemberSetsTheFileAside) {
+  OwnFileScope scope;
+  const Bytes bytes = Le32({744, 6, 100, 200, 300, 400, 1, 9, 0});
+  kvtest::WriteBytes(scope.dir.File("Window.dat"), bytes);
+  cWindowRecord record;
+  record.Set(1, 2, 3, 4, 0);
+  EXPECT_FALSE(record.LoadPlacement(scope.dir.File("Window.dat")));
+  EXPECT_FALSE(scope.ClosePosted());
+  EXPECT_EQ(record.m_nX, 1);
+  EXPECT_EQ(record.m_nWidth, 3);
+  EXPECT_EQ(kvtest::ReadBytes(scope.dir.File("Window.dat.damaged")), bytes);
+  EXPECT_FALSE(std::filesystem::exists(scope.dir.File("Window.dat")));
 }
 
 TEST(WindowRecord, RestoreRules) {

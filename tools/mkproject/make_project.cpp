@@ -51,6 +51,7 @@ const char kMkprojectUsage[] =
     "  --bad-trailer         the test stage ends with a wrong trailer\n"
     "  --truncate N          keep only N bytes of every test-stage revision\n"
     "  --count-bomb          the test stage's first list count is 0xFFFFFFF0\n"
+    "  --block-outside       a block of the test stage lies below the map (a bad index in play)\n"
     "  --speed L             speed level of the test stage\n"
     "  --hit-test H          hit-test level of the test stage\n"
     "  --two-backgrounds     two picture backgrounds behind the test stage, a marked brick\n"
@@ -435,6 +436,8 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
     } else if (a == "--truncate") {
       if (!number(i, &n)) return false;
       options->truncateStage = n;
+    } else if (a == "--block-outside") {
+      options->blockOutside = true;
     } else if (a == "--count-bomb") {
       options->countBomb = true;
     } else if (a == "--speed") {

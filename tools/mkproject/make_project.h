@@ -62,6 +62,7 @@ struct ProjectOptions {
   bool badTrailer = false;
   int64_t truncateStage = -1;  // bytes kept of every revision
   bool countBomb = false;      // the result-total count becomes 0xFFFFFFF0
+  bool blockOutside = false;   // a block placed past the map's bottom margin (a bad index at set-up)
   int32_t speedLevel = 10;
   int32_t hitTestLevel = 0;
   // Two picture backgrounds behind the test stage (kBackSkyPicture, then

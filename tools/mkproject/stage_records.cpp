@@ -95,6 +95,9 @@ void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions& o
     Place(stage.m_BlockPlacements, MakeBlockDef, kBlockDefDirt, x, 14);
   }
   for (int32_t x : layout.bricks) Place(stage.m_BlockPlacements, MakeBlockDef, kBlockDefBrick, x, 9);
+  // Past the 10-row margin below the stage: no cell of the map holds it.
+  if (fixture && fixture->blockOutside)
+    Place(stage.m_BlockPlacements, MakeBlockDef, kBlockDefBrick, 5, stage.m_nHeight + 12);
   for (int32_t x : layout.clouds) Place(stage.m_BlockPlacements, MakeBlockDef, kBlockDefCloud, x, 6);
   for (int32_t x : layout.spikes) Place(stage.m_BlockPlacements, MakeBlockDef, kBlockDefSpikes, x, 12);
   for (int32_t x : layout.gems) {

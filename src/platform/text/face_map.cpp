@@ -116,6 +116,31 @@ bool MatchJapaneseFontFile(FontFile* out) {
   return MatchPattern(pat, nullptr, out);
 }
 
+std::vector<std::string> DescribeFaceLookup(const std::string& sjisFace) {
+  std::string utf8;
+  if (!os::Cp932ToUtf8(sjisFace, &utf8)) utf8 = os::Cp932ToUtf8Lossy(sjisFace);
+  auto toLog = [](const std::string& text) {
+    std::string sjis;
+    return os::Utf8ToCp932(text, &sjis) ? sjis : std::string("?");
+  };
+  std::vector<std::string> lines;
+  auto line = [&](const std::string& family, bool found, const FontFile& f) {
+    std::string text = "Font face : " + sjisFace + " : " + toLog(family) + " -> ";
+    if (found)
+      text += toLog(f.family) + " (" + toLog(f.path) + " #" + std::to_string(f.index) + ")";
+    else
+      text += "missed";
+    lines.push_back(text);
+  };
+  for (const FamilyCandidate& c : StandInFamilies(utf8)) {
+    FontFile f;
+    line(c.exact ? c.family : c.family + " (any match)", MatchFontFile(c, &f), f);
+  }
+  FontFile any;
+  line("the last resort (Japanese preferred)", MatchJapaneseFontFile(&any), any);
+  return lines;
+}
+
 std::vector<FontFile> ResolveFace(const std::string& sjisFace) {
   std::string utf8;
   if (!os::Cp932ToUtf8(sjisFace, &utf8)) utf8 = os::Cp932ToUtf8Lossy(sjisFace);

@@ -41,4 +41,9 @@ bool MatchJapaneseFontFile(FontFile* out);
 // removed. Empty when no font is installed at all.
 std::vector<FontFile> ResolveFace(const std::string& sjisFace);
 
+// The lookup of ResolveFace told for the log, one line a family tried, in
+// Shift-JIS: "Font face : <face> : <family> -> <found family> (<file> #<n>)",
+// or "... -> missed"; the last line is the last resort, a Japanese font preferred.
+std::vector<std::string> DescribeFaceLookup(const std::string& sjisFace);
+
 }  // namespace text

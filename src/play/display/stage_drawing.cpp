@@ -11,6 +11,9 @@ namespace {
 
 constexpr int32_t kGaugeWidth = 50;
 constexpr int32_t kStatusSpan = 638;
+// The most 16-dot cells a label or a number can take: the bar is 640 dots.
+// A damaged System.dat may store any count; more cells than the bar never show.
+constexpr int32_t kStatusCells = 40;
 
 }  // namespace
 
@@ -53,8 +56,8 @@ cStatusBarLayout LayoutStatusBar(const std::vector<cStatusItemData>& items) {
     if (!it.m_bShown) continue;
     l.bShown[k] = true;
     ++l.nShown;
-    int32_t w = it.m_bIcon ? 16 : 16 * CountChars(it.m_strLabel.c_str());
-    w += (k == 2 || k == 3) ? kGaugeWidth : 16 * it.m_nDigits;
+    int32_t w = it.m_bIcon ? 16 : 16 * std::min(CountChars(it.m_strLabel.c_str()), kStatusCells);
+    w += (k == 2 || k == 3) ? kGaugeWidth : 16 * std::clamp(it.m_nDigits, 0, kStatusCells);
     l.nWidth[k] = w;
     sum += w;
   }

@@ -299,6 +299,14 @@ int main(int argc, char** argv) {
       int64_t lives = -1;  // known from the first frame on, which enters the scene
       rc = 0;
       while (playHost.presented() < o.frames) {
+        // As the player's frame loop: a close waiting for the window (a bad
+        // index posts one) ends the frames before the next one runs.
+        MSG pending;
+        if (PeekMessage(&pending, hwnd, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) {
+          playHost.Event("close");
+          rc = 2;
+          break;
+        }
         if (!g_InputRecords.empty()) playHost.PollInput(g_InputRecords[0]);
         scene.Frame();
         if (lives >= 0 && lives != g_SaveData.m_nLives)

@@ -310,7 +310,7 @@ TEST_F(TitleOptionsRun, ContinueTakesOnlyASlotThatReads) {
   keys.Wait(4);
   keys.Tap('Z');  // slot 1: empty
   keys.Tap(VK_DOWN);
-  keys.Tap('Z');  // slot 2: damaged
+  keys.Tap('Z');  // slot 2: damaged, so read as an empty slot
   keys.Tap(VK_DOWN);
   keys.Tap('Z');  // slot 3: read
   const uint64_t limit = keys.Wait(kSceneChange);
@@ -320,8 +320,11 @@ TEST_F(TitleOptionsRun, ContinueTakesOnlyASlotThatReads) {
   ASSERT_EQ(run.rc, 0) << run.log;
   EXPECT_EQ(run.hashes.size(), limit);
   EXPECT_EQ(sounds_.Sounds(), (std::vector<int>{1, 3, 3, 1}));
-  ASSERT_EQ(run.boxes.size(), 1u);
-  EXPECT_NE(run.boxes[0].text.find("Story02.dat"), std::string::npos) << run.boxes[0].text;
+  // The player's own file that cannot be read is as if absent: no box, a
+  // log line, the file kept aside.
+  EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().utf8Text;
+  EXPECT_NE(run.log.find("user_data\\story\\Story02.dat : damaged"), std::string::npos) << run.log;
+  EXPECT_EQ(kvtest::ReadText(dir_.File("user_data/story/Story02.dat.damaged")), "damaged");
   EXPECT_EQ(g_SaveData.m_nTotalScore, 4321);
   EXPECT_EQ(g_GameManager.m_nScene, kSceneWorldMap);
   EXPECT_EQ(g_GameManager.m_nPrevScene, kSceneTitle);
