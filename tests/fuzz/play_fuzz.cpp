@@ -185,7 +185,6 @@ void Play(Env& env) {
   g_StageDataCopy.m_bLoaded = 1;
   FuzzPlayHost& playHost = *env.playHost;
   playHost.Restart();
-  SetPlayHost(&playHost);
   // The scene manager's shared values, as the title leaves them for a stage-file play.
   auto manager = std::make_unique<cGameManager>();
   manager->m_nScene = kSceneGame;
@@ -193,7 +192,7 @@ void Play(Env& env) {
   manager->m_nPlayMode = 2;
   manager->m_nTitleChoice = 3;
   manager->m_nFadeSpeed = 32;
-  g_pGameScene = new cGameScene(*manager);
+  g_pGameScene = new cGameScene(*manager, playHost);
   env.host->BeginFrame(0);
   DDBeginScene();
   while (playHost.presented() < kFrames && !ClosePending(env.hwnd)) {
@@ -204,7 +203,6 @@ void Play(Env& env) {
   }
   delete g_pGameScene;
   g_pGameScene = nullptr;
-  SetPlayHost(nullptr);
 }
 
 }  // namespace
