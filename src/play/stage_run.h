@@ -1,6 +1,5 @@
 // The state one run of a stage works on: what set-up, the play step and the
-// stage drawing read and write. The game-play scene owns one; tests build
-// their own and run set-up, the step and the drawing on it without a scene.
+// stage drawing read and write. The game-play scene owns the one record.
 #pragma once
 #include <atomic>
 #include <cstdint>

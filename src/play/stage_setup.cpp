@@ -210,7 +210,6 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   DebugLogLine("In SetStage");
   // The flows act in this scene from the stage's first trigger on.
   scene.m_Switches = FlowSwitchesOf(g_SystemData);
-  scene.m_nSubSteps = stage.m_nSubSteps;
   scene.ClearCurrent();
   g_HeroControls = cHeroControls{};
   run.m_nFrame = 0;
@@ -244,6 +243,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   run.m_nNextItemId = 0;
 
   stage.ApplySpeedLevel(stage.m_nSpeedLevel);
+  // The flows' sub-steps are those of the speed level just applied.
   scene.m_nSubSteps = stage.m_nSubSteps;
   BindPlayField(run, stage, g_SystemData);
   // A damaged size would make the row shift and the map size undefined: the

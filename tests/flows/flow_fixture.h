@@ -13,9 +13,9 @@
 #include "flows/flow_owner.h"
 #include "platform/input/input_state.h"
 #include "play/play_context.h"
-#include "play/play_host.h"
 #include "project/anime_data.h"
 #include "project/flow_data.h"
+#include "support/recording_play_host.h"
 
 namespace kvtest {
 
@@ -55,17 +55,8 @@ struct ProbeCall {
 // The context of the flows under test, with a host that keeps what is asked of it.
 class TestContext : public cPlayContext {
  public:
-  class RecordingHost : public cPlayHost {
-   public:
-    void PostClose() override { ++closes; }
-    void RequestSe(int32_t n) override { sounds.push_back(n); }
-    void RequestMusic(int32_t slot, int32_t n) override { music.push_back(slot * 1000 + n); }
-    int closes = 0;
-    std::vector<int32_t> sounds;
-    std::vector<int32_t> music;
-  };
   cPlayHost& Host() override { return m_Host; }
-  RecordingHost m_Host;
+  RecordingPlayHost m_Host;
 };
 
 class FlowTest : public ::testing::Test {

@@ -3,19 +3,14 @@
 #include "chara_fixture.h"
 #include "play/objects/chara_base.h"
 #include "play/objects/hero_controls.h"
+#include "support/recording_play_host.h"
 
 // The hero plays in a context whose controls are the player's own and whose
-// requests go nowhere.
+// requests are only kept.
 class HeroRigContext : public cPlayContext {
  public:
-  class QuietHost : public cPlayHost {
-   public:
-    void PostClose() override {}
-    void RequestSe(int32_t) override {}
-    void RequestMusic(int32_t, int32_t) override {}
-  };
   cPlayHost& Host() override { return m_Host; }
-  QuietHost m_Host;
+  RecordingPlayHost m_Host;
 };
 
 struct HeroRigState {

@@ -18,8 +18,8 @@
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
-#include "recording_play_host.h"
 #include "scene/game_manager.h"
+#include "support/recording_play_host.h"
 
 class StageRunTest : public ::testing::Test {
  protected:

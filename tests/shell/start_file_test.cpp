@@ -100,21 +100,30 @@ TEST(BootQuestion, CancelEndsStartUpWithoutAMessage) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("user_data/Boot.dat")));
 }
 
+// The player started for 20 frames on the flat stage of a project made in
+// `dir` with the given size (0: the generator's own).
+kvtest::PlayerRun PlayFlatStage(TempDir& dir, int32_t width, int32_t height) {
+  mkproject::ProjectOptions options;
+  options.flatStage = true;
+  options.stageWidth = width;
+  options.stageHeight = height;
+  if (!kvtest::MakeProjectIn(dir, options)) {
+    ADD_FAILURE() << "the project was not made";
+    return {};
+  }
+  platform::HeadlessScript script;
+  script.frames = 20;
+  platform::HeadlessHost host(script);
+  return kvtest::RunPlayerIn(dir, host, {"data/stg4/Test.stg4_001"});
+}
+
 }  // namespace
 
 // A large stage the format holds (4100 x 240 cells: 8192 x 260 map cells) is
 // played; before, a cap of the player's own closed it at once without a word.
 TEST(StartFile, ALargeValidStageIsPlayed) {
   TempDir dir;
-  mkproject::ProjectOptions options;
-  options.flatStage = true;
-  options.stageWidth = 4100;
-  options.stageHeight = 240;
-  ASSERT_TRUE(kvtest::MakeProjectIn(dir, options));
-  platform::HeadlessScript script;
-  script.frames = 20;
-  platform::HeadlessHost host(script);
-  kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host, {"data/stg4/Test.stg4_001"});
+  const kvtest::PlayerRun run = PlayFlatStage(dir, 4100, 240);
   EXPECT_EQ(run.rc, 0);
   EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().utf8Text;
   EXPECT_EQ(run.hashes.size(), 20u) << "the play ran to the frame limit";
@@ -126,14 +135,7 @@ TEST(StartFile, ALargeValidStageIsPlayed) {
 // box says so before the close.
 TEST(StartFile, AStageTheFormatCannotHoldIsRefusedWithABox) {
   TempDir dir;
-  mkproject::ProjectOptions options;
-  options.flatStage = true;
-  options.stageWidth = 40000;
-  ASSERT_TRUE(kvtest::MakeProjectIn(dir, options));
-  platform::HeadlessScript script;
-  script.frames = 20;
-  platform::HeadlessHost host(script);
-  kvtest::PlayerRun run = kvtest::RunPlayerIn(dir, host, {"data/stg4/Test.stg4_001"});
+  const kvtest::PlayerRun run = PlayFlatStage(dir, 40000, 0);
   EXPECT_EQ(run.rc, 0);
   ASSERT_EQ(run.boxes.size(), 1u);
   EXPECT_EQ(run.boxes[0].text.rfind(kStageSetupTooLarge, 0), 0u) << run.boxes[0].utf8Text;
