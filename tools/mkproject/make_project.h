@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "mkproject/move_fixtures.h"
+
 namespace mkproject {
 
 // The stage the fixture switches act on, and the other stages of the game.
@@ -68,6 +70,7 @@ struct ProjectOptions {
   // Two picture backgrounds behind the test stage (kBackSkyPicture, then
   // kBackHillsPicture) in place of the colour fill, and a marked brick.
   bool twoBackgrounds = false;
+  MoveFixtures moves;  // characters that show the movement commands
 
   // Project settings written for an older file version (its lists as that
   // version stores them).
