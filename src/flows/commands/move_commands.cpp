@@ -44,6 +44,14 @@ const cEdMove* MoveOf(const cCommandInstance* command) {
   return move;
 }
 
+// The start of every movement tick: the screen-fix flags end, and the
+// definition is there to move by (null: nothing moves).
+const cEdMove* BeginMove(cCharaBase* chara, cCommandInstance* command) {
+  if (!chara) return nullptr;
+  chara->ClearScreenFix();
+  return MoveOf(command);
+}
+
 // Walkers move on x only.
 double OwnVerticalSpeed(const cCharaBase& chara, cCommandInstance& command) {
   if (!chara.m_bFloating) command.m_dVelocityY = 0;
@@ -63,9 +71,8 @@ double TargetX(const cCharaBase& target, const cCommandInstance& command) {
 }  // namespace
 
 int32_t CmdStraightMove(cPlayContext&, cCharaBase* chara, cCommandInstance* command) {
-  const cEdMove* move = MoveOf(command);
-  if (!chara || !move) return 0;
-  chara->ClearScreenFix();
+  const cEdMove* move = BeginMove(chara, command);
+  if (!move) return 0;
   cCommandInstance& c = *command;
   if (!c.m_bBegun) {
     c.m_bBegun = 1;
@@ -90,9 +97,8 @@ int32_t CmdStraightMove(cPlayContext&, cCharaBase* chara, cCommandInstance* comm
 }
 
 int32_t CmdGroundTurnMove(cPlayContext&, cCharaBase* chara, cCommandInstance* command) {
-  const cEdMove* move = MoveOf(command);
-  if (!chara || !move || chara->m_bFloating) return 0;
-  chara->ClearScreenFix();
+  const cEdMove* move = BeginMove(chara, command);
+  if (!move || chara->m_bFloating) return 0;
   cCommandInstance& c = *command;
   if (chara->m_dExtSpeedX == 0 && chara->m_dExtSpeedY == 0) {
     chara->TurnBackVelocity(c);
@@ -107,9 +113,8 @@ int32_t CmdGroundTurnMove(cPlayContext&, cCharaBase* chara, cCommandInstance* co
 }
 
 int32_t CmdCircleMove(cPlayContext& context, cCharaBase* chara, cCommandInstance* command) {
-  const cEdMove* move = MoveOf(command);
-  if (!chara || !move) return 0;
-  chara->ClearScreenFix();
+  const cEdMove* move = BeginMove(chara, command);
+  if (!move) return 0;
   cCommandInstance& c = *command;
   if (c.m_nWork[0] == 0) return 0;
   if (!c.m_bBegun) {
@@ -129,9 +134,8 @@ int32_t CmdCircleMove(cPlayContext& context, cCharaBase* chara, cCommandInstance
 }
 
 int32_t CmdChargeMove(cPlayContext& context, cCharaBase* chara, cCommandInstance* command) {
-  const cEdMove* move = MoveOf(command);
-  if (!chara || !move) return 0;
-  chara->ClearScreenFix();
+  const cEdMove* move = BeginMove(chara, command);
+  if (!move) return 0;
   cCommandInstance& c = *command;
   if (!c.m_bBegun) {
     c.m_bBegun = 1;
@@ -174,9 +178,8 @@ int32_t CmdChargeMove(cPlayContext& context, cCharaBase* chara, cCommandInstance
 }
 
 int32_t CmdHomingMove(cPlayContext&, cCharaBase* chara, cCommandInstance* command) {
-  const cEdMove* move = MoveOf(command);
-  if (!chara || !move) return 0;
-  chara->ClearScreenFix();
+  const cEdMove* move = BeginMove(chara, command);
+  if (!move) return 0;
   cCommandInstance& c = *command;
   const cCharaBase* target = chara->m_pTarget;
   if (!target) return 0;
@@ -225,9 +228,8 @@ int32_t CmdHomingMove(cPlayContext&, cCharaBase* chara, cCommandInstance* comman
 }
 
 int32_t CmdScreenAvoidMove(cPlayContext&, cCharaBase* chara, cCommandInstance* command) {
-  const cEdMove* move = MoveOf(command);
-  if (!chara || !move) return 0;
-  chara->ClearScreenFix();
+  const cEdMove* move = BeginMove(chara, command);
+  if (!move) return 0;
   cCommandInstance& c = *command;
   chara->ScreenAvoidVelocity(c, *move);
   OwnVerticalSpeed(*chara, c);
