@@ -159,6 +159,9 @@ class cGameScene : public cSceneBase, public cPlayContext {
 
 extern cGameScene* g_pGameScene;
 
+// The empty-replay key's cool-down back to none (a new program run, a test).
+void ResetReplayKeyCooldown();
+
 // The music of the stage slot (4), with its loop flag kept in the save data.
 void RequestBgm(cPlayHost& host, int32_t nBgm, int32_t nLoop);
 
@@ -187,3 +190,6 @@ unsigned RankingViewLoop(void* scene);
 // A hash over every part of the scene, the block map and the save data that
 // play changes, with the game thread's random state; equal for equal runs.
 uint64_t PlayStateHash(const cGameScene& scene);
+// The same without the scene's own steps, menus and waits: the running stage
+// and its objects alone, which a pause or a wait leaves as they were.
+uint64_t PlayWorldHash(const cGameScene& scene);

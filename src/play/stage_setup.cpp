@@ -222,10 +222,15 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   g_ItemList.Clear();
 
   if (bRestart) {
-    if (manager.m_nTitleChoice == 4) {
-      static std::atomic<bool> logged{false};
-      // cReplayData::ReadReplayFile comes with the replay files.
-      LogLineOnce(logged, "SetStage: the replay file is not read again (no replay files yet)");
+    // A replay starts again from its file: the stage, the log and the save
+    // data as they were recorded. A file that cannot be read again sets
+    // nothing up: the scene stays inert until the close.
+    if (manager.m_nTitleChoice == 4 &&
+        !g_Replay.ReadReplayFile(stage.g_StagePath, stage, g_StageDataCopy, g_SaveData)) {
+      DebugLogLine("SetStage: the replay file cannot be read again");
+      run.m_bSetupFailed = 1;
+      host.PostClose();
+      return false;
     }
     RestoreSettings(stage, g_StageDataCopy);
   }
