@@ -206,7 +206,8 @@ bool EvalStatusCondition(const cConditionData& c, cCharaBase* chara) {
       right = RandRange(c.m_nRandomLow, c.m_nRandomHigh);
       break;
     case 2:
-      if (!ReadOperandStatus(chara, c.m_nRightSubject, c.m_nRightItem, c.m_nRightVarIndex, right)) return false;
+      if (!ReadOperandStatus(chara, c.m_nRightSubject, c.m_nRightItem, c.m_nRightVarIndex, right))
+        return false;
       break;
     case 3:
       if (!ReadVariable(chara, c.m_nRightVarKind, c.m_nRightVarIndex, right)) right = 0;

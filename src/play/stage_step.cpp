@@ -234,8 +234,8 @@ bool CheckCharaConditions(cChara& chara) {
   const auto& list = g_StageData.m_CharaPlacements;
   if (chara.m_nDef < 0 || chara.m_nDef >= static_cast<int32_t>(list.size())) return true;
   const cCharaData& def = list[static_cast<size_t>(chara.m_nDef)];
-  return AppearanceConditionsHold(def.m_Conditions, def.m_nConditionMode, def.m_bConditionsLatch, chara.m_bMet,
-                                  &chara);
+  return AppearanceConditionsHold(def.m_Conditions, def.m_nConditionMode, def.m_bConditionsLatch,
+                                  chara.m_bMet, &chara);
 }
 
 bool CheckItemConditions(cItem& item) {

@@ -62,7 +62,8 @@ bool Operand(cCharaBase* chara, const cParams& p, int32_t& x) {
       x = p[kConstant];
       return true;
     case 1:
-      x = p[kRandomA] <= p[kRandomB] ? RandRange(p[kRandomA], p[kRandomB]) : RandRange(p[kRandomB], p[kRandomA]);
+      x = p[kRandomA] <= p[kRandomB] ? RandRange(p[kRandomA], p[kRandomB])
+                                     : RandRange(p[kRandomB], p[kRandomA]);
       return true;
     case 2:
       return ReadOperandStatus(chara, p[kOperandSubject], p[kOperandStatus], p[kOperandVarIndex], x);

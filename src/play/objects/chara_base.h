@@ -173,8 +173,9 @@ struct cCharaBaseFields {
       m_nCountdown, m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom, m_Vars, m_bActivated, m_bRemoved);
     // The statuses of the definition copy that the status operation changes.
     const cCharaData& d = m_CharaData;
-    h(d.m_nHitPoints, d.m_nSkillPoints, d.m_nGroup6Value, d.m_nGroup11Value, d.m_nOverlayChip, d.m_nViewRadius,
-      d.m_nAttack, d.m_nImpact, d.m_nDefence, d.m_nImpactResist, d.m_nSpeed, d.m_nScore, m_nSightDots);
+    h(d.m_nHitPoints, d.m_nSkillPoints, d.m_nGroup6Value, d.m_nGroup11Value, d.m_nOverlayChip,
+      d.m_nViewRadius, d.m_nAttack, d.m_nImpact, d.m_nDefence, d.m_nImpactResist, d.m_nSpeed, d.m_nScore,
+      m_nSightDots);
   }
 };
 
