@@ -48,7 +48,7 @@ class cFlowOwner {
   // a hero-controlled character, else 0.
   virtual int32_t FlowInputPlayer() const { return 0; }
   // The flow's start conditions.
-  virtual bool CheckFlowConditions(cFlowInstance& flow);
+  virtual bool CheckFlowConditions(cFlowInstance& flow) = 0;
   // Animation layers keyed by a flow's serial.
   virtual void RemoveAnimeLayers(int32_t serial);
   virtual void RemoveAllAnimeLayers();

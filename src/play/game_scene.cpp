@@ -83,6 +83,7 @@ void RequestBgm(cPlayHost& host, int32_t nBgm, int32_t nLoop) {
 }
 
 cGameScene::cGameScene(cGameManager& manager, cPlayHost& host) : m_Manager(manager), m_Host(host) {
+  m_pRun = &m_Run;
   m_RankPlaces.assign(kRankCategoryCount, -1);
   m_RankValues.assign(kRankCategoryCount, 0);
   g_SaveData.m_nBgm = 0;

@@ -10,6 +10,7 @@
 #include "play/objects/player.h"
 #include "play/state_hash.h"
 #include "project/save_data.h"
+#include "project/stage_data.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ void HashObjects(cStateHash& h) {
   for (const cItem& i : g_ItemList) h(i);
   h(g_SaveData.m_nLives, g_SaveData.m_nStageScore, g_SaveData.m_nTotalScore, g_SaveData.m_nSubStage,
     g_SaveData.m_bBgmLoop, g_SaveData.m_Variables);
+  // The stage's scroll speeds, which the status operation changes.
+  h(g_StageData.m_nAutoScrollSpeedX, g_StageData.m_nAutoScrollSpeedY);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/timing.h"
+#include "flows/conditions.h"
 #include "os/messages.h"
 #include "platform/input/input_state.h"
 #include "platform/input/virtual_keys.h"
@@ -25,15 +26,8 @@
 
 namespace {
 
-bool ConditionsHold(const std::vector<cConditionData>& conditions, int8_t latch, uint8_t& met) {
-  if (conditions.empty()) return true;
-  if (latch && met) return true;
-  // The condition evaluator comes with the flows; until then a list holds.
-  static std::atomic<bool> logged{false};
-  LogLineOnce(logged, "appearance conditions: no evaluator yet, every list holds");
-  met = 1;
-  return true;
-}
+// Blocks and items are judged against the hero.
+cCharaBase* HeroOrNull() { return g_Players.empty() ? nullptr : &g_Players.front(); }
 
 bool ReadInput(cGameScene& scene) {
   cStageRun& run = scene.m_Run;
@@ -231,21 +225,25 @@ void TickElapsedTime(cStageRun& run) {
 
 bool CheckBlockConditions(const cMapCell& cell) {
   uint8_t& met = const_cast<cMapCell&>(cell).m_bMet;
-  return ConditionsHold(cell.m_Block.m_Conditions, cell.m_Block.m_bConditionsLatch, met);
+  const cBlockData& block = cell.m_Block;
+  return AppearanceConditionsHold(block.m_Conditions, block.m_nConditionMode, block.m_bConditionsLatch, met,
+                                  HeroOrNull());
 }
 
 bool CheckCharaConditions(cChara& chara) {
   const auto& list = g_StageData.m_CharaPlacements;
   if (chara.m_nDef < 0 || chara.m_nDef >= static_cast<int32_t>(list.size())) return true;
   const cCharaData& def = list[static_cast<size_t>(chara.m_nDef)];
-  return ConditionsHold(def.m_Conditions, def.m_bConditionsLatch, chara.m_bMet);
+  return AppearanceConditionsHold(def.m_Conditions, def.m_nConditionMode, def.m_bConditionsLatch,
+                                  chara.m_bMet, &chara);
 }
 
 bool CheckItemConditions(cItem& item) {
   const auto& list = g_StageData.m_ItemPlacements;
   if (item.m_nDef < 0 || item.m_nDef >= static_cast<int32_t>(list.size())) return true;
   const cItemData& def = list[static_cast<size_t>(item.m_nDef)];
-  return ConditionsHold(def.m_Conditions, def.m_bConditionsLatch, item.m_bMet);
+  return AppearanceConditionsHold(def.m_Conditions, def.m_nConditionMode, def.m_bConditionsLatch, item.m_bMet,
+                                  HeroOrNull());
 }
 
 void RefreshActivity(cStageRun& run) {

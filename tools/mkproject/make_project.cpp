@@ -8,6 +8,7 @@
 #include "common/current_directory.h"
 #include "core/data_record.h"
 #include "core/str_format.h"
+#include "mkproject/counting_flows.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
 #include "mkproject/project_records.h"
@@ -55,6 +56,7 @@ const char kMkprojectUsage[] =
     "  --speed L             speed level of the test stage\n"
     "  --hit-test H          hit-test level of the test stage\n"
     "  --two-backgrounds     two picture backgrounds behind the test stage, a marked brick\n"
+    "  --counting-flows      the hero counts stage variable 1, and from 10 on stage variable 2\n"
     "  --system-version V    write System.dat for file version V\n"
     "  --omit PATH           leave one file out (data\\database\\Sound.dat or database\\Sound.dat)\n"
     "  --truncate-file PATH:N  keep only N bytes of one file\n";
@@ -462,6 +464,7 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
         return false;
       }
       options->truncate.emplace_back(Normalise(v.substr(0, colon)), n);
+    } else if (ParseCountingOption(a, options)) {
     } else if (!a.empty() && a[0] == '-') {
       *error = "unknown option " + a;
       return false;

@@ -68,6 +68,8 @@ struct ProjectOptions {
   // Two picture backgrounds behind the test stage (kBackSkyPicture, then
   // kBackHillsPicture) in place of the colour fill, and a marked brick.
   bool twoBackgrounds = false;
+  // The hero counts stage variable 1, and past 10 stage variable 2 (counting_flows.cpp).
+  bool countingFlows = false;
 
   // Project settings written for an older file version (its lists as that
   // version stores them).

@@ -171,6 +171,11 @@ struct cCharaBaseFields {
   void HashState(H& h) const {
     h(m_dExtSpeedX, m_dExtSpeedY, m_bFalling, m_bJumping, m_bJumpRise, m_bDead, m_nDeathTicks, m_nHp, m_nSp,
       m_nCountdown, m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom, m_Vars, m_bActivated, m_bRemoved);
+    // The statuses of the definition copy that the status operation changes.
+    const cCharaData& d = m_CharaData;
+    h(d.m_nHitPoints, d.m_nSkillPoints, d.m_nGroup6Value, d.m_nGroup11Value, d.m_nOverlayChip,
+      d.m_nViewRadius, d.m_nAttack, d.m_nImpact, d.m_nDefence, d.m_nImpactResist, d.m_nSpeed, d.m_nScore,
+      m_nSightDots);
   }
 };
 
@@ -199,6 +204,12 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   void StartCueAnime(const cFlowAnimeCue& cue, int32_t serial) override;
   bool FlowPassShouldEnd() override { return m_nHp <= 0; }
   cCharaBase* AsChara() override { return this; }
+  // Start conditions of a flow, and the character's own condition tests
+  // (kinds 5, 6 and 7); flows/conditions.cpp.
+  bool CheckFlowConditions(cFlowInstance& flow) override;
+  bool CheckStatusCondition(const cConditionData& condition);
+  bool CheckStateCondition(const cConditionData& condition);
+  bool CheckRangeCondition(const cConditionData& condition);
   // The z layer the frame draws it in (the definition's group 11 value, 0..7).
   int32_t ZLayer() const { return m_CharaData.m_nGroup11Value & 7; }
 
