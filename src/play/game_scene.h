@@ -108,6 +108,17 @@ class cGameScene : public cSceneBase, public cPlayContext {
   void RegisterRanking();
   void DrawRankingView(int32_t x, int32_t y);
   void DrawResultPanel(int32_t x, int32_t y);
+  // The clear of the stage (stage_results.cpp); the caller goes to the clear step.
+  void StageClear();
+  // Group hits and deaths (group_hits.cpp), each 0, 1 the stage was cleared
+  // or 2 the hero is lost: what a character's death leads to; the shot hits,
+  // the body hits and the shot clashes of a sub-step; the body hits alone; a
+  // death after a hit; the pending deaths (0 or 1, which ends the frame).
+  int32_t ResolveDeath(cCharaBase& chara);
+  int32_t CheckGroupHits();
+  int32_t CheckBodyHits();
+  int32_t KillByHit(cCharaBase& chara);
+  int32_t CheckDeaths();
   // Replays (stage_replay.cpp): F1/F2 saving, true when a replay was saved
   // this frame; the current and previous replay records emptied.
   bool CheckReplayHotkeys();

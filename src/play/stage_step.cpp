@@ -110,6 +110,8 @@ bool Crushed(const cCharaBase& c) {
 }
 
 const char kStageCleared[] = "cleared";
+// The pending deaths ended the frame.
+const char kDeathsEnded[] = "deaths";
 
 // The hero's part of a sub-step; the name of its death, or null.
 const char* HeroSubStep(cGameScene& scene, cPlayer& hero) {
@@ -119,6 +121,7 @@ const char* HeroSubStep(cGameScene& scene, cPlayer& hero) {
   const int32_t end = scene.m_nEndCode;
   if (end == 1) return kStageCleared;
   if (end == 2) return "Dead flows";
+  if (scene.m_Run.m_bCheckDeaths && scene.CheckDeaths()) return kDeathsEnded;
   ApplyBlockEffect(scene, HeroFootCell(scene.m_Run));
   // Riding block characters and the view clamps come with the block characters.
   hero.MoveX();
@@ -145,12 +148,13 @@ bool SubStep(cGameScene& scene) {
   RefreshActivity(run);
   if (!run.m_bHeroDying) RemoveLifetimes(run);
   cPlayer* hero = run.Hero();
-  // Invincibility and immunities tick with group hits.
   for (cChara& c : g_CharaList) {
+    c.TickInvincibility();
     c.ClearContactFlags();
     c.SavePosition();
   }
   if (hero) {
+    hero->TickInvincibility();
     hero->ClearContactFlags();
     hero->SavePosition();
     hero->LatchDirection();
@@ -175,6 +179,7 @@ bool SubStep(cGameScene& scene) {
         ClearStage(scene);
         return false;
       }
+      if (death == kDeathsEnded) return false;
       HeroDies(scene, *hero, death, std::strcmp(death, "Dead flows") != 0);
       return false;
     }
@@ -188,14 +193,17 @@ bool SubStep(cGameScene& scene) {
       if (c.m_bBlockChara || c.m_bDead || !c.m_bActivated) continue;
       c.TriggerFlows(kTriggerAlways);
       c.RunFlows(false);
+      if (run.m_bCheckDeaths && scene.CheckDeaths()) return false;
     }
   }
   // Shots: cShot movement, gravity, steps, range and block tests (shots).
   if (run.m_nSubStepIndex == 1 && !run.m_bHeroDying) RemoveOffscreen(run);
   if (!run.m_bHeroDying) {
-    const int32_t r = ApplyBlockItem(run, HeroFootCell(run));
-    // CheckGroupHits and PickUpItems come with group hits; StageClear and
-    // cCharaBase::Die with stage results.
+    int32_t r = ApplyBlockItem(run, HeroFootCell(run));
+    if (r == 0) r = scene.CheckGroupHits();
+    // PickUpItems comes with the items.
+    if (r == 1) ClearStage(scene);
+    if (r == 2 && hero) HeroDies(scene, *hero, "Dead hit", false);
     if (r != 0) return false;
   }
   return true;

@@ -46,6 +46,7 @@ const char kMkprojectUsage[] =
     "  --stage-height H      height of the test stage in blocks (default 15)\n"
     "  --pit C               the flat stage has no ground in columns C and C+1\n"
     "  --spikes C            the flat stage has deadly spikes on the ground in column C\n"
+    "  --slime C             the flat stage has a slime on the ground in column C\n"
     "  --auto-scroll-y       the view of the test stage scrolls by itself on y, at speed 0\n"
     "  --time-limit S        the test stage has a time limit of S seconds\n"
     "  --hero-index0-first   a role-0 placement without a picture precedes the hero\n"
@@ -385,6 +386,13 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
         return false;
       }
       options->spikeColumn = static_cast<int32_t>(n);
+    } else if (a == "--slime") {
+      if (!number(i, &n)) return false;
+      if (n < 0 || n > 99999) {
+        *error = "--slime: a column from 0";
+        return false;
+      }
+      options->slimeColumn = static_cast<int32_t>(n);
     } else if (a == "--auto-scroll-y") {
       options->autoScrollY = true;
     } else if (a == "--time-limit") {

@@ -228,6 +228,7 @@ bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
     if (options.flatStage) layout = Layout{test.width, {}, {}, {}, {}, {}, {}, {}, {}};
     if (options.flatStage && options.pitColumn >= 0) layout.gaps = {options.pitColumn, options.pitColumn + 1};
     if (options.flatStage && options.spikeColumn >= 0) layout.spikes = {options.spikeColumn};
+    if (options.flatStage && options.slimeColumn >= 0) layout.slimes = {options.slimeColumn};
     if (options.stageWidth > 0) layout.width = options.stageWidth;
     layout.width += static_cast<int32_t>(10 * i);
     if (!write(kTestStage, layout, options.revisions[i], &options)) return false;

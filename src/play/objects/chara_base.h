@@ -176,6 +176,8 @@ struct cCharaBaseFields {
     h(d.m_nHitPoints, d.m_nSkillPoints, d.m_nGroup6Value, d.m_nGroup11Value, d.m_nOverlayChip,
       d.m_nViewRadius, d.m_nAttack, d.m_nImpact, d.m_nDefence, d.m_nImpactResist, d.m_nSpeed, d.m_nScore,
       m_nSightDots);
+    h(m_bImpact, m_nInvincible, static_cast<uint64_t>(m_Immunities.size()));
+    for (const cImmunity& i : m_Immunities) h(i.m_nAttacker, i.m_nRemaining);
   }
 };
 
@@ -252,9 +254,25 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   void DecayExternalSpeedX();
   void DecayExternalSpeedY();
 
-  // The character loses its life: its death flows, its score, the end of
-  // its targets and its death effect. 1 when the death cleared the stage.
+  // The character loses its life: its death flows, its score, its drop
+  // item, the end of its targets and its death effect. 1 when the death
+  // cleared the stage.
   int32_t Die();
+
+  // Hits (chara_hits.cpp). A body hit by `attacker`: its power less the
+  // defence (a negative power heals), its hit effect, its knock-back and
+  // triggers; 1 when the HP reached 0.
+  int32_t TakeCharaHit(cCharaBase& attacker);
+  // Knock-back of `strength` half blocks along the direction (x, y).
+  void ApplyImpact(int8_t strength, double x, double y);
+  void ApplyImpactFromChara(const cCharaBase& attacker);
+  // The stage's invincibility after damage; with an immunity to one
+  // attacker's key besides. Both count sub-steps and tick once in each.
+  void StartInvincibility();
+  void AddHitImmunity(int32_t attackerKey);
+  void TickInvincibility();
+  bool IsInvincible() const { return m_nInvincible > 0; }
+  bool IsImmuneTo(int32_t attackerKey) const;
 
   int32_t ChangeHp(int32_t delta, bool force, bool showGauge);
   int32_t ChangeSp(int32_t delta, bool showGauge);
