@@ -122,7 +122,8 @@ void PlaceStageItem(cGameScene& scene, int32_t def, const cItemData& item) {
 void SummonChara(cGameScene& scene, double x, double y, int32_t side, int32_t facing, const cEdShot& command,
                  const cCharaData& chara) {
   static std::atomic<bool> full{false};
-  if (!RoomFor(g_CharaList.size(), kMaxLiveCharas, full, "summons: too many characters, summon refused"))
+  if (!RoomFor(g_CharaList.size() + g_CharaList.PendingCount(), kMaxLiveCharas, full,
+               "summons: too many characters, summon refused"))
     return;
   cStageRun& run = scene.m_Run;
   const cSummonSettings s = SummonSettingsOf(command);
@@ -161,7 +162,9 @@ void SummonChara(cGameScene& scene, double x, double y, int32_t side, int32_t fa
 
 void SummonItem(cGameScene& scene, double x, double y, const cEdShot& command, const cItemData& item) {
   static std::atomic<bool> full{false};
-  if (!RoomFor(g_ItemList.size(), kMaxLiveItems, full, "summons: too many items, summon refused")) return;
+  if (!RoomFor(g_ItemList.size() + g_ItemList.PendingCount(), kMaxLiveItems, full,
+               "summons: too many items, summon refused"))
+    return;
   cStageRun& run = scene.m_Run;
   const cSummonSettings s = SummonSettingsOf(command);
   auto o = std::make_unique<cItem>();

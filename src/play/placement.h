@@ -36,8 +36,8 @@ constexpr int32_t kSummonBlockToggle = 2;
 
 // More live characters than this and a summon is refused: a project that
 // summons without end must not take the machine's memory.
-constexpr size_t kMaxLiveCharas = 8192;
-constexpr size_t kMaxLiveItems = 8192;
+constexpr size_t kMaxLiveCharas = 4096;
+constexpr size_t kMaxLiveItems = 4096;
 
 // A computer character set up at spawn point (cx, cy) with its definition,
 // its placement index (-1 summoned) and held item id (-1 none).
