@@ -45,6 +45,20 @@ std::vector<T>& SummonPalette(int32_t palette, std::vector<T>& common, std::vect
   return palette == 1 ? stage : common;
 }
 
+// Copy i moved by its spawn offsets; one outside the stage goes again and
+// false is returned.
+bool KeepCopy(cStageRun& run, cChara& c, const cCharaData& def, int32_t i) {
+  MoveBy(c, def.SpawnOffsetX(i, def.m_nFacing), def.SpawnOffsetY(i, def.m_nFacing));
+  if (!c.IsInsideStage(false)) {
+    RemoveChara(run, c);
+    return false;
+  }
+  c.ClampX(2);
+  c.ClampY(2);
+  c.UpdateScreenRect();
+  return true;
+}
+
 }  // namespace
 
 cSummonSettings SummonSettingsOf(const cEdShot& d) {
@@ -92,14 +106,7 @@ void PlaceStageChara(cGameScene& scene, int32_t def, const cCharaData& chara, in
     c.m_dY = (copy.m_nCellY + kMapMarginCells) * kCellDots;
     c.m_dRight = c.m_dX + kCellDots;
     c.m_dBottom = c.m_dY + kCellDots;
-    MoveBy(c, copy.SpawnOffsetX(i, copy.m_nFacing), copy.SpawnOffsetY(i, copy.m_nFacing));
-    if (!c.IsInsideStage(false)) {
-      RemoveChara(run, c);
-      continue;
-    }
-    c.ClampX(2);
-    c.ClampY(2);
-    c.UpdateScreenRect();
+    if (!KeepCopy(run, c, copy, i)) continue;
     ++run.m_nNextCharaId;
   }
 }
@@ -142,14 +149,7 @@ void SummonChara(cGameScene& scene, double x, double y, int32_t side, int32_t fa
     c.m_dY = y + c.m_nDrawOffY;
     c.m_dRight = c.m_dX + c.m_nW - 1;
     c.m_dBottom = c.m_dY + c.m_nH - 1;
-    MoveBy(c, work.SpawnOffsetX(i, work.m_nFacing), work.SpawnOffsetY(i, work.m_nFacing));
-    if (!c.IsInsideStage(false)) {
-      RemoveChara(run, c);
-      continue;
-    }
-    c.ClampX(2);
-    c.ClampY(2);
-    c.UpdateScreenRect();
+    if (!KeepCopy(run, c, work, i)) continue;
     if (IsCharaBlocked(c)) {
       RemoveChara(run, c);
       continue;
