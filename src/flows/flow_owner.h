@@ -57,6 +57,8 @@ class cFlowOwner {
   // Asked after each step of the flow pass: true ends the pass early (the
   // character has no HP left).
   virtual bool FlowPassShouldEnd() { return false; }
+  // After the flows of a pass were stepped, before removals are settled.
+  virtual void OnFlowStepsDone() {}
   // The character the command routines act on.
   virtual cCharaBase* AsChara() { return nullptr; }
 

@@ -21,6 +21,7 @@ class cFlowInstance;
 class cCommandInstance;
 class cSaveData;
 class cInputState;
+class cEdShot;
 
 // Steps of the scene.
 enum : int32_t {
@@ -123,6 +124,11 @@ class cGameScene : public cSceneBase, public cPlayContext {
   // this frame; the current and previous replay records emptied.
   bool CheckReplayHotkeys();
   void ClearReplays();
+
+  // A block just summoned into cell `index` (column, row) gives the heroes
+  // and characters it catches a short grace from crushing; true when one of
+  // them makes the summon's refuse option refuse the block.
+  bool CatchObjectsInCell(int32_t index, int32_t column, int32_t row, const cEdShot& command);
 
   // Arms nothing: runs the armed m_GameWait on thPause and returns when it ended.
   void RunGameWait(bool postApp);

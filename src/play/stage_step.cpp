@@ -11,6 +11,7 @@
 #include "platform/input/virtual_keys.h"
 #include "play/block_map.h"
 #include "play/game_scene.h"
+#include "play/item_apply.h"
 #include "play/objects/block_collision.h"
 #include "play/objects/chara.h"
 #include "play/objects/item.h"
@@ -199,11 +200,21 @@ bool SubStep(cGameScene& scene) {
   // Shots: cShot movement, gravity, steps, range and block tests (shots).
   if (run.m_nSubStepIndex == 1 && !run.m_bHeroDying) RemoveOffscreen(run);
   if (!run.m_bHeroDying) {
-    int32_t r = ApplyBlockItem(run, HeroFootCell(run));
-    if (r == 0) r = scene.CheckGroupHits();
-    // PickUpItems comes with the items.
-    if (r == 1) ClearStage(scene);
-    if (r == 2 && hero) HeroDies(scene, *hero, "Dead hit", false);
+    int32_t r = ApplyBlockItem(scene, HeroFootCell(run));
+    const char* death = "Dead item";
+    if (r == 0) {
+      r = scene.CheckGroupHits();
+      if (r == 2) death = "Dead hit";
+    }
+    if (r == 0 && hero && run.m_bHeroPlaced) r = PickUpItems(scene, *hero);
+    if (r == 1) {
+      ClearStage(scene);
+      return false;
+    }
+    if (r == 2 && hero) {
+      HeroDies(scene, *hero, death, false);
+      return false;
+    }
     if (r != 0) return false;
   }
   return true;
@@ -247,9 +258,8 @@ bool CheckCharaConditions(cChara& chara) {
 }
 
 bool CheckItemConditions(cItem& item) {
-  const auto& list = g_StageData.m_ItemPlacements;
-  if (item.m_nDef < 0 || item.m_nDef >= static_cast<int32_t>(list.size())) return true;
-  const cItemData& def = list[static_cast<size_t>(item.m_nDef)];
+  // Every item keeps its own copy of its definition, summoned ones too.
+  const cItemData& def = item.m_ItemData;
   return AppearanceConditionsHold(def.m_Conditions, def.m_nConditionMode, def.m_bConditionsLatch, item.m_bMet,
                                   HeroOrNull());
 }
@@ -269,6 +279,8 @@ void RefreshActivity(cStageRun& run) {
   // then a character acts while it has appeared and is in view.
   for (cChara& c : g_CharaList) c.m_bActivated = c.m_bAppeared && c.m_bInView;
   for (cItem& i : g_ItemList) {
+    // A held item has appeared from the start.
+    if (i.m_bHeld) continue;
     if (CheckItemConditions(i)) {
       i.m_bAppeared = 1;
       i.m_bInView = i.IsInView();
@@ -356,16 +368,19 @@ void ApplyBlockEffect(cGameScene& scene, const cMapCell* foot) {
   if (--hero->m_nFloorTime == 0 && hero->m_dVY >= 0) hero->m_dVY += 1;
 }
 
-int32_t ApplyBlockItem(cStageRun& run, const cMapCell* foot) {
+int32_t ApplyBlockItem(cGameScene& scene, const cMapCell* foot) {
+  cStageRun& run = scene.m_Run;
   cPlayer* hero = run.Hero();
   if (!hero || run.m_bHeroFloating) return 0;
   if (run.m_nBlockItemCooldown == 0) {
     if (foot && foot->m_Block.m_nItemPalette != 0 && foot->m_Block.m_nItemEntry != 0 &&
         g_PlayField.BlockMap().HitFor(*foot, hero->m_nSide) == 1) {
-      // The item is applied with ApplyHitEffect, which comes with the stage
-      // results; its result would be returned here.
-      static std::atomic<bool> logged{false};
-      LogLineOnce(logged, "block items: applying the item comes with the stage results");
+      if (const cItemData* def = GetPaletteItem(foot->m_Block.m_nItemPalette, foot->m_Block.m_nItemEntry)) {
+        cItem item;
+        item.Init(-1, *def, false);
+        item.m_bAppeared = 1;
+        if (const int32_t r = ApplyHitEffect(scene, &item, hero)) return r;
+      }
       run.m_pLastItemBlock = foot;
       run.m_nBlockItemCooldown = g_StageData.m_nSubSteps * 60;
     }

@@ -107,6 +107,8 @@ struct cColourChange {
 };
 
 constexpr int32_t kCharaVarCount = 9;
+// Item lists run inside item lists no deeper than this.
+constexpr int32_t kMaxItemListDepth = 16;
 constexpr int32_t kGaugeTimer = 120;
 constexpr int32_t kGaugeBarDots = 50;
 
@@ -253,6 +255,10 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   void ApplyExternalSpeed();
   void DecayExternalSpeedX();
   void DecayExternalSpeedY();
+
+  // An item's command list run on the character: 0 it ran through, 1 a
+  // stage clear ended it, 2 the character has no HP left.
+  int32_t RunCommandList(std::vector<cCommandData>& list);
 
   // The character loses its life: its death flows, its score, its drop
   // item, the end of its targets and its death effect. 1 when the death
