@@ -89,7 +89,9 @@ int32_t Slide(cFx& f) {
   }
   if (f.bNoAdvance) return 0;
   const int32_t* p = f.p;
-  const double t = f.a.m_dCurrent;
+  // The run lasts a tenth past the running time (the step ends only when the
+  // value passes it): the picture stays at the end point then, not beyond.
+  const double t = std::min(f.a.m_dCurrent, static_cast<double>(p[0]));
   f.a.m_nWork1 = TruncToInt(static_cast<double>(p[3] - p[1]) / p[0] * t + p[1]);
   f.a.m_nWork2 = TruncToInt(t * (p[4] - p[2]) / p[0] + p[2]);
   return Step(f, 0, p[0]);
