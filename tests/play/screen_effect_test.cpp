@@ -76,7 +76,7 @@ TEST_F(ScreenEffectTest, PreparedValuesByKind) {
     int32_t hold, work1, work2;
   };
   const Row rows[] = {
-      {1, {10, 0, 0, 640, 0}, 0, 0, 1.0 / 6, 0, 0, 0},  // the slide starts at (p1, p2)
+      {1, {10, 0, 0, 640, 0}, 0, 0, 1.0 / 6, 0, 0, 0},    // the slide starts at (p1, p2)
       {1, {10, 0, 0, 640, 0}, 1, 0, 1.0 / 6, 0, 640, 0},  // reversed: at (p3, p4)
       {2, {10, 4, 4, 0, 0}, 0, 0, 1.0 / 6, 0, 0, 0},
       {4, {10, 0, 640, 15, 0}, 0, 0, 640.0 / 60, 0, 0, 0},
