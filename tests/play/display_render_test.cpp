@@ -19,6 +19,7 @@
 #include "project/effect_data.h"
 #include "project/scr_effect_data.h"
 #include "project/stage_data.h"
+#include "screen_effect_entries.h"
 
 namespace {
 
@@ -44,8 +45,6 @@ class DisplayRenderTest : public gfxtest::GfxTest, public ::testing::WithParamIn
   }
   void TearDown() override {
     SetVirtualBackBuffer(0);
-    g_ScreenEffectAnims.clear();
-    g_ScreenEffectAnimsRev.clear();
     g_Players.clear();
     for (DDSURFACEDATA& sd : g_EffectSurfaces) DDReleaseSurface(&sd);
     g_EffectSurfaces.clear();
@@ -64,20 +63,7 @@ class DisplayRenderTest : public gfxtest::GfxTest, public ::testing::WithParamIn
 
   // Screen effect 1 of the kind and parameters, started.
   void Start(int32_t kind, std::array<int32_t, 5> p, int32_t mode = 0, int32_t repeat = 0) {
-    list.clear();
-    work.clear();
-    for (auto* db : {&list, &work}) {
-      db->emplace_back().m_nKind = 0;
-      cScrEffectData& e = db->emplace_back();
-      e.m_nKind = kind;
-      for (int i = 0; i < 5; ++i) e.m_nParams[i] = p[static_cast<size_t>(i)];
-    }
-    g_ScreenEffectAnims.assign(2, {});
-    g_ScreenEffectAnimsRev.assign(2, {});
-    for (int32_t i = 0; i < 2; ++i) {
-      g_ScreenEffectAnims[static_cast<size_t>(i)].Prepare(i, list[static_cast<size_t>(i)], 0);
-      g_ScreenEffectAnimsRev[static_cast<size_t>(i)].Prepare(i, work[static_cast<size_t>(i)], 1);
-    }
+    entries.Define({{kind, p}});
     StartScreenEffect(run, 1, mode, repeat);
   }
   // One frame as the frame drawing makes it: the grid, then the transition,
@@ -96,7 +82,7 @@ class DisplayRenderTest : public gfxtest::GfxTest, public ::testing::WithParamIn
     hero.m_nDrawW = hero.m_nDrawH = 32;
   }
 
-  std::deque<cScrEffectData> list, work;
+  cScreenEffectEntries entries;
   cStageRun run;
   cStageData stage;
 };

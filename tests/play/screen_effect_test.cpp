@@ -14,38 +14,15 @@
 #include "project/effect_anim.h"
 #include "project/scr_effect_data.h"
 #include "project/stage_data.h"
+#include "screen_effect_entries.h"
 
 namespace {
 
-using Params = std::array<int32_t, 5>;
+using Params = cScreenEffectEntries::Params;
 
 class ScreenEffectTest : public ::testing::Test {
  protected:
-  // Entry 0 is the empty effect; the others are the test's, prepared as the
-  // start-up does: forward from the list, reversed from its working copy.
-  void Define(const std::vector<std::pair<int32_t, Params>>& defs) {
-    list.clear();
-    work.clear();
-    list.emplace_back().m_nKind = 0;
-    work.emplace_back().m_nKind = 0;
-    for (const auto& [kind, p] : defs) {
-      for (auto* db : {&list, &work}) {
-        cScrEffectData& e = db->emplace_back();
-        e.m_nKind = kind;
-        for (int i = 0; i < 5; ++i) e.m_nParams[i] = p[static_cast<size_t>(i)];
-      }
-    }
-    g_ScreenEffectAnims.assign(list.size(), {});
-    g_ScreenEffectAnimsRev.assign(list.size(), {});
-    for (size_t i = 0; i < list.size(); ++i) {
-      g_ScreenEffectAnims[i].Prepare(static_cast<int32_t>(i), list[i], 0);
-      g_ScreenEffectAnimsRev[i].Prepare(static_cast<int32_t>(i), work[i], 1);
-    }
-  }
-  void TearDown() override {
-    g_ScreenEffectAnims.clear();
-    g_ScreenEffectAnimsRev.clear();
-  }
+  void Define(const std::vector<std::pair<int32_t, Params>>& defs) { entries.Define(defs); }
   // One frame; true while the effect still runs afterwards.
   bool Frame(bool noAdvance = false) {
     DrawScreenEffect(run, stage, nullptr, noAdvance);
@@ -62,7 +39,8 @@ class ScreenEffectTest : public ::testing::Test {
   }
   cScreenEffectAnim& a() { return run.m_Transition; }
 
-  std::deque<cScrEffectData> list, work;
+  cScreenEffectEntries entries;
+  std::deque<cScrEffectData>& list = entries.list;
   cStageRun run;
   cStageData stage;
 };
