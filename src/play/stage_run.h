@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "platform/gfx/surface_data.h"
+#include "play/display/effect_instance.h"
+#include "play/display/picture.h"
 #include "play/objects/chara_base.h"
 #include "play/objects/game_object.h"
 #include "play/objects/player.h"
 #include "play/picture_slots.h"
 #include "play/scroll_axis.h"
 #include "project/block_data.h"
+#include "project/effect_anim.h"
 #include "project/save_data.h"
 
 // Object groups, stage variables and activation groups of a run.
@@ -110,6 +113,12 @@ struct cStageRun {
   int32_t m_bHeroFloating = 0;
   int32_t m_bHeroFalling = 0;
 
+  // The display objects of the stage: spawned effects, shown pictures (in
+  // step with g_PictureSurfaces) and the running screen transition.
+  std::list<cEffectInstance> m_Effects;
+  std::list<cPicture> m_Pictures;
+  cScreenEffectAnim m_Transition;
+
   // The hero and the characters by group, and the shots by group.
   std::vector<std::list<cCharaBase*>> m_CharaGroups = std::vector<std::list<cCharaBase*>>(kGroupCount);
   std::vector<std::list<cShot*>> m_ShotGroups = std::vector<std::list<cShot*>>(kGroupCount);
@@ -136,5 +145,10 @@ struct cStageRun {
     h(m_bKind2Block, m_nBlockItemCooldown, m_bHeroDying, m_bHeroPlaced, m_bHeroFloating, m_bHeroFalling);
     for (const auto& group : m_CharaGroups) h(static_cast<uint64_t>(group.size()));
     for (const auto& group : m_ShotGroups) h(static_cast<uint64_t>(group.size()));
+    h(static_cast<uint64_t>(m_Effects.size()));
+    for (const cEffectInstance& e : m_Effects) h(e);
+    h(static_cast<uint64_t>(m_Pictures.size()));
+    for (const cPicture& p : m_Pictures) h(p);
+    h(m_Transition);
   }
 };

@@ -286,8 +286,11 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   for (int i = 0; i < 3; ++i)
     run.m_bOffscreenRemove[i] = AnySide(stage.m_OffscreenRules[static_cast<size_t>(i)]);
 
-  // Messages, effects and the screen transition come with their own classes.
+  // Messages come with their own class.
+  run.m_Effects.clear();
+  run.m_Transition.ClearTransitionState();
   run.m_ScreenColor.Reset();
+  run.m_Pictures.clear();
   ClearPictures();
   ClearMessageSurfaces();
 
