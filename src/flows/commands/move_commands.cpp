@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
 
 #include "core/log.h"
 #include "flows/commands/command_routines.h"
@@ -28,7 +29,7 @@ int32_t ParamOr0(const cCommandData& command, size_t i) {
 
 constexpr size_t kJumpHeightParam = 2;
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 constexpr int32_t kMaxCircleRadius = 20;  // half blocks
 
 int32_t Saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
@@ -53,9 +54,8 @@ const cEdMove* BeginMove(cCharaBase* chara, cCommandInstance* command) {
 }
 
 // Walkers move on x only.
-double OwnVerticalSpeed(const cCharaBase& chara, cCommandInstance& command) {
+void KeepWalkersLevel(const cCharaBase& chara, cCommandInstance& command) {
   if (!chara.m_bFloating) command.m_dVelocityY = 0;
-  return command.m_dVelocityY;
 }
 
 void ApplyInstanceVelocity(cCharaBase& chara, cCommandInstance& command, const cEdMove& move, bool force) {
@@ -90,7 +90,7 @@ int32_t CmdStraightMove(cPlayContext&, cCharaBase* chara, cCommandInstance* comm
     c.m_dVelocityX = -c.m_dVelocityX;
     c.m_dVelocityY = -c.m_dVelocityY;
   }
-  OwnVerticalSpeed(*chara, c);
+  KeepWalkersLevel(*chara, c);
   ApplyInstanceVelocity(*chara, c, *move, false);
   c.m_nLastFacing = chara->m_bFacingRight;
   return 0;
@@ -172,7 +172,7 @@ int32_t CmdChargeMove(cPlayContext& context, cCharaBase* chara, cCommandInstance
       if (chara->m_bFloating) c.m_dVelocityY = -c.m_dSpeed * std::sin(a * kPi / 180);
     }
   }
-  OwnVerticalSpeed(*chara, c);
+  KeepWalkersLevel(*chara, c);
   ApplyInstanceVelocity(*chara, c, *move, false);
   return 0;
 }
@@ -221,7 +221,7 @@ int32_t CmdHomingMove(cPlayContext&, cCharaBase* chara, cCommandInstance* comman
     c.m_Visited.push_back(TruncToInt(x));
     c.m_Visited.push_back(TruncToInt(y));
   }
-  OwnVerticalSpeed(*chara, c);
+  KeepWalkersLevel(*chara, c);
   ApplyInstanceVelocity(*chara, c, *move, false);
   ++c.m_nTickCount;
   return 0;
@@ -232,7 +232,7 @@ int32_t CmdScreenAvoidMove(cPlayContext&, cCharaBase* chara, cCommandInstance* c
   if (!move) return 0;
   cCommandInstance& c = *command;
   chara->ScreenAvoidVelocity(c, *move);
-  OwnVerticalSpeed(*chara, c);
+  KeepWalkersLevel(*chara, c);
   ApplyInstanceVelocity(*chara, c, *move, false);
   ++c.m_nTickCount;
   return 0;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "core/log.h"
 #include "flows/flow_instance.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 // Below this a horizontal speed gives no facing.
 constexpr double kFacingEpsilon = 0.00000001;
 
