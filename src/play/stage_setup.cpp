@@ -86,29 +86,33 @@ void InitHero(cPlayer& hero, int32_t id, cCharaData& def, const cSaveData& save)
   hero.m_Anim.ChangePattern(hero.m_bFloating ? 2 : 0, true);
 }
 
-// A computer character on the character base at its cell (its own class,
-// with its placement rules, comes later).
+// A computer character at its placed cell with the definition's spawn
+// offsets of its first copy; the item it carries becomes its drop item.
 void PlaceStageChara(cGameScene& scene, int32_t def, const cCharaData& chara, int32_t dropItem) {
   cStageRun& run = scene.m_Run;
-  static std::atomic<bool> logged{false};
-  LogLineOnce(logged, "PlaceStageChara: characters placed on the character base only");
   cChara& c = g_CharaList.Add(std::make_unique<cChara>());
   c.m_pContext = &scene;
   c.m_nDef = def;
   c.m_nGroup = chara.m_nGroup & (kGroupCount - 1);
   c.m_nDropItem = dropItem;
+  cItem drop;
+  if (dropItem >= 0) {
+    drop.m_nKey = dropItem;
+    drop.m_nDef = chara.m_nCarriedItem;
+    drop.m_nLifetime = kUnlimitedLifetime;
+    drop.m_nW = drop.m_nBaseW = drop.m_nDrawW = drop.m_nBaseDrawW = kCellDots;
+    drop.m_nH = drop.m_nBaseH = drop.m_nDrawH = drop.m_nBaseDrawH = kCellDots;
+    drop.m_bHidden = CheckedAt(g_StageData.m_ItemPlacements, chara.m_nCarriedItem).m_bHidden;
+  }
   const double cx = (chara.m_nCellX + kMapMarginCells) * kCellDots + kCellDots / 2;
   const double cy = (chara.m_nCellY + kMapMarginCells) * kCellDots + kCellDots / 2;
-  c.Setup(&chara, cx, cy, 0);
-  c.cGameObject::Setup(run.m_nNextCharaId++, 1, 0, chara.m_nSide, chara.m_nPictureIndex, nullptr, 0, 0, 0,
-                       kCellDots, kCellDots, kCellDots, kCellDots, true, 0, 0);
-  c.m_nLifetime = kUnlimitedLifetime;
-  c.m_dX = (chara.m_nCellX + kMapMarginCells) * kCellDots;
-  c.m_dY = (chara.m_nCellY + kMapMarginCells) * kCellDots;
-  c.m_dRight = c.m_dX + kCellDots;
-  c.m_dBottom = c.m_dY + kCellDots;
-  c.m_nHp = chara.m_nHitPoints;
-  c.SetFlows(c.m_CharaData.m_Flows, false, 0);
+  c.SetupCharaOnStage(run.m_nNextCharaId++, chara, dropItem >= 0 ? &drop : nullptr, cx, cy, 0);
+  c.SetCharaTilePosition(chara.m_nCellX, chara.m_nCellY);
+  const int32_t facing = chara.m_nFacing;
+  c.m_dX += chara.SpawnOffsetX(0, facing);
+  c.m_dY += chara.SpawnOffsetY(0, facing);
+  c.ClampPosX();
+  c.ClampPosY();
 }
 
 void PlaceStageItem(cStageRun& run, int32_t def, const cItemData& item) {
