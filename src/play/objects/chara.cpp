@@ -230,9 +230,9 @@ bool cChara::RectsOverlap(double left, double top, double right, double bottom) 
   return !(m_dX > right || m_dRight < left || m_dY > bottom || m_dBottom < top);
 }
 
-void cChara::DrawCharaMark(DDSURFACEDATA* target) {
-  if (!m_bDropHeld || !m_bInView || m_CharaData.m_bHidden || m_DropItem.m_bHidden) return;
-  if (++m_nMarkBlink < kMarkShownFrom) return;
+bool cChara::DrawCharaMark(DDSURFACEDATA* target) {
+  if (!m_bDropHeld || !m_bInView || m_CharaData.m_bHidden || m_DropItem.m_bHidden) return false;
+  if (++m_nMarkBlink < kMarkShownFrom) return false;
   const auto& items = g_StageData.m_ItemPlacements;
   if (target && m_DropItem.m_nDef >= 0 && static_cast<size_t>(m_DropItem.m_nDef) < items.size()) {
     const cItemData& item = items[static_cast<size_t>(m_DropItem.m_nDef)];
@@ -241,4 +241,5 @@ void cChara::DrawCharaMark(DDSURFACEDATA* target) {
     DrawChipIcon(target, x, y, item.m_nPictureKind, item.m_nPictureIndex, item.m_nPictureFrame);
   }
   if (m_nMarkBlink >= kMarkCycle) m_nMarkBlink = 0;
+  return true;
 }

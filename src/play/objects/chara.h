@@ -56,17 +56,19 @@ class cChara : public cCharaBase {
   bool UpdateOnScreenState(std::vector<uint8_t>& groups);
   bool TryActivate(const std::vector<uint8_t>& groups);
   bool RectsOverlap(double left, double top, double right, double bottom) const;
-  void DrawCharaMark(DDSURFACEDATA* target);
+  // Whether the mark showed in this draw.
+  bool DrawCharaMark(DDSURFACEDATA* target);
 
   // Whether the jump refusal of StartJump holds, and by which value.
   int32_t JumpRefusal() const;
 
-  // The placement, then the character's state.
+  // The placement, then the character's state (the mark's blink is the
+  // drawing's, which a run without pictures leaves out).
   template <class H>
   void HashState(H& h) const {
-    h(m_nDef, m_nGroup, m_nDropItem, m_bBlockChara, m_bMet, m_bDropHeld, m_nMarkBlink, m_bIgnoreViewX,
-      m_bIgnoreViewY, m_bWasActivated, m_bOnScreen, m_bPushed, m_bRiding, m_nRiddenKey, m_nFallCount,
-      m_bJumpBlocked, m_bImpact);
+    h(m_nDef, m_nGroup, m_nDropItem, m_bBlockChara, m_bMet, m_bDropHeld, m_bIgnoreViewX, m_bIgnoreViewY,
+      m_bWasActivated, m_bOnScreen, m_bPushed, m_bRiding, m_nRiddenKey, m_nFallCount, m_bJumpBlocked,
+      m_bImpact);
     cCharaBase::HashState(h);
   }
 
