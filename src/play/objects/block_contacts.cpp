@@ -282,7 +282,8 @@ int32_t ContactGround(cCharaBase& q) {
     FireTrigger(q, kTriggerBlockChara);
     if (q.m_bRiding) FireTrigger(q, kTriggerRiding);
   }
-  if ((q.m_bHitLeft && q.m_bHitRight) || (q.m_bHitTop && q.m_bHitBottom) || IsWedged(q, before))
+  // Untouched, the box has not moved and no corner can lie in a block character.
+  if ((q.m_bHitLeft && q.m_bHitRight) || (q.m_bHitTop && q.m_bHitBottom) || (touched && IsWedged(q, before)))
     return kCollideDies;
   Unstick(q);
   if (q.m_bRiding && !landed) RidingUpkeep(q);
