@@ -193,6 +193,18 @@ bool RunCharaTurn(cGameScene& scene, cChara& chara, bool& frameGoesOn) {
   return false;
 }
 
+// A character that lived through its movement: gone when it left the map,
+// else its external speeds decay.
+bool EndCharaMove(cGameScene& scene, cChara& c, int32_t moveX, int32_t moveY) {
+  if (moveX == kMoveLeftStageX || moveY == kMoveLeftStageY)
+    RemoveChara(scene.m_Run, c);
+  else {
+    c.DecayExternalSpeedX();
+    c.DecayExternalSpeedY();
+  }
+  return true;
+}
+
 // A block character's part of a sub-step; false when it ended the frame.
 bool BlockCharaSubStep(cGameScene& scene, cChara& c) {
   bool goesOn = true;
@@ -203,13 +215,7 @@ bool BlockCharaSubStep(cGameScene& scene, cChara& c) {
   const int32_t my = c.MoveY();
   const int32_t cy = CollideMapY(c);
   if (cx == kCollideDies || cy == kCollideDies || my == kMoveFell) return MoveDeath(scene, c);
-  if (mx == kMoveLeftStageX || my == kMoveLeftStageY) {
-    RemoveChara(scene.m_Run, c);
-    return true;
-  }
-  c.DecayExternalSpeedX();
-  c.DecayExternalSpeedY();
-  return true;
+  return EndCharaMove(scene, c, mx, my);
 }
 
 // Another computer character's part of a sub-step; false when it ended the frame.
@@ -227,13 +233,7 @@ bool CharaSubStep(cGameScene& scene, cChara& c) {
   CollideMapYBoth(c);
   if (Crushed(c) || my == kMoveFell || cx == kCollideDies || cy == kCollideDies || contact == kCollideDies)
     return MoveDeath(scene, c);
-  if (mx == kMoveLeftStageX || my == kMoveLeftStageY) {
-    RemoveChara(scene.m_Run, c);
-    return true;
-  }
-  c.DecayExternalSpeedX();
-  c.DecayExternalSpeedY();
-  return true;
+  return EndCharaMove(scene, c, mx, my);
 }
 
 // The computer characters that take part in a sub-step: block characters or the others.
