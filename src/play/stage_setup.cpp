@@ -278,7 +278,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   DebugLogLine("D");
 
   if (!stage.m_CharaPlacements.empty()) {
-    const int32_t group = CheckedAt(stage.m_CharaPlacements, hero).m_nGroup & (kGroupCount - 1);
+    const int32_t group = CheckedAt(stage.m_CharaPlacements, hero).m_nSide & (kGroupCount - 1);
     run.m_CharaGroups[static_cast<size_t>(group)].push_back(&g_Players[0]);
   }
   for (cChara& c : g_CharaList) run.m_CharaGroups[static_cast<size_t>(c.m_nGroup)].push_back(&c);
