@@ -8,6 +8,7 @@
 #include "play/objects/chara.h"
 #include "play/objects/item.h"
 #include "play/objects/player.h"
+#include "play/objects/shot.h"
 #include "play/state_hash.h"
 #include "project/save_data.h"
 
@@ -18,6 +19,8 @@ uint64_t PlayStateHash(const cGameScene& scene) {
   for (const cChara& c : g_CharaList) h(c);
   h(static_cast<uint64_t>(g_ItemList.size()));
   for (const cItem& i : g_ItemList) h(i);
+  h(static_cast<uint64_t>(g_ShotList.size()));
+  for (const cShot& s : g_ShotList) h(s);
   h(g_SaveData.m_nLives, g_SaveData.m_nStageScore, g_SaveData.m_nTotalScore, g_SaveData.m_nSubStage,
     g_SaveData.m_bBgmLoop, g_SaveData.m_Variables);
   return h.Value();
