@@ -31,6 +31,7 @@
 #include "project/stage_load.h"
 #include "scene/game_manager.h"
 #include "shell/global_objects.h"
+#include "shell/harness/object_lines.h"
 
 namespace {
 
@@ -53,12 +54,28 @@ const char kUsage[] =
     "  --story           play the stage as a story stage (default: a stage file)\n"
     "  --lives N         lives a play starts with (default 0: the first death is\n"
     "                    the last; 999999 unlimited)\n"
+    "  --objects         every live object and the changed variables (below)\n"
     "Input script: one event a line, '#' starts a comment:\n"
     "  <frame> down <KEY>      key pressed before frame <frame> is drawn\n"
     "  <frame> up <KEY>        key released\n"
     "  <frame> press <KEY> [N] pressed for N frames (default 1)\n"
     "KEY: SPACE Z X C V A S D F LEFT RIGHT UP DOWN F1 F2 F3 RETURN, or a number\n"
     "(a virtual-key code). Frames count presented frames, 0 first, waits included.\n"
+    "With --objects the F line ends in the hero's \" x=<x> y=<y> v=<vx>,<vy> hp=<hp> sp=<sp> face=<f> "
+    "inv=<i>\n"
+    "imm=<key>:<left>,...\" (face 1 right; inv: invincible sub-steps left; imm: the\n"
+    "per-attacker immunities, \"-\" for none), and after it come:\n"
+    "  O <frame> <list> <index> key=<k> x=<x> y=<y> v=<vx>,<vy> face=<f> hp=<hp>\n"
+    "    sp=<sp> dead=<0|1> act=<a> hit=<l><r><t><b>\n"
+    "      one per live object, lists in the order chara, item, each in list order:\n"
+    "      k the placement key or serial, x/y the top-left corner in dots, v the\n"
+    "      speed in dots per sub-step, act activated (items: appeared), hit the\n"
+    "      block contacts left, right, top, bottom; \"-\" where the object has no\n"
+    "      such field. Numbers with a fraction are written exactly: the shortest\n"
+    "      text that reads back as the same double.\n"
+    "  V <frame> <name>=<value>\n"
+    "      each variable that changed in the frame: stage[i], common[i], score,\n"
+    "      total_score, total_time_left, total_clear_time, total_hp, total_sp.\n"
     "Exit status: 0, 1 when the run could not start, 2 when play closed the program.\n";
 
 int KeyCode(const std::string& name) {
@@ -184,6 +201,7 @@ struct Options {
   int fade = 32;
   bool story = false;
   int32_t lives = 0;
+  bool objects = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -225,6 +243,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.fade = std::atoi(v.c_str());
     } else if (a == "--story") {
       o.story = true;
+    } else if (a == "--objects") {
+      o.objects = true;
     } else if (a == "--lives") {
       if (!value(v)) return false;
       char* end = nullptr;
@@ -297,6 +317,7 @@ int main(int argc, char** argv) {
       DDBeginScene();
       bool waited = false;
       int64_t lives = -1;  // known from the first frame on, which enters the scene
+      cVariableWatch watch(scene);
       rc = 0;
       while (playHost.presented() < o.frames) {
         // As the player's frame loop: a close waiting for the window (a bad
@@ -312,9 +333,14 @@ int main(int argc, char** argv) {
         if (lives >= 0 && lives != g_SaveData.m_nLives)
           playHost.Event("lives " + std::to_string(g_SaveData.m_nLives));
         lives = g_SaveData.m_nLives;
-        std::fprintf(trace, "F %" PRIu64 " step=%d sub=%d play=%d latch=%d h=%016" PRIx64 "%s\n",
+        std::fprintf(trace, "F %" PRIu64 " step=%d sub=%d play=%d latch=%d h=%016" PRIx64 "%s%s\n",
                      playHost.presented(), scene.m_nStep, scene.m_nSubStep, scene.m_Run.m_nFrame,
-                     scene.m_Run.m_bKeyLatch.load(), PlayStateHash(scene), HeroFields(scene).c_str());
+                     scene.m_Run.m_bKeyLatch.load(), PlayStateHash(scene), HeroFields(scene).c_str(),
+                     o.objects ? HeroObjectFields().c_str() : "");
+        if (o.objects) {
+          std::fputs(ObjectLines(playHost.presented()).c_str(), trace);
+          std::fputs(watch.Lines(playHost.presented()).c_str(), trace);
+        }
         if (!waited && o.waitAt >= 0 && scene.m_nStep == kGameStepPlay && scene.m_Run.m_nFrame == o.waitAt) {
           waited = true;
           scene.m_GameWait.Set(0, 0, o.waitFrames, 0);
