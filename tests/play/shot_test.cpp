@@ -529,6 +529,7 @@ class ShotPassTest : public ShotTest {
   cChara& Enemy(int32_t x, int32_t y, int32_t hp) {
     auto c = std::make_unique<cChara>();
     c->m_nController = 1;
+    c->m_pContext = &scene;
     c->m_nKey = 500 + static_cast<int32_t>(g_CharaList.size());
     c->m_nSide = c->m_nGroup = 2;
     c->m_CharaData.m_nHitPoints = hp;
