@@ -38,7 +38,8 @@ bool Overlaps(const cRectD& a, const cRectD& b) {
            a.m_dBottom < b.m_dTop);
 }
 
-bool Live(const cShot* shot) { return g_ShotList.Contains(shot) && !shot->m_bVanish; }
+// The passes hold the shot list, so a shot taken out stays readable until they end.
+bool Live(const cShot* shot) { return !shot->m_bGone && !shot->m_bVanish; }
 
 bool IsBlockChara(const cCharaBase& chara) {
   const auto* c = dynamic_cast<const cChara*>(&chara);

@@ -372,7 +372,10 @@ cShot& AddShotToList(cStageRun& run, std::unique_ptr<cShot> shot) {
 
 void RemoveShot(cStageRun& run, cShot& shot) {
   g_ShotList.Remove(shot, [&run](cShot& s) {
-    for (auto& group : run.m_ShotGroups) group.remove(&s);
+    s.m_bGone = 1;
+    const int32_t g = s.m_nSide;
+    const bool inRange = g >= 0 && g < static_cast<int32_t>(run.m_ShotGroups.size());
+    run.m_ShotGroups[inRange ? static_cast<size_t>(g) : 0].remove(&s);
   });
 }
 

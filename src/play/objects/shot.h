@@ -108,6 +108,8 @@ class cShot : public cGameObject {
   cCharaBase* m_pTarget = nullptr;
   // The pass that walks the shots flags it instead of removing it at once.
   int32_t m_bVanish = 0;
+  // Taken out of the list; still there until the pass that walks it ends.
+  int32_t m_bGone = 0;
 
   // The state a run's hash covers.
   template <class H>
