@@ -6,19 +6,19 @@
 #include "play/shot_hits.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cmath>
 #include <vector>
 
-#include "core/log.h"
 #include "play/display/hit_effect.h"
 #include "play/game_scene.h"
-#include "play/objects/aiming.h"
+#include "play/item_apply.h"
 #include "play/objects/chara.h"
+#include "play/objects/item.h"
+#include "play/objects/player.h"
 #include "play/objects/shot.h"
 #include "play/objects/shot_def.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
+#include "project/common_palette.h"
 #include "project/stage_data.h"
 
 namespace {
@@ -52,52 +52,23 @@ bool ShotPassRuns(const cStageRun& run) {
   return run.m_CharaSubSteps[static_cast<size_t>(i)] != 0;
 }
 
-void StartShotInvincibility(cCharaBase& chara) {
-  const int32_t frames = chara.IsHero() ? g_StageData.m_nHeroInvincible : g_StageData.m_nCharaInvincible;
-  chara.m_nInvincible = frames * g_PlayField.m_nSubSteps;
-}
-
-// The death after a hit: the hero's ends the pass, a dead one gives nothing.
-int32_t KillByShot(cCharaBase& chara) {
-  if (chara.IsHero()) return 2;
-  if (chara.m_bDead) return 0;
-  return chara.Die();
-}
-
-// A knock-back of `strength` half blocks along (dx, dy), lessened by the
-// character's resistance.
-void Knock(cCharaBase& chara, int8_t strength, double dx, double dy) {
-  if (strength == 0) return;
-  const int32_t r = chara.m_CharaData.m_nImpactResist;
-  int32_t s = strength;
-  if (s > 0)
-    s = s - r < 0 ? 0 : std::min(s - r, 20);
-  else
-    s = s + r > 0 ? 0 : std::max(s + r, -20);
-  if (s == 0 || (dx == 0 && dy == 0)) return;
-  double vx = 0;
-  double vy = 0;
-  ComputeLaunchSpeeds(vx, vy, static_cast<int8_t>(s), dx, dy);
-  chara.m_dExtSpeedX = vx;
-  chara.m_dExtSpeedY = vy;
-  constexpr double kEps = 1e-8;
-  if ((chara.m_dMoveVX > kEps && vx < -kEps) || (chara.m_dMoveVX < -kEps && vx > kEps)) chara.m_dMoveVX = 0;
-  if ((chara.m_dMoveVY > kEps && vy < -kEps) || (chara.m_dMoveVY < -kEps && vy > kEps)) chara.m_dMoveVY = 0;
-  if ((chara.m_dVY > kEps && vy < -kEps) || (chara.m_dVY < -kEps && vy > kEps)) chara.m_dVY = 0;
-  chara.m_bImpact = 1;
-}
-
 bool HasEffectOnHit(const cShot& shot) {
   return shotdef::Power(shot.m_Def) != 0 || shotdef::Impact(shot.m_Def) != 0 ||
          shotdef::ItemPalette(shot.m_Def) != 0;
 }
 
-// A shot's carried item on the first player: 0, or what ends the pass.
-int32_t ApplyCarriedItem(cGameScene&, const cShot& shot) {
-  if (shotdef::ItemPalette(shot.m_Def) == 0) return 0;
-  static std::atomic<bool> said{false};
-  LogNotBuiltOnce(said, "items carried by shots");
-  return 0;
+// A shot's carried item (1 the common palette, 2 the stage's) on the first
+// player: 0, or what ends the pass. An entry past its palette carries nothing.
+int32_t ApplyCarriedItem(cGameScene& scene, const cShot& shot) {
+  const int32_t palette = shotdef::ItemPalette(shot.m_Def);
+  if (palette != 1 && palette != 2) return 0;
+  const auto& list = palette == 1 ? g_CommonPalette.m_Items : g_StageData.m_ItemPalette;
+  const int32_t entry = shotdef::ItemEntry(shot.m_Def);
+  if (entry < 0 || entry >= static_cast<int32_t>(list.size()) || g_Players.empty()) return 0;
+  cItem item;
+  item.Init(0, list[static_cast<size_t>(entry)], false);
+  item.m_bAppeared = 1;
+  return ApplyHitEffect(scene, &item, &g_Players.front());
 }
 
 }  // namespace
@@ -105,9 +76,9 @@ int32_t ApplyCarriedItem(cGameScene&, const cShot& shot) {
 void ApplyImpactFromShot(cCharaBase& chara, const cShot& shot) {
   const int8_t strength = shotdef::Impact(shot.m_Def);
   if (shot.IsSword())
-    Knock(chara, strength, shot.FacingSign(), 0);
+    chara.ApplyImpact(strength, shot.FacingSign(), 0);
   else
-    Knock(chara, strength, shot.m_dVX, shot.m_dVY);
+    chara.ApplyImpact(strength, shot.m_dVX, shot.m_dVY);
 }
 
 int32_t TakeShotHit(cGameScene& scene, cCharaBase& chara, cShot& shot) {
@@ -147,13 +118,13 @@ int32_t CheckShotHits(cGameScene& scene) {
           auto& hit = shot->m_HitCharas;
           if (std::find(hit.begin(), hit.end(), chara) != hit.end()) continue;
           FireTrigger(k, kTriggerShotHit);
-          if (!HasEffectOnHit(*shot) || k.m_nInvincible > 0) continue;
+          if (!HasEffectOnHit(*shot) || k.IsInvincible()) continue;
           if (TakeShotHit(scene, k, *shot)) {
             if (!k.IsHero()) scene.m_Host.RequestSe(9);
-            if (const int32_t r = KillByShot(k); r == 1 || r == 2) return r;
+            if (const int32_t r = scene.KillByHit(k); r == 1 || r == 2) return r;
           } else {
             scene.m_Host.RequestSe(7);
-            StartShotInvincibility(k);
+            k.StartInvincibility();
           }
           const bool pierces = IsBlockChara(k) ? shotdef::PiercesBlockCharas(shot->m_Def)
                                                : shotdef::PiercesCharas(shot->m_Def);

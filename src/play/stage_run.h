@@ -122,11 +122,17 @@ struct cStageRun {
   // by their sizes, the last item block by nothing: it is a cell of the map).
   template <class H>
   void HashState(H& h) const {
-    h(m_nSavedStep, m_nSavedSubStep, m_ScrollX, m_ScrollY, m_ScreenColor, m_nPlayers, m_nSubStepIndex,
-      m_nSubStepCount, m_CharaSubSteps, m_nTimeLeft, m_bClockStopped, m_nElapsedFrames, m_nElapsedTime,
-      m_nBannerCount, m_nBannerCount2, m_nSeed, m_bKeyLatch.load(), m_bCheckDeaths, m_StageVars,
-      m_GroupActive, m_nNextCharaId, m_nNextItemId, m_nNextShotId, m_bOffscreenRemove[0],
-      m_bOffscreenRemove[1], m_bOffscreenRemove[2], m_SummonedCells, m_nFrame, m_nNextStage, m_bShowStatus);
+    h(m_nSavedStep, m_nSavedSubStep);
+    HashStage(h);
+  }
+  // Without the step a pause returns to: what a pause leaves as it was.
+  template <class H>
+  void HashStage(H& h) const {
+    h(m_ScrollX, m_ScrollY, m_ScreenColor, m_nPlayers, m_nSubStepIndex, m_nSubStepCount, m_CharaSubSteps,
+      m_nTimeLeft, m_bClockStopped, m_nElapsedFrames, m_nElapsedTime, m_nBannerCount, m_nBannerCount2,
+      m_nSeed, m_bKeyLatch.load(), m_bCheckDeaths, m_StageVars, m_GroupActive, m_nNextCharaId, m_nNextItemId,
+      m_nNextShotId, m_bOffscreenRemove[0], m_bOffscreenRemove[1], m_bOffscreenRemove[2], m_SummonedCells,
+      m_nFrame, m_nNextStage, m_bShowStatus);
     h(m_bKind2Block, m_nBlockItemCooldown, m_bHeroDying, m_bHeroPlaced, m_bHeroFloating, m_bHeroFalling);
     for (const auto& group : m_CharaGroups) h(static_cast<uint64_t>(group.size()));
     for (const auto& group : m_ShotGroups) h(static_cast<uint64_t>(group.size()));

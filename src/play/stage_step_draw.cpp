@@ -1,4 +1,7 @@
 // The frame of play, layer by layer.
+#include <algorithm>
+#include <vector>
+
 #include "core/log.h"
 #include "core/str_format.h"
 #include "platform/gfx/dd_device.h"
@@ -6,6 +9,7 @@
 #include "play/display/stage_drawing.h"
 #include "play/game_scene.h"
 #include "play/objects/chara.h"
+#include "play/objects/item.h"
 #include "play/objects/shot.h"
 #include "play/play_host.h"
 #include "play/stage_step.h"
@@ -14,11 +18,28 @@
 
 namespace {
 
+// The items of z layer `z` (every item when `z` is negative) that are in
+// view and not hidden, grouped by their picture sheet; a null target only
+// advances their animation.
+void DrawStageItems(DDSURFACEDATA* dst, bool bFrozen, int32_t z) {
+  std::vector<cItem*> shown;
+  for (cItem& i : g_ItemList)
+    if (i.m_bInView && !i.m_bHidden && (z < 0 || (i.m_ItemData.m_nGroup5Value & 7) == z)) shown.push_back(&i);
+  std::stable_sort(shown.begin(), shown.end(), [](const cItem* a, const cItem* b) {
+    return a->m_ItemData.m_nPictureKind < b->m_ItemData.m_nPictureKind;
+  });
+  for (cItem* i : shown) {
+    i->UpdateDrawRect();
+    i->Draw(dst, bFrozen);
+  }
+}
+
 // What the frame advances when nothing is drawn: the background offsets, the
 // screen colour's ramp and the time warning.
 void AdvanceOnly(cGameScene& scene, bool bFrozen, bool bCountTime) {
   cStageRun& run = scene.m_Run;
   ScrollBackgrounds(g_StageData);
+  DrawStageItems(nullptr, bFrozen, -1);
   if (TimeWarningDue(run, g_StageData, bCountTime)) scene.m_Host.RequestSe(13);
   cScreenColor& c = run.m_ScreenColor;
   if (!c.m_bActive) return;
@@ -82,7 +103,7 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
     for (int32_t z = 0; z < (layered ? 8 : 1); ++z) {
       const int32_t pass = layered ? z : -1;
       DrawHero(bFrozen, pass);
-      // cItem::Draw (sorted batch) comes with the items.
+      DrawStageItems(dst, bFrozen, pass);
       cObjectList<cChara>::cPass charas(g_CharaList);
       for (cChara& c : g_CharaList)
         if (pass < 0 || c.ZLayer() == pass) DrawStageChara(c, dst, bFrozen);

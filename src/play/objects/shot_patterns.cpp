@@ -1,17 +1,21 @@
 #include "play/objects/shot_patterns.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
-#include "core/log.h"
 #include "core/random.h"
+#include "flows/flow_instance.h"
+#include "play/game_scene.h"
 #include "play/objects/aiming.h"
 #include "play/objects/player.h"
 #include "play/objects/shot_def.h"
+#include "play/placement.h"
 #include "play/play_field.h"
 #include "play/scroll_axis.h"
 #include "play/stage_run.h"
+#include "play/summon_patterns.h"
+#include "project/common_palette.h"
+#include "project/stage_data.h"
 
 bool g_bLightningGapless = false;
 
@@ -452,10 +456,46 @@ int32_t SpreadOf(const cEdShot& d) {
   return r != 0 ? RandRange(-r, r) : 0;
 }
 
-void SummonPattern(cStageRun& run, int32_t kind, cCharaBase& shooter, const cEdShot& d, int32_t inputDir) {
-  // The palette checks and the zoom of the summoned entry belong to the summons.
+// The size of a summoned entry, or 0 when the palette has no such entry (or
+// it is no computer character) and nothing is summoned.
+int32_t SummonSize(int32_t kind, const cEdShot& d) {
+  const bool stage = shotdef::SummonPalette(d) == 1;
+  const int32_t entry = shotdef::SummonEntry(d);
+  const auto within = [entry](const auto& list) {
+    return entry >= 0 && entry < static_cast<int32_t>(list.size());
+  };
+  const auto zoom = [](int32_t z) { return 32 * (z < 1 ? 1 : z); };
+  switch (kind) {
+    case 13: {
+      const auto& list = stage ? g_StageData.m_BlockPalette : g_CommonPalette.m_Blocks;
+      return within(list) ? 32 : 0;
+    }
+    case 14: {
+      const auto& list = stage ? g_StageData.m_CharaPalette : g_CommonPalette.m_Charas;
+      if (!within(list) || list[static_cast<size_t>(entry)].m_nRole != 1) return 0;
+      return zoom(list[static_cast<size_t>(entry)].m_nSize);
+    }
+    default: {
+      const auto& list = stage ? g_StageData.m_ItemPalette : g_CommonPalette.m_Items;
+      return within(list) ? zoom(list[static_cast<size_t>(entry)].m_nSize) : 0;
+    }
+  }
+}
+
+int32_t InputDirOf(const cCharaBase& summoner) {
+  if (!summoner.m_pContext || !summoner.Context().m_pCurFlow) return 0;
+  return summoner.Context().m_pCurFlow->m_nInputDir;
+}
+
+void SummonPattern(int32_t kind, cCharaBase& shooter, const cEdShot& d) {
+  if (!g_pGameScene) return;
+  const int32_t size = SummonSize(kind, d);
+  if (size == 0) return;
+  cStageRun& run = g_pGameScene->m_Run;
+  if (kind == 13 && shotdef::BlockSummonMode(d) == 2) run.m_SummonedCells.clear();
+  const int32_t inputDir = InputDirOf(shooter);
   cShotLaunch L;
-  L.m_nW = L.m_nH = 32;
+  L.m_nW = L.m_nH = size;
   L.m_nDir = ShotDirectionCode(shotdef::DirectionChoice(d), shooter.m_bFacingRight != 0, inputDir);
   L.m_dSpeed = 1.0;
   shooter.UpdateScreenRect();
@@ -525,17 +565,16 @@ void FireShotPattern(cStageRun& run, cCharaBase& shooter, const cEdShot& d, int3
   }
 }
 
-void SummonBlockPattern(cStageRun& run, cCharaBase& shooter, const cEdShot& d, int32_t inputDir) {
-  if (shotdef::BlockSummonMode(d) == 2) run.m_SummonedCells.clear();
-  SummonPattern(run, 13, shooter, d, inputDir);
+void SummonBlockPattern(cCharaBase& summoner, cCommandInstance&, const cEdShot& def) {
+  SummonPattern(13, summoner, def);
 }
 
-void SummonCharaPattern(cStageRun& run, cCharaBase& shooter, const cEdShot& d, int32_t inputDir) {
-  SummonPattern(run, 14, shooter, d, inputDir);
+void SummonCharaPattern(cCharaBase& summoner, cCommandInstance&, const cEdShot& def) {
+  SummonPattern(14, summoner, def);
 }
 
-void SummonItemPattern(cStageRun& run, cCharaBase& shooter, const cEdShot& d, int32_t inputDir) {
-  SummonPattern(run, 15, shooter, d, inputDir);
+void SummonItemPattern(cCharaBase& summoner, cCommandInstance&, const cEdShot& def) {
+  SummonPattern(15, summoner, def);
 }
 
 void RotatePlacement(cShotLaunch& L, const cCharaBase& S, double angle) {
@@ -588,7 +627,6 @@ void EmitOne(cStageRun& run, const cShotLaunch& launch, cCharaBase& shooter, int
     }
     return;
   }
-  if (kind < 13 || kind > 15) return;
-  static std::atomic<bool> said{false};
-  LogNotBuiltOnce(said, "the summons of blocks, characters and items");
+  if (kind < 13 || kind > 15 || !g_pGameScene) return;
+  EmitSummon(*g_pGameScene, kind, shooter, d, launch.m_nX, launch.m_nY);
 }

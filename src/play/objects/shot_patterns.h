@@ -17,10 +17,8 @@ extern bool g_bLightningGapless;
 int32_t ShotDirectionCode(int32_t choice, bool facingRight, int32_t inputDir);
 // Volleys of shots from `shooter` (kind 11).
 void FireShotPattern(cStageRun& run, cCharaBase& shooter, const cEdShot& definition, int32_t inputDir);
-// The summon kinds 13, 14, 15 placed by the definition's formation.
-void SummonBlockPattern(cStageRun& run, cCharaBase& shooter, const cEdShot& definition, int32_t inputDir);
-void SummonCharaPattern(cStageRun& run, cCharaBase& shooter, const cEdShot& definition, int32_t inputDir);
-void SummonItemPattern(cStageRun& run, cCharaBase& shooter, const cEdShot& definition, int32_t inputDir);
+// The summon patterns (summon_patterns.h) place their entries through the
+// same formations.
 
 // One formation call: the launch record filled for its shots, then emitted.
 void RunFormation(cStageRun& run, int32_t kind, cCharaBase& shooter, const cEdShot& definition,

@@ -26,9 +26,11 @@
 #include "play/play_host.h"
 #include "project/database_set.h"
 #include "project/project_load.h"
+#include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/stage_load.h"
+#include "project/system_data.h"
 #include "scene/game_manager.h"
 #include "shell/global_objects.h"
 #include "shell/harness/object_lines.h"
@@ -55,6 +57,14 @@ const char kUsage[] =
     "  --lives N         lives a play starts with (default 0: the first death is\n"
     "                    the last; 999999 unlimited)\n"
     "  --objects         every live object and the changed variables (below)\n"
+    "  --state-lines     also \"S <play frame> w=<hash> <hero fields>\" once per play\n"
+    "                    frame that took input: the running stage alone (no steps,\n"
+    "                    menus or waits), comparable between a live run and its\n"
+    "                    replay, and with pauses added\n"
+    "  --record FILE     record the play (the project's replay switch on) and write\n"
+    "                    the attempt being played when the frames end as a replay file\n"
+    "  --replay FILE     play the replay file back (its stage, seed, save data and\n"
+    "                    input; --stage, --lives and the input script are not used)\n"
     "Input script: one event a line, '#' starts a comment:\n"
     "  <frame> down <KEY>      key pressed before frame <frame> is drawn\n"
     "  <frame> up <KEY>        key released\n"
@@ -146,6 +156,7 @@ class HarnessPlayHost : public cPlayHost {
   void RequestMusic(int32_t slot, int32_t number) override {
     Event("bgm " + std::to_string(slot) + " " + std::to_string(number));
   }
+  void SaveReplay(int32_t previous) override { Event("save replay " + std::to_string(previous)); }
   bool StartGameAtStage(const std::string& path, int32_t latest) override {
     Event("restart stage " + path + " " + std::to_string(latest));
     return true;
@@ -202,6 +213,8 @@ struct Options {
   bool story = false;
   int32_t lives = 0;
   bool objects = false;
+  std::string record, replay;
+  bool stateLines = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -245,6 +258,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.story = true;
     } else if (a == "--objects") {
       o.objects = true;
+    } else if (a == "--state-lines") {
+      o.stateLines = true;
+    } else if (a == "--record") {
+      if (!value(o.record)) return false;
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return false;
     } else if (a == "--lives") {
       if (!value(v)) return false;
       char* end = nullptr;
@@ -297,19 +316,25 @@ int main(int argc, char** argv) {
   int rc = 1;
   if (platform::Startup(host)) {
     HWND hwnd = platform::OpenMainWindow("Play harness");
+    const bool playback = !o.replay.empty();
+    std::string why;
     if (hwnd && DDInit(1, hwnd, 640, 480, 32, 1, 1, 1, 60, 1, g_Surfaces, g_PictureTable, kPictureCount) &&
-        LoadProjectFiles(0) && LoadStageForPlay(o.stage, 1, &g_StageDataCopy)) {
+        LoadProjectFiles(0) &&
+        (playback ? g_Replay.ReadReplayFile(o.replay, g_StageData, g_StageDataCopy, g_SaveData, &why)
+                  : LoadStageForPlay(o.stage, 1, &g_StageDataCopy) != 0)) {
       g_StageDataCopy.m_bLoaded = 1;
+      if (playback) g_StageData.g_StagePath = o.replay;
       BuildAnimeFrameTables(g_AnimeFrameTables);
       BuildEffectFrameTables(g_EffectFrameTables);
-      g_SaveData.m_nStartLives = o.lives;
+      if (!playback) g_SaveData.m_nStartLives = o.lives;
+      if (!o.record.empty()) g_SystemData.m_bReplayRecording = 1;
       // The scene manager's shared values, as the title leaves them for a
       // stage-file play or a new story.
       auto manager = std::make_unique<cGameManager>();  // holds no scene: the harness owns this one
       manager->m_nScene = kSceneGame;
       manager->m_nPrevScene = kSceneTitle;
-      manager->m_nPlayMode = o.story ? 0 : 2;
-      manager->m_nTitleChoice = o.story ? 0 : 3;
+      manager->m_nPlayMode = playback ? 3 : o.story ? 0 : 2;
+      manager->m_nTitleChoice = playback ? 4 : o.story ? 0 : 3;
       manager->m_nFadeSpeed = o.fade;
       g_pGameScene = new cGameScene(*manager, playHost);
       cGameScene& scene = *g_pGameScene;
@@ -318,6 +343,7 @@ int main(int argc, char** argv) {
       bool waited = false;
       int64_t lives = -1;  // known from the first frame on, which enters the scene
       cVariableWatch watch(scene);
+      int32_t lastPlayFrame = -1;
       rc = 0;
       while (playHost.presented() < o.frames) {
         // As the player's frame loop: a close waiting for the window (a bad
@@ -337,6 +363,11 @@ int main(int argc, char** argv) {
                      playHost.presented(), scene.m_nStep, scene.m_nSubStep, scene.m_Run.m_nFrame,
                      scene.m_Run.m_bKeyLatch.load(), PlayStateHash(scene), HeroFields(scene).c_str(),
                      o.objects ? HeroObjectFields().c_str() : "");
+        if (o.stateLines && scene.m_nStep == kGameStepPlay && scene.m_Run.m_nFrame != lastPlayFrame) {
+          lastPlayFrame = scene.m_Run.m_nFrame;
+          std::fprintf(trace, "S %d w=%016" PRIx64 "%s%s\n", scene.m_Run.m_nFrame, PlayWorldHash(scene),
+                       HeroFields(scene).c_str(), HeroObjectFields().c_str());
+        }
         if (o.objects) {
           std::fputs(ObjectLines(playHost.presented()).c_str(), trace);
           std::fputs(watch.Lines(playHost.presented()).c_str(), trace);
@@ -356,8 +387,15 @@ int main(int argc, char** argv) {
           break;
         }
       }
+      if (!o.record.empty() &&
+          !g_Replay.WriteReplayFile(o.record, g_StageData, g_StageDataCopy, g_ReplaySaveData)) {
+        std::fprintf(stderr, "play_harness: cannot write the replay %s\n", o.record.c_str());
+        rc = 1;
+      }
       delete g_pGameScene;
       g_pGameScene = nullptr;
+    } else if (!why.empty()) {
+      std::fprintf(stderr, "play_harness: the replay %s is refused: %s\n", o.replay.c_str(), why.c_str());
     }
     DDUnInit();
   }
