@@ -16,6 +16,7 @@
 #include "play/objects/chara.h"
 #include "play/objects/hero_controls.h"
 #include "play/objects/item.h"
+#include "play/objects/shot.h"
 #include "play/placement.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
@@ -175,6 +176,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   run.m_nFrame = 0;
   run.m_bSetupFailed = 0;
 
+  ClearShots(run);
   run.m_ShotGroups.assign(kGroupCount, {});
   run.m_CharaGroups.assign(kGroupCount, {});
   g_CharaList.Clear();
