@@ -8,8 +8,8 @@ namespace mkproject {
 
 const char kMoveFixtureUsage[] =
     "  --ledge-walker        a walker turning back at the ends of a brick ledge (columns 10 to 14)\n"
-    "  --straight-mover      a walker going forward a second, then back a second, from column 20\n"
-    "  --homing-flyer        a flyer homing on the hero half a second late, from column 25\n";
+    "  --straight-mover      a walker going forward a second, then back a second, from column 16\n"
+    "  --homing-flyer        a flyer homing on the hero half a second late, from column 15\n";
 
 namespace {
 
@@ -74,7 +74,7 @@ void AddMoveFixtures(cStageData& stage, const MoveFixtures& fixtures) {
     walker.m_Flows.push_back(Always({Move(kCmdGroundTurnMove, 10, 10)}));
   }
   if (fixtures.straightMover) {
-    cCharaData& mover = Placed(stage, kCharaDefSlime, 20, 12);
+    cCharaData& mover = Placed(stage, kCharaDefSlime, 16, 12);
     cCommandData forward = Move(kCmdStraightMove, 10, 15);
     forward.m_pMove->m_nDirection = 0;
     cCommandData back = Move(kCmdStraightMove, 10, 15);
@@ -82,7 +82,7 @@ void AddMoveFixtures(cStageData& stage, const MoveFixtures& fixtures) {
     mover.m_Flows.push_back(Always({forward, back}));
   }
   if (fixtures.homingFlyer) {
-    cCharaData& flyer = Placed(stage, kCharaDefBird, 25, 5);
+    cCharaData& flyer = Placed(stage, kCharaDefBird, 15, 5);
     cCommandData homing = Move(kCmdHomingMove, 50, 15);
     homing.m_pMove->m_nRadius = 30;  // the interval in frames
     flyer.m_Flows.push_back(Always({homing}));
