@@ -14,7 +14,6 @@
 #include "scene/game_manager.h"
 #include "shell/init_game.h"
 
-cColorFlash g_ColorFlashTable[10];
 cColorAnimState g_ColorAnim;
 
 namespace {

@@ -302,8 +302,8 @@ TEST_F(CharaBaseTest, DyingScoresFreesTheTargetsAndStartsTheDeathEffect) {
     EXPECT_EQ(g_SaveData.m_nStageScore, c.after) << c.what;
     EXPECT_EQ(Triggers(), std::vector<int>{kTriggerDeath}) << c.what;
     EXPECT_EQ(dying.m_bDead, 1) << c.what;
-    EXPECT_EQ(dying.m_CharaEffect.m_nEffect, 3) << c.what;
-    EXPECT_EQ(dying.m_CharaEffect.m_nDirection, 1) << c.what;
+    EXPECT_EQ(dying.m_CharaEffect.m_nNumber, 3) << c.what;
+    EXPECT_EQ(dying.m_CharaEffect.m_nDirectionMode, 1) << c.what;
     EXPECT_EQ(dying.m_CharaEffect.m_bRepeat, 0) << c.what;
     EXPECT_EQ(hunter.m_pTarget, nullptr) << c.what;
     EXPECT_TRUE(dying.m_Targeters.empty()) << c.what;
@@ -406,8 +406,8 @@ TEST_F(CharaBaseTest, SetupFromADefinition) {
   EXPECT_EQ(c.m_nLastBlockSide, -1);
   EXPECT_EQ(c.m_Vars.size(), 9u);
   EXPECT_EQ(c.m_GroupBusy.size(), 27u);
-  EXPECT_EQ(c.m_CharaEffect.m_nEffect, 1);
-  EXPECT_EQ(c.m_CharaEffect.m_nDirection, 1);
+  EXPECT_EQ(c.m_CharaEffect.m_nNumber, 1);
+  EXPECT_EQ(c.m_CharaEffect.m_nDirectionMode, 1);
   EXPECT_EQ(c.m_pTarget, &g_Players[0]);
   c.Setup(&d, 400.0, 500.0, 3);
   EXPECT_EQ(g_Players[0].m_Targeters, std::vector<cCharaBase*>{&c});
@@ -491,11 +491,11 @@ TEST_F(CharaBaseTest, HiddenCharactersOnlyAdvance) {
   TestChara c;
   c.m_Anim.SetPatterns({{{1, 2, 0}, {2, 2, 0}, {kAnimLoop, 0, 0}}});
   c.m_CharaData.m_bHidden = 1;
-  c.m_CharaEffect.m_nEffect = 1;
+  c.m_CharaEffect.m_nNumber = 1;
   c.Draw(nullptr, false);
   c.Draw(nullptr, false);
   EXPECT_EQ(c.m_Anim.Current(), 2);
-  EXPECT_EQ(c.m_CharaEffect.m_nEffect, 0);  // no renderer: the effect is over
+  EXPECT_EQ(c.m_CharaEffect.m_nNumber, 0);  // no renderer: the effect is over
   c.Draw(nullptr, true);
   EXPECT_EQ(c.m_Anim.Current(), 2);  // frames drawn again move nothing
 }
