@@ -107,7 +107,7 @@ uint32_t Pack16(const DDSURFACEDATA* dst, int r, int g, int b) {
 // Both surfaces resolved and locked (destination first); the work is given
 // the destination's bounds. False when a lock fails.
 template <class Work>
-bool WithLockedPair(DDSURFACEDATA* dst, DDSURFACEDATA* src, Work&& work) {
+bool WithResolvedPair(DDSURFACEDATA* dst, DDSURFACEDATA* src, Work&& work) {
   if (!dst || !src) return true;
   if (lpDTCon) {
     ResolveSurfaceAlias(dst);
@@ -135,7 +135,7 @@ bool DDBlur(DDSURFACEDATA* dst, int x, int y, int width, int height, int horizon
             DDSURFACEDATA* src, int sx, int sy, int flags) {
   if (horizontalRadius == 0 || verticalRadius == 0) return true;
   if (width <= 0 || height <= 0) return true;
-  return WithLockedPair(
+  return WithResolvedPair(
       dst, src, [&](const cSurfaceLock& dl, const cSurfaceLock& sl, int dw, int dh, int bits) {
         if (bits == 8) {
           DebugLogPrintf("8ビットぼかしは不可能！");
@@ -176,7 +176,7 @@ bool DDMosaic(DDSURFACEDATA* dst, int x, int y, int width, int height, int block
   if (blockSize == 0) return true;
   // A negative block would never step across the rectangle.
   if (blockSize < 0 || width <= 0 || height <= 0) return true;
-  return WithLockedPair(
+  return WithResolvedPair(
       dst, src, [&](const cSurfaceLock& dl, const cSurfaceLock& sl, int dw, int dh, int bits) {
         const bool d3d = lpDTCon != nullptr;
         if (bits == 24 || (d3d && bits == 8)) return;

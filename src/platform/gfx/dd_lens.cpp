@@ -25,20 +25,6 @@ cBounds BoundsOf(const cSurfaceLock& lock) {
   return {std::min(lock.m_lpSD->nWidth, lock.m_nWidth), std::min(lock.m_lpSD->nHeight, lock.m_nHeight)};
 }
 
-// Locks the destination, then the source; the source is unlocked first. The
-// work runs only when both hold pixels of the display's depth. False when a
-// lock fails.
-template <class Work>
-bool WithLockedPair(DDSURFACEDATA* dst, DDSURFACEDATA* src, Work&& work) {
-  cSurfaceLock dl(dst, cSurfaceLock::kLockAsIs);
-  if (!dl.m_lpPixels) return false;
-  cSurfaceLock sl(src, cSurfaceLock::kLockAsIs);
-  if (!sl.m_lpPixels) return false;
-  const int bits = g_ColorDepth.nBits;
-  if (dl.m_nBitsPerPixel == bits && sl.m_nBitsPerPixel == bits) work(dl, sl, bits);
-  return true;
-}
-
 // The colour key at the depth's width.
 bool IsKey(uint32_t p, int bits) {
   const uint32_t mask = bits == 8 ? 0xFFu : bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 
 #include "gfx_fixture.h"
@@ -249,12 +248,6 @@ TEST_F(LensTest, RotatedQuadTakesTheBltColouring) {
 
 // ---- the scripted frame ----
 
-uint32_t PaletteColour(int i) {
-  if (i == 0) return 0xFF00FF;  // the transparent colour
-  return uint32_t((i * 37) & 0xFF) << 16 | uint32_t((i * 91 + 40) & 0xFF) << 8 |
-         uint32_t((i * 53 + 90) & 0xFE);
-}
-
 constexpr int kCell = 80;  // the frame is a grid of 8 × 6 cells
 
 // One drawing of the frame: its cell and what it draws there.
@@ -300,11 +293,7 @@ const FrameCase kFrameCases[] = {
 class LensFrameTest : public LensTest {
  protected:
   void WritePictures() {
-    std::vector<uint32_t> pal(256);
-    for (int i = 0; i < 256; ++i) pal[size_t(i)] = PaletteColour(i);
-    std::vector<uint32_t> cells(16 * 24, 0);
-    for (int n = 0; n < 256; ++n) cells[size_t(8 + n / 16) * 16 + n % 16] = uint32_t(n);
-    Write8("Palette.bmp", 16, 24, pal, cells);
+    WritePalettePicture("Palette.bmp");
     // 64 × 64: 8 × 8 squares of their own colour, grid lines, a transparent
     // disc in the lower right quarter.
     std::vector<uint32_t> pic(64 * 64);
@@ -316,7 +305,7 @@ class LensFrameTest : public LensTest {
         pic[size_t(y) * 64 + x] = v;
       }
     }
-    Write8("pic.bmp", 64, 64, pal, pic);
+    Write8("pic.bmp", 64, 64, TestPalette(), pic);
   }
   present::CapturedFrame Render(const Mode& m) {
     WritePictures();
@@ -356,22 +345,9 @@ class LensFrameTest : public LensTest {
     // Row 3 and the frame's edges.
     DDLens(bb, 5, mid(3), 30, 10, sys, 32, 32, 1, 0);
     DDBltRotate(bb, mid(1), 470, 48, 32, 24, 16, 30, sys, 8, 16, 0);
-    if (lpDTCon) {
-      EXPECT_TRUE(DDFlip(60));
-    } else {
-      EXPECT_EQ(g_PrimarySD.lpDDData->lpSurface->Flip(nullptr, dd::DDFLIP_WAIT), 0);
-    }
-    return capture.last();
+    return PresentFrame();
   }
 };
-
-std::map<std::string, uint64_t> ReadGoldens() {
-  std::map<std::string, uint64_t> out;
-  std::ifstream in(kGoldenFile);
-  std::string name, hex;
-  while (in >> name >> hex) out[name] = std::stoull(hex, nullptr, 16);
-  return out;
-}
 
 std::vector<uint32_t> CellOf(const present::CapturedFrame& f, int col, int row) {
   std::vector<uint32_t> out;
@@ -383,7 +359,7 @@ std::vector<uint32_t> CellOf(const present::CapturedFrame& f, int col, int row) 
 TEST_F(LensFrameTest, ScriptedFrameMatchesGoldens) {
   const char* pngDir = std::getenv("KV_GFX_SCENE_DIR");
   const bool update = std::getenv("KV_GFX_UPDATE_GOLDEN") != nullptr;
-  std::map<std::string, uint64_t> goldens = ReadGoldens(), got;
+  std::map<std::string, uint64_t> goldens = ReadGoldenHashes(kGoldenFile), got;
   std::map<std::string, present::CapturedFrame> frames;
   for (const Mode& m : kModes) {
     const std::string name = ModeName(m);
@@ -411,10 +387,7 @@ TEST_F(LensFrameTest, ScriptedFrameMatchesGoldens) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(CellOf(d3d, c.col, c.row) == CellOf(dd, c.col, c.row), c.d3dMatchesDD);
   }
-  if (update) {
-    std::ofstream out(kGoldenFile);
-    for (auto& [name, hash] : got) out << name << " " << std::hex << hash << "\n";
-  }
+  if (update) WriteGoldenHashes(kGoldenFile, got);
 }
 
 }  // namespace
