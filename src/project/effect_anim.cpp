@@ -14,9 +14,11 @@ std::vector<cScreenEffectAnim> g_ScreenEffectAnimsRev;
 
 namespace {
 // The ramp from p1 to p2 over p0 tenths, in frames. Worked in doubles so that
-// stored values far apart cannot overflow; p0 = 0 gives an endless step and
-// the effect ends on its first advance.
+// stored values far apart cannot overflow; a running time of 0 or less (a
+// damaged entry) gives an endless step and the effect ends on its first
+// advance instead of never.
 double RampStep(int32_t from, int32_t to, int32_t tenths) {
+  if (tenths <= 0) return HUGE_VAL;
   return std::fabs(static_cast<double>(to) - static_cast<double>(from)) / (static_cast<double>(tenths) * 6.0);
 }
 

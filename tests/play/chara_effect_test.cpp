@@ -64,6 +64,7 @@ TEST(CharaEffectAnim, RampsHoldsTurnsAndRepeats) {
       {"forward then back, once", {1, {1, 0, 32}}, 2, 0, 0.0, 14},
       {"repeating never ends", {1, {1, 0, 32}}, 0, 1, 0.0, -1},
       {"the blink counts frames to p0 tenths", {6, {1, 2}}, 0, 0, 0.0, 7},
+      {"a damaged negative running time ends at once", {1, {-5, 0, 32}}, 0, 0, 0.0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

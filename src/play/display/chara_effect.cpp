@@ -64,6 +64,9 @@ struct cFx {
       for (int i = 0; i < kEffectParamCount; ++i) p[i] = anim.m_pDef->m_nParams[i];
   }
   int32_t v() const { return Floor(anim.m_dCurrent); }
+  // Parameter i held to the range the editor gives it: a damaged entry must
+  // not divide by zero or overflow.
+  int32_t P(int i, int32_t lo, int32_t hi) const { return std::clamp(p[i], lo, hi); }
   int32_t zv() const { return Floor(z * anim.m_dCurrent); }
   int32_t Advance() const { return noAdvance ? 0 : StepCharaEffectAnim(anim); }
 };
@@ -170,7 +173,7 @@ int32_t Split(cCharaBase& c, DDSURFACEDATA* d, const cCharaDrawSource& s, bool a
   cFx f(c, d, s, a, draw);
   if (f.draw) {
     const cSource from = ZoomedOr(f, s.m_pSurface);
-    const int32_t band = vertical ? BandOf(f.W, f.p[3]) : BandOf(f.H, f.p[3]);
+    const int32_t band = vertical ? BandOf(f.W, f.P(3, 2, 16)) : BandOf(f.H, f.P(3, 2, 16));
     const int32_t offset = f.zoomed ? f.zv() : f.v();
     DrawFrom(f, from, [&] {
       DDBltRaster(f.D, f.L, f.T, f.W, f.H, band, offset, from.sd, from.x, from.y, 1, vertical);
@@ -190,10 +193,10 @@ int32_t Wave(cCharaBase& c, DDSURFACEDATA* d, const cCharaDrawSource& s, bool a,
   if (f.draw) {
     const cSource from = ZoomedOr(f, s.m_pSurface);
     const double amplitude = f.zoomed ? f.z * f.anim.m_dCurrent : f.anim.m_dCurrent;
-    const int32_t band = f.zoomed ? f.z * f.p[4] : f.p[4];
+    const int32_t band = f.zoomed ? f.z * f.P(4, 1, 4) : f.P(4, 1, 4);
     DrawFrom(f, from, [&] {
-      DDBltWave(f.D, f.L, f.T, f.W, f.H, f.p[3], amplitude, f.anim.m_nWork1, band, from.sd, from.x, from.y, 1,
-                vertical);
+      DDBltWave(f.D, f.L, f.T, f.W, f.H, f.P(3, 2, 16), amplitude, f.anim.m_nWork1, band, from.sd, from.x,
+                from.y, 1, vertical);
     });
   }
   if (f.noAdvance) return 0;
@@ -273,12 +276,12 @@ int32_t Circle(cCharaBase& c, DDSURFACEDATA* d, const cCharaDrawSource& s, bool 
   if (f.draw) {
     const int32_t cx = f.L + f.W / 2, cy = f.T + f.H / 2;
     if (!f.zoomed && !Direct3D()) {
-      DDBltCircle(f.D, cx, cy, f.W / 2, f.H / 2, f.v(), f.p[3], s.m_pSurface, s.m_nSrcX + f.W / 2,
+      DDBltCircle(f.D, cx, cy, f.W / 2, f.H / 2, f.v(), f.P(3, 1, 4), s.m_pSurface, s.m_nSrcX + f.W / 2,
                   s.m_nSrcY + f.H / 2, 1);
     } else {
       DDSURFACEDATA* work = WorkPicture();
       FrameIntoWork(f, work);
-      DDBltCircle(f.D, cx, cy, f.W / 2, f.H / 2, f.zv(), f.z * f.p[3], work, f.W / 2, f.H / 2, 1);
+      DDBltCircle(f.D, cx, cy, f.W / 2, f.H / 2, f.zv(), f.z * f.P(3, 1, 4), work, f.W / 2, f.H / 2, 1);
     }
   }
   return f.Advance();
@@ -299,13 +302,13 @@ int32_t Grow(cCharaBase& c, DDSURFACEDATA* d, const cCharaDrawSource& s, bool a,
 int32_t Lens(cCharaBase& c, DDSURFACEDATA* d, const cCharaDrawSource& s, bool a, bool draw) {
   cFx f(c, d, s, a, draw);
   if (f.draw) {
-    const int32_t dx = f.p[3] * f.z, dy = f.p[4] * f.z;
+    const int32_t dx = f.P(3, -16, 16) * f.z, dy = f.P(4, -16, 16) * f.z;
     const int32_t g = Floor(kSqrt2 * (std::max(std::abs(dx), std::abs(dy)) + f.W / 2));
     const bool wide = Direct3D() || g_ColorDepth.nBits == 16;
     DDSURFACEDATA* work = PixelWork();
     DDFillRect(work, 0, 0, wide ? 4 * g : 2 * g, wide ? 4 * g : 2 * g, 0);
     FrameIntoWork(f, work, s.m_pSurface);
-    const int32_t o = f.zoomed ? f.v() * f.z : f.v();
+    const int32_t o = f.zoomed ? Floor(double(f.v()) * f.z) : f.v();
     const int32_t px = dx + f.W / 2, py = dy + f.H / 2;
     if (Direct3D() && (s.m_bColorOp || lpDTCon->bVirtualBackBuffer)) {
       DDSURFACEDATA* scratch = Scratch();
