@@ -217,6 +217,7 @@ void cFlowOwner::RunFlowPass(bool deathPass) {
     if (FlowPassShouldEnd()) break;
   }
   scene.ClearCurrent();
+  OnFlowStepsDone();
   if (m_bFlowsRemoved) {
     for (int32_t i = 0; i < static_cast<int32_t>(m_Flows.size());) {
       if (m_Flows[i].m_bRemove)

@@ -8,11 +8,6 @@ cFlowOwner::cFlowOwner()
 cFlowOwner::~cFlowOwner() = default;
 
 // The character's own parts of the flows; its class overrides them.
-bool cFlowOwner::CheckFlowConditions(cFlowInstance&) {
-  LogFlowStubOnce("CheckFlowConditions");
-  return true;
-}
-
 void cFlowOwner::RemoveAnimeLayers(int32_t) { LogFlowStubOnce("RemoveAnimeLayers"); }
 
 void cFlowOwner::RemoveAllAnimeLayers() { LogFlowStubOnce("RemoveAllAnimeLayers"); }

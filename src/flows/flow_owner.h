@@ -48,7 +48,7 @@ class cFlowOwner {
   // a hero-controlled character, else 0.
   virtual int32_t FlowInputPlayer() const { return 0; }
   // The flow's start conditions.
-  virtual bool CheckFlowConditions(cFlowInstance& flow);
+  virtual bool CheckFlowConditions(cFlowInstance& flow) = 0;
   // Animation layers keyed by a flow's serial.
   virtual void RemoveAnimeLayers(int32_t serial);
   virtual void RemoveAllAnimeLayers();
@@ -57,6 +57,8 @@ class cFlowOwner {
   // Asked after each step of the flow pass: true ends the pass early (the
   // character has no HP left).
   virtual bool FlowPassShouldEnd() { return false; }
+  // After the flows of a pass were stepped, before removals are settled.
+  virtual void OnFlowStepsDone() {}
   // The character the command routines act on.
   virtual cCharaBase* AsChara() { return nullptr; }
 

@@ -83,6 +83,7 @@ void RequestBgm(cPlayHost& host, int32_t nBgm, int32_t nLoop) {
 }
 
 cGameScene::cGameScene(cGameManager& manager, cPlayHost& host) : m_Manager(manager), m_Host(host) {
+  m_pRun = &m_Run;
   m_RankPlaces.assign(kRankCategoryCount, -1);
   m_RankValues.assign(kRankCategoryCount, 0);
   g_SaveData.m_nBgm = 0;
@@ -147,7 +148,8 @@ void cGameScene::Enter() {
     LoadSwordPictures();
     LoadEffectPictures();
     ResetForNewPlay();
-    UseLife(g_SaveData);
+    // A replay plays from the save data in its file, lives and totals as they were.
+    if (m_Manager.m_nTitleChoice != 4) UseLife(g_SaveData);
   }
   if (!SetStage(*this, fromItself, true)) {
     m_Run.m_bSetupFailed = 1;
@@ -167,14 +169,18 @@ bool cGameScene::UseLife(cSaveData& save) {
 }
 
 void cGameScene::ResetForNewPlay() {
-  g_SaveData.m_nLives = g_SaveData.m_nStartLives;
-  g_SaveData.m_nStageScore = 0;
-  g_SaveData.m_nTotalScore = 0;
-  g_SaveData.m_nTotalTimeLeft = 0;
-  g_SaveData.m_nTotalClearTime = 0;
-  g_SaveData.m_nTotalHP = 0;
-  g_SaveData.m_nTotalSP = 0;
-  g_SaveData.m_bRestartPoint = 0;
+  // A replay keeps the save data read from its file, so that its first
+  // playback starts where the recorded attempt started, as later loops do.
+  if (m_Manager.m_nTitleChoice != 4) {
+    g_SaveData.m_nLives = g_SaveData.m_nStartLives;
+    g_SaveData.m_nStageScore = 0;
+    g_SaveData.m_nTotalScore = 0;
+    g_SaveData.m_nTotalTimeLeft = 0;
+    g_SaveData.m_nTotalClearTime = 0;
+    g_SaveData.m_nTotalHP = 0;
+    g_SaveData.m_nTotalSP = 0;
+    g_SaveData.m_bRestartPoint = 0;
+  }
   m_Run.m_ScrollX.m_dPosition = 0;
   m_Run.m_ScrollY.m_dPosition = 0;
   m_nSubStep = 0;

@@ -21,6 +21,7 @@ class cFlowInstance;
 class cCommandInstance;
 class cSaveData;
 class cInputState;
+class cEdShot;
 
 // Steps of the scene.
 enum : int32_t {
@@ -108,10 +109,26 @@ class cGameScene : public cSceneBase, public cPlayContext {
   void RegisterRanking();
   void DrawRankingView(int32_t x, int32_t y);
   void DrawResultPanel(int32_t x, int32_t y);
+  // The clear of the stage (stage_results.cpp); the caller goes to the clear step.
+  void StageClear();
+  // Group hits and deaths (group_hits.cpp), each 0, 1 the stage was cleared
+  // or 2 the hero is lost: what a character's death leads to; the shot hits,
+  // the body hits and the shot clashes of a sub-step; the body hits alone; a
+  // death after a hit; the pending deaths (0 or 1, which ends the frame).
+  int32_t ResolveDeath(cCharaBase& chara);
+  int32_t CheckGroupHits();
+  int32_t CheckBodyHits();
+  int32_t KillByHit(cCharaBase& chara);
+  int32_t CheckDeaths();
   // Replays (stage_replay.cpp): F1/F2 saving, true when a replay was saved
   // this frame; the current and previous replay records emptied.
   bool CheckReplayHotkeys();
   void ClearReplays();
+
+  // A block just summoned into cell `index` (column, row) gives the heroes
+  // and characters it catches a short grace from crushing; true when one of
+  // them makes the summon's refuse option refuse the block.
+  bool CatchObjectsInCell(int32_t index, int32_t column, int32_t row, const cEdShot& command);
 
   // Arms nothing: runs the armed m_GameWait on thPause and returns when it ended.
   void RunGameWait(bool postApp);
@@ -159,6 +176,9 @@ class cGameScene : public cSceneBase, public cPlayContext {
 
 extern cGameScene* g_pGameScene;
 
+// The empty-replay key's cool-down back to none (a new program run, a test).
+void ResetReplayKeyCooldown();
+
 // The music of the stage slot (4), with its loop flag kept in the save data.
 void RequestBgm(cPlayHost& host, int32_t nBgm, int32_t nLoop);
 
@@ -187,3 +207,6 @@ unsigned RankingViewLoop(void* scene);
 // A hash over every part of the scene, the block map and the save data that
 // play changes, with the game thread's random state; equal for equal runs.
 uint64_t PlayStateHash(const cGameScene& scene);
+// The same without the scene's own steps, menus and waits: the running stage
+// and its objects alone, which a pause or a wait leaves as they were.
+uint64_t PlayWorldHash(const cGameScene& scene);

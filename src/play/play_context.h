@@ -17,6 +17,7 @@ class cCommandInstance;
 class cFlowInstance;
 class cFlowOwner;
 class cInputState;
+class cStageRun;
 class cSystemData;
 
 // Switches of the project settings read by the flow run time.
@@ -41,6 +42,10 @@ class cPlayContext {
   cFlowOwner* m_pCurChara = nullptr;
   cFlowInstance* m_pCurFlow = nullptr;
   cCommandInstance* m_pCurCommand = nullptr;
+
+  // The running stage's own state (variables, clock, scroll axes); the
+  // game-play scene points it at its record, a test at its own.
+  cStageRun* m_pRun = nullptr;
 
   int32_t m_nSubSteps = 1;  // S: sub-steps per frame, from the stage's speed level
   cFlowSwitches m_Switches;

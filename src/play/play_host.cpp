@@ -16,6 +16,8 @@ void cPlayHost::RequestMusic(int32_t slot, int32_t number) {
   SendMessage(g_hWnd.load(), WM_USER + 6, WPARAM(slot), LPARAM(number));
 }
 
+void cPlayHost::SaveReplay(int32_t previous) { SendMessage(g_hWnd.load(), WM_USER + 4, WPARAM(previous), 0); }
+
 // Only the player's shell can load a stage file and start it again: a host
 // without one refuses, and the scene then closes.
 bool cPlayHost::StartGameAtStage(const std::string& /*path*/, int32_t /*latestVersion*/) {

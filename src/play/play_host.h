@@ -25,6 +25,9 @@ class cPlayHost {
   virtual void RequestSe(int32_t number);
   // WM_USER+6: music slot and number.
   virtual void RequestMusic(int32_t slot, int32_t number);
+  // WM_USER+4: the main window asks for a name and writes the current
+  // (previous 0) or the previous attempt's replay; returns when it is done.
+  virtual void SaveReplay(int32_t previous);
   // The stage file played again at the end of a stage-file play.
   virtual bool StartGameAtStage(const std::string& path, int32_t latestVersion);
 

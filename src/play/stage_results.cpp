@@ -33,3 +33,8 @@ void cGameScene::DrawResultPanel(int32_t, int32_t) {
   static std::atomic<bool> said{false};
   LogNotBuiltOnce(said, "DrawResultPanel");
 }
+
+void cGameScene::StageClear() {
+  static std::atomic<bool> said{false};
+  LogNotBuiltOnce(said, "StageClear");
+}

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "platform/gfx/surface_data.h"
+#include "play/display/effect_instance.h"
+#include "play/display/picture.h"
 #include "play/objects/chara_base.h"
 #include "play/objects/game_object.h"
 #include "play/objects/player.h"
 #include "play/picture_slots.h"
 #include "play/scroll_axis.h"
 #include "project/block_data.h"
+#include "project/effect_anim.h"
 #include "project/save_data.h"
 
 // Object groups, stage variables and activation groups of a run.
@@ -110,6 +113,12 @@ struct cStageRun {
   int32_t m_bHeroFloating = 0;
   int32_t m_bHeroFalling = 0;
 
+  // The display objects of the stage: spawned effects, shown pictures (in
+  // step with g_PictureSurfaces) and the running screen transition.
+  std::list<cEffectInstance> m_Effects;
+  std::list<cPicture> m_Pictures;
+  cScreenEffectAnim m_Transition;
+
   // The hero and the characters by group, and the shots by group.
   std::vector<std::list<cCharaBase*>> m_CharaGroups = std::vector<std::list<cCharaBase*>>(kGroupCount);
   std::vector<std::list<cShot*>> m_ShotGroups = std::vector<std::list<cShot*>>(kGroupCount);
@@ -122,13 +131,24 @@ struct cStageRun {
   // by their sizes, the last item block by nothing: it is a cell of the map).
   template <class H>
   void HashState(H& h) const {
-    h(m_nSavedStep, m_nSavedSubStep, m_ScrollX, m_ScrollY, m_ScreenColor, m_nPlayers, m_nSubStepIndex,
-      m_nSubStepCount, m_CharaSubSteps, m_nTimeLeft, m_bClockStopped, m_nElapsedFrames, m_nElapsedTime,
-      m_nBannerCount, m_nBannerCount2, m_nSeed, m_bKeyLatch.load(), m_bCheckDeaths, m_StageVars,
-      m_GroupActive, m_nNextCharaId, m_nNextItemId, m_nNextShotId, m_bOffscreenRemove[0],
-      m_bOffscreenRemove[1], m_bOffscreenRemove[2], m_SummonedCells, m_nFrame, m_nNextStage, m_bShowStatus);
+    h(m_nSavedStep, m_nSavedSubStep);
+    HashStage(h);
+  }
+  // Without the step a pause returns to: what a pause leaves as it was.
+  template <class H>
+  void HashStage(H& h) const {
+    h(m_ScrollX, m_ScrollY, m_ScreenColor, m_nPlayers, m_nSubStepIndex, m_nSubStepCount, m_CharaSubSteps,
+      m_nTimeLeft, m_bClockStopped, m_nElapsedFrames, m_nElapsedTime, m_nBannerCount, m_nBannerCount2,
+      m_nSeed, m_bKeyLatch.load(), m_bCheckDeaths, m_StageVars, m_GroupActive, m_nNextCharaId, m_nNextItemId,
+      m_nNextShotId, m_bOffscreenRemove[0], m_bOffscreenRemove[1], m_bOffscreenRemove[2], m_SummonedCells,
+      m_nFrame, m_nNextStage, m_bShowStatus);
     h(m_bKind2Block, m_nBlockItemCooldown, m_bHeroDying, m_bHeroPlaced, m_bHeroFloating, m_bHeroFalling);
     for (const auto& group : m_CharaGroups) h(static_cast<uint64_t>(group.size()));
     for (const auto& group : m_ShotGroups) h(static_cast<uint64_t>(group.size()));
+    h(static_cast<uint64_t>(m_Effects.size()));
+    for (const cEffectInstance& e : m_Effects) h(e);
+    h(static_cast<uint64_t>(m_Pictures.size()));
+    for (const cPicture& p : m_Pictures) h(p);
+    h(m_Transition);
   }
 };

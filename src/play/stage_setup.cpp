@@ -16,6 +16,7 @@
 #include "play/objects/chara.h"
 #include "play/objects/hero_controls.h"
 #include "play/objects/item.h"
+#include "play/placement.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
 #include "play/play_pictures.h"
@@ -84,47 +85,6 @@ void InitHero(cPlayer& hero, int32_t id, cCharaData& def, const cSaveData& save)
   hero.OnMovedX();
   hero.OnMovedY();
   hero.m_Anim.ChangePattern(hero.m_bFloating ? 2 : 0, true);
-}
-
-// A computer character on the character base at its cell (its own class,
-// with its placement rules, comes later).
-void PlaceStageChara(cGameScene& scene, int32_t def, const cCharaData& chara, int32_t dropItem) {
-  cStageRun& run = scene.m_Run;
-  static std::atomic<bool> logged{false};
-  LogLineOnce(logged, "PlaceStageChara: characters placed on the character base only");
-  cChara& c = g_CharaList.Add(std::make_unique<cChara>());
-  c.m_pContext = &scene;
-  c.m_nDef = def;
-  c.m_nGroup = chara.m_nGroup & (kGroupCount - 1);
-  c.m_nDropItem = dropItem;
-  const double cx = (chara.m_nCellX + kMapMarginCells) * kCellDots + kCellDots / 2;
-  const double cy = (chara.m_nCellY + kMapMarginCells) * kCellDots + kCellDots / 2;
-  c.Setup(&chara, cx, cy, 0);
-  c.cGameObject::Setup(run.m_nNextCharaId++, 1, 0, chara.m_nSide, chara.m_nPictureIndex, nullptr, 0, 0, 0,
-                       kCellDots, kCellDots, kCellDots, kCellDots, true, 0, 0);
-  c.m_nLifetime = kUnlimitedLifetime;
-  c.m_dX = (chara.m_nCellX + kMapMarginCells) * kCellDots;
-  c.m_dY = (chara.m_nCellY + kMapMarginCells) * kCellDots;
-  c.m_dRight = c.m_dX + kCellDots;
-  c.m_dBottom = c.m_dY + kCellDots;
-  c.m_nHp = chara.m_nHitPoints;
-  c.SetFlows(c.m_CharaData.m_Flows, false, 0);
-}
-
-void PlaceStageItem(cStageRun& run, int32_t def, const cItemData& item) {
-  static std::atomic<bool> logged{false};
-  LogLineOnce(logged, "PlaceStageItem: items placed by their object base only");
-  cItem& o = g_ItemList.Add(std::make_unique<cItem>());
-  o.m_nDef = def;
-  o.m_bHidden = item.m_bHidden;
-  o.m_nKey = run.m_nNextItemId++;
-  o.m_nLifetime = kUnlimitedLifetime;
-  o.m_nW = o.m_nBaseW = kCellDots;
-  o.m_nH = o.m_nBaseH = kCellDots;
-  o.m_dX = (item.m_nCellX + kMapMarginCells) * kCellDots;
-  o.m_dY = (item.m_nCellY + kMapMarginCells) * kCellDots;
-  o.m_dRight = o.m_dX + kCellDots;
-  o.m_dBottom = o.m_dY + kCellDots;
 }
 
 bool AnySide(const cOffscreenRule& r) { return r.m_bLeft || r.m_bRight || r.m_bTop || r.m_bBottom; }
@@ -222,10 +182,15 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   g_ItemList.Clear();
 
   if (bRestart) {
-    if (manager.m_nTitleChoice == 4) {
-      static std::atomic<bool> logged{false};
-      // cReplayData::ReadReplayFile comes with the replay files.
-      LogLineOnce(logged, "SetStage: the replay file is not read again (no replay files yet)");
+    // A replay starts again from its file: the stage, the log and the save
+    // data as they were recorded. A file that cannot be read again sets
+    // nothing up: the scene stays inert until the close.
+    if (manager.m_nTitleChoice == 4 &&
+        !g_Replay.ReadReplayFile(stage.g_StagePath, stage, g_StageDataCopy, g_SaveData)) {
+      DebugLogLine("SetStage: the replay file cannot be read again");
+      run.m_bSetupFailed = 1;
+      host.PostClose();
+      return false;
     }
     RestoreSettings(stage, g_StageDataCopy);
   }
@@ -309,7 +274,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   DebugLogLine("12");
   DebugLogLine("C");
   for (size_t k = 0; k < stage.m_ItemPlacements.size(); ++k)
-    if (!itemFlags[k]) PlaceStageItem(run, static_cast<int32_t>(k), stage.m_ItemPlacements[k]);
+    if (!itemFlags[k]) PlaceStageItem(scene, static_cast<int32_t>(k), stage.m_ItemPlacements[k]);
   DebugLogLine("D");
 
   if (!stage.m_CharaPlacements.empty()) {
@@ -321,8 +286,11 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   for (int i = 0; i < 3; ++i)
     run.m_bOffscreenRemove[i] = AnySide(stage.m_OffscreenRules[static_cast<size_t>(i)]);
 
-  // Messages, effects and the screen transition come with their own classes.
+  // Messages come with their own class.
+  run.m_Effects.clear();
+  run.m_Transition.ClearTransitionState();
   run.m_ScreenColor.Reset();
+  run.m_Pictures.clear();
   ClearPictures();
   ClearMessageSurfaces();
 

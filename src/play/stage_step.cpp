@@ -5,11 +5,13 @@
 
 #include "core/log.h"
 #include "core/timing.h"
+#include "flows/conditions.h"
 #include "os/messages.h"
 #include "platform/input/input_state.h"
 #include "platform/input/virtual_keys.h"
 #include "play/block_map.h"
 #include "play/game_scene.h"
+#include "play/item_apply.h"
 #include "play/objects/block_collision.h"
 #include "play/objects/chara.h"
 #include "play/objects/item.h"
@@ -25,15 +27,8 @@
 
 namespace {
 
-bool ConditionsHold(const std::vector<cConditionData>& conditions, int8_t latch, uint8_t& met) {
-  if (conditions.empty()) return true;
-  if (latch && met) return true;
-  // The condition evaluator comes with the flows; until then a list holds.
-  static std::atomic<bool> logged{false};
-  LogLineOnce(logged, "appearance conditions: no evaluator yet, every list holds");
-  met = 1;
-  return true;
-}
+// Blocks and items are judged against the hero.
+cCharaBase* HeroOrNull() { return g_Players.empty() ? nullptr : &g_Players.front(); }
 
 bool ReadInput(cGameScene& scene) {
   cStageRun& run = scene.m_Run;
@@ -116,6 +111,8 @@ bool Crushed(const cCharaBase& c) {
 }
 
 const char kStageCleared[] = "cleared";
+// The pending deaths ended the frame.
+const char kDeathsEnded[] = "deaths";
 
 // The hero's part of a sub-step; the name of its death, or null.
 const char* HeroSubStep(cGameScene& scene, cPlayer& hero) {
@@ -125,6 +122,7 @@ const char* HeroSubStep(cGameScene& scene, cPlayer& hero) {
   const int32_t end = scene.m_nEndCode;
   if (end == 1) return kStageCleared;
   if (end == 2) return "Dead flows";
+  if (scene.m_Run.m_bCheckDeaths && scene.CheckDeaths()) return kDeathsEnded;
   ApplyBlockEffect(scene, HeroFootCell(scene.m_Run));
   // Riding block characters and the view clamps come with the block characters.
   hero.MoveX();
@@ -151,12 +149,13 @@ bool SubStep(cGameScene& scene) {
   RefreshActivity(run);
   if (!run.m_bHeroDying) RemoveLifetimes(run);
   cPlayer* hero = run.Hero();
-  // Invincibility and immunities tick with group hits.
   for (cChara& c : g_CharaList) {
+    c.TickInvincibility();
     c.ClearContactFlags();
     c.SavePosition();
   }
   if (hero) {
+    hero->TickInvincibility();
     hero->ClearContactFlags();
     hero->SavePosition();
     hero->LatchDirection();
@@ -181,6 +180,7 @@ bool SubStep(cGameScene& scene) {
         ClearStage(scene);
         return false;
       }
+      if (death == kDeathsEnded) return false;
       HeroDies(scene, *hero, death, std::strcmp(death, "Dead flows") != 0);
       return false;
     }
@@ -194,14 +194,27 @@ bool SubStep(cGameScene& scene) {
       if (c.m_bBlockChara || c.m_bDead || !c.m_bActivated) continue;
       c.TriggerFlows(kTriggerAlways);
       c.RunFlows(false);
+      if (run.m_bCheckDeaths && scene.CheckDeaths()) return false;
     }
   }
   // Shots: cShot movement, gravity, steps, range and block tests (shots).
   if (run.m_nSubStepIndex == 1 && !run.m_bHeroDying) RemoveOffscreen(run);
   if (!run.m_bHeroDying) {
-    const int32_t r = ApplyBlockItem(run, HeroFootCell(run));
-    // CheckGroupHits and PickUpItems come with group hits; StageClear and
-    // cCharaBase::Die with stage results.
+    int32_t r = ApplyBlockItem(scene, HeroFootCell(run));
+    const char* death = "Dead item";
+    if (r == 0) {
+      r = scene.CheckGroupHits();
+      if (r == 2) death = "Dead hit";
+    }
+    if (r == 0 && hero && run.m_bHeroPlaced) r = PickUpItems(scene, *hero);
+    if (r == 1) {
+      ClearStage(scene);
+      return false;
+    }
+    if (r == 2 && hero) {
+      HeroDies(scene, *hero, death, false);
+      return false;
+    }
     if (r != 0) return false;
   }
   return true;
@@ -231,21 +244,24 @@ void TickElapsedTime(cStageRun& run) {
 
 bool CheckBlockConditions(const cMapCell& cell) {
   uint8_t& met = const_cast<cMapCell&>(cell).m_bMet;
-  return ConditionsHold(cell.m_Block.m_Conditions, cell.m_Block.m_bConditionsLatch, met);
+  const cBlockData& block = cell.m_Block;
+  return AppearanceConditionsHold(block.m_Conditions, block.m_nConditionMode, block.m_bConditionsLatch, met,
+                                  HeroOrNull());
 }
 
 bool CheckCharaConditions(cChara& chara) {
   const auto& list = g_StageData.m_CharaPlacements;
   if (chara.m_nDef < 0 || chara.m_nDef >= static_cast<int32_t>(list.size())) return true;
   const cCharaData& def = list[static_cast<size_t>(chara.m_nDef)];
-  return ConditionsHold(def.m_Conditions, def.m_bConditionsLatch, chara.m_bMet);
+  return AppearanceConditionsHold(def.m_Conditions, def.m_nConditionMode, def.m_bConditionsLatch,
+                                  chara.m_bMet, &chara);
 }
 
 bool CheckItemConditions(cItem& item) {
-  const auto& list = g_StageData.m_ItemPlacements;
-  if (item.m_nDef < 0 || item.m_nDef >= static_cast<int32_t>(list.size())) return true;
-  const cItemData& def = list[static_cast<size_t>(item.m_nDef)];
-  return ConditionsHold(def.m_Conditions, def.m_bConditionsLatch, item.m_bMet);
+  // Every item keeps its own copy of its definition, summoned ones too.
+  const cItemData& def = item.m_ItemData;
+  return AppearanceConditionsHold(def.m_Conditions, def.m_nConditionMode, def.m_bConditionsLatch, item.m_bMet,
+                                  HeroOrNull());
 }
 
 void RefreshActivity(cStageRun& run) {
@@ -263,6 +279,8 @@ void RefreshActivity(cStageRun& run) {
   // then a character acts while it has appeared and is in view.
   for (cChara& c : g_CharaList) c.m_bActivated = c.m_bAppeared && c.m_bInView;
   for (cItem& i : g_ItemList) {
+    // A held item has appeared from the start.
+    if (i.m_bHeld) continue;
     if (CheckItemConditions(i)) {
       i.m_bAppeared = 1;
       i.m_bInView = i.IsInView();
@@ -350,16 +368,19 @@ void ApplyBlockEffect(cGameScene& scene, const cMapCell* foot) {
   if (--hero->m_nFloorTime == 0 && hero->m_dVY >= 0) hero->m_dVY += 1;
 }
 
-int32_t ApplyBlockItem(cStageRun& run, const cMapCell* foot) {
+int32_t ApplyBlockItem(cGameScene& scene, const cMapCell* foot) {
+  cStageRun& run = scene.m_Run;
   cPlayer* hero = run.Hero();
   if (!hero || run.m_bHeroFloating) return 0;
   if (run.m_nBlockItemCooldown == 0) {
     if (foot && foot->m_Block.m_nItemPalette != 0 && foot->m_Block.m_nItemEntry != 0 &&
         g_PlayField.BlockMap().HitFor(*foot, hero->m_nSide) == 1) {
-      // The item is applied with ApplyHitEffect, which comes with the stage
-      // results; its result would be returned here.
-      static std::atomic<bool> logged{false};
-      LogLineOnce(logged, "block items: applying the item comes with the stage results");
+      if (const cItemData* def = GetPaletteItem(foot->m_Block.m_nItemPalette, foot->m_Block.m_nItemEntry)) {
+        cItem item;
+        item.Init(-1, *def, false);
+        item.m_bAppeared = 1;
+        if (const int32_t r = ApplyHitEffect(scene, &item, hero)) return r;
+      }
       run.m_pLastItemBlock = foot;
       run.m_nBlockItemCooldown = g_StageData.m_nSubSteps * 60;
     }

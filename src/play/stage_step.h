@@ -41,7 +41,7 @@ void RemoveChara(cStageRun& run, cChara& chara);
 // The effect of the block under the hero (null: none), and the items a block
 // gives. ApplyBlockItem returns 1 stage cleared, 2 hero lost, 0 otherwise.
 void ApplyBlockEffect(cGameScene& scene, const cMapCell* foot);
-int32_t ApplyBlockItem(cStageRun& run, const cMapCell* foot);
+int32_t ApplyBlockItem(cGameScene& scene, const cMapCell* foot);
 // The cell under the middle of the hero's feet, null off the map.
 const cMapCell* HeroFootCell(cStageRun& run);
 

@@ -1,23 +1,54 @@
 // The frame of play, layer by layer.
+#include <algorithm>
+#include <vector>
+
 #include "core/log.h"
 #include "core/str_format.h"
 #include "platform/gfx/dd_device.h"
+#include "platform/gfx/dd_palette.h"
 #include "platform/text/font.h"
+#include "play/display/screen_effect.h"
 #include "play/display/stage_drawing.h"
 #include "play/game_scene.h"
 #include "play/objects/chara.h"
+#include "play/objects/item.h"
 #include "play/play_host.h"
 #include "play/stage_step.h"
 #include "project/stage_data.h"
 #include "project/system_data.h"
 
 namespace {
+// The display objects' advance, in the order the frame draws them.
+void AdvanceDisplayObjects(cStageRun& run, bool bFrozen) {
+  DrawPictures(run, nullptr, 0, bFrozen);
+  DrawPictures(run, nullptr, 1, bFrozen);
+  DrawEffects(run.m_Effects, nullptr, bFrozen);
+  DrawScreenEffect(run, g_StageData, nullptr, bFrozen);
+}
+
+// The items of z layer `z` (every item when `z` is negative) that are in
+// view and not hidden, grouped by their picture sheet; a null target only
+// advances their animation.
+void DrawStageItems(DDSURFACEDATA* dst, bool bFrozen, int32_t z) {
+  std::vector<cItem*> shown;
+  for (cItem& i : g_ItemList)
+    if (i.m_bInView && !i.m_bHidden && (z < 0 || (i.m_ItemData.m_nGroup5Value & 7) == z)) shown.push_back(&i);
+  std::stable_sort(shown.begin(), shown.end(), [](const cItem* a, const cItem* b) {
+    return a->m_ItemData.m_nPictureKind < b->m_ItemData.m_nPictureKind;
+  });
+  for (cItem* i : shown) {
+    i->UpdateDrawRect();
+    i->Draw(dst, bFrozen);
+  }
+}
 
 // What the frame advances when nothing is drawn: the background offsets, the
-// screen colour's ramp and the time warning.
+// display objects, the screen colour's ramp and the time warning.
 void AdvanceOnly(cGameScene& scene, bool bFrozen, bool bCountTime) {
   cStageRun& run = scene.m_Run;
   ScrollBackgrounds(g_StageData);
+  DrawStageItems(nullptr, bFrozen, -1);
+  AdvanceDisplayObjects(run, bFrozen);
   if (TimeWarningDue(run, g_StageData, bCountTime)) scene.m_Host.RequestSe(13);
   cScreenColor& c = run.m_ScreenColor;
   if (!c.m_bActive) return;
@@ -66,8 +97,8 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
   }
   DDSURFACEDATA* dst = &g_BackBufferSD;
   if (g_Surfaces[kSlotShotCells].bLost || g_Surfaces[kSlotShotCellsMirror].bLost) BuildShotCells();
-  // A running screen transition switches the virtual back buffer on here
-  // (screen transitions).
+  // A running transition redraws the frame read back from the virtual back buffer.
+  if (run.m_Transition.m_nNumber != 0) SetVirtualBackBuffer(1);
   ScrollBackgrounds(g_StageData);
   DrawBackgrounds(run, g_StageData, dst, 0);
   const bool hidePlayField = !bPlaying && m_nStep == kGameStepPauseMenu && g_SystemData.m_bPauseHidesStage;
@@ -81,7 +112,7 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
     for (int32_t z = 0; z < (layered ? 8 : 1); ++z) {
       const int32_t pass = layered ? z : -1;
       DrawHero(bFrozen, pass);
-      // cItem::Draw (sorted batch) comes with the items.
+      DrawStageItems(dst, bFrozen, pass);
       cObjectList<cChara>::cPass charas(g_CharaList);
       for (cChara& c : g_CharaList)
         if (pass < 0 || c.ZLayer() == pass) DrawStageChara(c, dst, bFrozen);
@@ -91,8 +122,9 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
     DrawBackgrounds(run, g_StageData, dst, 1);
     if (cPlayer* hero = run.Hero()) hero->DrawViewOverlay(dst);
     DrawPictures(run, dst, 1, bFrozen);
-    // DrawEffectInstance and DrawMessage come with the display objects, and
-    // cGameScene::DrawScreenEffect with the screen transitions.
+    DrawEffects(run.m_Effects, dst, bFrozen);
+    // DrawMessage comes with the messages.
+    DrawScreenEffect(run, g_StageData, dst, bFrozen);
     if (run.m_bShowStatus) DrawStatusBar(run, dst);
     if (DrawTimeLeft(run, g_StageData, dst, bCountTime)) m_Host.RequestSe(13);
     if (bHints) {

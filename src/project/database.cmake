@@ -11,6 +11,7 @@ add_library(kv_project_db STATIC
   ${CMAKE_CURRENT_LIST_DIR}/database_set.cpp
   ${CMAKE_CURRENT_LIST_DIR}/effect_param_defs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/effect_anim.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_effect_anim.cpp
 )
 target_link_libraries(kv_project_db PUBLIC kv_core kv_project_paths)
 target_link_libraries(kv_project INTERFACE kv_project_db)

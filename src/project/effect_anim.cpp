@@ -115,14 +115,23 @@ void cScreenEffectAnim::Prepare(int32_t n, cScrEffectData& entry, int32_t direct
   int32_t* p = entry.m_nParams;
   m_nNumber = static_cast<int16_t>(n);
   m_pDef = &entry;
+  if (direction == 1) {
+    if (entry.m_nKind == 1) {
+      std::swap(p[1], p[3]);
+      std::swap(p[2], p[4]);
+    } else if (entry.m_nKind >= 4 && entry.m_nKind <= 13 && entry.m_nKind != 8) {
+      std::swap(p[1], p[2]);
+    }
+  }
+  Setup(entry.m_nKind, p);
+}
+
+void cScreenEffectAnim::Setup(int32_t kind, const int32_t* p) {
+  m_nKind = kind;
+  for (int i = 0; i < 5; ++i) m_nParams[i] = p[i];
   m_bHold = 0;
-  const int32_t kind = entry.m_nKind;
   switch (kind) {
     case 1:
-      if (direction == 1) {
-        std::swap(p[1], p[3]);
-        std::swap(p[2], p[4]);
-      }
       m_dCurrent = 0.0;
       m_dStep = kTenthPerFrame;
       m_nWork1 = p[1];
@@ -144,7 +153,6 @@ void cScreenEffectAnim::Prepare(int32_t n, cScrEffectData& entry, int32_t direct
     case 11:
     case 12:
     case 13:
-      if (direction == 1) std::swap(p[1], p[2]);
       m_dCurrent = p[1];
       m_dStep = RampStep(p[1], p[2], p[0]);
       if (kind == 6 || kind == 7) m_nWork1 = 0;

@@ -58,8 +58,31 @@ struct cScreenEffectAnim {
   int32_t m_bHold = 0;
   double m_dHoldCounter = 0.0;
   int32_t m_nDuration = 0;
+  // The kind and p0..p4 the effect runs with: the entry's, kept inside the
+  // editor's ranges when the effect starts.
+  int32_t m_nKind = 0;
+  int32_t m_nParams[5] = {};
 
   void Prepare(int32_t n, cScrEffectData& entry, int32_t direction);
+  // The running values of `kind` from p0..p4 (the entry is not touched).
+  void Setup(int32_t kind, const int32_t* p);
+
+  // The scene's effect (screen_effect_anim.cpp): prepared animation n copied
+  // in (the reversed one for direction mode 1), parameters from a damaged
+  // file brought into range.
+  void Start(int32_t n, int32_t directionMode, int32_t repeat);
+  // One frame from `from` to `to`; 1 when the effect has ended. At an end
+  // with repeat or the first half of mode 2 the effect starts over instead.
+  int32_t StepScreenEffectAnim(int32_t from, int32_t to, double step);
+  void ClearTransitionState();
+
+  // The state a run's hash covers (the definition by its number).
+  template <class H>
+  void HashState(H& h) const {
+    h(m_nNumber, m_nDirectionMode, m_bRepeat, m_bReversedNow, m_nFrame, m_dCurrent, m_dOffset, m_dStep,
+      m_nWork1, m_nWork2, m_bHold, m_dHoldCounter, m_nDuration, m_nKind, m_nParams[0], m_nParams[1],
+      m_nParams[2], m_nParams[3], m_nParams[4]);
+  }
 };
 
 extern std::vector<cCharaEffectAnim> g_CharaEffectAnims;

@@ -3,9 +3,13 @@
 // (the two logs change at different frames, so each has its own runs).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/data_record.h"
+
+class cStageData;
+class cSaveData;
 
 class cReplayData : public cDataRecord {
  public:
@@ -29,6 +33,19 @@ class cReplayData : public cDataRecord {
   int PlayFrame(uint16_t* directions, uint16_t* buttons);
   // True when every run pairs with a word and none is empty.
   bool IsConsistent() const;
+
+  // A replay file (replay_file.cpp): the stage as played (the settings of
+  // `settings` with the palettes and placements of `stage`), this log and
+  // the save data of the attempt's start. False when it was not written.
+  bool WriteReplayFile(const std::string& path, cStageData& stage, cStageData& settings, cSaveData& save);
+  // Reads a replay file into `stage`, `settings` (its settings, no palettes
+  // or placements), this log and `save` (files of version 172 and older hold
+  // no save data: `save` is left alone). The whole file is checked before
+  // anything is taken: a file that does not open, is damaged anywhere, or
+  // holds a stage without a hero changes nothing and gives false, with the
+  // reason in `why` when given.
+  bool ReadReplayFile(const std::string& path, cStageData& stage, cStageData& settings, cSaveData& save,
+                      std::string* why = nullptr);
 
   int32_t m_nSeed = 0;
   std::vector<uint16_t> m_DirectionWords;

@@ -54,7 +54,16 @@ uint32_t LittleEndianU32(const unsigned char* b) {
          static_cast<uint32_t>(b[3]) << 24;
 }
 
-// The settings of the loaded stage, without palettes and placements.
+// The loader's wake-up has been posted once it has ended; when it is first in
+// the queue it is taken, so the caller's queue is left as the loader found it.
+void TakeLoaderWakeUp() {
+  MSG head;
+  if (PeekMessage(&head, nullptr, 0, 0, PM_NOREMOVE) && head.hwnd == nullptr && head.message == WM_NULL)
+    PeekMessage(&head, nullptr, 0, 0, PM_REMOVE);
+}
+
+}  // namespace
+
 void CopySettings(cStageData& copy, cStageData& stage) {
   copy.CopyValues(stage);
   AssignBackgroundList(copy.m_Backgrounds, stage.m_Backgrounds);
@@ -68,16 +77,6 @@ void CopySettings(cStageData& copy, cStageData& stage) {
   copy.m_CharaPlacements.clear();
   copy.m_ItemPlacements.clear();
 }
-
-// The loader's wake-up has been posted once it has ended; when it is first in
-// the queue it is taken, so the caller's queue is left as the loader found it.
-void TakeLoaderWakeUp() {
-  MSG head;
-  if (PeekMessage(&head, nullptr, 0, 0, PM_NOREMOVE) && head.hwnd == nullptr && head.message == WM_NULL)
-    PeekMessage(&head, nullptr, 0, 0, PM_REMOVE);
-}
-
-}  // namespace
 
 int CheckStageTrailer(const std::string& path) {
   // Only the head and the last word are needed; the loader reads the rest.

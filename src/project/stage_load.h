@@ -18,6 +18,9 @@ extern cThread thStageLoad;
 // ended.
 int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy);
 
+// The settings of `stage` into `copy`, without palettes and placements.
+void CopySettings(cStageData& copy, cStageData& stage);
+
 // The loader thread's body: reads g_StageData from its g_StagePath.
 unsigned StageLoadThreadProc(void* unused);
 

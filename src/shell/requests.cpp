@@ -24,6 +24,7 @@
 #include "shell/main_window.h"
 #include "shell/menus/name_entry_dialog.h"
 #include "shell/menus/start_play.h"
+#include "shell/replay_files.h"
 #include "shell/system_ini.h"
 #include "shell/window_close.h"
 
@@ -57,25 +58,7 @@ void RunNameEntry() {
   RunNameEntryDialog(request);
 }
 
-// Until replays are built a replay can neither be read nor written: each
-// answers as a failed file does.
-bool ReadReplayStandIn(const char*) {
-  static std::atomic<bool> said{false};
-  LogNotBuiltOnce(said, "ReadReplayFile");
-  return false;
-}
-bool WriteReplayStandIn(const char*, int) {
-  static std::atomic<bool> said{false};
-  LogNotBuiltOnce(said, "WriteReplayFile");
-  return false;
-}
-bool AskReplayNameStandIn(char*, int, const char*) {
-  static std::atomic<bool> said{false};
-  LogNotBuiltOnce(said, "AskReplaySaveName");
-  return false;
-}
-
-cRequestWork g_Work{RunNameEntry, ReadReplayStandIn, WriteReplayStandIn, AskReplayNameStandIn};
+cRequestWork g_Work{RunNameEntry, ReadReplayForPlay, WriteReplayOfPlay, AskReplaySaveName};
 
 void Answer(int result) {
   // The result first: the requester reads it once it sees the done flag.
@@ -116,7 +99,11 @@ void OpenReplay(HWND hwnd) {
     Answer(0);
     return;
   }
-  if (!g_Work.readReplay(file)) CloseProgram();
+  // A file that cannot be read was reported; the title stays, nothing is set up.
+  if (!g_Work.readReplay(file)) {
+    Answer(0);
+    return;
+  }
   g_StageData.g_StagePath = file;
   Answer(1);
 }
@@ -128,8 +115,8 @@ void SaveReplay(WPARAM which) {
     return;
   }
   file[kFileBufferSize - 1] = '\0';
-  if (!g_Work.writeReplay(file, which ? 1 : 0)) CloseProgram();
-  Answer(1);
+  // A failed write was reported; play goes on, with nothing lost.
+  Answer(g_Work.writeReplay(file, which ? 1 : 0) ? 1 : 0);
 }
 
 void NameEntry() {
@@ -198,7 +185,7 @@ void SetRequestSinks(cRequestSinks* sinks) { g_pSinks.store(sinks); }
 void StopMusicForClose() { Sinks().StopMusic(); }
 
 void ResetRequestWork() {
-  g_Work = cRequestWork{RunNameEntry, ReadReplayStandIn, WriteReplayStandIn, AskReplayNameStandIn};
+  g_Work = cRequestWork{RunNameEntry, ReadReplayForPlay, WriteReplayOfPlay, AskReplaySaveName};
 }
 
 void SetRequestWork(const cRequestWork& work) {

@@ -69,9 +69,8 @@ void SetRequestSinks(cRequestSinks* sinks);
 // The music stop of the close, through the same sinks.
 void StopMusicForClose();
 
-// The work of +1, +3 and +4: the name-entry dialog, and the replay files and
-// the save name that later parts build (until then each stand-in does
-// nothing, says so once in the log and fails: never a read or written file).
+// The work of +1, +3 and +4: the name-entry dialog, the replay files and the
+// replay's save name (tests put in their own).
 struct cRequestWork {
   void (*nameEntry)() = nullptr;
   bool (*readReplay)(const char* path) = nullptr;                                    // false: closes
@@ -80,5 +79,5 @@ struct cRequestWork {
 };
 // Members left null keep what they were.
 void SetRequestWork(const cRequestWork& work);
-// Back to the stand-ins.
+// Back to the player's own.
 void ResetRequestWork();

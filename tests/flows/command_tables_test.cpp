@@ -74,7 +74,7 @@ TEST(CommandTablesTest, InstanceRoutinesSitUnderTheirKinds) {
     const bool nothing = k == kCmdNone || k == kCmdWait || k == kCmdLoop;
     EXPECT_EQ(g_CommandExecutors[k] == g_CommandExecutors[kCmdNone], nothing) << k;
   }
-  EXPECT_EQ(g_ItemCommandHandlers[kItemCmdFlowChange], &ExecFlowChange);
+  EXPECT_EQ(g_ItemCommandHandlers[kItemCmdFlowChange], static_cast<cItemCommandHandler>(&ExecFlowChange));
   EXPECT_EQ(g_ItemCommandHandlers[kItemCmdLoop], g_ItemCommandHandlers[kItemCmdNone]);
 }
 

@@ -411,10 +411,15 @@ TEST_F(GameObjectTest, CornerBlockTestLooksAtTheFourCorners) {
   o.m_dY = row * 32;
   o.ClampX(7);
   o.ClampY(7);
-  // A block with appearance conditions is there while they hold (until the
-  // condition evaluator comes, every list holds).
-  cell.m_Block.m_Conditions.resize(1);
+  // A block with appearance conditions is there while they hold.
+  cConditionData scrollSpeedIs0;
+  scrollSpeedIs0.m_nKind = 4;
+  scrollSpeedIs0.m_nLeftSubject = 2;  // the system's horizontal scroll speed
+  scrollSpeedIs0.m_nLeftItem = 1;
+  cell.m_Block.m_Conditions = {scrollSpeedIs0};
   EXPECT_TRUE(o.CornerBlockTest());
+  cell.m_Block.m_Conditions[0].m_nConstant = 1;
+  EXPECT_FALSE(o.CornerBlockTest());
 }
 
 TEST_F(GameObjectTest, SpanAgainstRange) {

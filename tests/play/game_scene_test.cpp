@@ -26,6 +26,7 @@
 #include "project/system_data.h"
 #include "scene/game_manager.h"
 #include "support/recording_play_host.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -343,7 +344,17 @@ TEST_F(GameSceneTest, AReplayRunningOutInPlayHandsItsSetUpToTheManager) {
   g_Replay.Clear();  // nothing recorded: the first play frame ends the replay
   manager_.m_nTitleChoice = 4;
   ASSERT_TRUE(SetStage(*scene_, 0, 1));
+  // The replay starts again from its file, which holds the stage's rate and,
+  // as every replay does, a hero.
   g_StageDataCopy.m_nFps = 30;
+  cCharaData hero;
+  hero.m_nRole = 0;
+  hero.m_nPictureIndex = 1;
+  g_StageData.m_CharaPlacements.push_back(hero);
+  kvtest::TempDir dir;
+  kvtest::ScopedChdir cwd(dir.path());
+  ASSERT_TRUE(g_Replay.WriteReplayFile("r.rpl4_744", g_StageData, g_StageDataCopy, g_SaveData));
+  g_StageData.g_StagePath = "r.rpl4_744";
   manager_.m_nFps = 60;
   manager_.m_nBgm = 5;
   Start(kGameStepPlay);

@@ -148,6 +148,17 @@ TEST(BlockMap, CellsOfTheStageSitInsideTheMargin) {
   }
 }
 
+// A condition that holds while the stage's horizontal scroll speed is v
+// (it needs neither a character nor a run).
+cConditionData ScrollSpeedIs(int32_t v) {
+  cConditionData c;
+  c.m_nKind = 4;
+  c.m_nLeftSubject = 2;
+  c.m_nLeftItem = 1;
+  c.m_nConstant = v;
+  return c;
+}
+
 TEST(BlockMap, HitValueDependsOnSideAndConditions) {
   cBlockMap map;
   map.Resize(4, 4);
@@ -157,8 +168,10 @@ TEST(BlockMap, HitValueDependsOnSideAndConditions) {
   EXPECT_EQ(map.HitFor(cell, 0), 2);
   EXPECT_EQ(map.HitFor(cell, 3), 0);  // the side that passes
 
-  cell.m_Block.m_Conditions.resize(1);
-  EXPECT_EQ(map.HitFor(cell, 0), 2);  // while its conditions hold (every list, until the evaluator)
+  cell.m_Block.m_Conditions = {ScrollSpeedIs(0)};
+  EXPECT_EQ(map.HitFor(cell, 0), 2);  // while its conditions hold
+  cell.m_Block.m_Conditions = {ScrollSpeedIs(1)};
+  EXPECT_EQ(map.HitFor(cell, 0), 0);  // not there while they do not
 }
 
 }  // namespace

@@ -152,9 +152,19 @@ TEST_F(PlayStepTest, RefreshMarksTheHeroAndKeepsAOnceOnlyConditionMet) {
   cMapCell cell;
   EXPECT_TRUE(CheckBlockConditions(cell));  // no conditions: always there
   cell.m_Block.m_Conditions.resize(1);
+  cell.m_Block.m_Conditions[0].m_nKind = 2;  // stage variable 3 = 1
+  cell.m_Block.m_Conditions[0].m_nLeftVarIndex = 3;
+  cell.m_Block.m_Conditions[0].m_nConstant = 1;
   cell.m_Block.m_bConditionsLatch = 1;
+  EXPECT_FALSE(CheckBlockConditions(cell));
+  EXPECT_EQ(cell.m_bMet, 0);
+  run.m_StageVars[3] = 1;
   EXPECT_TRUE(CheckBlockConditions(cell));
   EXPECT_EQ(cell.m_bMet, 1);
+  run.m_StageVars[3] = 0;
+  EXPECT_TRUE(CheckBlockConditions(cell));  // once met, latched
+  cell.m_Block.m_bConditionsLatch = 0;
+  EXPECT_FALSE(CheckBlockConditions(cell));
 }
 
 TEST_F(PlayStepTest, BlockEffectsPushSlowAndEndWithAFloorStep) {

@@ -12,6 +12,7 @@
 #include "platform/ui/file_dialog.h"
 #include "play/game_scene.h"
 #include "play/play_host.h"
+#include "project/replay_data.h"
 #include "project/stage_load.h"
 #include "shell/menus/start_play.h"
 #include "shell/request_fixture.h"
@@ -135,23 +136,29 @@ TEST_F(RequestThreadsTest, FileRequestsAnswerThroughTheirFlags) {
 
 unsigned OpenReplayProc(void*) {
   g_Results[0] = RequestFileAndWait(kRequestOpenReplay, 0);
+  // The title stays after a refused file: the player closes it.
+  PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
   WaitForQuit();
   return 1;
 }
 
-// Until replays can be read, a chosen replay takes the failed read's way:
-// the program closes, and the log says why.
-TEST_F(RequestThreadsTest, AReplayThatCannotBeReadYetClosesTheProgram) {
+// A chosen replay that cannot be read is reported in a box and answers 0: the
+// program goes on (the title stays) and nothing of the file is taken.
+TEST_F(RequestThreadsTest, AReplayThatCannotBeReadIsReportedAndRefused) {
   std::filesystem::create_directories(File("user_data/rpl4"));
   kvtest::WriteBytes(File("user_data/rpl4/r.rpl4_744"), {1, 2, 3, 4});
   g_SystemIni.m_nWindowMode = 0;
   ResetRequestWork();
   g_Results[0] = -1;
+  g_Replay.Clear();
+  g_Replay.m_nSeed = 77;
   dialogs_.QueueScript({DialogStep::DoubleClick(kFileDlgList, 1)});
   ASSERT_TRUE(thGame.Start(&OpenReplayProc, nullptr));
-  EXPECT_EQ(PumpUntilQuit(5000), 0) << "the failed read closes the program";
-  EXPECT_EQ(g_Results[0], 1);
-  EXPECT_NE(Log().find("ReadReplayFile : not built yet"), std::string::npos) << Log();
+  EXPECT_EQ(PumpUntilQuit(5000), 0);
+  EXPECT_EQ(g_Results[0], 0);
+  EXPECT_EQ(g_Replay.m_nSeed, 77) << "nothing of the damaged file was taken";
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                            "リプレイファイル user_data\\rpl4\\r.rpl4_744 の読み込みに失敗しました！"});
 }
 
 // The game scene of the deferred close: thGame waits for thPause, which

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ class RecordingPlayHost : public cPlayHost {
   void PostClose() override { ++closes; }
   void RequestSe(int32_t n) override { sounds.push_back(n); }
   void RequestMusic(int32_t slot, int32_t n) override { music.push_back(slot * 1000 + n); }
-  bool KeyDown(int32_t vk) override { return vk == VK_SPACE && space; }
+  bool KeyDown(int32_t vk) override { return (vk == VK_SPACE && space) || keysDown.count(vk) != 0; }
+  void SaveReplay(int32_t previous) override { savedReplays.push_back(previous); }
   // Buttons of each poll come from `buttonsAt` by the number of presents so far.
   void PollInput(cInputState& record) override {
     record.m_wButtons = buttonsAt ? buttonsAt(presents) : 0;
@@ -36,6 +38,8 @@ class RecordingPlayHost : public cPlayHost {
   bool freeStage = false;
   bool launchedByEditor = false;
   bool space = false;
+  std::set<int32_t> keysDown;         // other keys held
+  std::vector<int32_t> savedReplays;  // SaveReplay's argument, per call
   int closes = 0;
   int presents = 0;
   std::vector<int32_t> sounds;

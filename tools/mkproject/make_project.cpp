@@ -8,6 +8,7 @@
 #include "common/current_directory.h"
 #include "core/data_record.h"
 #include "core/str_format.h"
+#include "mkproject/counting_flows.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
 #include "mkproject/project_records.h"
@@ -45,6 +46,7 @@ const char kMkprojectUsage[] =
     "  --stage-height H      height of the test stage in blocks (default 15)\n"
     "  --pit C               the flat stage has no ground in columns C and C+1\n"
     "  --spikes C            the flat stage has deadly spikes on the ground in column C\n"
+    "  --slime C             the flat stage has a slime on the ground in column C\n"
     "  --auto-scroll-y       the view of the test stage scrolls by itself on y, at speed 0\n"
     "  --time-limit S        the test stage has a time limit of S seconds\n"
     "  --hero-index0-first   a role-0 placement without a picture precedes the hero\n"
@@ -55,6 +57,7 @@ const char kMkprojectUsage[] =
     "  --speed L             speed level of the test stage\n"
     "  --hit-test H          hit-test level of the test stage\n"
     "  --two-backgrounds     two picture backgrounds behind the test stage, a marked brick\n"
+    "  --counting-flows      the hero counts stage variable 1, and from 10 on stage variable 2\n"
     "  --system-version V    write System.dat for file version V\n"
     "  --omit PATH           leave one file out (data\\database\\Sound.dat or database\\Sound.dat)\n"
     "  --truncate-file PATH:N  keep only N bytes of one file\n";
@@ -383,6 +386,13 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
         return false;
       }
       options->spikeColumn = static_cast<int32_t>(n);
+    } else if (a == "--slime") {
+      if (!number(i, &n)) return false;
+      if (n < 0 || n > 99999) {
+        *error = "--slime: a column from 0";
+        return false;
+      }
+      options->slimeColumn = static_cast<int32_t>(n);
     } else if (a == "--auto-scroll-y") {
       options->autoScrollY = true;
     } else if (a == "--time-limit") {
@@ -462,6 +472,7 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
         return false;
       }
       options->truncate.emplace_back(Normalise(v.substr(0, colon)), n);
+    } else if (ParseCountingOption(a, options)) {
     } else if (!a.empty() && a[0] == '-') {
       *error = "unknown option " + a;
       return false;

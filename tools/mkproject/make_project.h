@@ -56,6 +56,7 @@ struct ProjectOptions {
   int32_t stageHeight = 0;       // 0: one view high (15 blocks)
   int32_t pitColumn = -1;        // a pit of two columns from here in the flat stage
   int32_t spikeColumn = -1;      // deadly spikes on the ground of the flat stage
+  int32_t slimeColumn = -1;      // a slime on the ground of the flat stage
   bool autoScrollY = false;      // the view scrolls by itself on y (at speed 0)
   int32_t timeLimit = 0;         // seconds; 0 no time limit
   bool heroIndex0First = false;  // a role-0 placement without a picture before the hero
@@ -68,6 +69,8 @@ struct ProjectOptions {
   // Two picture backgrounds behind the test stage (kBackSkyPicture, then
   // kBackHillsPicture) in place of the colour fill, and a marked brick.
   bool twoBackgrounds = false;
+  // The hero counts stage variable 1, and past 10 stage variable 2 (counting_flows.cpp).
+  bool countingFlows = false;
 
   // Project settings written for an older file version (its lists as that
   // version stores them).

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/data_record.h"
+#include "mkproject/counting_flows.h"
 #include "mkproject/make_project.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
@@ -115,7 +116,10 @@ void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions& o
     Place(stage.m_CharaPlacements, MakeCharaDef, kCharaDefHero, 1, 12);
     stage.m_CharaPlacements.back().m_nPictureIndex = 0;
   }
-  if (!(fixture && fixture->noHero)) Place(stage.m_CharaPlacements, MakeCharaDef, kCharaDefHero, 2, 12);
+  if (!(fixture && fixture->noHero)) {
+    Place(stage.m_CharaPlacements, MakeCharaDef, kCharaDefHero, 2, 12);
+    if (fixture && fixture->countingFlows) AddCountingFlows(stage.m_CharaPlacements.back());
+  }
   for (int32_t x : layout.slimes) Place(stage.m_CharaPlacements, MakeCharaDef, kCharaDefSlime, x, 12);
   for (int32_t x : layout.birds) Place(stage.m_CharaPlacements, MakeCharaDef, kCharaDefBird, x, 5);
   for (auto& c : stage.m_CharaPlacements) c.m_nCarriedItem = -1;
@@ -224,6 +228,7 @@ bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
     if (options.flatStage) layout = Layout{test.width, {}, {}, {}, {}, {}, {}, {}, {}};
     if (options.flatStage && options.pitColumn >= 0) layout.gaps = {options.pitColumn, options.pitColumn + 1};
     if (options.flatStage && options.spikeColumn >= 0) layout.spikes = {options.spikeColumn};
+    if (options.flatStage && options.slimeColumn >= 0) layout.slimes = {options.slimeColumn};
     if (options.stageWidth > 0) layout.width = options.stageWidth;
     layout.width += static_cast<int32_t>(10 * i);
     if (!write(kTestStage, layout, options.revisions[i], &options)) return false;

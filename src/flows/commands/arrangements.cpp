@@ -6,3 +6,5 @@
 void ApplyArrangementsOfList(cPlayContext&, cCommandData&, cCharaBase*, cFlowInstance&) {
   FlowStandIn(__func__);
 }
+
+void ApplyArrangementsOfChara(cPlayContext&, cCommandData&, cCharaBase*) { FlowStandIn(__func__); }

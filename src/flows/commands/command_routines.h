@@ -71,10 +71,16 @@ int32_t CmdPlayBgm(cPlayContext& context, cCommandData* command);
 int32_t CmdRunCode(cPlayContext& context, cCharaBase* chara, cCommandData* command);
 int32_t CmdArrange(cPlayContext& context, cCharaBase* chara, cCommandData* command);
 
-// flow_change_command.cpp: the item list's own command.
+// flow_change_command.cpp: the item list's own command. The table's entry
+// queues the change while the hero's flows are being stepped; the hero's
+// flow pass applies the queue with bDeferred set.
 int32_t ExecFlowChange(cPlayContext& context, cCharaBase* chara, cCommandData* command);
+void ExecFlowChange(cPlayContext& context, cCharaBase* chara, cCommandData* command, bool bDeferred);
 
 // arrangements.cpp: applies the arrangements pending on the flow to the
 // command definition.
 void ApplyArrangementsOfList(cPlayContext& context, cCommandData& command, cCharaBase* chara,
                              cFlowInstance& flow);
+// The arrangements the item lists left on the hero, applied to the command
+// definition (the caller empties them).
+void ApplyArrangementsOfChara(cPlayContext& context, cCommandData& command, cCharaBase* chara);

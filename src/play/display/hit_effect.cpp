@@ -1,11 +1,11 @@
-// Hit effects: not built yet; none is spawned, said once.
 #include "play/display/hit_effect.h"
 
-#include <atomic>
+#include "play/display/effect_instance.h"
+#include "play/game_scene.h"
 
-#include "core/log.h"
-
-void AddHitEffect(cGameScene&, int32_t, const cRectD&, const cRectD&, double) {
-  static std::atomic<bool> said{false};
-  LogNotBuiltOnce(said, "AddHitEffect");
+void AddHitEffect(cGameScene& scene, int32_t nEffect, const cRectD& a, const cRectD& b, double dZoom) {
+  if (nEffect == 0) return;
+  cEffectInstance effect;
+  effect.InitHitEffect(nEffect, a, b, dZoom);
+  scene.m_Run.m_Effects.push_back(std::move(effect));
 }

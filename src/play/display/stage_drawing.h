@@ -74,7 +74,8 @@ void DrawBackgrounds(const cStageRun& run, const cStageData& stage, DDSURFACEDAT
 // Block cells of the layer (0 behind the objects, 1 in front) through one
 // sorted sprite batch, marks after the blocks.
 void DrawBlocks(const cStageRun& run, DDSURFACEDATA* dst, int32_t layer);
-// Shown pictures of the layer (none until the picture class exists).
+// Shown pictures of the layer, counted down and drawn (only counted without
+// `dst`); an ended one is erased with its surface.
 void DrawPictures(cStageRun& run, DDSURFACEDATA* dst, int32_t layer, bool bNoAdvance);
 void DrawStatusBar(const cStageRun& run, DDSURFACEDATA* dst);
 // True when the time warning is to sound (sound 13).

@@ -260,8 +260,8 @@ void DrawBlocks(const cStageRun& run, DDSURFACEDATA* dst, int32_t layer) {
   EndSpriteBatch();
 }
 
-void DrawPictures(cStageRun&, DDSURFACEDATA*, int32_t, bool) {
-  // cPicture::DrawPicture comes with the picture command's display objects.
+void DrawPictures(cStageRun& run, DDSURFACEDATA* dst, int32_t layer, bool bNoAdvance) {
+  DrawPictureLayer(run.m_Pictures, g_PictureSurfaces, g_PictureEntries, dst, layer, bNoAdvance);
 }
 
 void DrawStatusBar(const cStageRun& run, DDSURFACEDATA* dst) {

@@ -8,6 +8,8 @@
 #include "core/log.h"
 #include "flows/flow_instance.h"
 #include "play/block_map.h"
+#include "play/group_hits.h"
+#include "play/item_apply.h"
 #include "play/objects/chara.h"
 #include "play/objects/player.h"
 #include "play/play_context.h"
@@ -160,11 +162,12 @@ int32_t cCharaBase::Die() {
   constexpr int64_t kScoreCap = 999999;
   const int64_t score = int64_t(g_SaveData.m_nStageScore) + m_CharaData.m_nScore;
   g_SaveData.m_nStageScore = static_cast<int32_t>(std::clamp<int64_t>(score, 0, kScoreCap));
-  if (GetDropItem()) {
-    static std::atomic<bool> said{false};
-    LogNotBuiltOnce(said, "drop items applied to the hero");
+  int32_t itemResult = 0;
+  if (cItem* drop = GetDropItem()) {
+    cGameScene* scene = SceneOf(*this);
+    if (scene && !g_Players.empty()) itemResult = ApplyHitEffect(*scene, drop, &g_Players.front());
   }
-  if (m_pContext && Context().m_nEndCode == 1) return 1;
+  if ((m_pContext && Context().m_nEndCode == 1) || itemResult == 1) return 1;
 
   for (cCharaBase* t : m_Targeters)
     if (t->m_pTarget == this) t->m_pTarget = nullptr;

@@ -96,6 +96,8 @@ struct cColourChange {
 };
 
 constexpr int32_t kCharaVarCount = 9;
+// Item lists run inside item lists no deeper than this.
+constexpr int32_t kMaxItemListDepth = 16;
 constexpr int32_t kGaugeTimer = 120;
 constexpr int32_t kGaugeBarDots = 50;
 
@@ -161,6 +163,13 @@ struct cCharaBaseFields {
     h(m_dExtSpeedX, m_dExtSpeedY, m_bFalling, m_bJumping, m_bJumpRise, m_bDead, m_nDeathTicks, m_nHp, m_nSp,
       m_nCountdown, m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom, m_Vars, m_bActivated, m_bRemoved,
       m_CharaEffect);
+    // The statuses of the definition copy that the status operation changes.
+    const cCharaData& d = m_CharaData;
+    h(d.m_nHitPoints, d.m_nSkillPoints, d.m_nGroup6Value, d.m_nGroup11Value, d.m_nOverlayChip,
+      d.m_nViewRadius, d.m_nAttack, d.m_nImpact, d.m_nDefence, d.m_nImpactResist, d.m_nSpeed, d.m_nScore,
+      m_nSightDots);
+    h(m_bImpact, m_nInvincible, static_cast<uint64_t>(m_Immunities.size()));
+    for (const cImmunity& i : m_Immunities) h(i.m_nAttacker, i.m_nRemaining);
   }
 };
 
@@ -189,6 +198,12 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   void StartCueAnime(const cFlowAnimeCue& cue, int32_t serial) override;
   bool FlowPassShouldEnd() override { return m_nHp <= 0; }
   cCharaBase* AsChara() override { return this; }
+  // Start conditions of a flow, and the character's own condition tests
+  // (kinds 5, 6 and 7); flows/conditions.cpp.
+  bool CheckFlowConditions(cFlowInstance& flow) override;
+  bool CheckStatusCondition(const cConditionData& condition);
+  bool CheckStateCondition(const cConditionData& condition);
+  bool CheckRangeCondition(const cConditionData& condition);
   // The z layer the frame draws it in (the definition's group 11 value, 0..7).
   int32_t ZLayer() const { return m_CharaData.m_nGroup11Value & 7; }
 
@@ -231,9 +246,29 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   void DecayExternalSpeedX();
   void DecayExternalSpeedY();
 
-  // The character loses its life: its death flows, its score, the end of
-  // its targets and its death effect. 1 when the death cleared the stage.
+  // An item's command list run on the character: 0 it ran through, 1 a
+  // stage clear ended it, 2 the character has no HP left.
+  int32_t RunCommandList(std::vector<cCommandData>& list);
+
+  // The character loses its life: its death flows, its score, its drop
+  // item, the end of its targets and its death effect. 1 when the death
+  // cleared the stage.
   int32_t Die();
+
+  // Hits (chara_hits.cpp). A body hit by `attacker`: its power less the
+  // defence (a negative power heals), its hit effect, its knock-back and
+  // triggers; 1 when the HP reached 0.
+  int32_t TakeCharaHit(cCharaBase& attacker);
+  // Knock-back of `strength` half blocks along the direction (x, y).
+  void ApplyImpact(int8_t strength, double x, double y);
+  void ApplyImpactFromChara(const cCharaBase& attacker);
+  // The stage's invincibility after damage; with an immunity to one
+  // attacker's key besides. Both count sub-steps and tick once in each.
+  void StartInvincibility();
+  void AddHitImmunity(int32_t attackerKey);
+  void TickInvincibility();
+  bool IsInvincible() const { return m_nInvincible > 0; }
+  bool IsImmuneTo(int32_t attackerKey) const;
 
   int32_t ChangeHp(int32_t delta, bool force, bool showGauge);
   int32_t ChangeSp(int32_t delta, bool showGauge);

@@ -44,6 +44,8 @@ class cObjectList {
   // Objects that are live now (removed ones left out, pending ones not yet in).
   size_t size() const { return static_cast<size_t>(std::count(m_Removed.begin(), m_Removed.end(), false)); }
   bool empty() const { return size() == 0; }
+  // Objects added during the pass in progress, still waiting to join.
+  size_t PendingCount() const { return m_Pending.size(); }
 
   // Takes the object; outside a pass it joins at once, during one when the
   // pass ends. The address stays the same for its whole life.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "flows/commands/command_routines.h"
 #include "play/objects/aiming.h"
 #include "play/objects/chara_base.h"
 #include "play/play_context.h"
@@ -277,7 +278,9 @@ int32_t cPlayer::RunFlows(bool deathOnly) {
 
   m_bDeathPass = deathOnly;
   m_bPassEnded = 0;
+  m_bInFlowPass = 1;
   RunFlowPass(deathOnly);
+  m_bInFlowPass = 0;
   if (m_bPassEnded) return 1;
   if (Context().HeroControls(*this, deathOnly)) return 1;
 
@@ -366,6 +369,14 @@ bool cPlayer::FlowPassShouldEnd() {
   if (m_bDeathPass || m_nHp > 0) return false;
   m_bPassEnded = 1;
   return true;
+}
+
+void cPlayer::OnFlowStepsDone() {
+  m_bInFlowPass = 0;
+  // Taken out first: a change may install flows, never queue more.
+  std::vector<cCommandData> queued;
+  queued.swap(m_PendingFlowChanges);
+  for (cCommandData& command : queued) ExecFlowChange(Context(), this, &command, true);
 }
 
 bool cPlayer::IsNotInContactList(int32_t itemKey) const {

@@ -85,6 +85,8 @@ class cPlayer : public cCharaBase {
   // The flow pass being run is a death pass; it ended early.
   int32_t m_bDeathPass = 0;
   int32_t m_bPassEnded = 0;
+  // Its flows are being stepped: flow changes of item lists wait.
+  int32_t m_bInFlowPass = 0;
 
   cPlayer() = default;
   cPlayer(const cPlayer& other) = default;
@@ -101,6 +103,8 @@ class cPlayer : public cCharaBase {
   int32_t RunFlows(bool deathOnly) override;
   // A pass that is not a death pass ends when the hero has no HP left.
   bool FlowPassShouldEnd() override;
+  // The flow changes queued during the pass, in order.
+  void OnFlowStepsDone() override;
   int32_t FlowInputPlayer() const override { return m_nPlayerNo; }
   void StartJump(cJumpControl& jump) override;
 
@@ -132,6 +136,11 @@ class cPlayer : public cCharaBase {
   void HashState(H& h) const {
     cCharaBase::HashState(h);
     h(m_nJumpHold, m_bJumpReady, m_nPassCount, m_nFloorKind, m_dFloorValue, m_nFloorTime);
+    // The items it touches and what item lists left for the next list (a
+    // hero with neither hashes as before either existed).
+    if (m_Contacts.empty() && m_ItemArrangements.empty()) return;
+    h(static_cast<uint64_t>(m_Contacts.size()), static_cast<uint64_t>(m_ItemArrangements.size()));
+    for (int32_t key : m_Contacts) h(key);
   }
 };
 

@@ -26,11 +26,14 @@
 #include "play/play_host.h"
 #include "project/database_set.h"
 #include "project/project_load.h"
+#include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
 #include "project/stage_load.h"
+#include "project/system_data.h"
 #include "scene/game_manager.h"
 #include "shell/global_objects.h"
+#include "shell/harness/object_lines.h"
 
 namespace {
 
@@ -53,12 +56,36 @@ const char kUsage[] =
     "  --story           play the stage as a story stage (default: a stage file)\n"
     "  --lives N         lives a play starts with (default 0: the first death is\n"
     "                    the last; 999999 unlimited)\n"
+    "  --objects         every live object and the changed variables (below)\n"
+    "  --state-lines     also \"S <play frame> w=<hash> <hero fields>\" once per play\n"
+    "                    frame that took input: the running stage alone (no steps,\n"
+    "                    menus or waits), comparable between a live run and its\n"
+    "                    replay, and with pauses added\n"
+    "  --record FILE     record the play (the project's replay switch on) and write\n"
+    "                    the attempt being played when the frames end as a replay file\n"
+    "  --replay FILE     play the replay file back (its stage, seed, save data and\n"
+    "                    input; --stage, --lives and the input script are not used)\n"
     "Input script: one event a line, '#' starts a comment:\n"
     "  <frame> down <KEY>      key pressed before frame <frame> is drawn\n"
     "  <frame> up <KEY>        key released\n"
     "  <frame> press <KEY> [N] pressed for N frames (default 1)\n"
     "KEY: SPACE Z X C V A S D F LEFT RIGHT UP DOWN F1 F2 F3 RETURN, or a number\n"
     "(a virtual-key code). Frames count presented frames, 0 first, waits included.\n"
+    "With --objects the F line ends in the hero's \" x=<x> y=<y> v=<vx>,<vy> hp=<hp> sp=<sp> face=<f> "
+    "inv=<i>\n"
+    "imm=<key>:<left>,...\" (face 1 right; inv: invincible sub-steps left; imm: the\n"
+    "per-attacker immunities, \"-\" for none), and after it come:\n"
+    "  O <frame> <list> <index> key=<k> x=<x> y=<y> v=<vx>,<vy> face=<f> hp=<hp>\n"
+    "    sp=<sp> dead=<0|1> act=<a> hit=<l><r><t><b>\n"
+    "      one per live object, lists in the order chara, item, each in list order:\n"
+    "      k the placement key or serial, x/y the top-left corner in dots, v the\n"
+    "      speed in dots per sub-step, act activated (items: appeared), hit the\n"
+    "      block contacts left, right, top, bottom; \"-\" where the object has no\n"
+    "      such field. Numbers with a fraction are written exactly: the shortest\n"
+    "      text that reads back as the same double.\n"
+    "  V <frame> <name>=<value>\n"
+    "      each variable that changed in the frame: stage[i], common[i], score,\n"
+    "      total_score, total_time_left, total_clear_time, total_hp, total_sp.\n"
     "Exit status: 0, 1 when the run could not start, 2 when play closed the program.\n";
 
 int KeyCode(const std::string& name) {
@@ -129,6 +156,7 @@ class HarnessPlayHost : public cPlayHost {
   void RequestMusic(int32_t slot, int32_t number) override {
     Event("bgm " + std::to_string(slot) + " " + std::to_string(number));
   }
+  void SaveReplay(int32_t previous) override { Event("save replay " + std::to_string(previous)); }
   bool StartGameAtStage(const std::string& path, int32_t latest) override {
     Event("restart stage " + path + " " + std::to_string(latest));
     return true;
@@ -184,6 +212,9 @@ struct Options {
   int fade = 32;
   bool story = false;
   int32_t lives = 0;
+  bool objects = false;
+  std::string record, replay;
+  bool stateLines = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -225,6 +256,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.fade = std::atoi(v.c_str());
     } else if (a == "--story") {
       o.story = true;
+    } else if (a == "--objects") {
+      o.objects = true;
+    } else if (a == "--state-lines") {
+      o.stateLines = true;
+    } else if (a == "--record") {
+      if (!value(o.record)) return false;
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return false;
     } else if (a == "--lives") {
       if (!value(v)) return false;
       char* end = nullptr;
@@ -277,19 +316,25 @@ int main(int argc, char** argv) {
   int rc = 1;
   if (platform::Startup(host)) {
     HWND hwnd = platform::OpenMainWindow("Play harness");
+    const bool playback = !o.replay.empty();
+    std::string why;
     if (hwnd && DDInit(1, hwnd, 640, 480, 32, 1, 1, 1, 60, 1, g_Surfaces, g_PictureTable, kPictureCount) &&
-        LoadProjectFiles(0) && LoadStageForPlay(o.stage, 1, &g_StageDataCopy)) {
+        LoadProjectFiles(0) &&
+        (playback ? g_Replay.ReadReplayFile(o.replay, g_StageData, g_StageDataCopy, g_SaveData, &why)
+                  : LoadStageForPlay(o.stage, 1, &g_StageDataCopy) != 0)) {
       g_StageDataCopy.m_bLoaded = 1;
+      if (playback) g_StageData.g_StagePath = o.replay;
       BuildAnimeFrameTables(g_AnimeFrameTables);
       BuildEffectFrameTables(g_EffectFrameTables);
-      g_SaveData.m_nStartLives = o.lives;
+      if (!playback) g_SaveData.m_nStartLives = o.lives;
+      if (!o.record.empty()) g_SystemData.m_bReplayRecording = 1;
       // The scene manager's shared values, as the title leaves them for a
       // stage-file play or a new story.
       auto manager = std::make_unique<cGameManager>();  // holds no scene: the harness owns this one
       manager->m_nScene = kSceneGame;
       manager->m_nPrevScene = kSceneTitle;
-      manager->m_nPlayMode = o.story ? 0 : 2;
-      manager->m_nTitleChoice = o.story ? 0 : 3;
+      manager->m_nPlayMode = playback ? 3 : o.story ? 0 : 2;
+      manager->m_nTitleChoice = playback ? 4 : o.story ? 0 : 3;
       manager->m_nFadeSpeed = o.fade;
       g_pGameScene = new cGameScene(*manager, playHost);
       cGameScene& scene = *g_pGameScene;
@@ -297,6 +342,8 @@ int main(int argc, char** argv) {
       DDBeginScene();
       bool waited = false;
       int64_t lives = -1;  // known from the first frame on, which enters the scene
+      cVariableWatch watch(scene);
+      int32_t lastPlayFrame = -1;
       rc = 0;
       while (playHost.presented() < o.frames) {
         // As the player's frame loop: a close waiting for the window (a bad
@@ -312,9 +359,19 @@ int main(int argc, char** argv) {
         if (lives >= 0 && lives != g_SaveData.m_nLives)
           playHost.Event("lives " + std::to_string(g_SaveData.m_nLives));
         lives = g_SaveData.m_nLives;
-        std::fprintf(trace, "F %" PRIu64 " step=%d sub=%d play=%d latch=%d h=%016" PRIx64 "%s\n",
+        std::fprintf(trace, "F %" PRIu64 " step=%d sub=%d play=%d latch=%d h=%016" PRIx64 "%s%s\n",
                      playHost.presented(), scene.m_nStep, scene.m_nSubStep, scene.m_Run.m_nFrame,
-                     scene.m_Run.m_bKeyLatch.load(), PlayStateHash(scene), HeroFields(scene).c_str());
+                     scene.m_Run.m_bKeyLatch.load(), PlayStateHash(scene), HeroFields(scene).c_str(),
+                     o.objects ? HeroObjectFields().c_str() : "");
+        if (o.stateLines && scene.m_nStep == kGameStepPlay && scene.m_Run.m_nFrame != lastPlayFrame) {
+          lastPlayFrame = scene.m_Run.m_nFrame;
+          std::fprintf(trace, "S %d w=%016" PRIx64 "%s%s\n", scene.m_Run.m_nFrame, PlayWorldHash(scene),
+                       HeroFields(scene).c_str(), HeroObjectFields().c_str());
+        }
+        if (o.objects) {
+          std::fputs(ObjectLines(playHost.presented()).c_str(), trace);
+          std::fputs(watch.Lines(playHost.presented()).c_str(), trace);
+        }
         if (!waited && o.waitAt >= 0 && scene.m_nStep == kGameStepPlay && scene.m_Run.m_nFrame == o.waitAt) {
           waited = true;
           scene.m_GameWait.Set(0, 0, o.waitFrames, 0);
@@ -330,8 +387,15 @@ int main(int argc, char** argv) {
           break;
         }
       }
+      if (!o.record.empty() &&
+          !g_Replay.WriteReplayFile(o.record, g_StageData, g_StageDataCopy, g_ReplaySaveData)) {
+        std::fprintf(stderr, "play_harness: cannot write the replay %s\n", o.record.c_str());
+        rc = 1;
+      }
       delete g_pGameScene;
       g_pGameScene = nullptr;
+    } else if (!why.empty()) {
+      std::fprintf(stderr, "play_harness: the replay %s is refused: %s\n", o.replay.c_str(), why.c_str());
     }
     DDUnInit();
   }

@@ -1,0 +1,156 @@
+#include "play/group_hits.h"
+
+#include <algorithm>
+
+#include "play/game_scene.h"
+#include "play/objects/chara.h"
+#include "play/objects/player.h"
+#include "play/play_field.h"
+#include "play/play_host.h"
+#include "play/shot_hits.h"
+#include "play/stage_step.h"
+#include "project/system_data.h"
+
+namespace {
+
+// System sounds of the hits.
+constexpr int32_t kSeBodyHit = 7;
+constexpr int32_t kSeHeroLost = 8;
+constexpr int32_t kSeCharaDown = 9;
+
+bool IsBlockChara(const cCharaBase& c) {
+  const auto* chara = dynamic_cast<const cChara*>(&c);
+  return chara && chara->m_bBlockChara;
+}
+
+// What takes part in the body hits.
+bool TakesBodyHits(const cCharaBase& c) {
+  if (g_PlayField.m_bHitsOnlyOnScreen && !c.m_bInView) return false;
+  return !IsBlockChara(c) && c.m_bAppeared && !c.m_bDead;
+}
+
+bool HitsBody(const cCharaBase& c) { return c.m_CharaData.m_nAttack != 0 || c.m_CharaData.m_nImpact != 0; }
+
+void ClearAfterDeath(cGameScene& scene) {
+  scene.StageClear();
+  scene.m_nStep = kGameStepStageClear;
+}
+
+}  // namespace
+
+cGameScene* SceneOf(const cCharaBase& chara) { return dynamic_cast<cGameScene*>(chara.m_pContext); }
+
+cGroupWalk::cGroupWalk(const cStageRun& run) : m_Run(run) {
+  m_Groups.reserve(run.m_CharaGroups.size());
+  for (const auto& group : run.m_CharaGroups) m_Groups.emplace_back(group.begin(), group.end());
+}
+
+void cGroupWalk::Refresh() {
+  for (size_t g = 0; g < m_Groups.size(); ++g) {
+    const auto& now = m_Run.m_CharaGroups[g];
+    for (cCharaBase*& member : m_Groups[g])
+      if (member && std::find(now.begin(), now.end(), member) == now.end()) member = nullptr;
+  }
+}
+
+int32_t cGameScene::CheckGroupHits() {
+  // Nothing a pass removes is destroyed before every pass is over.
+  cObjectList<cChara>::cPass pass(g_CharaList);
+  if (const int32_t r = CheckShotHits(*this)) return r;
+  if (const int32_t r = CheckBodyHits()) return r;
+  CheckShotClashes(*this);
+  return 0;
+}
+
+int32_t cGameScene::CheckBodyHits() {
+  cObjectList<cChara>::cPass pass(g_CharaList);
+  cGroupWalk walk(m_Run);
+  const size_t groups = m_Run.m_CharaGroups.size();
+  for (size_t i = 0; i < groups; ++i) {
+    for (size_t j = i + 1; j < groups; ++j) {
+      if (walk.Group(i).empty() || walk.Group(j).empty()) continue;
+      for (size_t li = 0; li < walk.Group(i).size(); ++li) {
+        cCharaBase* l = walk.Group(i)[li];
+        // L is judged once, before the walk over the other group.
+        if (!l || !TakesBodyHits(*l)) continue;
+        for (size_t ni = 0; ni < walk.Group(j).size() && walk.Group(i)[li]; ++ni) {
+          cCharaBase* n = walk.Group(j)[ni];
+          if (!n || !TakesBodyHits(*n) || !l->m_CharaBox.Rect().Overlaps(n->m_CharaBox.Rect())) continue;
+          FireTrigger(*l, kTriggerBodyContact);
+          FireTrigger(*n, kTriggerBodyContact);
+          // Both hits land before either death is dealt with.
+          const bool lHit = HitsBody(*n) && !l->IsImmuneTo(n->m_nKey);
+          const int32_t lDown = lHit ? l->TakeCharaHit(*n) : 0;
+          const bool nHit = HitsBody(*l) && !n->IsImmuneTo(l->m_nKey);
+          const int32_t nDown = nHit ? n->TakeCharaHit(*l) : 0;
+          if (lHit || nHit) m_Host.RequestSe(kSeBodyHit);
+          const struct {
+            bool hit;
+            int32_t down;
+            size_t group, at;
+            int32_t otherKey;
+          } outcomes[2] = {{lHit, lDown, i, li, n->m_nKey}, {nHit, nDown, j, ni, l->m_nKey}};
+          for (const auto& o : outcomes) {
+            cCharaBase* x = walk.Group(o.group)[o.at];
+            if (!o.hit || !x) continue;
+            if (!o.down) {
+              x->AddHitImmunity(o.otherKey);
+              continue;
+            }
+            if (!x->IsHero()) m_Host.RequestSe(kSeCharaDown);
+            const int32_t r = KillByHit(*x);
+            if (r == 1 || r == 2) return r;
+            walk.Refresh();
+          }
+        }
+      }
+    }
+  }
+  return 0;
+}
+
+int32_t cGameScene::ResolveDeath(cCharaBase& chara) {
+  if (chara.m_nController == 0) {
+    m_Host.RequestSe(kSeHeroLost);
+    if (chara.Die() == 1)
+      ClearAfterDeath(*this);
+    else
+      m_Run.m_bHeroDying = 1;
+    return 2;
+  }
+  if (chara.m_bDead || chara.Die() != 1) return 0;
+  ClearAfterDeath(*this);
+  return 1;
+}
+
+int32_t cGameScene::KillByHit(cCharaBase& chara) {
+  if (chara.IsHero()) return 2;
+  if (chara.m_bDead) return 0;
+  return chara.Die();
+}
+
+int32_t cGameScene::CheckDeaths() {
+  cStageRun& run = m_Run;
+  if (cPlayer* hero = run.Hero(); hero && run.m_bHeroPlaced && hero->m_nHp <= 0) {
+    ResolveDeath(*hero);
+    return 1;
+  }
+  // A character killed by a hit may stay for its death effect.
+  const bool keepDead = g_SystemData.m_nDefeatOrder != 0;
+  cObjectList<cChara>::cPass pass(g_CharaList);
+  for (cChara& c : g_CharaList) {
+    if (c.m_bRemoved) {
+      RemoveChara(run, c);
+      continue;
+    }
+    if (c.m_nHp > 0) continue;
+    const bool wasDead = c.m_bDead != 0;
+    const int32_t r = ResolveDeath(c);
+    if (!keepDead || r == 1) RemoveChara(run, c);
+    // One that lies dead already has had its sound.
+    else if (!wasDead)
+      m_Host.RequestSe(kSeCharaDown);
+    if (r != 0) return 1;
+  }
+  return 0;
+}

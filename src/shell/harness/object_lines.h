@@ -1,0 +1,39 @@
+// The per-object lines of the play harness's trace: every live play object
+// after a frame, and the variables that frame changed.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class cGameScene;
+
+// A double as the shortest text that reads back to the same value.
+std::string ExactNumber(double d);
+
+// " x=<x> y=<y> v=<vx>,<vy> hp=<hp> sp=<sp> face=<0|1> inv=<sub-steps> imm=<key>:<left>,..." of the
+// first hero ("imm=-" without entries); empty without a hero.
+std::string HeroObjectFields();
+
+// "O <frame> <list> <index> key=... x=... y=... v=<vx>,<vy> face=... hp=...
+// sp=... dead=... act=... hit=<l><r><t><b>" per live object, list by list
+// (chara, item), in list order; "-" for a field the object does not have.
+std::string ObjectLines(uint64_t frame);
+
+// The stage variables, common variables, the score and the totals: Lines()
+// gives "V <frame> <name>=<value>" for each that differs from the last call
+// (the first call compares with the values when the watch was made).
+class cVariableWatch {
+ public:
+  explicit cVariableWatch(const cGameScene& scene);
+  std::string Lines(uint64_t frame);
+
+ private:
+  struct cValue {
+    std::string name;
+    int64_t value;
+  };
+  std::vector<cValue> Current() const;
+
+  const cGameScene& m_Scene;
+  std::vector<cValue> m_Last;
+};
