@@ -79,18 +79,21 @@ cSummonSettings SummonSettingsOf(const cEdShot& d) {
 
 void SetupStageChara(cGameScene& scene, cChara& c, int32_t id, int32_t def, const cCharaData& chara,
                      int32_t dropItem, double cx, double cy, int16_t copy) {
-  static std::atomic<bool> logged{false};
-  LogLineOnce(logged, "SetupStageChara: characters set up on the character base only");
   c.m_pContext = &scene;
   c.m_nDef = def;
   c.m_nGroup = chara.m_nGroup & (kGroupCount - 1);
   c.m_nDropItem = dropItem;
-  c.Setup(&chara, cx, cy, copy);
-  c.cGameObject::Setup(id, 1, 0, chara.m_nSide, chara.m_nPictureIndex, nullptr, 0, 0, 0, kCellDots, kCellDots,
-                       kCellDots, kCellDots, true, 0, copy);
+  // The item the placement carries is held as the drop item.
+  const auto& items = g_StageData.m_ItemPlacements;
+  cItem drop;
+  const cItem* held = nullptr;
+  if (dropItem >= 0 && chara.m_nCarriedItem >= 0 && static_cast<size_t>(chara.m_nCarriedItem) < items.size()) {
+    drop.Init(dropItem, items[static_cast<size_t>(chara.m_nCarriedItem)], true);
+    drop.m_nDef = chara.m_nCarriedItem;
+    held = &drop;
+  }
+  c.SetupCharaOnStage(id, chara, held, cx, cy, copy);
   c.m_nLifetime = kUnlimitedLifetime;
-  c.m_nHp = chara.m_nHitPoints;
-  c.SetFlows(c.m_CharaData.m_Flows, false, 0);
 }
 
 void PlaceStageChara(cGameScene& scene, int32_t def, const cCharaData& chara, int32_t dropItem) {
@@ -102,10 +105,7 @@ void PlaceStageChara(cGameScene& scene, int32_t def, const cCharaData& chara, in
   for (int32_t i = 0; i <= copies; ++i) {
     cChara& c = g_CharaList.Add(std::make_unique<cChara>());
     SetupStageChara(scene, c, run.m_nNextCharaId, def, copy, dropItem, cx, cy, static_cast<int16_t>(i));
-    c.m_dX = (copy.m_nCellX + kMapMarginCells) * kCellDots;
-    c.m_dY = (copy.m_nCellY + kMapMarginCells) * kCellDots;
-    c.m_dRight = c.m_dX + kCellDots;
-    c.m_dBottom = c.m_dY + kCellDots;
+    c.SetCharaTilePosition(copy.m_nCellX, copy.m_nCellY);
     if (!KeepCopy(run, c, copy, i)) continue;
     ++run.m_nNextCharaId;
   }

@@ -124,14 +124,19 @@ const char* HeroSubStep(cGameScene& scene, cPlayer& hero) {
   if (end == 2) return "Dead flows";
   if (scene.m_Run.m_bCheckDeaths && scene.CheckDeaths()) return kDeathsEnded;
   ApplyBlockEffect(scene, HeroFootCell(scene.m_Run));
-  // Riding block characters and the view clamps come with the block characters.
+  if (hero.m_bRiding) RideBlockChara(hero);
   hero.MoveX();
+  ClampHeroToViewX(hero);
   if (CollideMapX(hero) == kCollideDies) return "Dead 1";
+  ClampHeroToViewX(hero);
   hero.ApplyGravity();
   if (hero.MoveY() == kMoveFell) return "Dead 2";
+  if (ClampHeroToViewY(hero) == kCollideDies) return "Dead 3";
   if (CollideMapY(hero) == kCollideDies) return "Dead 4";
+  if (ClampHeroToViewY(hero) == kCollideDies) return "Dead 5";
   const bool grace = hero.m_nCountdown > 0;
   if (Crushed(hero) && !grace) return "Dead SP";
+  if (ContactBlockCharas(hero) == kCollideDies && !grace) return "Dead 6";
   if ((hero.m_bHitLeft || hero.m_bHitRight) && CollideMapXBoth(hero) == kCollideDies && !grace)
     return "Dead 7";
   if ((hero.m_bHitTop || hero.m_bHitBottom) && CollideMapYBoth(hero) == kCollideDies && !grace)
@@ -140,6 +145,102 @@ const char* HeroSubStep(cGameScene& scene, cPlayer& hero) {
   hero.DecayExternalSpeedX();
   hero.DecayExternalSpeedY();
   return nullptr;
+}
+
+// A computer character's death; 1 when its death cleared the stage.
+int32_t ResolveCharaDeath(cGameScene& scene, cChara& chara) { return scene.ResolveDeath(chara); }
+
+// A character whose flows ran out its life: with the option that keeps dead
+// characters it stays for its death effect. False when the frame ends.
+bool FlowDeath(cGameScene& scene, cChara& chara) {
+  const int32_t r = ResolveCharaDeath(scene, chara);
+  if (g_SystemData.m_nDefeatOrder == 0 || r == 1)
+    RemoveChara(scene.m_Run, chara);
+  else
+    scene.m_Host.RequestSe(9);
+  return r == 0;
+}
+
+// A character killed by blocks or by falling out; false when the frame ends.
+bool MoveDeath(cGameScene& scene, cChara& chara) {
+  scene.m_Host.RequestSe(9);
+  if (ResolveCharaDeath(scene, chara) == 0) return true;
+  RemoveChara(scene.m_Run, chara);
+  return false;
+}
+
+// A character's flows; false when they ended its life, and then
+// `frameGoesOn` tells whether the frame goes on.
+bool RunCharaTurn(cGameScene& scene, cChara& chara, bool& frameGoesOn) {
+  chara.TriggerFlows(kTriggerAlways);
+  scene.m_Run.m_bCheckDeaths = 0;
+  frameGoesOn = true;
+  if (!chara.RunFlows(false)) {
+    // Deaths a flow asked to settle are settled before the character moves.
+    if (scene.m_Run.m_bCheckDeaths && scene.CheckDeaths()) {
+      frameGoesOn = false;
+      return false;
+    }
+    return true;
+  }
+  if (chara.m_bRemoved)
+    RemoveChara(scene.m_Run, chara);
+  else
+    frameGoesOn = FlowDeath(scene, chara);
+  return false;
+}
+
+// A character that lived through its movement: gone when it left the map,
+// else its external speeds decay.
+bool EndCharaMove(cGameScene& scene, cChara& c, int32_t moveX, int32_t moveY) {
+  if (moveX == kMoveLeftStageX || moveY == kMoveLeftStageY)
+    RemoveChara(scene.m_Run, c);
+  else {
+    c.DecayExternalSpeedX();
+    c.DecayExternalSpeedY();
+  }
+  return true;
+}
+
+// A block character's part of a sub-step; false when it ended the frame.
+bool BlockCharaSubStep(cGameScene& scene, cChara& c) {
+  bool goesOn = true;
+  if (!RunCharaTurn(scene, c, goesOn)) return goesOn;
+  const int32_t mx = c.MoveX();
+  const int32_t cx = CollideMapX(c);
+  c.ApplyGravity();
+  const int32_t my = c.MoveY();
+  const int32_t cy = CollideMapY(c);
+  if (cx == kCollideDies || cy == kCollideDies || my == kMoveFell) return MoveDeath(scene, c);
+  return EndCharaMove(scene, c, mx, my);
+}
+
+// Another computer character's part of a sub-step; false when it ended the frame.
+bool CharaSubStep(cGameScene& scene, cChara& c) {
+  bool goesOn = true;
+  if (!RunCharaTurn(scene, c, goesOn)) return goesOn;
+  if (c.m_bRiding) RideBlockChara(c);
+  const int32_t mx = c.MoveX();
+  const int32_t cx = CollideMapX(c);
+  c.ApplyGravity();
+  const int32_t my = c.MoveY();
+  const int32_t cy = CollideMapY(c);
+  const int32_t contact = ContactBlockCharas(c);
+  CollideMapXBoth(c);
+  CollideMapYBoth(c);
+  if (Crushed(c) || my == kMoveFell || cx == kCollideDies || cy == kCollideDies || contact == kCollideDies)
+    return MoveDeath(scene, c);
+  return EndCharaMove(scene, c, mx, my);
+}
+
+// The computer characters that take part in a sub-step: block characters or the others.
+bool CharaPass(cGameScene& scene, bool blockCharas) {
+  cObjectList<cChara>::cPass pass(g_CharaList);
+  for (cChara& c : g_CharaList) {
+    if ((c.m_bBlockChara != 0) != blockCharas || c.m_bDead || !c.m_bAppeared || !c.m_bActivated) continue;
+    if (!(blockCharas ? BlockCharaSubStep(scene, c) : CharaSubStep(scene, c))) return false;
+  }
+  return true;
 }
 
 // One sub-step; false when it ended the frame.
@@ -163,10 +264,8 @@ bool SubStep(cGameScene& scene) {
   }
   run.m_ScrollX.Step();
   run.m_ScrollY.Step();
-  if (!run.m_bHeroDying) {
-    // Block characters: their flows, movement and deaths come with the
-    // computer characters and the block-character contacts.
-  }
+  // Block characters move first, so that what rides them follows them.
+  if (!run.m_bHeroDying && !CharaPass(scene, true)) return false;
   if (!run.m_bHeroDying && hero && run.m_bHeroPlaced) {
     run.m_bHeroFloating = hero->m_bFloating;
     run.m_bHeroFalling = hero->m_bFalling;
@@ -185,18 +284,7 @@ bool SubStep(cGameScene& scene) {
       return false;
     }
   }
-  if (!run.m_bHeroDying) {
-    scene.ClearCurrent();
-    // Other characters: their triggers and flows; movement against the map
-    // comes with the computer characters' own class.
-    cObjectList<cChara>::cPass pass(g_CharaList);
-    for (cChara& c : g_CharaList) {
-      if (c.m_bBlockChara || c.m_bDead || !c.m_bActivated) continue;
-      c.TriggerFlows(kTriggerAlways);
-      c.RunFlows(false);
-      if (run.m_bCheckDeaths && scene.CheckDeaths()) return false;
-    }
-  }
+  if (!run.m_bHeroDying && !CharaPass(scene, false)) return false;
   // Shots: cShot movement, gravity, steps, range and block tests (shots).
   if (run.m_nSubStepIndex == 1 && !run.m_bHeroDying) RemoveOffscreen(run);
   if (!run.m_bHeroDying) {
@@ -271,13 +359,13 @@ void RefreshActivity(cStageRun& run) {
     if (CheckCharaConditions(c)) {
       c.m_bAppeared = 1;
       c.m_bInView = c.IsInView();
+      c.UpdateOnScreenState(run.m_GroupActive);
     } else {
       c.m_bAppeared = c.m_bInView = 0;
     }
   }
-  // The activation areas and groups come with the computer characters: until
-  // then a character acts while it has appeared and is in view.
-  for (cChara& c : g_CharaList) c.m_bActivated = c.m_bAppeared && c.m_bInView;
+  // Every character has raised its group's flag before any is woken by it.
+  for (cChara& c : g_CharaList) c.m_bActivated = c.m_bAppeared && c.TryActivate(run.m_GroupActive);
   for (cItem& i : g_ItemList) {
     // A held item has appeared from the start.
     if (i.m_bHeld) continue;

@@ -79,6 +79,7 @@ void DrawStageChara(cChara& chara, DDSURFACEDATA* dst, bool bFrozen) {
   }
   if (chara.m_bInView) {
     chara.Draw(dst, bFrozen);
+    chara.DrawCharaMark(dst);
     return;
   }
   if (chara.m_bActivated) chara.Draw(nullptr, bFrozen);

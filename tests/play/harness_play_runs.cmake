@@ -212,7 +212,8 @@ file(WRITE ${WORK}/demo.txt "20 down RIGHT\n40 up RIGHT\n50 press Z 10\n70 press
 make_project(${WORK}/demo)
 run_harness_thrice(${WORK}/demo demo --input ${WORK}/demo.txt --frames 100)
 golden_check(demo_flows ${WORK}/demo/run1.trace)
-string(REGEX MATCHALL "\nE [0-9]+ command [^\n]*" starts "\n${demo}")
+# The hero's commands start on its keys; the walker runs its own flows.
+string(REGEX MATCHALL "\nE [0-9]+ command chara 0 [^\n]*" starts "\n${demo}")
 list(LENGTH starts count)
 if(count EQUAL 0)
   message(FATAL_ERROR "no command starts:\n${demo}")

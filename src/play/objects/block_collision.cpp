@@ -265,18 +265,6 @@ int32_t CollideMapYBoth(cCharaBase& chara) {
   return ProbeTop(chara);
 }
 
-namespace {
-
-// Block characters come with the computer characters' contacts; until then
-// none stands in the way.
-bool IsOverlappingBlockChara(cCharaBase&) {
-  static std::atomic<bool> said{false};
-  LogNotBuiltOnce(said, "IsOverlappingBlockChara");
-  return false;
-}
-
-}  // namespace
-
 bool IsCharaBlocked(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return false;
   const int32_t cell =

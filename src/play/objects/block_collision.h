@@ -8,7 +8,10 @@
 #include <vector>
 
 class cCharaBase;
+class cChara;
+class cPlayer;
 struct cMapCell;
+struct cRectD;
 
 constexpr int32_t kCollideNone = 0;  // kPassNothing
 constexpr int32_t kCollideDies = 2;  // kPassDies
@@ -34,6 +37,26 @@ int32_t CollideMapYBoth(cCharaBase& chara);
 
 // A new or warped character may not stand where this is true.
 bool IsCharaBlocked(cCharaBase& chara);
+
+// Contacts with block characters, the characters that act as moving blocks
+// (block_contacts.cpp). Only block characters that have appeared, are not
+// dying and are not the character itself take part.
+int32_t ContactBlockCharas(cCharaBase& chara);
+// The push of a floating character on its other axis.
+void PushOutOfBlockCharas(cCharaBase& chara, bool vertical);
+// Carries a rider along with the block character it rides.
+int32_t RideBlockChara(cCharaBase& chara);
+bool IsOverlappingBlockChara(const cCharaBase& chara);
+bool IsOverlappingBlockCharaExcept(const cCharaBase& chara, int32_t key);
+// The ridden one, or the first one, within 5 dots below the feet.
+bool IsOnRiddenBlockChara(const cCharaBase& chara);
+cChara* FindBlockCharaUnderFeet(const cCharaBase& chara);
+// Every corner of the box, now or before the pass, lies in a block character.
+bool IsWedged(const cCharaBase& chara, const cRectD& before);
+// The view's edges hold the hero on an axis that scrolls by itself, or when
+// it floats; its bottom edge kills a hero on foot (2).
+void ClampHeroToViewX(cPlayer& hero);
+int32_t ClampHeroToViewY(cPlayer& hero);
 
 // The sub-steps of a frame in which shots hit characters: with a hit-test
 // level n above 0, n of the b sub-steps spread evenly; with 0, all of them.

@@ -1,10 +1,20 @@
-// A computer character of the running stage: the character base with what
-// the stage's placement gives it.
+// A computer character of the running stage: the character base with the
+// drop item it holds, the activation rules that keep it asleep until it
+// comes into view, its own movement, clamps and flow step, and its set-up
+// from a definition and a placement.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "play/objects/chara_base.h"
+#include "play/objects/item.h"
 #include "play/objects/object_list.h"
+
+struct DDSURFACEDATA;
+
+// Draws of the drop-item mark: hidden below the first, a cycle of the second.
+constexpr int32_t kMarkShownFrom = 64;
+constexpr int32_t kMarkCycle = 96;
 
 class cChara : public cCharaBase {
  public:
@@ -14,12 +24,58 @@ class cChara : public cCharaBase {
   int32_t m_bBlockChara = 0;
   uint8_t m_bMet = 0;  // once-only appearance conditions were met
 
-  // The placement, then the character's state.
+  cItem m_DropItem;
+  int32_t m_bDropHeld = 0;  // m_DropItem holds an item
+  int32_t m_nMarkBlink = 0;
+  int32_t m_bIgnoreViewX = 0;
+  int32_t m_bIgnoreViewY = 0;
+  int32_t m_bWasActivated = 0;
+
+  cChara() = default;
+  cChara(const cChara& other) = default;
+  cChara& operator=(const cChara& other) = default;
+  ~cChara() override = default;
+
+  void ScaleHitBoxes(int32_t zoom) override;
+  void OnMovedX() override;
+  void OnMovedY() override;
+  cItem* GetDropItem() override { return m_bDropHeld ? &m_DropItem : nullptr; }
+  int32_t ClampPosX() override { return ClampX(2); }
+  int32_t ClampPosY() override { return ClampY(2); }
+  int32_t MoveX() override;
+  int32_t MoveY() override;
+  int32_t RunFlows(bool deathOnly) override;
+  bool FlowPassShouldEnd() override;
+  void StartJump(cJumpControl& jump) override;
+
+  // `drop` is the item it holds (copied), or null.
+  void SetupCharaOnStage(int32_t key, const cCharaData& definition, const cItem* drop, double x, double y,
+                         int16_t copyIndex);
+  void SetCharaTilePosition(int32_t col, int32_t row);
+  // `groups` are the play's activation-group flags.
+  bool UpdateOnScreenState(std::vector<uint8_t>& groups);
+  bool TryActivate(const std::vector<uint8_t>& groups);
+  bool RectsOverlap(double left, double top, double right, double bottom) const;
+  // Whether the mark showed in this draw.
+  bool DrawCharaMark(DDSURFACEDATA* target);
+
+  // Whether the jump refusal of StartJump holds, and by which value.
+  int32_t JumpRefusal() const;
+
+  // The placement, then the character's state (the mark's blink is the
+  // drawing's, which a run without pictures leaves out).
   template <class H>
   void HashState(H& h) const {
-    h(m_nDef, m_nGroup, m_nDropItem, m_bBlockChara, m_bMet);
+    h(m_nDef, m_nGroup, m_nDropItem, m_bBlockChara, m_bMet, m_bDropHeld, m_bIgnoreViewX, m_bIgnoreViewY,
+      m_bWasActivated, m_bOnScreen, m_bPushed, m_bRiding, m_nRiddenKey, m_nFallCount, m_bJumpBlocked,
+      m_bImpact);
     cCharaBase::HashState(h);
   }
+
+ private:
+  // Set during a flow pass: it is a death pass, and it ended early.
+  int32_t m_bDeathPass = 0;
+  int32_t m_bPassEnded = 0;
 };
 
 // The computer characters of the running stage, in placement order.

@@ -288,6 +288,8 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   void ClearContactFlags();
   void SavePosition();
   void RestorePosition();
+  // Leaves the block character it rides (block_contacts.cpp).
+  void StopRiding(bool setPushed);
 
   // Drawing (chara_base_draw.cpp).
   int32_t GraphicIndexOffset(cColourChange& change) const;

@@ -1,0 +1,397 @@
+#include "play/objects/chara.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "chara_fixture.h"
+#include "project/command_kinds.h"
+
+namespace {
+
+// Computer characters on the 40 x 30 stage of the fixture; the view shows
+// map dots 320..959 x 320..799.
+class CharaClassTest : public CharaTest {
+ protected:
+  void SetUp() override {
+    CharaTest::SetUp();
+    g_CharaList.Clear();
+    g_StageData.SetHitSizeDefaults();
+  }
+  void TearDown() override {
+    g_CharaList.Clear();
+    CharaTest::TearDown();
+  }
+
+  static cCharaData Definition(int form = 0) {
+    cCharaData d;
+    d.m_nPictureIndex = 1;
+    d.m_nFlying = static_cast<int8_t>(form);
+    d.m_nCarriedItem = -1;
+    return d;
+  }
+
+  cChara& Add(const cCharaData& d, int col, int row, const cItem* drop = nullptr) {
+    cChara& c = g_CharaList.Add(std::make_unique<cChara>());
+    c.m_pContext = &CharaContext();
+    c.SetupCharaOnStage(m_nKey++, d, drop, CellX(col) + 16, CellY(row) + 16, 0);
+    c.SetCharaTilePosition(col, row);
+    return c;
+  }
+
+  int32_t m_nKey = 1;
+};
+
+struct BoxRow {
+  const char* name;
+  int form;
+  int bodyKind;
+  bool block;
+  int w, h, drawOffX, drawOffY;
+  int bodyOffX, bodyOffY, bodyW, bodyH;
+  int shotOffX, shotOffY;
+};
+
+TEST_F(CharaClassTest, SetupGivesTheBoxesOfItsKind) {
+  // Stage defaults: ground 16 x 24 bottom-aligned, flying 16 x 16 centred; hit
+  // sizes 12 x 24 (ground, bottom) and 12 x 16; against shots 30 x 30; shots 16 x 16.
+  const BoxRow rows[] = {
+      {"block character", 0, 0, true, 32, 32, 0, 0, 0, 0, 32, 32, 0, 0},
+      {"ground, body kind 0", 0, 0, false, 16, 24, 8, 8, 2, 0, 12, 24, -7, -7},
+      {"flying, body kind 0", 2, 0, false, 16, 16, 8, 8, 2, 0, 12, 16, -7, -7},
+      {"body kind 1: the size against shots", 0, 1, false, 16, 24, 8, 8, -7, -7, 30, 30, -7, -7},
+      {"body kind 2: the size of shots", 0, 2, false, 16, 24, 8, 8, 0, 0, 16, 16, -7, -7},
+      {"body kind 3: the drawing", 0, 3, false, 16, 24, 8, 8, -8, -8, 32, 32, -7, -7},
+  };
+  for (const BoxRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    cCharaData d = Definition(row.form);
+    d.m_nBodyKind = static_cast<int8_t>(row.bodyKind);
+    d.m_bOffsetB = row.block ? 1 : 0;
+    cChara& c = Add(d, 5, 5);
+    EXPECT_EQ(c.m_bBlockChara, row.block ? 1 : 0);
+    EXPECT_EQ(c.m_nW, row.w);
+    EXPECT_EQ(c.m_nH, row.h);
+    EXPECT_EQ(c.m_nDrawOffX, row.drawOffX);
+    EXPECT_EQ(c.m_nDrawOffY, row.drawOffY);
+    EXPECT_EQ(c.m_CharaBox.m_nOffX, row.bodyOffX);
+    EXPECT_EQ(c.m_CharaBox.m_nOffY, row.bodyOffY);
+    EXPECT_EQ(c.m_CharaBox.m_nW, row.bodyW);
+    EXPECT_EQ(c.m_CharaBox.m_nH, row.bodyH);
+    EXPECT_EQ(c.m_ShotBox.m_nOffX, row.shotOffX);
+    EXPECT_EQ(c.m_ShotBox.m_nOffY, row.shotOffY);
+    // The boxes follow the character.
+    EXPECT_EQ(c.m_CharaBox.m_dLeft, TruncToInt(c.m_dX) + row.bodyOffX);
+    EXPECT_EQ(c.m_CharaBox.m_dBottom, TruncToInt(c.m_dY) + row.bodyOffY + row.bodyH - 1);
+    // Its cell: the drawing's top left on the cell's.
+    EXPECT_EQ(c.m_dX, CellX(5) + row.drawOffX + 0.5);
+    EXPECT_EQ(c.m_dY, CellY(5) + row.drawOffY);
+  }
+}
+
+TEST_F(CharaClassTest, ABlockCharacterOfTwiceTheSizeKeepsItsBoxesOnItsBlock) {
+  cCharaData d = Definition(2);
+  d.m_bOffsetB = 1;
+  d.m_nSize = 2;
+  cChara& c = Add(d, 5, 5);
+  EXPECT_EQ(c.m_nW, 64);
+  EXPECT_EQ(c.m_CharaBox.m_nW, 64);
+  EXPECT_EQ(c.m_ShotBox.m_nH, 64);
+  EXPECT_EQ(c.m_CharaBox.m_nOffX, 0);
+}
+
+struct MoveRow {
+  const char* name;
+  int form;
+  bool vertical;
+  double at;
+  double speed;
+  int32_t code;
+};
+
+TEST_F(CharaClassTest, MovementReportsTheEdgesOfTheMap) {
+  // The map is 1920 x 1600 dots; the stage 320..1599 x 320..1279.
+  const MoveRow rows[] = {
+      {"inside", 0, false, 640, 2, kEdgeInside},
+      {"into the left margin", 0, false, 330, -20, kEdgeMargin},
+      {"onto the map's left edge: removed", 0, false, 10, -20, kMoveLeftStageX},
+      {"onto the map's right edge: removed", 2, false, 1890, 20, kMoveLeftStageX},
+      {"ground, into the margin below: fell", 0, true, 1260, 20, kMoveFell},
+      {"ground, onto the map's bottom: fell", 0, true, 1570, 20, kMoveFell},
+      {"ground, onto the map's top", 0, true, 10, -20, kEdgeBorder},
+      {"floating, onto the map's top: removed", 2, true, 10, -20, kMoveLeftStageY},
+      {"floating, onto the map's bottom: removed", 2, true, 1570, 20, kMoveLeftStageY},
+      {"floating, into the margin below", 2, true, 1260, 20, kEdgeMarginBelow},
+  };
+  for (const MoveRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    cChara& c = Add(Definition(row.form), 5, 5);
+    if (row.vertical) {
+      c.m_dY = row.at;
+      c.m_dVY = row.speed;
+      EXPECT_EQ(c.MoveY(), row.code);
+    } else {
+      c.m_dX = row.at;
+      c.m_dVX = row.speed;
+      EXPECT_EQ(c.MoveX(), row.code);
+    }
+  }
+}
+
+TEST_F(CharaClassTest, MovementTakesItsOwnSpeedOrTheExternalOne) {
+  cChara& c = Add(Definition(2), 5, 5);
+  const double x = c.m_dX;
+  c.m_dMoveVX = 3;
+  c.m_dFriction = 0.5;
+  c.m_bFrictionX = 1;
+  c.MoveX();
+  EXPECT_DOUBLE_EQ(c.m_dMoveVX, 2.5);
+  EXPECT_DOUBLE_EQ(c.m_dX, x + 2.5);
+  c.m_dVX = 0;
+  c.m_dExtSpeedX = -4;
+  c.MoveX();
+  EXPECT_DOUBLE_EQ(c.m_dX, x + 2.5 - 4);
+}
+
+struct AreaRow {
+  int area;
+  bool active[4];  // in view, x only in view, y only in view, neither
+};
+
+TEST_F(CharaClassTest, ActivationAreas) {
+  const AreaRow rows[] = {
+      {0, {true, false, false, false}},
+      {1, {true, true, false, false}},
+      {2, {true, false, true, false}},
+      {3, {true, true, true, true}},
+  };
+  // Cells of the four places: the view covers columns 0..19 and rows 0..14.
+  const int places[4][2] = {{5, 5}, {5, 25}, {30, 5}, {30, 25}};
+  for (const AreaRow& row : rows) {
+    for (int p = 0; p < 4; ++p) {
+      SCOPED_TRACE(testing::Message() << "area " << row.area << ", place " << p);
+      cCharaData d = Definition(1);  // floating: never kept awake by a fall
+      d.m_nActivationOptC = static_cast<int8_t>(row.area);
+      cChara& c = Add(d, places[p][0], places[p][1]);
+      std::vector<uint8_t> groups(60, 0);
+      c.UpdateOnScreenState(groups);
+      EXPECT_EQ(c.TryActivate(groups), row.active[p]);
+    }
+  }
+}
+
+TEST_F(CharaClassTest, AnActivationGroupWakesTheWholeGroup) {
+  cCharaData d = Definition(1);
+  d.m_bActivationGroupOn = 1;
+  d.m_nActivationGroup = 7;
+  cChara& seen = Add(d, 5, 5);
+  cChara& far = Add(d, 35, 25);
+  cCharaData other = d;
+  other.m_nActivationGroup = 8;
+  cChara& otherGroup = Add(other, 35, 25);
+  cCharaData damaged = d;
+  damaged.m_nActivationGroup = 5000;  // beyond the play's flags
+  cChara& outside = Add(damaged, 5, 5);
+  std::vector<uint8_t> groups(60, 0);
+  for (cChara& c : g_CharaList) c.UpdateOnScreenState(groups);
+  EXPECT_EQ(groups[7], 1);
+  EXPECT_EQ(groups[8], 0);
+  EXPECT_TRUE(seen.TryActivate(groups));
+  EXPECT_TRUE(far.TryActivate(groups));
+  EXPECT_FALSE(otherGroup.TryActivate(groups));
+  EXPECT_TRUE(outside.TryActivate(groups));  // on screen itself
+}
+
+TEST_F(CharaClassTest, AGroundCharacterStaysAwakeWhileItFallsOrJumps) {
+  std::vector<uint8_t> groups(60, 0);
+  cChara& c = Add(Definition(0), 5, 5);
+  c.m_bFalling = 0;
+  c.UpdateOnScreenState(groups);
+  ASSERT_TRUE(c.TryActivate(groups));
+  c.m_dX = CellX(35);
+  c.ClampPosX();
+  c.UpdateOnScreenState(groups);
+  EXPECT_FALSE(c.TryActivate(groups));
+  c.m_bFalling = 1;
+  EXPECT_TRUE(c.TryActivate(groups));
+  c.m_bFalling = 0;
+  c.m_bJumping = 1;
+  EXPECT_TRUE(c.TryActivate(groups));
+
+  // Falling alone does not wake one never woken.
+  cChara& asleep = Add(Definition(0), 35, 5);
+  asleep.UpdateOnScreenState(groups);
+  EXPECT_FALSE(asleep.TryActivate(groups));
+  // A floating one sleeps whatever it does.
+  cChara& flyer = Add(Definition(1), 5, 5);
+  flyer.UpdateOnScreenState(groups);
+  ASSERT_TRUE(flyer.TryActivate(groups));
+  flyer.m_dX = CellX(35);
+  flyer.ClampPosX();
+  flyer.m_bJumping = flyer.m_bFalling = 1;
+  flyer.UpdateOnScreenState(groups);
+  EXPECT_FALSE(flyer.TryActivate(groups));
+}
+
+TEST_F(CharaClassTest, KeepActiveMakesTheAreaEverywhereOnceWoken) {
+  std::vector<uint8_t> groups(60, 0);
+  cCharaData d = Definition(1);
+  d.m_nActivationOptD = 1;
+  cChara& c = Add(d, 35, 5);
+  c.UpdateOnScreenState(groups);
+  ASSERT_FALSE(c.TryActivate(groups));
+  c.m_dX = CellX(5);
+  c.ClampPosX();
+  c.UpdateOnScreenState(groups);
+  ASSERT_TRUE(c.TryActivate(groups));
+  c.m_dX = CellX(35);
+  c.m_dY = CellY(25);
+  c.ClampPosX();
+  c.ClampPosY();
+  c.UpdateOnScreenState(groups);
+  EXPECT_TRUE(c.TryActivate(groups));
+}
+
+struct JumpRow {
+  const char* name;
+  int falling, blocked, impact, fallCount;
+  bool jumps;
+};
+
+TEST_F(CharaClassTest, AJumpIsRefusedWhileFallingBlockedOrKnockedBack) {
+  const JumpRow rows[] = {
+      {"standing", 0, 0, 0, 0, true},
+      {"falling", 1, 0, 0, 0, false},
+      {"blocked above", 0, 1, 0, 0, false},
+      {"knocked back", 0, 0, 1, 0, false},
+      {"no ground found yet", 0, 0, 0, 2, false},
+  };
+  for (const JumpRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Sounds().clear();
+    cChara& c = Add(Definition(0), 5, 5);
+    c.m_bFalling = row.falling;
+    c.m_bJumpBlocked = row.blocked;
+    c.m_bImpact = row.impact;
+    c.m_nFallCount = row.fallCount;
+    c.m_bRiding = 1;
+    cJumpControl jump;
+    jump.m_dSpeed = -6.5;
+    jump.m_nSound = 3;
+    c.StartJump(jump);
+    EXPECT_EQ(c.m_dVY, row.jumps ? -6.5 : 0.0);
+    EXPECT_EQ(c.m_bJumping, row.jumps ? 1 : 0);
+    EXPECT_EQ(c.m_bJumpRise, row.jumps ? 1 : 0);
+    EXPECT_EQ(c.m_bRiding, row.jumps ? 0 : 1);
+    EXPECT_EQ(Sounds(), row.jumps ? std::vector<int>{3} : std::vector<int>{});
+    EXPECT_EQ(c.JumpRefusal() != 0, !row.jumps);
+  }
+}
+
+// Flows that each run one jump command of a height: which ran shows in the
+// speed of the jump.
+class CharaFlowTest : public CharaClassTest {
+ protected:
+  static cFlowData JumpFlow(int trigger, int height) {
+    cFlowData flow;
+    flow.m_nTrigger = static_cast<int8_t>(trigger);
+    cCommandData& jump = flow.m_Commands.emplace_back();
+    jump.m_nKind = kCmdJump;
+    jump.m_Params = {0, 0, height, 0, 0};
+    return flow;
+  }
+  cChara& WithFlows(std::vector<cFlowData> flows) {
+    cCharaData d = Definition(0);
+    d.m_Flows = std::move(flows);
+    cChara& c = Add(d, 5, 5);
+    c.m_bFalling = 0;
+    c.TriggerFlows(kTriggerAlways);
+    c.TriggerFlows(kTriggerDeath);
+    return c;
+  }
+};
+
+TEST_F(CharaFlowTest, ADeathPassStepsOnlyTheDeathFlows) {
+  cChara& c = WithFlows({JumpFlow(kTriggerDeath, 8), JumpFlow(kTriggerAlways, 4)});
+  EXPECT_EQ(c.RunFlows(true), 0);
+  EXPECT_DOUBLE_EQ(c.m_dVY, c.JumpSpeedForHbl(8));
+  cChara& d = WithFlows({JumpFlow(kTriggerDeath, 8), JumpFlow(kTriggerAlways, 4)});
+  EXPECT_EQ(d.RunFlows(false), 0);
+  EXPECT_DOUBLE_EQ(d.m_dVY, d.JumpSpeedForHbl(4));
+}
+
+TEST_F(CharaFlowTest, APassEndsAtOnceWhenTheLifeIsGoneOrTheCharacterRemoved) {
+  cChara& dead = WithFlows({JumpFlow(kTriggerAlways, 4), JumpFlow(kTriggerAlways, 8)});
+  dead.m_nHp = 0;
+  EXPECT_EQ(dead.RunFlows(false), 1);
+  EXPECT_DOUBLE_EQ(dead.m_dVY, dead.JumpSpeedForHbl(4));
+  // A running death flow does not end an ordinary pass.
+  cChara& dying = WithFlows({JumpFlow(kTriggerDeath, 4), JumpFlow(kTriggerAlways, 8)});
+  dying.m_nHp = 0;
+  EXPECT_EQ(dying.RunFlows(false), 1);
+  EXPECT_DOUBLE_EQ(dying.m_dVY, dying.JumpSpeedForHbl(8));
+  // Removed: even a death pass ends.
+  cChara& removed = WithFlows({JumpFlow(kTriggerDeath, 4), JumpFlow(kTriggerDeath, 8)});
+  removed.m_bRemoved = 1;
+  EXPECT_EQ(removed.RunFlows(true), 1);
+  EXPECT_DOUBLE_EQ(removed.m_dVY, removed.JumpSpeedForHbl(4));
+}
+
+TEST_F(CharaFlowTest, AnIdleCharacterStandsAndAScreenLockedOneTakesTheScroll) {
+  for (int form : {0, 2}) {
+    SCOPED_TRACE(form);
+    cChara& c = Add(Definition(form), 5, 5);
+    c.m_Anim.SetPatterns(
+        {{{1, 9, 0}, {kAnimLoop, 0, 0}}, {{2, 9, 0}, {kAnimLoop, 0, 0}}, {{3, 9, 0}, {kAnimLoop, 0, 0}}});
+    c.m_Anim.SetPattern(1, true);
+    c.m_dMoveVX = 1;
+    c.RunFlows(false);
+    EXPECT_EQ(c.m_Anim.m_nPattern, 1);
+    c.m_dMoveVX = 0;
+    c.RunFlows(false);
+    EXPECT_EQ(c.m_Anim.m_nPattern, form ? 2 : 0);
+  }
+  m_X.m_dSpeed = 1.5;
+  m_Y.m_dSpeed = -0.5;
+  cChara& ground = Add(Definition(0), 5, 5);
+  cChara& flyer = Add(Definition(2), 5, 5);
+  for (cChara* c : {&ground, &flyer}) {
+    c->m_bScreenLocked = 1;
+    c->m_dVY = 3;
+    c->RunFlows(false);
+    EXPECT_EQ(c->m_dVX, 1.5);
+  }
+  EXPECT_EQ(ground.m_dVY, 3);  // gravity keeps adding up
+  EXPECT_EQ(flyer.m_dVY, -0.5);
+  m_X.m_bHeld = 1;
+  flyer.RunFlows(false);
+  EXPECT_EQ(flyer.m_dVX, 0);
+  // The project switch that turns screen-relative movement off.
+  m_X.m_bHeld = 0;
+  g_PlayField.m_bScrollCarryMode = true;
+  flyer.RunFlows(false);
+  EXPECT_EQ(flyer.m_dVX, 0);
+  EXPECT_EQ(flyer.m_dVY, 0);
+}
+
+TEST_F(CharaClassTest, TheDropItemMarkBlinksOnACycleOf96Draws) {
+  cItem drop;
+  drop.m_nDef = 0;
+  cChara& holder = Add(Definition(0), 5, 5, &drop);
+  cChara& empty = Add(Definition(0), 5, 5);
+  holder.m_bInView = empty.m_bInView = 1;
+  ASSERT_NE(holder.GetDropItem(), nullptr);
+  EXPECT_EQ(empty.GetDropItem(), nullptr);
+  for (int draw = 1; draw <= 2 * kMarkCycle; ++draw) {
+    const int inCycle = (draw - 1) % kMarkCycle + 1;
+    EXPECT_EQ(holder.DrawCharaMark(nullptr), inCycle >= kMarkShownFrom) << "draw " << draw;
+    EXPECT_FALSE(empty.DrawCharaMark(nullptr));
+  }
+  // Out of view the count does not go on.
+  holder.m_bInView = 0;
+  for (int draw = 0; draw < 70; ++draw) EXPECT_FALSE(holder.DrawCharaMark(nullptr));
+  holder.m_bInView = 1;
+  EXPECT_FALSE(holder.DrawCharaMark(nullptr));
+}
+
+}  // namespace
