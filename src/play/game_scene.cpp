@@ -21,6 +21,7 @@
 #include "play/objects/chip_graphic.h"
 #include "play/objects/item.h"
 #include "play/objects/player.h"
+#include "play/objects/shot.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
 #include "play/stage_run.h"
@@ -96,7 +97,7 @@ cGameScene::cGameScene(cGameManager& manager, cPlayHost& host) : m_Manager(manag
 cGameScene::~cGameScene() {
   for (int i : GamePictureEntries()) DDReleaseSurface(&g_Surfaces[i]);
   for (auto& group : m_Run.m_CharaGroups) group.clear();
-  for (auto& group : m_Run.m_ShotGroups) group.clear();
+  ClearShots(m_Run);
   g_CharaList.Clear();
   g_ItemList.Clear();
   g_Players.clear();

@@ -81,13 +81,15 @@ void SetupStageChara(cGameScene& scene, cChara& c, int32_t id, int32_t def, cons
                      int32_t dropItem, double cx, double cy, int16_t copy) {
   c.m_pContext = &scene;
   c.m_nDef = def;
-  c.m_nGroup = chara.m_nGroup & (kGroupCount - 1);
+  // The group lists are by side: objects of one side never hit each other.
+  c.m_nGroup = chara.m_nSide & (kGroupCount - 1);
   c.m_nDropItem = dropItem;
   // The item the placement carries is held as the drop item.
   const auto& items = g_StageData.m_ItemPlacements;
   cItem drop;
   const cItem* held = nullptr;
-  if (dropItem >= 0 && chara.m_nCarriedItem >= 0 && static_cast<size_t>(chara.m_nCarriedItem) < items.size()) {
+  if (dropItem >= 0 && chara.m_nCarriedItem >= 0 &&
+      static_cast<size_t>(chara.m_nCarriedItem) < items.size()) {
     drop.Init(dropItem, items[static_cast<size_t>(chara.m_nCarriedItem)], true);
     drop.m_nDef = chara.m_nCarriedItem;
     held = &drop;

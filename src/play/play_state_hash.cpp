@@ -8,6 +8,7 @@
 #include "play/objects/chara.h"
 #include "play/objects/item.h"
 #include "play/objects/player.h"
+#include "play/objects/shot.h"
 #include "play/state_hash.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
@@ -21,6 +22,8 @@ void HashObjects(cStateHash& h) {
   for (const cChara& c : g_CharaList) h(c);
   h(static_cast<uint64_t>(g_ItemList.size()));
   for (const cItem& i : g_ItemList) h(i);
+  h(static_cast<uint64_t>(g_ShotList.size()));
+  for (const cShot& s : g_ShotList) h(s);
   h(g_SaveData.m_nLives, g_SaveData.m_nStageScore, g_SaveData.m_nTotalScore, g_SaveData.m_nSubStage,
     g_SaveData.m_bBgmLoop, g_SaveData.m_Variables);
   // The stage's scroll speeds, which the status operation changes.

@@ -1,17 +1,179 @@
-// The shot passes: not built yet; no shot hits anything, said once.
+// The shot passes of the group hits: shots against the characters of the
+// other groups, then shots of different groups against each other. Both walk
+// copies of the group lists and hold the shot list, so a shot that vanishes
+// while they run (a carried item's commands may vanish shots) is only taken
+// out of the list when the walk is over.
 #include "play/shot_hits.h"
 
-#include <atomic>
+#include <algorithm>
+#include <vector>
 
-#include "core/log.h"
+#include "play/display/hit_effect.h"
+#include "play/game_scene.h"
+#include "play/item_apply.h"
+#include "play/objects/chara.h"
+#include "play/objects/item.h"
+#include "play/objects/player.h"
+#include "play/objects/shot.h"
+#include "play/objects/shot_def.h"
+#include "play/play_field.h"
+#include "play/play_host.h"
+#include "project/common_palette.h"
+#include "project/stage_data.h"
 
-int32_t CheckShotHits(cGameScene&) {
-  static std::atomic<bool> said{false};
-  LogNotBuiltOnce(said, "CheckShotHits");
+namespace {
+
+constexpr int32_t kTriggerPower = 1;
+constexpr int32_t kTriggerImpact = 2;
+constexpr int32_t kTriggerShotHit = 7;
+constexpr int32_t kDamageCap = 999999;
+
+template <class T>
+std::vector<T*> Snapshot(const std::list<T*>& group) {
+  return std::vector<T*>(group.begin(), group.end());
+}
+
+bool Overlaps(const cRectD& a, const cRectD& b) {
+  return !(a.m_dLeft > b.m_dRight || a.m_dRight < b.m_dLeft || a.m_dTop > b.m_dBottom ||
+           a.m_dBottom < b.m_dTop);
+}
+
+// The passes hold the shot list, so a shot taken out stays readable until they end.
+bool Live(const cShot* shot) { return !shot->m_bGone && !shot->m_bVanish; }
+
+bool IsBlockChara(const cCharaBase& chara) {
+  const auto* c = dynamic_cast<const cChara*>(&chara);
+  return c && c->m_bBlockChara;
+}
+
+bool ShotPassRuns(const cStageRun& run) {
+  const int64_t i = static_cast<int64_t>(run.m_nSubStepIndex) - 1;
+  if (i < 0 || i >= static_cast<int64_t>(run.m_CharaSubSteps.size())) return true;
+  return run.m_CharaSubSteps[static_cast<size_t>(i)] != 0;
+}
+
+bool HasEffectOnHit(const cShot& shot) {
+  return shotdef::Power(shot.m_Def) != 0 || shotdef::Impact(shot.m_Def) != 0 ||
+         shotdef::ItemPalette(shot.m_Def) != 0;
+}
+
+// A shot's carried item (1 the common palette, 2 the stage's) on the first
+// player: 0, or what ends the pass. An entry past its palette carries nothing.
+int32_t ApplyCarriedItem(cGameScene& scene, const cShot& shot) {
+  const int32_t palette = shotdef::ItemPalette(shot.m_Def);
+  if (palette != 1 && palette != 2) return 0;
+  const auto& list = palette == 1 ? g_CommonPalette.m_Items : g_StageData.m_ItemPalette;
+  const int32_t entry = shotdef::ItemEntry(shot.m_Def);
+  if (entry < 0 || entry >= static_cast<int32_t>(list.size()) || g_Players.empty()) return 0;
+  cItem item;
+  item.Init(0, list[static_cast<size_t>(entry)], false);
+  item.m_bAppeared = 1;
+  return ApplyHitEffect(scene, &item, &g_Players.front());
+}
+
+}  // namespace
+
+void ApplyImpactFromShot(cCharaBase& chara, const cShot& shot) {
+  const int8_t strength = shotdef::Impact(shot.m_Def);
+  if (shot.IsSword())
+    chara.ApplyImpact(strength, shot.FacingSign(), 0);
+  else
+    chara.ApplyImpact(strength, shot.m_dVX, shot.m_dVY);
+}
+
+int32_t TakeShotHit(cGameScene& scene, cCharaBase& chara, cShot& shot) {
+  const int32_t power = shotdef::Power(shot.m_Def);
+  int64_t damage = power;
+  if (damage > 0) damage = std::clamp<int64_t>(damage - chara.m_CharaData.m_nDefence, 0, kDamageCap);
+  const int32_t result = chara.ChangeHp(static_cast<int32_t>(-damage), false, true);
+  if (const int32_t effect = shotdef::HitEffect(shot.m_Def); effect != 0)
+    AddHitEffect(scene, effect, chara.m_ShotBox.Rect(), shot.HitRect(),
+                 shot.m_Def.m_nSize < 1 ? 1 : shot.m_Def.m_nSize);
+  ApplyImpactFromShot(chara, shot);
+  if (power != 0) FireTrigger(chara, kTriggerPower);
+  if (shotdef::Impact(shot.m_Def) != 0) FireTrigger(chara, kTriggerImpact);
+  return result;
+}
+
+int32_t CheckShotHits(cGameScene& scene) {
+  cStageRun& run = scene.m_Run;
+  if (!ShotPassRuns(run)) return 0;
+  const bool onScreenOnly = g_PlayField.m_bHitsOnlyOnScreen;
+  cObjectList<cShot>::cPass pass(g_ShotList);
+  for (int32_t s = 0; s < kGroupCount; ++s) {
+    if (run.m_ShotGroups[static_cast<size_t>(s)].empty()) continue;
+    for (int32_t g = 0; g < kGroupCount; ++g) {
+      if (g == s || run.m_CharaGroups[static_cast<size_t>(g)].empty()) continue;
+      const auto charas = Snapshot(run.m_CharaGroups[static_cast<size_t>(g)]);
+      for (cShot* shot : Snapshot(run.m_ShotGroups[static_cast<size_t>(s)])) {
+        if (!Live(shot) || (onScreenOnly && !shot->m_bInView)) continue;
+        bool remove = false;
+        for (cCharaBase* chara : charas) {
+          if (!Live(shot)) break;
+          cCharaBase& k = *chara;
+          if ((onScreenOnly && !k.m_bInView) || !k.m_bAppeared || k.m_bDead ||
+              k.m_CharaData.m_nInvincible == 2)
+            continue;
+          if (!Overlaps(k.m_ShotBox.Rect(), shot->HitRect())) continue;
+          auto& hit = shot->m_HitCharas;
+          if (std::find(hit.begin(), hit.end(), chara) != hit.end()) continue;
+          FireTrigger(k, kTriggerShotHit);
+          if (!HasEffectOnHit(*shot) || k.IsInvincible()) continue;
+          if (TakeShotHit(scene, k, *shot)) {
+            if (!k.IsHero()) scene.m_Host.RequestSe(9);
+            if (const int32_t r = scene.KillByHit(k); r == 1 || r == 2) return r;
+          } else {
+            scene.m_Host.RequestSe(7);
+            k.StartInvincibility();
+          }
+          const bool pierces = IsBlockChara(k) ? shotdef::PiercesBlockCharas(shot->m_Def)
+                                               : shotdef::PiercesCharas(shot->m_Def);
+          if (shot->IsSword() || pierces)
+            hit.push_back(chara);
+          else
+            remove = true;
+          if (const int32_t r = ApplyCarriedItem(scene, *shot)) return r;
+        }
+        if (remove && Live(shot)) RemoveShot(run, *shot);
+      }
+    }
+  }
   return 0;
 }
 
-void CheckShotClashes(cGameScene&) {
-  static std::atomic<bool> said{false};
-  LogNotBuiltOnce(said, "CheckShotClashes");
+void CheckShotClashes(cGameScene& scene) {
+  cStageRun& run = scene.m_Run;
+  cObjectList<cShot>::cPass pass(g_ShotList);
+  const auto box = [](const cShot& s) { return cRectD{s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom}; };
+  for (int32_t i = 0; i < kGroupCount; ++i) {
+    for (int32_t j = i + 1; j < kGroupCount; ++j) {
+      if (run.m_ShotGroups[static_cast<size_t>(i)].empty() ||
+          run.m_ShotGroups[static_cast<size_t>(j)].empty())
+        continue;
+      const auto others = Snapshot(run.m_ShotGroups[static_cast<size_t>(j)]);
+      for (cShot* r : Snapshot(run.m_ShotGroups[static_cast<size_t>(i)])) {
+        if (!Live(r)) continue;
+        bool rGoes = false;
+        for (cShot* q : others) {
+          if (!Live(q) || !Overlaps(box(*r), box(*q))) continue;
+          const bool rc = shotdef::Clashes(r->m_Def);
+          const bool qc = shotdef::Clashes(q->m_Def);
+          if (!rc && !qc) continue;
+          bool qGoes = false;
+          if (rc && qc) {
+            const int8_t rs = shotdef::ClashStrength(r->m_Def);
+            const int8_t qs = shotdef::ClashStrength(q->m_Def);
+            qGoes = qs <= rs;
+            rGoes = rGoes || rs <= qs;
+          } else if (qc) {
+            qGoes = true;
+          } else {
+            rGoes = true;
+          }
+          if (qGoes) RemoveShot(run, *q);
+        }
+        if (rGoes) RemoveShot(run, *r);
+      }
+    }
+  }
 }

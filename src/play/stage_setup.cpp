@@ -16,6 +16,7 @@
 #include "play/objects/chara.h"
 #include "play/objects/hero_controls.h"
 #include "play/objects/item.h"
+#include "play/objects/shot.h"
 #include "play/placement.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
@@ -175,6 +176,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   run.m_nFrame = 0;
   run.m_bSetupFailed = 0;
 
+  ClearShots(run);
   run.m_ShotGroups.assign(kGroupCount, {});
   run.m_CharaGroups.assign(kGroupCount, {});
   g_CharaList.Clear();
@@ -278,7 +280,7 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   DebugLogLine("D");
 
   if (!stage.m_CharaPlacements.empty()) {
-    const int32_t group = CheckedAt(stage.m_CharaPlacements, hero).m_nGroup & (kGroupCount - 1);
+    const int32_t group = CheckedAt(stage.m_CharaPlacements, hero).m_nSide & (kGroupCount - 1);
     run.m_CharaGroups[static_cast<size_t>(group)].push_back(&g_Players[0]);
   }
   for (cChara& c : g_CharaList) run.m_CharaGroups[static_cast<size_t>(c.m_nGroup)].push_back(&c);

@@ -15,6 +15,7 @@
 #include "play/objects/block_collision.h"
 #include "play/objects/chara.h"
 #include "play/objects/item.h"
+#include "play/objects/shot.h"
 #include "play/play_context.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
@@ -285,7 +286,7 @@ bool SubStep(cGameScene& scene) {
     }
   }
   if (!run.m_bHeroDying && !CharaPass(scene, false)) return false;
-  // Shots: cShot movement, gravity, steps, range and block tests (shots).
+  StepShots(run);
   if (run.m_nSubStepIndex == 1 && !run.m_bHeroDying) RemoveOffscreen(run);
   if (!run.m_bHeroDying) {
     int32_t r = ApplyBlockItem(scene, HeroFootCell(run));
@@ -376,6 +377,10 @@ void RefreshActivity(cStageRun& run) {
       i.m_bAppeared = i.m_bInView = 0;
     }
   }
+  for (cShot& s : g_ShotList) {
+    s.m_bAppeared = 1;
+    s.m_bInView = s.IsInView();
+  }
 }
 
 void RemoveChara(cStageRun& run, cChara& chara) {
@@ -389,6 +394,7 @@ void RemoveChara(cStageRun& run, cChara& chara) {
     for (cCharaBase* t : c.m_Targeters)
       if (t->m_pTarget == &c) t->m_pTarget = nullptr;
     c.m_Targeters.clear();
+    ForgetHomingShots(c);
     // Whatever still aims at it without being in its targeter list.
     for (cPlayer& hero : g_Players)
       if (hero.m_pTarget == &c) hero.m_pTarget = nullptr;

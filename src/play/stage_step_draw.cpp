@@ -12,6 +12,7 @@
 #include "play/game_scene.h"
 #include "play/objects/chara.h"
 #include "play/objects/item.h"
+#include "play/objects/shot.h"
 #include "play/play_host.h"
 #include "play/stage_step.h"
 #include "project/stage_data.h"
@@ -117,7 +118,12 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
       cObjectList<cChara>::cPass charas(g_CharaList);
       for (cChara& c : g_CharaList)
         if (pass < 0 || c.ZLayer() == pass) DrawStageChara(c, dst, bFrozen);
-      // cShot::Draw comes with the shots.
+      cObjectList<cShot>::cPass shots(g_ShotList);
+      for (cShot& s : g_ShotList) {
+        if (pass >= 0 && s.ZLayer() != pass) continue;
+        s.UpdateDrawRect();
+        if (s.m_bInView) s.Draw(dst, !bFrozen);
+      }
     }
     DrawBlocks(run, dst, 1);
     DrawBackgrounds(run, g_StageData, dst, 1);

@@ -1,6 +1,7 @@
 // The summon formations: the blocks, characters or items of a summon
 // definition's palette entry placed in its formation around the summoner.
-// Each placed position goes to EmitSummon (placement.h).
+// Each placed position goes to EmitSummon (placement.h); the formations are
+// those of the shots (objects/shot_patterns.cpp).
 #pragma once
 
 class cCharaBase;

@@ -63,9 +63,7 @@ int32_t CmdJump(cPlayContext& context, cCharaBase* chara, cCommandInstance* comm
   return 0;
 }
 
-int32_t CmdShot(cPlayContext&, cCharaBase*, cCommandInstance*) { return FlowStandIn(__func__); }
-
-int32_t CmdSword(cPlayContext&, cCharaBase*, cCommandInstance*) { return FlowStandIn(__func__); }
+// Shot and sword commands (shot_commands.cpp).
 
 void StartMoveCommand(cPlayContext&, cCommandInstance*, cCharaBase*) { FlowStandIn(__func__); }
 

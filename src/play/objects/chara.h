@@ -19,7 +19,7 @@ constexpr int32_t kMarkCycle = 96;
 class cChara : public cCharaBase {
  public:
   int32_t m_nDef = 0;        // index in the stage's placement list
-  int32_t m_nGroup = 0;      // object group 0..7
+  int32_t m_nGroup = 0;      // its side 0..7, the group list it is in
   int32_t m_nDropItem = -1;  // item id held as the drop item
   int32_t m_bBlockChara = 0;
   uint8_t m_bMet = 0;  // once-only appearance conditions were met

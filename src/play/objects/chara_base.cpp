@@ -12,6 +12,7 @@
 #include "play/item_apply.h"
 #include "play/objects/chara.h"
 #include "play/objects/player.h"
+#include "play/objects/shot.h"
 #include "play/play_context.h"
 #include "play/play_field.h"
 #include "play/play_host.h"
@@ -177,8 +178,7 @@ int32_t cCharaBase::Die() {
     others.erase(std::remove(others.begin(), others.end(), this), others.end());
     m_pTarget = nullptr;
   }
-  // Shots have no targets yet; the list only ever holds homing shots.
-  m_HomingShots.clear();
+  ForgetHomingShots(*this);
 
   m_bDead = 1;
   m_nDeathTicks = 0;
