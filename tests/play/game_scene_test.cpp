@@ -484,9 +484,9 @@ TEST_F(GameSceneTest, TheSceneIsTheContextOfItsCharacters) {
   EXPECT_EQ(g_Players[0].m_pContext, static_cast<cPlayContext*>(scene_.get()));
   EXPECT_EQ(g_CharaList.At(0)->m_pContext, static_cast<cPlayContext*>(scene_.get()));
   EXPECT_EQ(scene_->m_nSubSteps, g_StageData.m_nSubSteps);
-  // Both are in group 0 of the scene, the hero first.
-  ASSERT_EQ(scene_->m_Run.m_CharaGroups[0].size(), 2u);
-  EXPECT_EQ(scene_->m_Run.m_CharaGroups[0].front(), &g_Players[0]);
+  // Both are in the group list of their side (1 for both here), the hero first.
+  ASSERT_EQ(scene_->m_Run.m_CharaGroups[1].size(), 2u);
+  EXPECT_EQ(scene_->m_Run.m_CharaGroups[1].front(), &g_Players[0]);
   // The hero's always-flow starts in play and its command's start is an event.
   Start(kGameStepPlay);
   RunUntil([&] { return scene_->m_Run.m_nFrame == 2; });

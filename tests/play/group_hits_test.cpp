@@ -59,7 +59,7 @@ class GroupHitsTest : public StageRunTest {
   }
   void TearDown() override {
     g_SystemData.m_nDefeatOrder = 0;
-    g_InputRecords.clear();
+    g_InputRecords.assign(1, cInputState{});  // as the program starts: one record
     StageRunTest::TearDown();
   }
 
@@ -451,6 +451,11 @@ class GroupHitsStepTest : public GroupHitsTest {
     c.m_dY = hero->m_dY;
     c.m_dRight = hero->m_dRight;
     c.m_dBottom = hero->m_dBottom;
+    // Its body as the hero's, so that its own moves keep the box on the hero.
+    c.m_nW = hero->m_nW;
+    c.m_nH = hero->m_nH;
+    c.m_CharaBox = hero->m_CharaBox;
+    c.m_ShotBox = hero->m_ShotBox;
     return c;
   }
 };

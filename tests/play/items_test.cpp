@@ -290,7 +290,7 @@ TEST_F(ItemsTest, SummonedCharactersInBlocksOrOutsideAreNotKept) {
   }
   ASSERT_EQ(g_CharaList.size(), 2u);
   EXPECT_EQ(g_CharaList.At(0)->m_nLifetime, 10 * 6 * g_StageData.m_nSubSteps);
-  EXPECT_EQ(run.m_CharaGroups[0].size(), 3u);  // the hero and the two
+  EXPECT_EQ(run.m_CharaGroups[1].size(), 2u);  // the two, in the list of their side
   // In the ground row: removed at once, no id taken.
   const int32_t next = run.m_nNextCharaId;
   SummonChara(scene, 20 * 32, 23 * 32, 1, 0, def, c);

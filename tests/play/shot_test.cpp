@@ -35,7 +35,7 @@ class ShotTest : public StageRunTest {
   }
   void TearDown() override {
     ClearShots(run);
-    g_InputRecords.clear();
+    g_InputRecords.assign(1, cInputState{});  // as the program starts: one record
     g_bLightningGapless = false;
     StageRunTest::TearDown();
   }

@@ -69,6 +69,7 @@ class StageRunTest : public ::testing::Test {
     hero.m_nCellX = 2;
     hero.m_nCellY = static_cast<int16_t>(h - 3);
     hero.m_nCarriedItem = -1;
+    hero.m_nSide = 0;  // the hero's own side: its group list
     s.m_CharaPlacements.push_back(hero);
     for (int16_t x = 0; x < w; ++x) {
       cBlockData b;

@@ -280,7 +280,7 @@ TEST_F(StageRunTest, ACharacterHoldingAnItemTakesItAndTheItemIsNotPlaced) {
   walker.m_nCellX = 10;
   walker.m_nCellY = 12;
   walker.m_nCarriedItem = 1;
-  walker.m_nGroup = 3;
+  walker.m_nSide = 3;
   g_StageData.m_CharaPlacements.push_back(walker);
   cItemData coin;
   coin.m_nCellX = 5;

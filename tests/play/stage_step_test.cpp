@@ -19,7 +19,7 @@ class PlayStepTest : public StageRunTest {
     run.m_bRenderOff = 1;
   }
   void TearDown() override {
-    g_InputRecords.clear();
+    g_InputRecords.assign(1, cInputState{});  // as the program starts: one record
     StageRunTest::TearDown();
   }
 };
