@@ -12,6 +12,7 @@
 #include "play/display/anim_sequencer.h"
 #include "play/objects/game_object.h"
 #include "project/chara_data.h"
+#include "project/effect_anim.h"
 
 class cCharaBase;
 class cShot;
@@ -75,18 +76,6 @@ struct cAnimeLayer {
 struct cImmunity {
   int32_t m_nAttacker = 0;
   int32_t m_nRemaining = 0;  // sub-steps
-};
-
-// The running character effect: which one and how it runs. The renderers and
-// their animation state belong to the character effects.
-struct cCharaEffectState {
-  int16_t m_nEffect = 0;  // CharaEffect database entry, 0 none
-  int32_t m_nDirection = 0;
-  int32_t m_bRepeat = 0;
-  int32_t m_nFrame = 0;
-
-  void Clear() { *this = cCharaEffectState{}; }
-  void Start(int16_t effect, int32_t direction, int32_t repeat);
 };
 
 // What the collision and contact passes report: nothing, the stage was
@@ -159,7 +148,7 @@ struct cCharaBaseFields {
   int32_t m_nInvincible = 0;  // sub-steps
   std::list<cImmunity> m_Immunities;
   std::list<cAnimeLayer> m_AnimeLayers;
-  cCharaEffectState m_CharaEffect;
+  cCharaEffectAnim m_CharaEffect;  // the running character effect
   int32_t m_bRemoved = 0;
   int32_t m_nSightDots = 0;
   int32_t m_bHiddenNow = 0;
@@ -172,7 +161,8 @@ struct cCharaBaseFields {
   template <class H>
   void HashState(H& h) const {
     h(m_dExtSpeedX, m_dExtSpeedY, m_bFalling, m_bJumping, m_bJumpRise, m_bDead, m_nDeathTicks, m_nHp, m_nSp,
-      m_nCountdown, m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom, m_Vars, m_bActivated, m_bRemoved);
+      m_nCountdown, m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom, m_Vars, m_bActivated, m_bRemoved,
+      m_CharaEffect);
     // The statuses of the definition copy that the status operation changes.
     const cCharaData& d = m_CharaData;
     h(d.m_nHitPoints, d.m_nSkillPoints, d.m_nGroup6Value, d.m_nGroup11Value, d.m_nOverlayChip,
