@@ -193,9 +193,9 @@ int32_t cGameScene::NextSceneAfterClear() {
   if (PlayedStage().m_bCarryOut) {
     int32_t i = 0;
     for (const cPlayer& hero : g_Players) {
-      const cCharaEffectState& effect = hero.m_CharaEffect;
-      save.StoreCarriedState(i++, hero.m_CharaData, hero.m_nHp, hero.m_nSp, effect.m_nEffect,
-                             effect.m_nDirection, effect.m_bRepeat, m_Run.m_nTimeLeft, save.m_nLives,
+      const cCharaEffectAnim& effect = hero.m_CharaEffect;
+      save.StoreCarriedState(i++, hero.m_CharaData, hero.m_nHp, hero.m_nSp, effect.m_nNumber,
+                             effect.m_nDirectionMode, effect.m_bRepeat, m_Run.m_nTimeLeft, save.m_nLives,
                              save.m_nBgm);
     }
   }
