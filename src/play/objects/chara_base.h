@@ -19,6 +19,8 @@ class cShot;
 class cItem;
 class cInputState;
 class cKeyConditionData;
+class cCommandInstance;
+class cEdMove;
 struct cMapCell;
 struct DDSURFACEDATA;
 
@@ -240,6 +242,34 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   void SetBlockPosition(int32_t col, int32_t row);
   void SetBlockX(int32_t col);
   void SetBlockY(int32_t row);
+
+  // The movement commands' arithmetic (chara_moves.cpp). A facing result is
+  // 0 unchanged, 1 left, 2 right; velocities are per sub-step.
+  // Movements do not change a fixed facing; only turns and forced moves do.
+  bool FacingFixed() const { return m_CharaData.m_bFixedFacing != 0; }
+  // Set up with the facing byte 1: the movements' mirror settings apply.
+  bool MirroredStart() const { return m_CharaData.m_nFacing == 1; }
+  void ClearScreenFix() { m_bFixedScreenX = m_bFixedScreenY = 0; }
+  // The instance's angle from its definition and this copy, within 0..359
+  // unless negative.
+  int32_t MoveAngle(const cCommandInstance& instance) const;
+  void MoveTargetOffset(cCommandInstance& instance) const;
+  // A direction choice (0 forward .. 12 the input direction) as a direction code.
+  int32_t ResolveDirection(int32_t choice, bool live, bool verticalAllowed) const;
+  void DirectionVelocity(double& vx, double& vy, int32_t& facing, double speed, int32_t choice) const;
+  void AngleVelocity(double& vx, double& vy, int32_t& facing, double speed, int32_t choice,
+                     int32_t angle) const;
+  // Toward the offset (x, y) read by the definition's point reference;
+  // `remaining` becomes the ticks to arrive when the time follows the distance.
+  void PointVelocity(double& vx, double& vy, int32_t& facing, double speed, double x, double y,
+                     const cEdMove& move, int32_t& remaining) const;
+  void TurnBackVelocity(cCommandInstance& instance);
+  void MoveTowardObject(cCommandInstance& instance, const cEdMove& move, const cGameObject* object, double x,
+                        double y);
+  void ScreenAvoidVelocity(cCommandInstance& instance, const cEdMove& move) const;
+  // Facing, velocity (or acceleration under inertia) and the walking pattern.
+  void ApplyMoveVelocity(double vx, double vy, int32_t facing, const cCommandInstance& instance,
+                         const cEdMove& move, bool force);
 
   void ApplyGravity();
   void ApplyExternalSpeed();
