@@ -76,6 +76,8 @@ struct ProjectOptions {
   bool countingFlows = false;
   // The hero runs code texts, a sound, the music and an arrangement (code_flows.cpp).
   bool codeFlows = false;
+  // One display command flow on the hero (display_flows.cpp); empty: none.
+  std::string displayFlow;
 
   // Project settings written for an older file version (its lists as that
   // version stores them).
