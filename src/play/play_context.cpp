@@ -1,5 +1,8 @@
 #include "play/play_context.h"
 
+#include <atomic>
+
+#include "core/log.h"
 #include "platform/input/input_state.h"
 #include "play/objects/hero_controls.h"
 #include "play/objects/player.h"
@@ -26,4 +29,10 @@ const std::vector<cAnimeData>& cPlayContext::Animes() const {
 int32_t cPlayContext::HeroControls(cPlayer& hero, bool deathOnly) {
   if (hero.m_bMoved || hero.m_bJumpHandled) return 0;
   return StepHeroControls(hero, deathOnly);
+}
+
+bool cPlayContext::HoldGame(int32_t, int32_t, int32_t, int32_t, bool) {
+  static std::atomic<bool> logged{false};
+  LogLineOnce(logged, "play: this context cannot hold the game; the wait is skipped");
+  return false;
 }

@@ -83,3 +83,9 @@ void StartJumpCommand(cPlayContext& context, cCommandInstance* command, cCharaBa
   command->m_nTime =
       static_cast<int32_t>(std::min<int64_t>(int64_t(tenths) * context.SubSteps() * 6, INT32_MAX));
 }
+
+// Stand-in until the movement commands resolve direction choices: no direction.
+int32_t cCharaBase::ResolveDirection(int32_t, bool, bool) const {
+  LogFlowStubOnce("cCharaBase::ResolveDirection");
+  return 0;
+}

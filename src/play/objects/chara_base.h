@@ -286,6 +286,8 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   void ShowSpGauge(int32_t delta);
 
   bool CheckKeyCondition(const cInputState& input, const cKeyConditionData& condition) const;
+  // The direction code of a direction choice (the movement commands').
+  int32_t ResolveDirection(int32_t choice, bool live, bool verticalAllowed) const;
 
   void FinishAnimeLayers(int32_t flowKey);
   void KeepAnimeLayers(int32_t flowKey);

@@ -1,5 +1,9 @@
 #include "play/objects/player.h"
 
+#include "play/display/message.h"
+#include "play/play_context.h"
+#include "play/stage_run.h"
+
 #include <algorithm>
 
 #include "core/log.h"
@@ -385,7 +389,7 @@ bool cPlayer::IsNotInContactList(int32_t itemKey) const {
 
 void cPlayer::RemoveFromContactList(int32_t itemKey) { m_Contacts.remove(itemKey); }
 
-void cPlayer::ShowItemMessage(int32_t, int32_t, int32_t) {
-  static std::atomic<bool> logged{false};
-  LogLineOnce(logged, "hero: item messages are not shown yet");
+void cPlayer::ShowItemMessage(int32_t a, int32_t b, int32_t c) {
+  if (!m_pContext || !Context().m_pRun) return;
+  ShowChipIconMessage(*Context().m_pRun, m_nKey, a, b, c);
 }
