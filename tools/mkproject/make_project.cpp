@@ -9,6 +9,7 @@
 #include "core/data_record.h"
 #include "core/str_format.h"
 #include "mkproject/counting_flows.h"
+#include "mkproject/play_control_flows.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
 #include "mkproject/project_records.h"
@@ -58,6 +59,7 @@ const char kMkprojectUsage[] =
     "  --hit-test H          hit-test level of the test stage\n"
     "  --two-backgrounds     two picture backgrounds behind the test stage, a marked brick\n"
     "  --counting-flows      the hero counts stage variable 1, and from 10 on stage variable 2\n"
+    "  --play-control F      a flow of the hero runs once: game-wait, messages, clear or warp\n"
     "  --system-version V    write System.dat for file version V\n"
     "  --omit PATH           leave one file out (data\\database\\Sound.dat or database\\Sound.dat)\n"
     "  --truncate-file PATH:N  keep only N bytes of one file\n";
@@ -473,6 +475,8 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
       }
       options->truncate.emplace_back(Normalise(v.substr(0, colon)), n);
     } else if (ParseCountingOption(a, options)) {
+    } else if (a == "--play-control") {
+      if (!need(i, &v) || !SetPlayControlFixture(v, options, error)) return false;
     } else if (!a.empty() && a[0] == '-') {
       *error = "unknown option " + a;
       return false;

@@ -71,6 +71,8 @@ struct ProjectOptions {
   bool twoBackgrounds = false;
   // The hero counts stage variable 1, and past 10 stage variable 2 (counting_flows.cpp).
   bool countingFlows = false;
+  // A flow of the hero that runs once (play_control_flows.cpp); "" none.
+  std::string playControl;
 
   // Project settings written for an older file version (its lists as that
   // version stores them).

@@ -1,6 +1,7 @@
 // The game wait and the message.
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "core/checked.h"
 #include "flows/commands/command_routines.h"
@@ -66,6 +67,7 @@ int32_t CmdMessage(cPlayContext& context, cCharaBase* chara, cCommandData* comma
       if (erase) {
         at->ReleaseSurface();
         messages.erase(at);
+        context.Host().Event("message " + std::to_string(param(13)) + " erased");
         return 0;
       }
       std::string text = command->m_strCode;
@@ -126,6 +128,8 @@ int32_t CmdMessage(cPlayContext& context, cCharaBase* chara, cCommandData* comma
     made = message.Setup(run, v, false);
     shown = &*messages.insert(mode == kInsert ? at : messages.end(), message);
   }
+  context.Host().Event(std::string(mode == kReuse ? "message reused" : mode == kInsert ? "message rebuilt" : "message") +
+                       " " + std::to_string(shown->m_nWidth) + "x" + std::to_string(shown->m_nHeight));
   if (!made) {
     // No window picture: the program cannot go on showing what the game needs.
     context.Host().PostClose();

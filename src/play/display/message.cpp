@@ -8,6 +8,7 @@
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_surface.h"
 #include "platform/text/font.h"
+#include "platform/text/text_layout.h"
 #include "play/objects/chara_base.h"
 #include "play/objects/chip_graphic.h"
 #include "play/picture_slots.h"
@@ -123,10 +124,17 @@ void ExpandMessageVariables(std::string& text, const cStageRun& run) {
 void MeasureText(int32_t& width, int32_t& height, const std::string& text) {
   const cFont& font = MessageFont();
   int w = 0, h = 0;
-  if (font.m_nAdvance > 0)
+  if (font.m_nAdvance > 0) {
     font.BitmapTextExtent(text.c_str(), &w, &h);
-  else
+  } else if (!font.m_hFont && !font.lpFont) {
+    // A font never made (a run without a display) measures by its recipe's grid.
+    const cFontEntry& recipe = g_FontTable[Font16];
+    const text::Extent e = text::GridTextExtent(text.c_str(), recipe.nAdvance, recipe.nLineHeight);
+    w = e.width;
+    h = e.height;
+  } else {
     font.GetTextExtent(nullptr, text.c_str(), &w, &h);
+  }
   width = w + 2;
   height = h + 2;
 }
