@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "core/log.h"
-
 #include "os/clock.h"
 #include "os/messages.h"
 #include "platform/gfx/dd_palette.h"

@@ -69,8 +69,8 @@ void AddPlayControlFlow(cCharaData& hero, const std::string& fixture) {
     c = {Wait(2), wait};
   } else if (fixture == "messages") {
     // "はい" and "いえ" measure the same: the second reuses the window.
-    c = {Wait(2), Numbered("\x82\xcd\x82\xa2", false), Wait(3), Numbered("\x82\xa2\x82\xa6", false), Wait(3),
-         Numbered("\x82\xa2\x82\xa2\x82\xa6", false), Wait(3), Numbered("", true)};
+    c = {Wait(2), Numbered("\x82\xcd\x82\xa2", false),         Wait(3), Numbered("\x82\xa2\x82\xa6", false),
+         Wait(3), Numbered("\x82\xa2\x82\xa2\x82\xa6", false), Wait(3), Numbered("", true)};
   } else if (fixture == "clear") {
     c = {Wait(5), Command(kCmdStageClear, 9)};
   } else if (fixture == "warp") {

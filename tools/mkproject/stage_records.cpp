@@ -3,8 +3,8 @@
 
 #include "core/data_record.h"
 #include "mkproject/counting_flows.h"
-#include "mkproject/play_control_flows.h"
 #include "mkproject/make_project.h"
+#include "mkproject/play_control_flows.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
 #include "mkproject/project_records.h"

@@ -128,7 +128,9 @@ int32_t CmdMessage(cPlayContext& context, cCharaBase* chara, cCommandData* comma
     made = message.Setup(run, v, false);
     shown = &*messages.insert(mode == kInsert ? at : messages.end(), message);
   }
-  context.Host().Event(std::string(mode == kReuse ? "message reused" : mode == kInsert ? "message rebuilt" : "message") +
+  context.Host().Event(std::string(mode == kReuse    ? "message reused"
+                                   : mode == kInsert ? "message rebuilt"
+                                                     : "message") +
                        " " + std::to_string(shown->m_nWidth) + "x" + std::to_string(shown->m_nHeight));
   if (!made) {
     // No window picture: the program cannot go on showing what the game needs.

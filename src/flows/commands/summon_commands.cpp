@@ -13,8 +13,8 @@
 #include "play/objects/chara_base.h"
 #include "play/play_context.h"
 #include "play/play_host.h"
-#include "play/summon_patterns.h"
 #include "play/stage_run.h"
+#include "play/summon_patterns.h"
 #include "project/command_data.h"
 #include "project/flow_data.h"
 #include "project/save_data.h"
@@ -106,7 +106,8 @@ int32_t CmdFlowControl(cPlayContext& context, cCharaBase* chara, cCommandInstanc
 
 namespace {
 
-constexpr const char* kBadStageFile = "ステージファイル %s が不正です。\nステージファイルとして認識できません。";
+constexpr const char* kBadStageFile =
+    "ステージファイル %s が不正です。\nステージファイルとして認識できません。";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 

@@ -206,7 +206,8 @@ int32_t CmdSetTarget(cPlayContext& context, cCharaBase* c, cCommandData* command
   filter.m_nKey = c->m_nKey;
   const int32_t range = CheckedAt(p, 3);
   static std::vector<std::list<cCharaBase*>> noGroups(kGroupCount);
-  const std::vector<std::list<cCharaBase*>>& groups = context.m_pRun ? context.m_pRun->m_CharaGroups : noGroups;
+  const std::vector<std::list<cCharaBase*>>& groups =
+      context.m_pRun ? context.m_pRun->m_CharaGroups : noGroups;
   auto group = [&](int32_t n) -> const std::list<cCharaBase*>& { return CheckedAt(groups, n); };
 
   switch (whom) {

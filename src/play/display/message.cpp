@@ -246,10 +246,10 @@ bool cMessage::Place(const cStageRun& run, int32_t& x, int32_t& y) {
       y = m_nOffsetY + 32 * m_nBlockY;
       break;
     case 8:
-      x = TruncToInt(std::floor(32.0 * (m_nBlockX + run.m_ScrollX.m_nMargin) + m_nOffsetX -
-                                    run.m_ScrollX.m_dPosition));
-      y = TruncToInt(std::floor(32.0 * (m_nBlockY + run.m_ScrollY.m_nMargin) + m_nOffsetY -
-                                    run.m_ScrollY.m_dPosition));
+      x = TruncToInt(
+          std::floor(32.0 * (m_nBlockX + run.m_ScrollX.m_nMargin) + m_nOffsetX - run.m_ScrollX.m_dPosition));
+      y = TruncToInt(
+          std::floor(32.0 * (m_nBlockY + run.m_ScrollY.m_nMargin) + m_nOffsetY - run.m_ScrollY.m_dPosition));
       break;
     default:
       // Mode 0, and the modes no caller makes: the centre of the screen.
@@ -334,10 +334,9 @@ int32_t cMessage::DrawMessage(cStageRun& run, DDSURFACEDATA* dst, bool bNoAdvanc
           const double s = m_dOpeningCounter * 0.1;
           const int32_t hw = m_nWidth >> 1, hh = m_nHeight >> 1;
           if (dst && m_bWindow)
-            MessageFont().DrawFrame(dst, TruncToInt(std::floor(x + hw - s * hw)),
-                                    TruncToInt(std::floor(y + hh - s * hh)),
-                                    TruncToInt(std::floor(m_nWidth * s)),
-                                    TruncToInt(std::floor(m_nHeight * s)));
+            MessageFont().DrawFrame(
+                dst, TruncToInt(std::floor(x + hw - s * hw)), TruncToInt(std::floor(y + hh - s * hh)),
+                TruncToInt(std::floor(m_nWidth * s)), TruncToInt(std::floor(m_nHeight * s)));
           return 0;
         }
         m_bOpening = 0;

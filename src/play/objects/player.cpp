@@ -1,18 +1,16 @@
 #include "play/objects/player.h"
 
-#include "play/display/message.h"
-#include "play/play_context.h"
-#include "play/stage_run.h"
-
 #include <algorithm>
 
 #include "core/log.h"
 #include "flows/commands/command_routines.h"
+#include "play/display/message.h"
 #include "play/objects/aiming.h"
 #include "play/objects/chara_base.h"
 #include "play/play_context.h"
 #include "play/play_field.h"
 #include "play/scroll_axis.h"
+#include "play/stage_run.h"
 #include "project/stage_data.h"
 
 std::vector<cPlayer> g_Players;
