@@ -282,7 +282,9 @@ TEST(StageClearPathTest, NamesLoseTheirExtensionAndStayInTheProject) {
   };
   for (const auto& r : rows) {
     EXPECT_EQ(IsProjectStagePath(r.in), r.allowed) << r.in;
-    if (r.allowed) EXPECT_EQ(StageNameWithoutExtension(r.in), r.name) << r.in;
+    if (r.allowed) {
+      EXPECT_EQ(StageNameWithoutExtension(r.in), r.name) << r.in;
+    }
   }
 }
 
