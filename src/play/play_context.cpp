@@ -4,8 +4,6 @@
 
 #include "core/log.h"
 #include "platform/input/input_state.h"
-#include "play/objects/hero_controls.h"
-#include "play/objects/player.h"
 #include "project/database_set.h"
 #include "project/system_data.h"
 
@@ -14,6 +12,7 @@ cFlowSwitches FlowSwitchesOf(const cSystemData& system) {
   s.m_bNoTriggerFlag = system.m_bCompat525;
   s.m_bLooseKeyStep = system.m_bCompat669;
   s.m_bKeepNegativeTime = system.m_bCompat695;
+  s.m_bChargeAngleAlt = system.m_bCompat728;
   s.m_bEarlyTriggerFlag = system.m_bCompat744;
   return s;
 }
@@ -24,11 +23,6 @@ const std::vector<cInputState>& cPlayContext::Inputs() const {
 
 const std::vector<cAnimeData>& cPlayContext::Animes() const {
   return m_pAnimes ? *m_pAnimes : g_DatabaseSet.Animes();
-}
-
-int32_t cPlayContext::HeroControls(cPlayer& hero, bool deathOnly) {
-  if (hero.m_bMoved || hero.m_bJumpHandled) return 0;
-  return StepHeroControls(hero, deathOnly);
 }
 
 bool cPlayContext::HoldGame(int32_t, int32_t, int32_t, int32_t, bool) {

@@ -474,6 +474,7 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
         return false;
       }
       options->truncate.emplace_back(Normalise(v.substr(0, colon)), n);
+    } else if (ParseMoveFixtureSwitch(a, &options->moves)) {
     } else if (ParseCountingOption(a, options)) {
     } else if (a == "--play-control") {
       if (!need(i, &v) || !SetPlayControlFixture(v, options, error)) return false;
