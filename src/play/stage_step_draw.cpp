@@ -7,6 +7,7 @@
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/text/font.h"
+#include "play/display/message.h"
 #include "play/display/screen_effect.h"
 #include "play/display/stage_drawing.h"
 #include "play/game_scene.h"
@@ -24,6 +25,7 @@ void AdvanceDisplayObjects(cStageRun& run, bool bFrozen) {
   DrawPictures(run, nullptr, 0, bFrozen);
   DrawPictures(run, nullptr, 1, bFrozen);
   DrawEffects(run.m_Effects, nullptr, bFrozen);
+  DrawMessages(run, nullptr, bFrozen);
   DrawScreenEffect(run, g_StageData, nullptr, bFrozen);
 }
 
@@ -130,7 +132,7 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
     if (cPlayer* hero = run.Hero()) hero->DrawViewOverlay(dst);
     DrawPictures(run, dst, 1, bFrozen);
     DrawEffects(run.m_Effects, dst, bFrozen);
-    // DrawMessage comes with the messages.
+    DrawMessages(run, dst, bFrozen);
     DrawScreenEffect(run, g_StageData, dst, bFrozen);
     if (run.m_bShowStatus) DrawStatusBar(run, dst);
     if (DrawTimeLeft(run, g_StageData, dst, bCountTime)) m_Host.RequestSe(13);
