@@ -178,6 +178,85 @@ TEST_F(D3DTest, AlphaZeroAndFullAreExactAndDestinationAlphaBlends) {
   for (Texture* t : {rt, tex, rt16, t16}) t->Release();
 }
 
+// Every alpha over varied targets, on rows long enough for the wide blend
+// loops and their tails: each pixel is the per-pixel source-over blend.
+TEST_F(D3DTest, WideBlendedRowsMatchThePixelRule) {
+  Create();
+  Texture* tex = MakeTexture(256, 3, Format::A8R8G8B8);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 256; ++x) {
+      // Row 1 opaque, row 2 clear but for a few texels, row 0 every alpha.
+      uint32_t a = y == 0 ? uint32_t(x) : y == 1 ? 255u : (x % 9 == 0 ? 77u : 0u);
+      tex->pixels().Put(x, y, a << 24 | uint32_t(x * 2654435761u) >> 8);
+    }
+  Stage(D3DTOP_MODULATE);
+  device->SetTexture(0, tex);
+  for (Format f : {Format::A8R8G8B8, Format::X8R8G8B8}) {
+    Texture* rt = MakeTexture(256, 3, f, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+    Surface* level = nullptr;
+    rt->GetSurfaceLevel(0, &level);
+    ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+    PixelSurface& p = rt->pixels();
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 256; ++x) p.Put(x, y, uint32_t((x + 7 * y) * 0x9E3779B9u));
+    const PixelSurface before = p;
+    for (int w : {256, 251}) {  // a tail after the wide loop too
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 256; ++x) p.Put(x, y, before.Get(x, y));
+      Draw(Quad(0, 0, float(w), 3, 0, 0, float(w), 3, 256, 3));
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 256; ++x) {
+          uint32_t want = before.Get(x, y);
+          if (x < w) want = FromArgb(f, BlendSrcAlpha(tex->pixels().Get(x, y), ToArgb(f, want)));
+          ASSERT_EQ(p.Get(x, y), want) << FormatName(f) << " w=" << w << " " << x << "," << y;
+        }
+    }
+    Surface* bb = nullptr;
+    device->GetBackBuffer(0, 0, 0, &bb);
+    device->SetRenderTarget(0, bb);
+    bb->Release();
+    level->Release();
+    rt->Release();
+  }
+  device->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+// Untextured quads (fills) on every target format: opaque ones store the
+// colour, translucent ones blend it, clear ones leave the target.
+TEST_F(D3DTest, FlatQuadsFillOrBlendOnEveryTargetFormat) {
+  Create();
+  device->SetTexture(0, nullptr);
+  Stage(D3DTOP_SELECTARG2, D3DTOP_SELECTARG2);
+  for (Format f : {Format::A8R8G8B8, Format::X8R8G8B8, Format::R5G6B5, Format::A1R5G5B5}) {
+    for (uint32_t colour : {0xFF336699u, 0x80336699u, 0x00336699u, 0x01FFFFFFu}) {
+      Texture* rt = MakeTexture(19, 4, f, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+      Surface* level = nullptr;
+      rt->GetSurfaceLevel(0, &level);
+      ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+      PixelSurface& p = rt->pixels();
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 19; ++x) p.Put(x, y, FromArgb(f, uint32_t((x + 5 * y) * 0x9E3779B9u)));
+      const PixelSurface before = p;
+      Draw(Quad(1, 1, 17, 2, 0, 0, 1, 1, 1, 1, colour));
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 19; ++x) {
+          uint32_t want = before.Get(x, y);
+          if (x >= 1 && x < 18 && y >= 1 && y < 3 && colour >> 24) {
+            want = FromArgb(f, BlendSrcAlpha(colour, ToArgb(f, want)));
+          }
+          ASSERT_EQ(p.Get(x, y), want) << FormatName(f) << " " << std::hex << colour << " " << x << "," << y;
+        }
+      Surface* bb = nullptr;
+      device->GetBackBuffer(0, 0, 0, &bb);
+      device->SetRenderTarget(0, bb);
+      bb->Release();
+      level->Release();
+      rt->Release();
+    }
+  }
+}
+
 TEST_F(D3DTest, NullTextureSamplesWhite) {
   Create();
   device->SetTexture(0, nullptr);
