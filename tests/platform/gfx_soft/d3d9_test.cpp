@@ -375,6 +375,40 @@ TEST_F(D3DTest, RotatedQuadGolden) {
   tex->Release();
 }
 
+// Triangles that share edges, at odd angles and fractional positions, cover
+// every pixel of their union once: a fan of translucent triangles leaves no
+// pixel blended twice and no hole inside.
+TEST_F(D3DTest, FansCoverEachPixelOnce) {
+  Create();
+  device->SetTexture(0, nullptr);
+  Stage(D3DTOP_SELECTARG2, D3DTOP_SELECTARG2);
+  const uint32_t once = BlendSrcAlpha(0x80FFFFFFu, 0xFF000000u) | 0xFF000000u;
+  for (int n : {3, 7, 12, 29}) {
+    for (double phase : {0.0, 0.37, 1.1}) {
+      const double cx = 7.8 + phase, cy = 8.3 - phase / 3, r = 7.4;
+      std::vector<Vertex> fan;
+      fan.push_back({float(cx), float(cy), 0, 1, 0x80FFFFFF, 0, 0});
+      for (int i = 0; i <= n; ++i) {
+        double a = phase + 2 * 3.14159265358979323846 * (i % n) / n;
+        fan.push_back({float(cx + r * std::cos(a)), float(cy + r * std::sin(a)), 0, 1, 0x80FFFFFF, 0, 0});
+      }
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+      device->BeginScene();
+      device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, UINT(n), fan.data(), sizeof(Vertex));
+      device->EndScene();
+      const double inner = r * std::cos(3.14159265358979323846 / n) - 1;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+          uint32_t v = BackPixels().Get(x, y);
+          ASSERT_TRUE(v == 0xFF000000u || v == once) << "n=" << n << " at " << x << "," << y << " twice";
+          if (std::hypot(x - cx, y - cy) < inner) {
+            ASSERT_EQ(v, once) << "n=" << n << " phase=" << phase << " hole at " << x << "," << y;
+          }
+        }
+    }
+  }
+}
+
 // 16-bit textures into the 16-bit full-screen back buffer: every texel value
 // through both rasteriser paths gives the channel-exact conversion, and
 // transparent texels leave the back buffer alone.

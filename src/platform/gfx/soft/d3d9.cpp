@@ -1124,8 +1124,31 @@ void Device::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) 
   }
   bool pow2U = (tw & (tw - 1)) == 0, pow2V = (th & (th - 1)) == 0;
   int db = t.bytes(), tb = s.texture ? s.texture->bytes() : 0;
+  const int64_t step[3] = {-e[0].dy * 256, -e[1].dy * 256, -e[2].dy * 256};
   for (int py = py0; py <= py1; ++py) {
-    int64_t X = int64_t(px0) * 256, Y = int64_t(py) * 256;
+    const int64_t Y = int64_t(py) * 256;
+    // The row's span: each edge function is linear along the row, so the
+    // pixels inside all three form one run, found without testing each pixel.
+    int lo = px0, hi = px1;
+    for (int k = 0; k < 3 && lo <= hi; ++k) {
+      int64_t w0 = e[k].dx * (Y - e[k].ay) - e[k].dy * (int64_t(px0) * 256 - e[k].ax) - e[k].bias;
+      if (step[k] == 0) {
+        if (w0 < 0) lo = hi + 1;
+      } else if (step[k] > 0) {
+        if (w0 < 0) {
+          int64_t n = (-w0 + step[k] - 1) / step[k];
+          lo = int(std::max<int64_t>(lo, int64_t(px0) + n));
+        }
+      } else {
+        if (w0 < 0) {
+          lo = hi + 1;
+        } else {
+          hi = int(std::min<int64_t>(hi, int64_t(px0) + w0 / -step[k]));
+        }
+      }
+    }
+    if (lo > hi) continue;
+    int64_t X = int64_t(lo) * 256;
     int64_t w[3];
     __int128 un = 0, vn = 0;
     for (int k = 0; k < 3; ++k) {
@@ -1136,10 +1159,9 @@ void Device::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) 
     Stepper su, sv;
     su.Init(un, dun, den);
     sv.Init(vn, dvn, den);
-    int64_t step[3] = {-e[0].dy * 256, -e[1].dy * 256, -e[2].dy * 256};
-    uint8_t* d = t.Row(py) + px0 * db;
-    for (int px = px0; px <= px1; ++px, d += db) {
-      if (w[0] - e[0].bias >= 0 && w[1] - e[1].bias >= 0 && w[2] - e[2].bias >= 0) {
+    uint8_t* d = t.Row(py) + lo * db;
+    for (int px = lo; px <= hi; ++px, d += db) {
+      {
         int u = Wrap(su.q, tw, s.wrapU, pow2U), v = Wrap(sv.q, th, s.wrapV, pow2V);
         if (path != Path::Generic) {
           const uint8_t* texel = s.texture->Row(v) + u * tb;

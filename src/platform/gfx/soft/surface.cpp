@@ -114,22 +114,29 @@ void CopyRow(uint8_t* d, const uint8_t* s, int count, int bytes, bool keyed, uin
   }
 }
 
+// Each source row is stretched once into a scratch row (rows repeat when the
+// picture grows), then copied like an unscaled row.
 template <class T>
 void StretchRows(PixelSurface& dst, const Rect& dr, const PixelSurface& src, const Rect& fr, int sh,
                  const std::vector<int>& cols, bool keyed, T lo, T span) {
   const int w = dr.Width(), h = dr.Height();
   const int* c = cols.data();
+  thread_local std::vector<T> scratch;
+  scratch.resize(size_t(w));
+  T* row = scratch.data();
+  int last = -1;
   for (int j = 0; j < h; ++j) {
-    const uint8_t* s = src.Row(fr.top + int(int64_t(j) * sh / h));
+    int sy = fr.top + int(int64_t(j) * sh / h);
+    if (sy != last) {
+      const uint8_t* s = src.Row(sy);
+      for (int i = 0; i < w; ++i) std::memcpy(&row[i], s + c[i], sizeof(T));
+      last = sy;
+    }
     uint8_t* d = dst.Row(dr.top + j) + size_t(dr.left) * sizeof(T);
-    for (int i = 0; i < w; ++i) {
-      T v, o;
-      std::memcpy(&v, s + c[i], sizeof(T));
-      if (keyed) {
-        std::memcpy(&o, d + size_t(i) * sizeof(T), sizeof(T));
-        v = KeySelect(v, o, lo, span);
-      }
-      std::memcpy(d + size_t(i) * sizeof(T), &v, sizeof(T));
+    if (keyed) {
+      CopyRowKeyed<T>(d, reinterpret_cast<const uint8_t*>(row), size_t(w), lo, span);
+    } else {
+      std::memcpy(d, row, size_t(w) * sizeof(T));
     }
   }
 }
