@@ -7,7 +7,7 @@
 
 class cCharaBase;
 class cConditionData;
-class cStageRun;
+struct cStageRun;
 
 // Whose status: the acting character, its target, the game.
 constexpr int32_t kSubjectSelf = 0;
