@@ -67,6 +67,20 @@ class D3DTest : public ::testing::Test {
     EXPECT_EQ(device->CreateTexture(w, h, 1, usage, f, pool, &t, nullptr), D3D_OK);
     return t;
   }
+  // A render-target texture's level as the device's target (the caller
+  // releases the level and the texture after BackToBackBuffer).
+  Surface* TargetLevel(Texture* rt) {
+    Surface* level = nullptr;
+    rt->GetSurfaceLevel(0, &level);
+    EXPECT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+    return level;
+  }
+  void BackToBackBuffer() {
+    Surface* bb = nullptr;
+    device->GetBackBuffer(0, 0, 0, &bb);
+    device->SetRenderTarget(0, bb);
+    bb->Release();
+  }
   // The library's quad: (x - 0.5, y - 0.5) ... in strip order.
   static std::array<Vertex, 4> Quad(float x, float y, float w, float h, float sx, float sy, float sw,
                                     float sh, float tw, float th, D3DCOLOR c = 0xFFFFFFFF) {
@@ -193,9 +207,7 @@ TEST_F(D3DTest, WideBlendedRowsMatchThePixelRule) {
   device->SetTexture(0, tex);
   for (Format f : {Format::A8R8G8B8, Format::X8R8G8B8}) {
     Texture* rt = MakeTexture(256, 3, f, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
-    Surface* level = nullptr;
-    rt->GetSurfaceLevel(0, &level);
-    ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+    Surface* level = TargetLevel(rt);
     PixelSurface& p = rt->pixels();
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 256; ++x) p.Put(x, y, uint32_t((x + 7 * y) * 0x9E3779B9u));
@@ -211,10 +223,7 @@ TEST_F(D3DTest, WideBlendedRowsMatchThePixelRule) {
           ASSERT_EQ(p.Get(x, y), want) << FormatName(f) << " w=" << w << " " << x << "," << y;
         }
     }
-    Surface* bb = nullptr;
-    device->GetBackBuffer(0, 0, 0, &bb);
-    device->SetRenderTarget(0, bb);
-    bb->Release();
+    BackToBackBuffer();
     level->Release();
     rt->Release();
   }
@@ -231,9 +240,7 @@ TEST_F(D3DTest, FlatQuadsFillOrBlendOnEveryTargetFormat) {
   for (Format f : {Format::A8R8G8B8, Format::X8R8G8B8, Format::R5G6B5, Format::A1R5G5B5}) {
     for (uint32_t colour : {0xFF336699u, 0x80336699u, 0x00336699u, 0x01FFFFFFu}) {
       Texture* rt = MakeTexture(19, 4, f, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
-      Surface* level = nullptr;
-      rt->GetSurfaceLevel(0, &level);
-      ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+      Surface* level = TargetLevel(rt);
       PixelSurface& p = rt->pixels();
       for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 19; ++x) p.Put(x, y, FromArgb(f, uint32_t((x + 5 * y) * 0x9E3779B9u)));
@@ -247,10 +254,7 @@ TEST_F(D3DTest, FlatQuadsFillOrBlendOnEveryTargetFormat) {
           }
           ASSERT_EQ(p.Get(x, y), want) << FormatName(f) << " " << std::hex << colour << " " << x << "," << y;
         }
-      Surface* bb = nullptr;
-      device->GetBackBuffer(0, 0, 0, &bb);
-      device->SetRenderTarget(0, bb);
-      bb->Release();
+      BackToBackBuffer();
       level->Release();
       rt->Release();
     }
