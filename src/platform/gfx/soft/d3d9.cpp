@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KV_BLEND_AVX2 1
+#endif
 
 #include "platform/gfx/soft/gdi.h"
 #include "platform/gfx/soft/hardware.h"
@@ -734,8 +738,55 @@ const std::vector<uint16_t>& Lut1555To565() {
 // (s*a + d*(255-a) + 127) / 255, the target's alpha included, then x8 is set.
 // At a = 0 and a = 255 the formula gives d and s exactly, so keyed texels need
 // no branch; four pixels go at a time in 16-bit lanes (the products fit).
+#if defined(KV_BLEND_AVX2)
+// The same arithmetic eight pixels at a time where the processor has AVX2
+// (lanes never mix pixels, so the result is the same bit for bit); returns
+// the pixels done.
+__attribute__((target("avx2"))) inline __m256i BlendLanes256(__m256i s, __m256i o) {
+  const __m256i ff = _mm256_set1_epi16(255), half = _mm256_set1_epi16(127), one = _mm256_set1_epi16(1);
+  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+  __m256i v = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(o, _mm256_sub_epi16(ff, a))), half);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, one), _mm256_srli_epi16(v, 8)), 8);
+}
+
+__attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n,
+                                                          uint32_t x8) {
+  const __m256i zero = _mm256_setzero_si256(), or8 = _mm256_set1_epi32(int(x8)),
+                amask = _mm256_set1_epi32(int(0xFF000000u));
+
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * i));
+    __m256i as = _mm256_and_si256(s, amask);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(as, amask)) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_or_si256(s, or8));
+      continue;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(as, zero)) == -1 && !x8) continue;
+    __m256i o = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i)), or8);
+    __m256i lo = BlendLanes256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(o, zero));
+    __m256i hi = BlendLanes256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(o, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i),
+                        _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8));
+  }
+  return i;
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
 void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
   size_t i = 0;
+#if defined(KV_BLEND_AVX2)
+  if (n >= 8 && HasAvx2()) i = BlendRowArgb32Avx2(d, t, n, x8);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255), half = _mm_set1_epi16(127),
                 one = _mm_set1_epi16(1), or8 = _mm_set1_epi32(int(x8));
