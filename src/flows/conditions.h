@@ -64,6 +64,10 @@ cStageRun* RunOf(const cCharaBase* chara);
 // null for another class, or for a stage variable without a run.
 int32_t* VariableSlot(cStageRun* run, int32_t varClass, int32_t index);
 
+// The hero's limited-view mask built again after its sight changed (nothing
+// without a run or a limited view).
+void RebuildSightMask(cStageRun* run);
+
 // Mode 0: every condition holds (an empty list holds); mode 1: at least one
 // holds (an empty list fails); other modes fail. Stops at the first deciding
 // condition. `chara` may be null (a stage without a hero): what needs a

@@ -104,9 +104,16 @@ TEST_F(CharaStepTest, ACharacterFallingOutOfTheStageIsGone) {
   Place(8, 11);
   ASSERT_TRUE(SetStage(scene, false, false));
   run.m_bRenderOff = 1;
-  for (int f = 0; f < 120 && g_CharaList.begin()->m_bDead == 0; ++f) ASSERT_TRUE(StepPlay());
-  ASSERT_FALSE(g_CharaList.empty());
-  EXPECT_EQ(g_CharaList.begin()->m_bDead, 1);
+  // It dies in a step, and without a death effect the frame's drawing takes it away.
+  bool died = false;
+  for (int f = 0; f < 120 && !died; ++f) {
+    ASSERT_TRUE(StepPlayFrame(scene));
+    ASSERT_FALSE(g_CharaList.empty());
+    died = g_CharaList.begin()->m_bDead == 1;
+    scene.DrawFrame(true, false, true, true);
+  }
+  EXPECT_TRUE(died);
+  EXPECT_TRUE(g_CharaList.empty());
   EXPECT_TRUE(std::count(host.sounds.begin(), host.sounds.end(), 9) >= 1);
 }
 

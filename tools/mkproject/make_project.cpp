@@ -8,7 +8,10 @@
 #include "common/current_directory.h"
 #include "core/data_record.h"
 #include "core/str_format.h"
+#include "mkproject/code_flows.h"
 #include "mkproject/counting_flows.h"
+#include "mkproject/display_flows.h"
+#include "mkproject/play_control_flows.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
 #include "mkproject/project_records.h"
@@ -58,6 +61,10 @@ const char kMkprojectUsage[] =
     "  --hit-test H          hit-test level of the test stage\n"
     "  --two-backgrounds     two picture backgrounds behind the test stage, a marked brick\n"
     "  --counting-flows      the hero counts stage variable 1, and from 10 on stage variable 2\n"
+    "  --code-flows          the hero runs code texts, a sound, the music and an arrangement\n"
+    "  --display-flow=KIND   the hero shows a picture (picture, missing-picture), the screen colour\n"
+    "                        (colour), a background switch (background) or a held effect (effect)\n"
+    "  --play-control F      a flow of the hero runs once: game-wait, messages, clear or warp\n"
     "  --system-version V    write System.dat for file version V\n"
     "  --omit PATH           leave one file out (data\\database\\Sound.dat or database\\Sound.dat)\n"
     "  --truncate-file PATH:N  keep only N bytes of one file\n";
@@ -199,6 +206,7 @@ bool WritePictures(const ProjectOptions& options, Writer& w) {
   std::vector<NamedPicture> pictures = MakeProjectPictures();
   if (options.twoBackgrounds)
     for (auto& p : MakeBackgroundPictures()) pictures.push_back(std::move(p));
+  AddDisplayPictures(pictures, options);
   for (const auto& p : pictures)
     if (!w.Put(p.path, [&] { return WriteBmp8(p.path, p.picture, palette); })) return false;
   return true;
@@ -279,6 +287,7 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
   const int32_t version = g_DataVersion;
   g_DataVersion = kCurrentDataVersion;
   SetProjectDatabases(g_DatabaseSet);
+  SetDisplayDatabases(g_DatabaseSet, options);
   SetProjectSettings(g_SystemData, options);
   SetProjectCommonPalette(g_CommonPalette, options);
   if (options.smallMap)
@@ -474,6 +483,11 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
       options->truncate.emplace_back(Normalise(v.substr(0, colon)), n);
     } else if (ParseMoveFixtureSwitch(a, &options->moves)) {
     } else if (ParseCountingOption(a, options)) {
+    } else if (ParseCodeOption(a, options)) {
+    } else if (ParseDisplayFlowOption(a, options, error)) {
+      if (options->displayFlow.empty()) return false;
+    } else if (a == "--play-control") {
+      if (!need(i, &v) || !SetPlayControlFixture(v, options, error)) return false;
     } else if (!a.empty() && a[0] == '-') {
       *error = "unknown option " + a;
       return false;

@@ -74,6 +74,12 @@ struct ProjectOptions {
   MoveFixtures moves;  // characters that show the movement commands
   // The hero counts stage variable 1, and past 10 stage variable 2 (counting_flows.cpp).
   bool countingFlows = false;
+  // The hero runs code texts, a sound, the music and an arrangement (code_flows.cpp).
+  bool codeFlows = false;
+  // One display command flow on the hero (display_flows.cpp); empty: none.
+  std::string displayFlow;
+  // A flow of the hero that runs once (play_control_flows.cpp); "" none.
+  std::string playControl;
 
   // Project settings written for an older file version (its lists as that
   // version stores them).

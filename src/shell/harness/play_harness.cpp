@@ -1,5 +1,6 @@
 // play_harness: runs the play of one stage headless and writes a trace of it.
 // The same project, stage, seed and input script give the same trace.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,7 @@ const char kUsage[] =
     "writes a trace: one line per frame, \"F <frame> step=<s> sub=<n> play=<m>\n"
     "latch=<l> h=<state hash> hero=<x>,<y> v=<vx>,<vy> fall=<f> dead=<d> time=<t>\n"
     "view=<x>,<y>\", and event lines \"E <frame> <text>\" (sounds,\n"
-    "music, waits, closes, deaths, command starts, lives in stock).\n"
+    "music, waits, closes, deaths, command starts, lives in stock, boxes shown).\n"
     "  --project DIR     the game project's folder (default: current folder)\n"
     "  --stage PATH      stored path of the stage (default data\\stg4\\Test.stg4)\n"
     "  --seed N          the clock's time at set-up: the stage seed (default 1)\n"
@@ -51,8 +52,6 @@ const char kUsage[] =
     "  --input FILE      the scripted input (below)\n"
     "  --trace FILE      where the trace goes (default: standard output)\n"
     "  --frame-hash      also \"P <frame> <hash>\" of every presented back buffer\n"
-    "  --render-off      advance play only: nothing drawn or presented (the frames\n"
-    "                    still count); not with --frame-hash\n"
     "  --wait F:N        a plain game wait of N frames after play frame F\n"
     "  --fade N          fade speed (default 32; 0 ends fades at once)\n"
     "  --story           play the stage as a story stage (default: a stage file)\n"
@@ -147,8 +146,8 @@ bool ReadScript(const std::string& path, platform::HeadlessScript& script, std::
 // given seed, frames are presented and counted, keys follow the script.
 class HarnessPlayHost : public cPlayHost {
  public:
-  HarnessPlayHost(platform::HeadlessHost& host, FILE* trace, uint32_t seed, bool frameHashes, bool renderOff)
-      : host_(host), trace_(trace), seed_(seed), frameHashes_(frameHashes), renderOff_(renderOff) {}
+  HarnessPlayHost(platform::HeadlessHost& host, FILE* trace, uint32_t seed, bool frameHashes)
+      : host_(host), trace_(trace), seed_(seed), frameHashes_(frameHashes) {}
 
   void PostClose() override {
     closed_ = true;
@@ -165,15 +164,10 @@ class HarnessPlayHost : public cPlayHost {
   }
   uint32_t Time() override { return seed_; }
   bool Present() override {
-    if (renderOff_) {
-      // The frame passes as a presented one would, without its pixels.
-      DDEndScene();
-      host_.frameClock().FramePresented();
-    } else {
-      DDFlip(60);
-    }
-    if (frameHashes_ && host_.frames().count() > 0) {
-      std::fprintf(trace_, "P %" PRIu64 " %016" PRIx64 "\n", presented_, host_.frames().last());
+    DDFlip(60);
+    if (frameHashes_) {
+      const auto hashes = host_.frames().hashes();
+      if (!hashes.empty()) std::fprintf(trace_, "P %" PRIu64 " %016" PRIx64 "\n", presented_, hashes.back());
     }
     ++presented_;
     host_.BeginFrame(presented_);
@@ -181,8 +175,23 @@ class HarnessPlayHost : public cPlayHost {
     return true;
   }
   void Event(const std::string& text) override {
+    TraceBoxes();
     std::fprintf(trace_, "E %" PRIu64 " %s\n", presented_, text.c_str());
   }
+  // "E <frame> box <text>" for each box shown since the last call (or since
+  // SkipBoxes), one line each.
+  void TraceBoxes() {
+    const auto boxes = host_.boxes().Boxes();
+    for (size_t i = boxesSeen_; i < boxes.size(); ++i) {
+      std::string text = boxes[i].utf8Text;
+      for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+      std::fprintf(trace_, "E %" PRIu64 " box %s\n", presented_, text.c_str());
+    }
+    boxesSeen_ = std::max(boxesSeen_, boxes.size());
+  }
+  // Boxes of the start (before the first frame) stay out of the trace.
+  void SkipBoxes() { boxesSeen_ = host_.boxes().Boxes().size(); }
 
   uint64_t presented() const { return presented_; }
   bool closed() const { return closed_; }
@@ -192,9 +201,9 @@ class HarnessPlayHost : public cPlayHost {
   FILE* trace_;
   uint32_t seed_;
   bool frameHashes_;
-  bool renderOff_;
   uint64_t presented_ = 0;
   bool closed_ = false;
+  size_t boxesSeen_ = 0;
 };
 
 // The hero's place, speed and state, and the view, for a reader of the trace.
@@ -215,7 +224,6 @@ struct Options {
   uint64_t frames = 300;
   std::string input, trace;
   bool frameHash = false;
-  bool renderOff = false;
   long long waitAt = -1;
   int waitFrames = 0;
   int fade = 32;
@@ -254,8 +262,6 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       if (!value(o.trace)) return false;
     } else if (a == "--frame-hash") {
       o.frameHash = true;
-    } else if (a == "--render-off") {
-      o.renderOff = true;
     } else if (a == "--wait") {
       if (!value(v)) return false;
       if (std::sscanf(v.c_str(), "%lld:%d", &o.waitAt, &o.waitFrames) != 2 || o.waitFrames < 0) {
@@ -288,10 +294,6 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       error = "unknown option " + a;
       return false;
     }
-  }
-  if (o.renderOff && o.frameHash) {
-    error = "--frame-hash needs the frames drawn: not with --render-off";
-    return false;
   }
   return true;
 }
@@ -327,7 +329,7 @@ int main(int argc, char** argv) {
   FillPictureTable(g_PictureTable);
 
   platform::HeadlessHost host(script);
-  HarnessPlayHost playHost(host, trace, o.seed, o.frameHash, o.renderOff);
+  HarnessPlayHost playHost(host, trace, o.seed, o.frameHash);
   int rc = 1;
   if (platform::Startup(host)) {
     HWND hwnd = platform::OpenMainWindow("Play harness");
@@ -353,7 +355,7 @@ int main(int argc, char** argv) {
       manager->m_nFadeSpeed = o.fade;
       g_pGameScene = new cGameScene(*manager, playHost);
       cGameScene& scene = *g_pGameScene;
-      scene.m_Run.m_bRenderOff = o.renderOff ? 1 : 0;
+      playHost.SkipBoxes();
       host.BeginFrame(0);
       DDBeginScene();
       bool waited = false;
@@ -372,6 +374,7 @@ int main(int argc, char** argv) {
         }
         if (!g_InputRecords.empty()) playHost.PollInput(g_InputRecords[0]);
         scene.Frame();
+        playHost.TraceBoxes();
         if (lives >= 0 && lives != g_SaveData.m_nLives)
           playHost.Event("lives " + std::to_string(g_SaveData.m_nLives));
         lives = g_SaveData.m_nLives;
