@@ -883,6 +883,13 @@ inline void Fragment(const Stage& s, bool blend, uint32_t x8, uint8_t* dst, cons
   }
 }
 
+// Unscaled, unmirrored, unwrapped columns step through the texel row.
+bool Contiguous(const std::vector<int>& cols) {
+  bool contiguous = !cols.empty() && cols.back() - cols.front() == int(cols.size()) - 1;
+  for (size_t i = 1; contiguous && i < cols.size(); ++i) contiguous = cols[i] == cols[i - 1] + 1;
+  return contiguous;
+}
+
 template <Path P>
 void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& cols, const std::vector<int>& rows,
               int py0, uint32_t diffuse) {
@@ -891,9 +898,7 @@ void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& cols, co
   const uint16_t* lut = P == Path::A1555To565 ? Lut1555To565().data() : nullptr;
   const bool blend = s.blend;
   const uint32_t x8 = s.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0u;
-  // Unscaled, unmirrored, unwrapped columns step through the texel row.
-  bool contiguous = !cols.empty() && cols.back() - cols.front() == int(cols.size()) - 1;
-  for (size_t i = 1; contiguous && i < cols.size(); ++i) contiguous = cols[i] == cols[i - 1] + 1;
+  bool contiguous = Contiguous(cols);
   // Small quads (glyphs, blocks) touch a few bytes of many rows: asking for
   // all rows up front overlaps their cache misses instead of waiting on each.
   if constexpr (P != Path::Generic) {
@@ -968,6 +973,256 @@ void SolidRect(const Stage& s, const Rect& r, uint32_t out) {
         StorePixel(p, b, FromArgb(f, BlendSrcAlpha(out, ToArgb(f, LoadPixel(p, b)))));
       }
     }
+  }
+}
+
+// Stages whose output is, channel by channel, (t*w + k*(255-w) + 127) / 255
+// of the texel channel t with constants w and k: SELECTARG of the texture or
+// of a constant, MODULATE by a constant, BLEND*ALPHA towards a constant (a
+// flat quad's diffuse and the factor are constants). Lanes are in memory
+// order b, g, r, a; bias is k*(255-w) + 127.
+struct LinearStage {
+  uint16_t w[4], bias[4];
+  bool Identity() const {
+    for (int c = 0; c < 4; ++c)
+      if (w[c] != 255) return false;
+    return true;
+  }
+  bool ColourIdentity() const { return w[0] == 255 && w[1] == 255 && w[2] == 255; }
+  bool Constant() const { return !w[0] && !w[1] && !w[2] && !w[3]; }
+  // The alpha lane alone is a constant (DISABLE, SELECTARG of the diffuse).
+  bool AlphaConstant(uint32_t* a) const {
+    if (w[3] != 0) return false;
+    *a = (bias[3] - 127u) / 255u;
+    return true;
+  }
+};
+
+struct Operand {
+  bool tex;
+  uint32_t c;
+};
+
+// One lane's op as (w, k); false for ops of another form.
+bool LinearOp(DWORD op, Operand x, Operand y, uint32_t difA, uint32_t facA, uint32_t* w, uint32_t* k) {
+  switch (op) {
+    case D3DTOP_SELECTARG1:
+    case D3DTOP_SELECTARG2: {
+      Operand o = op == D3DTOP_SELECTARG1 ? x : y;
+      *w = o.tex ? 255 : 0;
+      *k = o.tex ? 0 : o.c;
+      return true;
+    }
+    case D3DTOP_MODULATE:
+      if (x.tex && y.tex) return false;
+      *w = x.tex ? y.c : y.tex ? x.c : 0;
+      *k = x.tex || y.tex ? 0 : Mul255(x.c, y.c);
+      return true;
+    case D3DTOP_BLENDDIFFUSEALPHA:
+    case D3DTOP_BLENDFACTORALPHA: {
+      uint32_t f = op == D3DTOP_BLENDDIFFUSEALPHA ? difA : facA;
+      if (x.tex && y.tex) {
+        *w = 255, *k = 0;
+      } else if (x.tex) {
+        *w = f, *k = y.c;
+      } else if (y.tex) {
+        *w = 255 - f, *k = x.c;
+      } else {
+        *w = 0, *k = Lerp255(x.c, y.c, f);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool MakeLinearStage(const Stage& s, uint32_t diffuse, LinearStage* out) {
+  uint32_t difA = ChanA(diffuse), facA = ChanA(s.factor);
+  auto operand = [&](DWORD sel, int shift) {
+    uint32_t sel4 = sel & 0xF;
+    uint32_t c = ((sel4 == D3DTA_TFACTOR ? s.factor : diffuse) >> shift) & 0xFF;
+    return Operand{sel4 == D3DTA_TEXTURE, c};
+  };
+  for (int c = 0; c < 4; ++c) {
+    int shift = 8 * c;
+    uint32_t w = 0, k = 0;
+    if (s.colorOp == D3DTOP_DISABLE) {
+      k = (diffuse >> shift) & 0xFF;
+    } else if (c == 3 && s.alphaOp == D3DTOP_DISABLE) {
+      k = difA;
+    } else {
+      DWORD op = c == 3 ? s.alphaOp : s.colorOp;
+      DWORD a1 = c == 3 ? s.alphaArg1 : s.colorArg1, a2 = c == 3 ? s.alphaArg2 : s.colorArg2;
+      if (!LinearOp(op, operand(a1, shift), operand(a2, shift), difA, facA, &w, &k)) return false;
+    }
+    out->w[c] = uint16_t(w);
+    out->bias[c] = uint16_t(k * (255 - w) + 127);
+  }
+  return true;
+}
+
+// The stage on a row of texels in place. Every lane value stays within
+// 65152, where (v + 1 + (v >> 8)) >> 8 is v / 255.
+void ApplyLinear(const LinearStage& ls, uint32_t* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+  const __m128i w = _mm_setr_epi16(short(ls.w[0]), short(ls.w[1]), short(ls.w[2]), short(ls.w[3]),
+                                   short(ls.w[0]), short(ls.w[1]), short(ls.w[2]), short(ls.w[3]));
+  const __m128i b =
+      _mm_setr_epi16(short(ls.bias[0]), short(ls.bias[1]), short(ls.bias[2]), short(ls.bias[3]),
+                     short(ls.bias[0]), short(ls.bias[1]), short(ls.bias[2]), short(ls.bias[3]));
+  auto lanes = [&](__m128i t) {
+    __m128i v = _mm_add_epi16(_mm_mullo_epi16(t, w), b);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i lo = lanes(_mm_unpacklo_epi8(t, zero)), hi = lanes(_mm_unpackhi_epi8(t, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    uint32_t t = p[i], o = 0;
+    for (int c = 0; c < 4; ++c) {
+      uint32_t v = ((t >> (8 * c)) & 0xFF) * ls.w[c] + ls.bias[c];
+      o |= ((v + 1 + (v >> 8)) >> 8) << (8 * c);
+    }
+    p[i] = o;
+  }
+}
+
+// Texels of one row as 0xAARRGGBB: contiguous from t0 when cols is null.
+template <Format F>
+void LoadTexels(uint32_t* out, const uint8_t* row, const uint8_t* t0, const int* cols, size_t n) {
+  constexpr int kBytes = F == Format::A8R8G8B8 || F == Format::X8R8G8B8 ? 4 : 2;
+  if (F == Format::A8R8G8B8 && !cols) {
+    std::memcpy(out, t0, n * 4);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* p = cols ? row + size_t(cols[i]) * kBytes : t0 + i * kBytes;
+    uint32_t raw;
+    if constexpr (kBytes == 4) {
+      std::memcpy(&raw, p, 4);
+    } else {
+      raw = uint32_t(p[0]) | uint32_t(p[1]) << 8;
+    }
+    out[i] = ToArgb(F, raw);
+  }
+}
+
+// A row of stage output written as the general path writes each pixel.
+template <Format F>
+void StoreRow(uint8_t* d, const uint32_t* out, size_t n, bool blend) {
+  if constexpr (F == Format::A8R8G8B8 || F == Format::X8R8G8B8) {
+    const uint32_t x8 = F == Format::X8R8G8B8 ? 0xFF000000u : 0u;
+    if (!blend) {
+      CopyRowArgb32(d, reinterpret_cast<const uint8_t*>(out), n, x8);
+      return;
+    }
+    // Blended with the target's own alpha byte: its colour lanes do not
+    // depend on it, and an X8 target gets 0xFF in every pixel written.
+    BlendRowArgb32(d, reinterpret_cast<const uint8_t*>(out), n, 0);
+    if (x8) {
+      for (size_t i = 0; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, d + 4 * i, 4);
+        v |= out[i] >> 24 ? x8 : 0u;
+        std::memcpy(d + 4 * i, &v, 4);
+      }
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      uint8_t* p = d + 2 * i;
+      uint32_t o = out[i];
+      if (blend) {
+        uint32_t a = ChanA(o);
+        if (a == 0) continue;
+        if (a != 255) o = BlendSrcAlpha(o, ToArgb(F, uint32_t(p[0]) | uint32_t(p[1]) << 8));
+      }
+      uint32_t v = FromArgb(F, o);
+      p[0] = uint8_t(v);
+      p[1] = uint8_t(v >> 8);
+    }
+  }
+}
+
+template <Format TF, Format DF>
+void LinearRows(const Stage& s, const LinearStage& ls, int px0, int px1, const std::vector<int>& cols,
+                const std::vector<int>& rows, int py0, bool contiguous) {
+  PixelSurface& t = *s.target;
+  constexpr int kTexBytes = TF == Format::A8R8G8B8 || TF == Format::X8R8G8B8 ? 4 : 2;
+  constexpr int kDstBytes = DF == Format::A8R8G8B8 || DF == Format::X8R8G8B8 ? 4 : 2;
+  const size_t n = size_t(px1 - px0);
+  const bool identity = ls.Identity();
+  uint32_t alpha = 0;
+  const bool opaque = ls.AlphaConstant(&alpha) && alpha == 255;
+  const bool blend = s.blend && !opaque;
+  thread_local std::vector<uint32_t> scratch;
+  scratch.resize(n);
+  for (size_t j = 0; j < rows.size(); ++j) {
+    uint8_t* d = t.Row(py0 + int(j)) + px0 * kDstBytes;
+    const uint8_t* srow = s.texture->Row(rows[j]);
+    const uint8_t* t0 = srow + cols[0] * kTexBytes;
+    // The copy of every screen capture: colour as it is, alpha made opaque.
+    if constexpr (kTexBytes == 4 && kDstBytes == 4) {
+      if (contiguous && opaque && ls.ColourIdentity()) {
+        CopyRowArgb32(d, t0, n, 0xFF000000u);
+        continue;
+      }
+    }
+    LoadTexels<TF>(scratch.data(), srow, t0, contiguous ? nullptr : cols.data(), n);
+    if (!identity) ApplyLinear(ls, scratch.data(), n);
+    StoreRow<DF>(d, scratch.data(), n, blend);
+  }
+}
+
+template <Format TF>
+bool LinearRowsInto(const Stage& s, const LinearStage& ls, int px0, int px1, const std::vector<int>& cols,
+                    const std::vector<int>& rows, int py0, bool contiguous) {
+  switch (s.targetFormat) {
+    case Format::A8R8G8B8:
+      LinearRows<TF, Format::A8R8G8B8>(s, ls, px0, px1, cols, rows, py0, contiguous);
+      return true;
+    case Format::X8R8G8B8:
+      LinearRows<TF, Format::X8R8G8B8>(s, ls, px0, px1, cols, rows, py0, contiguous);
+      return true;
+    case Format::R5G6B5:
+      LinearRows<TF, Format::R5G6B5>(s, ls, px0, px1, cols, rows, py0, contiguous);
+      return true;
+    case Format::X1R5G5B5:
+      LinearRows<TF, Format::X1R5G5B5>(s, ls, px0, px1, cols, rows, py0, contiguous);
+      return true;
+    case Format::A1R5G5B5:
+      LinearRows<TF, Format::A1R5G5B5>(s, ls, px0, px1, cols, rows, py0, contiguous);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The rows of a textured flat quad through a linear stage; false when the
+// formats have no such path.
+bool DrawLinearRows(const Stage& s, const LinearStage& ls, int px0, int px1, const std::vector<int>& cols,
+                    const std::vector<int>& rows, int py0) {
+  uint32_t alpha = 0;
+  if (s.blend && ls.AlphaConstant(&alpha) && alpha == 0) return true;  // every pixel blends to nothing
+  const bool contiguous = Contiguous(cols);
+  switch (s.textureFormat) {
+    case Format::A8R8G8B8:
+      return LinearRowsInto<Format::A8R8G8B8>(s, ls, px0, px1, cols, rows, py0, contiguous);
+    case Format::X8R8G8B8:
+      return LinearRowsInto<Format::X8R8G8B8>(s, ls, px0, px1, cols, rows, py0, contiguous);
+    case Format::R5G6B5:
+      return LinearRowsInto<Format::R5G6B5>(s, ls, px0, px1, cols, rows, py0, contiguous);
+    case Format::X1R5G5B5:
+      return LinearRowsInto<Format::X1R5G5B5>(s, ls, px0, px1, cols, rows, py0, contiguous);
+    case Format::A1R5G5B5:
+      return LinearRowsInto<Format::A1R5G5B5>(s, ls, px0, px1, cols, rows, py0, contiguous);
+    default:
+      return false;
   }
 }
 
@@ -1103,12 +1358,23 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
     SolidRect(s, Rect(px0, py0, px1, py1), s.Shade(0xFFFFFFFFu, diffuse));
     return true;
   }
+  const Path path = ChoosePath(s, diffuse);
+  // Stages the row paths below do not cover, in one linear form per channel.
+  LinearStage linear;
+  const bool isLinear = path == Path::Generic && MakeLinearStage(s, diffuse, &linear);
+  if (isLinear && linear.Constant()) {
+    uint32_t out = 0;
+    ApplyLinear(linear, &out, 1);
+    SolidRect(s, Rect(px0, py0, px1, py1), out);
+    return true;
+  }
   thread_local std::vector<int> cols, rows;
   cols.resize(static_cast<size_t>(px1 - px0));
   rows.resize(static_cast<size_t>(py1 - py0));
   SampleAxis(cols.data(), px0, px1, X0, X1, U0, U1, tw, s.wrapU);
   SampleAxis(rows.data(), py0, py1, Y0, Y1, V0, V1, th, s.wrapV);
-  switch (ChoosePath(s, diffuse)) {
+  if (isLinear && DrawLinearRows(s, linear, px0, px1, cols, rows, py0)) return true;
+  switch (path) {
     case Path::Argb32:
       RectRows<Path::Argb32>(s, px0, px1, cols, rows, py0, diffuse);
       break;

@@ -33,8 +33,9 @@ inline uint32_t Narrow6(uint32_t c) { return (c * 63 + 127) / 255; }
 
 // Raw pixel value <-> 0xAARRGGBB. Formats without alpha read as opaque; P8 is
 // not convertible without a palette (returns the index unchanged).
-uint32_t ToArgb(Format format, uint32_t raw);
-uint32_t FromArgb(Format format, uint32_t argb);
+// Inline: the rasteriser converts every pixel it writes.
+inline uint32_t ToArgb(Format format, uint32_t raw);
+inline uint32_t FromArgb(Format format, uint32_t argb);
 
 // Reads and writes one pixel of a row (little-endian, as in memory).
 inline uint32_t LoadPixel(const uint8_t* p, int bytes) {
@@ -66,6 +67,44 @@ inline uint32_t ChanG(uint32_t c) { return (c >> 8) & 0xFF; }
 inline uint32_t ChanB(uint32_t c) { return c & 0xFF; }
 inline uint32_t MakeArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
   return a << 24 | r << 16 | g << 8 | b;
+}
+
+inline uint32_t ToArgb(Format format, uint32_t raw) {
+  switch (format) {
+    case Format::A8R8G8B8:
+      return raw;
+    case Format::X8R8G8B8:
+      return raw | 0xFF000000u;
+    case Format::R5G6B5:
+      return MakeArgb(255, Widen5((raw >> 11) & 31), Widen6((raw >> 5) & 63), Widen5(raw & 31));
+    case Format::X1R5G5B5:
+      return MakeArgb(255, Widen5((raw >> 10) & 31), Widen5((raw >> 5) & 31), Widen5(raw & 31));
+    case Format::A1R5G5B5:
+      return MakeArgb((raw & 0x8000) ? 255 : 0, Widen5((raw >> 10) & 31), Widen5((raw >> 5) & 31),
+                      Widen5(raw & 31));
+    default:
+      return raw;
+  }
+}
+
+inline uint32_t FromArgb(Format format, uint32_t argb) {
+  uint32_t a = ChanA(argb), r = ChanR(argb), g = ChanG(argb), b = ChanB(argb);
+  switch (format) {
+    case Format::A8R8G8B8:
+      return argb;
+    // The unused byte of X8R8G8B8 is written as 0xFF: an opaque read-back
+    // whichever way a later lock interprets it.
+    case Format::X8R8G8B8:
+      return argb | 0xFF000000u;
+    case Format::R5G6B5:
+      return Narrow5(r) << 11 | Narrow6(g) << 5 | Narrow5(b);
+    case Format::X1R5G5B5:
+      return 0x8000u | Narrow5(r) << 10 | Narrow5(g) << 5 | Narrow5(b);
+    case Format::A1R5G5B5:
+      return (a >= 128 ? 0x8000u : 0u) | Narrow5(r) << 10 | Narrow5(g) << 5 | Narrow5(b);
+    default:
+      return argb & 0xFF;
+  }
 }
 
 // Source-over blend with the source alpha, destination alpha included:
