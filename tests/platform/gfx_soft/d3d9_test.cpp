@@ -413,6 +413,107 @@ TEST_F(D3DTest, FansCoverEachPixelOnce) {
   }
 }
 
+// The row paths of textured quads (copies, colour modulate, tints, constant
+// stages) against the general per-pixel path of the same quad as two
+// triangles: every texture and target format, blended or not, at widths
+// around the vector lengths, off the pixel grid, clipped, mirrored, scaled.
+TEST_F(D3DTest, QuadRowsEqualPerPixelShading) {
+  Create();
+  const Format formats[] = {Format::A8R8G8B8, Format::X8R8G8B8, Format::R5G6B5, Format::X1R5G5B5,
+                            Format::A1R5G5B5};
+  struct StageCase {
+    const char* name;
+    DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+    D3DCOLOR diffuse, factor;
+  } stages[] = {
+      {"opaque copy", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0, 0xFFFFFFFF, 0},
+      {"colour modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+       D3DTA_DIFFUSE, 0xFF80C040, 0},
+      {"alpha modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+       D3DTA_DIFFUSE, 0x7FFFFFFF, 0},
+      {"modulate, diffuse first", D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE,
+       D3DTA_DIFFUSE, D3DTA_TEXTURE, 0xC0306090, 0},
+      {"tint to the factor", D3DTOP_BLENDFACTORALPHA, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1,
+       D3DTA_TEXTURE, 0, 0xFFFFFFFF, 0x60FF2000},
+      {"blend by diffuse alpha, reversed", D3DTOP_BLENDDIFFUSEALPHA, D3DTA_DIFFUSE, D3DTA_TEXTURE,
+       D3DTOP_SELECTARG2, D3DTA_DIFFUSE, D3DTA_TFACTOR, 0x30102030, 0xA0000000},
+      {"diffuse over a bound texture", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0,
+       0x9040A0FF, 0},
+      {"colour of the texture, alpha of the diffuse", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+       D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x40000000, 0},
+      {"nothing visible", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0, 0x00FFFFFF, 0},
+      {"stage off", D3DTOP_DISABLE, 0, 0, D3DTOP_DISABLE, 0, 0, 0x80FF8040, 0},
+  };
+  struct Geometry {
+    float x, y;
+    int w;
+    float sx, sw;
+  } shapes[] = {{0, 0, 16, 0, 16},      {3, 1, 1, 2, 1},    {5, 0, 3, 0, 3},  {1, 0, 4, 0, 4},
+                {2, 1, 5, 7, 5},        {4, 0, 8, 0, 8},    {0, 0, 9, 3, 9},  {7, 1, 15, 1, 15},
+                {2.25f, 0.5f, 7, 0, 7}, {-3, 0, 12, 0, 12}, {18, 0, 9, 0, 9}, {1, 0, 11, 11, -11},
+                {0, 0, 22, 0, 11},      {5, 0, 6, 16, -16}};
+  constexpr int kW = 24, kH = 4;
+  for (Format tf : formats) {
+    Texture* tex = MakeTexture(16, 4, tf);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        uint32_t h = uint32_t(x * 2654435761u) ^ uint32_t(y * 40503u + 0x9E3779B9u);
+        uint32_t alpha[] = {0x00, 0xFF, 0x80, 0x01, 0xFE, 0xFF};
+        uint32_t a8 = (h & 0x00FFFFFFu) | alpha[(x + y) % 6] << 24;
+        tex->pixels().Put(x, y, BytesPerPixel(tf) == 4 ? a8 : (h >> 7) & 0xFFFF);
+      }
+    }
+    for (Format df : formats) {
+      Texture* rt = MakeTexture(kW, kH, df, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+      Surface* level = TargetLevel(rt);
+      PixelSurface& target = rt->pixels();
+      auto paint = [&] {
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x)
+            target.Put(x, y, (uint32_t(x * 0x01F3A5C7u) ^ uint32_t(y * 0x7E15u)) | (x & 1 ? 0 : 0x8000u));
+      };
+      device->SetTexture(0, tex);
+      for (const StageCase& sc : stages) {
+        device->SetTextureStageState(0, D3DTSS_COLOROP, sc.colorOp);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, sc.colorArg1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, sc.colorArg2);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, sc.alphaOp);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, sc.alphaArg1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, sc.alphaArg2);
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, sc.factor);
+        for (int blend = 0; blend < 2; ++blend) {
+          device->SetRenderState(D3DRS_ALPHABLENDENABLE, DWORD(blend));
+          for (const Geometry& g : shapes) {
+            auto q = Quad(g.x, g.y, float(g.w), 3, g.sx, 0, g.sw, 3, 16, 4, sc.diffuse);
+            std::array<Vertex, 6> list = {q[0], q[1], q[2], q[1], q[3], q[2]};
+            paint();
+            device->BeginScene();
+            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(Vertex));
+            device->EndScene();
+            std::vector<uint32_t> rows(kW * kH);
+            for (int i = 0; i < kW * kH; ++i) rows[size_t(i)] = target.Get(i % kW, i / kW);
+            paint();
+            device->BeginScene();
+            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, list.data(), sizeof(Vertex));
+            device->EndScene();
+            for (int i = 0; i < kW * kH; ++i) {
+              ASSERT_EQ(rows[size_t(i)], target.Get(i % kW, i / kW))
+                  << sc.name << (blend ? ", blended" : "") << ", texture " << FormatName(tf) << " into "
+                  << FormatName(df) << ", quad at " << g.x << "," << g.y << " width " << g.w << " from "
+                  << g.sx << " by " << g.sw << ", pixel " << i % kW << "," << i / kW;
+            }
+          }
+        }
+      }
+      device->SetTexture(0, nullptr);
+      level->Release();
+      BackToBackBuffer();
+      rt->Release();
+    }
+    tex->Release();
+  }
+}
+
 // 16-bit textures into the 16-bit full-screen back buffer: every texel value
 // through both rasteriser paths gives the channel-exact conversion, and
 // transparent texels leave the back buffer alone.
