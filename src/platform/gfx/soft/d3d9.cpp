@@ -759,12 +759,20 @@ __attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint
   for (; i + 8 <= n; i += 8) {
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * i));
     __m256i as = _mm256_and_si256(s, amask);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(as, amask)) == -1) {
+    __m256i full = _mm256_cmpeq_epi32(as, amask);
+    if (_mm256_movemask_epi8(full) == -1) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_or_si256(s, or8));
       continue;
     }
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(as, zero)) == -1 && !x8) continue;
+    __m256i clear = _mm256_cmpeq_epi32(as, zero);
+    if (_mm256_movemask_epi8(clear) == -1 && !x8) continue;
     __m256i o = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i)), or8);
+    if (_mm256_movemask_epi8(_mm256_or_si256(clear, full)) == -1) {
+      // Keyed texels only (a hole in a sprite): a select.
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i),
+                          _mm256_blendv_epi8(o, _mm256_or_si256(s, or8), full));
+      continue;
+    }
     __m256i lo = BlendLanes256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(o, zero));
     __m256i hi = BlendLanes256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(o, zero));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i),
@@ -802,12 +810,19 @@ void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
     __m128i as = _mm_and_si128(s, amask);
     // Opaque runs (backgrounds, block interiors) are stores; clear runs (the
     // space around glyphs) leave the target as it is.
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(as, amask)) == 0xFFFF) {
+    __m128i full = _mm_cmpeq_epi32(as, amask);
+    if (_mm_movemask_epi8(full) == 0xFFFF) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_or_si128(s, or8));
       continue;
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(as, zero)) == 0xFFFF && !x8) continue;
+    __m128i clear = _mm_cmpeq_epi32(as, zero);
+    if (_mm_movemask_epi8(clear) == 0xFFFF && !x8) continue;
     __m128i o = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i)), or8);
+    if (_mm_movemask_epi8(_mm_or_si128(clear, full)) == 0xFFFF) {
+      __m128i keyed = _mm_or_si128(_mm_and_si128(full, _mm_or_si128(s, or8)), _mm_andnot_si128(full, o));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), keyed);
+      continue;
+    }
     __m128i lo = lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(o, zero));
     __m128i hi = lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(o, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_or_si128(_mm_packus_epi16(lo, hi), or8));
