@@ -482,6 +482,7 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
       }
       options->truncate.emplace_back(Normalise(v.substr(0, colon)), n);
     } else if (ParseMoveFixtureSwitch(a, &options->moves)) {
+    } else if (ParseContactFixtureSwitch(a, &options->contacts)) {
     } else if (ParseCountingOption(a, options)) {
     } else if (ParseCodeOption(a, options)) {
     } else if (ParseDisplayFlowOption(a, options, error)) {

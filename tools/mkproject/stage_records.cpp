@@ -135,6 +135,7 @@ void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions& o
   stage.m_ItemPlacements.clear();
   for (int32_t x : layout.coins) Place(stage.m_ItemPlacements, MakeItemDef, kItemDefCoin, x, 8);
   Place(stage.m_ItemPlacements, MakeItemDef, kItemDefGoal, layout.width - 3, 12);
+  if (fixture) AddContactFixtures(stage, fixture->contacts);
 
   stage.m_Strings.clear();
 
