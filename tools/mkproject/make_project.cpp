@@ -9,6 +9,7 @@
 #include "core/data_record.h"
 #include "core/str_format.h"
 #include "mkproject/counting_flows.h"
+#include "mkproject/play_fixtures.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
 #include "mkproject/project_records.h"
@@ -58,6 +59,12 @@ const char kMkprojectUsage[] =
     "  --hit-test H          hit-test level of the test stage\n"
     "  --two-backgrounds     two picture backgrounds behind the test stage, a marked brick\n"
     "  --counting-flows      the hero counts stage variable 1, and from 10 on stage variable 2\n"
+    "  --coin-item           flat stage: a coin in column 6, taken on touch, worth 50\n"
+    "  --spring-item         flat stage: a spring in column 6, worth 10 each time it is touched\n"
+    "  --toggle-summon       flat stage: a pot in column 12 toggles a brick in front of it, twice\n"
+    "  --copy-placement      flat stage: a pot in column 31 with three copies, the last off the stage\n"
+    "  --spread-shooter      flat stage: a pot in column 10 fires three spread shots of power 3\n"
+    "  --sword-swing         flat stage: the second button swings a sword; a pot in column 3\n"
     "  --system-version V    write System.dat for file version V\n"
     "  --omit PATH           leave one file out (data\\database\\Sound.dat or database\\Sound.dat)\n"
     "  --truncate-file PATH:N  keep only N bytes of one file\n";
@@ -279,6 +286,7 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
   const int32_t version = g_DataVersion;
   g_DataVersion = kCurrentDataVersion;
   SetProjectDatabases(g_DatabaseSet);
+  ApplyPlayFixtureDatabases(g_DatabaseSet, options);
   SetProjectSettings(g_SystemData, options);
   SetProjectCommonPalette(g_CommonPalette, options);
   if (options.smallMap)
@@ -472,7 +480,7 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
         return false;
       }
       options->truncate.emplace_back(Normalise(v.substr(0, colon)), n);
-    } else if (ParseCountingOption(a, options)) {
+    } else if (ParseCountingOption(a, options) || ParsePlayFixtureOption(a, options)) {
     } else if (!a.empty() && a[0] == '-') {
       *error = "unknown option " + a;
       return false;

@@ -71,6 +71,9 @@ struct ProjectOptions {
   bool twoBackgrounds = false;
   // The hero counts stage variable 1, and past 10 stage variable 2 (counting_flows.cpp).
   bool countingFlows = false;
+  // One of the play fixtures of play_fixtures.cpp (its switch without the
+  // dashes), on the flat stage; empty for none.
+  std::string playFixture;
 
   // Project settings written for an older file version (its lists as that
   // version stores them).
