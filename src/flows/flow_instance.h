@@ -64,6 +64,10 @@ class cCommandInstance {
   template <class H>
   void HashState(H& h) const {
     h(m_bDone, m_nTime, m_nRemain, m_dSpeed, m_nTickCount, m_bBegun, m_dVelocityX, m_dVelocityY);
+    // What the movements keep from tick to tick.
+    h(m_nDir, m_nAngle, m_nTargetX, m_nTargetY, m_nWork[0], m_nWork[1], m_nWork[2], m_nDirResult, m_dPhaseX,
+      m_dPhaseY, m_nLastFacing, static_cast<uint64_t>(m_Visited.size()));
+    for (int32_t v : m_Visited) h(v);
   }
 };
 

@@ -1,8 +1,6 @@
 #include "play/play_context.h"
 
 #include "platform/input/input_state.h"
-#include "play/objects/hero_controls.h"
-#include "play/objects/player.h"
 #include "project/database_set.h"
 #include "project/system_data.h"
 
@@ -11,6 +9,7 @@ cFlowSwitches FlowSwitchesOf(const cSystemData& system) {
   s.m_bNoTriggerFlag = system.m_bCompat525;
   s.m_bLooseKeyStep = system.m_bCompat669;
   s.m_bKeepNegativeTime = system.m_bCompat695;
+  s.m_bChargeAngleAlt = system.m_bCompat728;
   s.m_bEarlyTriggerFlag = system.m_bCompat744;
   return s;
 }
@@ -21,9 +20,4 @@ const std::vector<cInputState>& cPlayContext::Inputs() const {
 
 const std::vector<cAnimeData>& cPlayContext::Animes() const {
   return m_pAnimes ? *m_pAnimes : g_DatabaseSet.Animes();
-}
-
-int32_t cPlayContext::HeroControls(cPlayer& hero, bool deathOnly) {
-  if (hero.m_bMoved || hero.m_bJumpHandled) return 0;
-  return StepHeroControls(hero, deathOnly);
 }

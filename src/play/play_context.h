@@ -12,7 +12,6 @@
 class cAnimeData;
 class cCharaBase;
 class cPlayHost;
-class cPlayer;
 class cCommandInstance;
 class cFlowInstance;
 class cFlowOwner;
@@ -26,6 +25,7 @@ struct cFlowSwitches {
   int32_t m_bEarlyTriggerFlag = 0;  // the flag is taken before the idle test
   int32_t m_bLooseKeyStep = 0;      // the retry one frame later does not test the next step
   int32_t m_bKeepNegativeTime = 0;
+  int32_t m_bChargeAngleAlt = 0;  // a charge's angle turns the aim measured from the vertical
 };
 
 // The switches as the project settings hold them (each stored only by files
@@ -59,10 +59,6 @@ class cPlayContext {
   // Set after an item list showed a message, so its next message keeps the window.
   int32_t m_bItemMessage = 0;
 
-  // The hero's own controls, run in its flow pass after its flows while the
-  // movement commands are stand-ins: nothing in a pass in which a flow moved
-  // or jumped it; 1 ends the pass as a death would.
-  virtual int32_t HeroControls(cPlayer& hero, bool deathOnly);
   // Told of every trigger fired on a character by what it touches.
   virtual void OnTrigger(cCharaBase& chara, int32_t trigger) {
     (void)chara;

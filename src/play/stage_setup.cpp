@@ -14,7 +14,6 @@
 #include "play/display/stage_drawing.h"
 #include "play/game_scene.h"
 #include "play/objects/chara.h"
-#include "play/objects/hero_controls.h"
 #include "play/objects/item.h"
 #include "play/objects/shot.h"
 #include "play/placement.h"
@@ -172,7 +171,6 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   // The flows act in this scene from the stage's first trigger on.
   scene.m_Switches = FlowSwitchesOf(g_SystemData);
   scene.ClearCurrent();
-  g_HeroControls = cHeroControls{};
   run.m_nFrame = 0;
   run.m_bSetupFailed = 0;
 

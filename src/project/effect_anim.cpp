@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/checked.h"
 #include "project/chara_effect_data.h"
 #include "project/scr_effect_data.h"
 
@@ -13,9 +14,11 @@ std::vector<cScreenEffectAnim> g_ScreenEffectAnimsRev;
 
 namespace {
 // The ramp from p1 to p2 over p0 tenths, in frames. Worked in doubles so that
-// stored values far apart cannot overflow; p0 = 0 gives an endless step and
-// the effect ends on its first advance.
+// stored values far apart cannot overflow; a running time of 0 or less (a
+// damaged entry) gives an endless step and the effect ends on its first
+// advance instead of never.
 double RampStep(int32_t from, int32_t to, int32_t tenths) {
+  if (tenths <= 0) return HUGE_VAL;
   return std::fabs(static_cast<double>(to) - static_cast<double>(from)) / (static_cast<double>(tenths) * 6.0);
 }
 
@@ -66,6 +69,46 @@ void cCharaEffectAnim::Prepare(int32_t n, cCharaEffectData& entry, int32_t direc
     m_dStep = kTenthPerFrame;
     m_dHoldCounter = 0.0;
   }
+}
+
+namespace {
+// The prepared animation of entry n in a direction, with how it runs.
+void CopyPrepared(cCharaEffectAnim& anim, int32_t n, int32_t direction, int32_t repeat, int32_t reversed) {
+  anim = CheckedAt(reversed ? g_CharaEffectAnimsRev : g_CharaEffectAnims, n);
+  anim.m_bReversedNow = reversed;
+  anim.m_nNumber = static_cast<int16_t>(n);
+  anim.m_nDirectionMode = direction;
+  anim.m_bRepeat = repeat;
+  anim.m_nFrame = 0;
+}
+}  // namespace
+
+void cCharaEffectAnim::Start(int32_t n, int32_t direction, int32_t repeat) {
+  if (n == 0) {
+    Clear();
+    return;
+  }
+  CopyPrepared(*this, n, direction, repeat, direction == 1 ? 1 : 0);
+}
+
+int32_t StepCharaEffectAnim(cCharaEffectAnim& anim) {
+  bool running;
+  if (anim.m_nStart == anim.m_nEnd) {
+    anim.m_dHoldCounter += anim.m_dStep;
+    running = anim.m_dHoldCounter <= anim.m_nDuration;
+  } else if (anim.m_nEnd < anim.m_nStart) {
+    anim.m_dCurrent -= anim.m_dStep;
+    running = anim.m_dCurrent >= anim.m_nEnd;
+  } else {
+    anim.m_dCurrent += anim.m_dStep;
+    running = anim.m_dCurrent <= anim.m_nEnd;
+  }
+  if (running) return 0;
+  const bool turn = anim.m_nDirectionMode == 2 && !anim.m_bReversedNow;
+  if (!anim.m_bRepeat && !turn) return 1;
+  const int32_t reversed = anim.m_nDirectionMode == 2 ? !anim.m_bReversedNow : anim.m_bReversedNow;
+  CopyPrepared(anim, anim.m_nNumber, anim.m_nDirectionMode, anim.m_bRepeat, reversed);
+  return 0;
 }
 
 void cScreenEffectAnim::Prepare(int32_t n, cScrEffectData& entry, int32_t direction) {

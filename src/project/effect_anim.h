@@ -26,7 +26,22 @@ struct cCharaEffectAnim {
   // Fills this from entry n. Direction 1 prepares the reverse: the entry is
   // then the working copy, whose start and end values are exchanged in place.
   void Prepare(int32_t n, cCharaEffectData& entry, int32_t direction);
+  // Runs prepared animation n: direction 0 forward, 1 reverse, 2 forward
+  // then back; repeat 1 starts again at every end. Number 0 runs nothing.
+  void Start(int32_t n, int32_t direction, int32_t repeat);
+  // Nothing running.
+  void Clear() { *this = cCharaEffectAnim{}; }
+
+  template <class H>
+  void HashState(H& h) const {
+    h(m_nNumber, m_nDirectionMode, m_bRepeat, m_bReversedNow, m_nFrame, m_nStart, m_nEnd, m_dCurrent, m_dStep,
+      m_dHoldCounter, m_nDuration, m_nWork1, m_nWork2);
+  }
 };
+
+// One frame of a running character effect: 1 when it has ended (a repeating
+// one, or the first half of a forward-then-back one, starts again instead).
+int32_t StepCharaEffectAnim(cCharaEffectAnim& anim);
 
 struct cScreenEffectAnim {
   int16_t m_nNumber = 0;  // ScrEffect entry; 0 = none

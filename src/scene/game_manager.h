@@ -104,12 +104,6 @@ bool RestoreNumberSurfaces(DDSURFACEDATA* surfaces, int count);
 // 8-bit DirectDraw palette variant n (0..23, a value outside is taken as the
 // nearest end); true at once in other modes.
 bool LoadStagePalette(int n);
-// The 65536-byte blend table of the 8-bit mode, from "bmp\hbt\hbtNN.dat".
-extern std::vector<uint8_t> g_BlendTable;
-constexpr size_t kBlendTableBytes = 65536;
-// Reads a blend table; false (the table unchanged) when the file is missing
-// or short.
-bool LoadBlendTable(const std::string& path, std::vector<uint8_t>* table);
 // The palette arithmetic of a variant on 256 entries (n < 12 rotates 16..207
 // by 16 n toward the lower indices, n >= 12 copies one 16-entry block over
 // the twelve blocks from 16).

@@ -6,7 +6,7 @@
 #include "core/log.h"
 #include "core/message_box.h"
 #include "core/str_format.h"
-#include "os/file_system.h"
+#include "platform/gfx/dd_blend_table.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/gfx/soft/ddraw.h"
@@ -14,8 +14,6 @@
 #include "scene/game_manager.h"
 #include "shell/init_game.h"
 
-std::vector<uint8_t> g_BlendTable;
-cColorFlash g_ColorFlashTable[10];
 cColorAnimState g_ColorAnim;
 
 namespace {
@@ -27,17 +25,6 @@ uint32_t Argb(int r, int g, int b) {
 }
 
 }  // namespace
-
-bool LoadBlendTable(const std::string& path, std::vector<uint8_t>* table) {
-  FILE* f = os::OpenFile(path, "rb");
-  if (!f) return false;
-  std::vector<uint8_t> bytes(kBlendTableBytes);
-  const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  if (got != bytes.size()) return false;
-  *table = std::move(bytes);
-  return true;
-}
 
 void ApplyPaletteVariant(DDPALENTRY* entries, int n) {
   DDPALENTRY old[256];
@@ -58,7 +45,7 @@ bool LoadStagePalette(int n) {
   std::string digits, path;
   StrFormat(digits, "%02d", n);
   StrFormat(path, "bmp\\hbt\\hbt%s.dat", digits.c_str());
-  if (!LoadBlendTable(path, &g_BlendTable)) {
+  if (!LoadBlendTable(g_BlendTable, path.c_str())) {
     ErrorBoxPrintf("%s の読み込みに失敗！", path.c_str());
     return false;
   }

@@ -5,6 +5,8 @@
 #include "chara_fixture.h"
 #include "play/objects/chara.h"
 #include "project/command_kinds.h"
+#include "project/database_set.h"
+#include "project/effect_anim.h"
 #include "project/save_data.h"
 
 namespace {
@@ -302,8 +304,8 @@ TEST_F(CharaBaseTest, DyingScoresFreesTheTargetsAndStartsTheDeathEffect) {
     EXPECT_EQ(g_SaveData.m_nStageScore, c.after) << c.what;
     EXPECT_EQ(Triggers(), std::vector<int>{kTriggerDeath}) << c.what;
     EXPECT_EQ(dying.m_bDead, 1) << c.what;
-    EXPECT_EQ(dying.m_CharaEffect.m_nEffect, 3) << c.what;
-    EXPECT_EQ(dying.m_CharaEffect.m_nDirection, 1) << c.what;
+    EXPECT_EQ(dying.m_CharaEffect.m_nNumber, 3) << c.what;
+    EXPECT_EQ(dying.m_CharaEffect.m_nDirectionMode, 1) << c.what;
     EXPECT_EQ(dying.m_CharaEffect.m_bRepeat, 0) << c.what;
     EXPECT_EQ(hunter.m_pTarget, nullptr) << c.what;
     EXPECT_TRUE(dying.m_Targeters.empty()) << c.what;
@@ -406,8 +408,8 @@ TEST_F(CharaBaseTest, SetupFromADefinition) {
   EXPECT_EQ(c.m_nLastBlockSide, -1);
   EXPECT_EQ(c.m_Vars.size(), 9u);
   EXPECT_EQ(c.m_GroupBusy.size(), 27u);
-  EXPECT_EQ(c.m_CharaEffect.m_nEffect, 1);
-  EXPECT_EQ(c.m_CharaEffect.m_nDirection, 1);
+  EXPECT_EQ(c.m_CharaEffect.m_nNumber, 1);
+  EXPECT_EQ(c.m_CharaEffect.m_nDirectionMode, 1);
   EXPECT_EQ(c.m_pTarget, &g_Players[0]);
   c.Setup(&d, 400.0, 500.0, 3);
   EXPECT_EQ(g_Players[0].m_Targeters, std::vector<cCharaBase*>{&c});
@@ -491,13 +493,22 @@ TEST_F(CharaBaseTest, HiddenCharactersOnlyAdvance) {
   TestChara c;
   c.m_Anim.SetPatterns({{{1, 2, 0}, {2, 2, 0}, {kAnimLoop, 0, 0}}});
   c.m_CharaData.m_bHidden = 1;
-  c.m_CharaEffect.m_nEffect = 1;
+  // A burst from 0 to 32 over a tenth: 32/6 a frame, over after 7 frames.
+  cCharaEffectData& burst = g_DatabaseSet.CharaEffects()[1];
+  burst.m_nKind = 1;
+  burst.m_nParams[0] = 1, burst.m_nParams[1] = 0, burst.m_nParams[2] = 32;
+  g_DatabaseSet.CharaEffectsWork() = g_DatabaseSet.CharaEffects();
+  BuildCharaEffectTables(g_CharaEffectAnims, g_CharaEffectAnimsRev);
+  c.m_CharaEffect.Start(1, 0, 0);
   c.Draw(nullptr, false);
   c.Draw(nullptr, false);
   EXPECT_EQ(c.m_Anim.Current(), 2);
-  EXPECT_EQ(c.m_CharaEffect.m_nEffect, 0);  // no renderer: the effect is over
+  EXPECT_DOUBLE_EQ(c.m_CharaEffect.m_dCurrent, 2 * 32.0 / 6);  // the effect advanced unseen
   c.Draw(nullptr, true);
   EXPECT_EQ(c.m_Anim.Current(), 2);  // frames drawn again move nothing
+  EXPECT_DOUBLE_EQ(c.m_CharaEffect.m_dCurrent, 2 * 32.0 / 6);
+  for (int frame = 3; frame <= 7; ++frame) c.Draw(nullptr, false);
+  EXPECT_EQ(c.m_CharaEffect.m_nNumber, 0);
 }
 
 }  // namespace

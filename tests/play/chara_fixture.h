@@ -3,7 +3,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,13 +30,8 @@ class CharaTestContext : public cPlayContext {
   };
   cPlayHost& Host() override { return m_Host; }
   void OnTrigger(cCharaBase&, int32_t trigger) override { triggers.push_back(trigger); }
-  // The hero's controls of a test; none unless it sets them.
-  int32_t HeroControls(cPlayer& hero, bool deathOnly) override {
-    return heroControls ? heroControls(hero, deathOnly) : 0;
-  }
   RecordingHost m_Host;
   std::vector<int> triggers;
-  std::function<int32_t(cPlayer&, bool)> heroControls;
 };
 inline CharaTestContext& CharaContext() {
   static CharaTestContext context;
@@ -94,7 +88,6 @@ class CharaTest : public PlayFieldTest {
     g_Players.clear();
     Triggers().clear();
     Sounds().clear();
-    CharaContext().heroControls = nullptr;
     SetGravity(1, 0.4);
   }
   void TearDown() override {

@@ -384,7 +384,7 @@ TEST_F(GroupHitsTest, ADeathCutsTheTargetLinksBothWays) {
   EXPECT_TRUE(c.m_Targeters.empty());
   EXPECT_EQ(c.m_pTarget, nullptr);
   EXPECT_EQ(std::count(hero->m_Targeters.begin(), hero->m_Targeters.end(), &c), 0);
-  EXPECT_EQ(c.m_CharaEffect.m_nEffect, 3);
+  EXPECT_EQ(c.m_CharaEffect.m_nNumber, 3);
   EXPECT_EQ(c.m_CharaEffect.m_bRepeat, 0);
 }
 

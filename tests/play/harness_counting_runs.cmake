@@ -32,17 +32,17 @@ foreach(n RANGE 1 3)
 endforeach()
 golden_check(counting_flows ${WORK}/count/run1.trace)
 
-# The command-start lines in order: the counting flow is the hero's fourth,
-# the gated one its fifth (after the two walks and the jump).
+# The command-start lines in order: the counting flow is the hero's tenth,
+# the gated one its eleventh (after the two walks, the jump and the six runs).
 string(REGEX MATCHALL "\nE [0-9]+ command [^\n]*" starts "\n${first}")
 set(counts 0)
 # Only the counting commands (command 0 of each flow) are counted.
 set(gated_before_ten 0)
 set(gated 0)
 foreach(line IN LISTS starts)
-  if(line MATCHES "flow 3 command 0 ")
+  if(line MATCHES "flow 9 command 0 ")
     math(EXPR counts "${counts} + 1")
-  elseif(line MATCHES "flow 4 command 0 ")
+  elseif(line MATCHES "flow 10 command 0 ")
     math(EXPR gated "${gated} + 1")
     if(counts LESS 10)
       set(gated_before_ten 1)

@@ -1,5 +1,5 @@
 # play_harness --objects on the play fixtures of mkproject (items, summons,
-# placement, shots, a sword). Each run is made twice and must give the same
+# placement, shots, a sword, a moving character). Each run is made twice and must give the same
 # trace, must show what its fixture is for (checked below, line by line) and
 # must equal its golden file in tests/play/golden.
 include(${CMAKE_CURRENT_LIST_DIR}/../golden_trace.cmake)
@@ -7,11 +7,11 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
 # Makes the fixture's project, plays it twice and leaves the trace in `out`.
-function(run_fixture name switch input frames out)
+function(run_fixture name switches input frames out)
   set(dir ${WORK}/${name})
-  execute_process(COMMAND ${MKPROJECT} ${dir} ${switch} RESULT_VARIABLE rc OUTPUT_QUIET)
+  execute_process(COMMAND ${MKPROJECT} ${dir} ${switches} RESULT_VARIABLE rc OUTPUT_QUIET)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "mkproject ${switch} failed: ${rc}")
+    message(FATAL_ERROR "mkproject ${switches} failed: ${rc}")
   endif()
   file(WRITE ${dir}/input.txt "${input}")
   foreach(n 1 2)
@@ -162,6 +162,25 @@ endif()
 if(NOT t MATCHES "\nV ${swung} score=100\n" OR NOT t MATCHES "\nO ${swung} chara 0 key=1 [^\n]* dead=1 "
    OR NOT t MATCHES "\nO ${swung} effect 0 [^\n]* number=1 size=32x32\n")
   fail(sword_swing "the pot should die at the first frame of the swing, with its score and a spark" "${t}")
+endif()
+
+# A character its flow moves and an item the hero takes, in one run: the
+# mover's x goes forward a second and back, the coin's line ends when the
+# score rises.
+run_fixture(mover_and_coin "--coin-item;--straight-mover" "0 down RIGHT\n" 100 t)
+foreach(f 10 58 99)
+  if(NOT t MATCHES "\nO ${f} chara 0 key=1 x=([0-9]+)")
+    fail(mover_and_coin "no mover in frame ${f}" "${t}")
+  endif()
+  set(mover${f} ${CMAKE_MATCH_1})
+endforeach()
+if(NOT mover58 GREATER mover10 OR NOT mover99 LESS mover58)
+  fail(mover_and_coin "the mover should go forward and back (${mover10}, ${mover58}, ${mover99})" "${t}")
+endif()
+first_frame("${t}" "score=50" taken)
+math(EXPR before "${taken} - 1")
+if(taken LESS 1 OR NOT t MATCHES "\nO ${before} item 1 key=1 " OR t MATCHES "\nO ${taken} item 1 ")
+  fail(mover_and_coin "the coin's line should end with the score (${taken})" "${t}")
 endif()
 
 golden_finish()

@@ -1,6 +1,7 @@
 # play_harness on a flat stage with a slime in the hero's way: the hero walks
-# right into it, twice giving one trace, and the trace equals its golden file
-# in tests/play/golden (hero_meets_slime).
+# right into it (the slime walks away at half the hero's pace, so they meet
+# after about two seconds), twice giving one trace, and the trace equals its
+# golden file in tests/play/golden (hero_meets_slime).
 include(${CMAKE_CURRENT_LIST_DIR}/../golden_trace.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -13,7 +14,7 @@ if(NOT rc EQUAL 0)
 endif()
 file(WRITE ${WORK}/right.txt "0 down RIGHT\n")
 foreach(n 1 2)
-  execute_process(COMMAND ${HARNESS} --input ${WORK}/right.txt --frames 90 --objects --trace ${dir}/run${n}.trace
+  execute_process(COMMAND ${HARNESS} --input ${WORK}/right.txt --frames 130 --objects --trace ${dir}/run${n}.trace
                   RESULT_VARIABLE rc WORKING_DIRECTORY ${dir})
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "play_harness failed (${rc})")

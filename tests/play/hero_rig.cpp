@@ -1,12 +1,12 @@
 #include "hero_rig.h"
 
 #include "chara_fixture.h"
+#include "flows/flow_owner.h"
+#include "mkproject/project_records.h"
 #include "play/objects/chara_base.h"
-#include "play/objects/hero_controls.h"
 #include "support/recording_play_host.h"
 
-// The hero plays in a context whose controls are the player's own and whose
-// requests are only kept.
+// The hero plays in a context whose requests are only kept.
 class HeroRigContext : public cPlayContext {
  public:
   cPlayHost& Host() override { return m_Host; }
@@ -43,7 +43,6 @@ HeroRig::HeroRig(int subSteps) : m_p(new HeroRigState) {
   g_DatabaseSet.SetDefaults();
   g_DatabaseSet.AnimeSets().front().SetDefaults();
   g_StageData.Reset();
-  g_HeroControls = cHeroControls{};
 
   g_Players.assign(1, cPlayer{});
   g_Players.front().m_pContext = &m_p->m_Context;
@@ -51,6 +50,9 @@ HeroRig::HeroRig(int subSteps) : m_p(new HeroRigState) {
   d.m_nRole = 0;
   d.m_nPictureIndex = 1;
   d.m_nSide = 0;
+  d.m_bFixedFacing = 0;
+  // The flows of the generated projects' hero walk, run and jump it.
+  mkproject::AddHeroFlows(d);
   cPlayer& hero = g_Players.front();
   hero.Init(1, d, 0, 0, 0);
   hero.SetBlockPosition(15, kGroundRow - 1);
@@ -67,7 +69,12 @@ HeroRig::~HeroRig() {
 void HeroRig::Frame() {
   cPlayer& hero = g_Players.front();
   hero.LatchDirection();
-  HeroFrame(hero);
+  hero.ResetTriggerMarks();
+  for (int32_t i = 1; i <= g_PlayField.m_nSubSteps; ++i) {
+    g_PlayField.m_nSubStepIndex = i;
+    hero.TriggerFlows(kTriggerAlways);
+    if (!HeroSubStep(hero).empty()) return;
+  }
 }
 
 double HeroRig::X() const { return g_Players.front().m_dX; }

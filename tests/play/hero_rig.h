@@ -1,6 +1,6 @@
-// A hero standing on a flat stage under its own controls, stepped frame by
-// frame; for tests that feed it input and so cannot include the play objects'
-// headers beside the input record's.
+// A hero standing on a flat stage, steered by the generated projects' flows,
+// stepped frame by frame; for tests that feed it input and so cannot include
+// the play objects' headers beside the input record's.
 #pragma once
 
 struct HeroRigState;

@@ -116,16 +116,10 @@ TEST_F(PlayerTest, DeathsOfTheSubStep) {
     for (int c = k.gapFrom; k.gapFrom >= 0 && c <= k.gapTo; ++c) Block(c, 29, 0);
     if (k.deadlyCol >= 0) Block(k.deadlyCol, 29, 2);
     if (k.wallCol >= 0) Block(k.wallCol, 28, 2);
-    static double walk;
-    walk = k.walk;
-    CharaContext().heroControls = [](cPlayer& h, bool) -> int32_t {
-      if (walk != 0) {
-        h.m_dMoveVX = walk;
-        h.m_bMoved = 1;
-      }
-      return 0;
-    };
     cPlayer& hero = AddHero(5, 27);
+    // Walking at a steady speed: an own speed that no friction takes away.
+    hero.m_dFriction = 0;
+    hero.m_dMoveVX = k.walk;
     std::string death;
     for (int frame = 0; frame < 200 && death.empty(); ++frame) death = HeroFrame(hero);
     EXPECT_EQ(death, k.death);
@@ -331,11 +325,6 @@ TEST_F(PlayerTest, FlowPassBookkeeping) {
 
   hero.m_nHp = 0;
   EXPECT_EQ(hero.RunFlows(false), 1);
-  CharaContext().heroControls = [](cPlayer&, bool) -> int32_t { return 1; };
-  hero.m_nHp = 5;
-  const int passes = hero.m_nPassCount;
-  EXPECT_EQ(hero.RunFlows(false), 1);
-  EXPECT_EQ(hero.m_nPassCount, passes);
 }
 
 TEST_F(PlayerTest, ContactList) {

@@ -3,12 +3,14 @@
 // folders, the log and the back-end fallback of a good start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/thread.h"
 #include "os/file_system.h"
 #include "os/messages.h"
+#include "platform/gfx/dd_blend_table.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/soft/hardware.h"
 #include "project/data_paths.h"
@@ -263,7 +265,7 @@ TEST(Startup, EightBitDrawingTakesTheBlendTableOfTheOptionsPalette) {
       stored.m_nPalette = c.palette;
       ASSERT_TRUE(stored.SaveFile(g_DataPaths[kPathOption]));
     }
-    g_BlendTable.clear();
+    std::fill(std::begin(g_BlendTable), std::end(g_BlendTable), BYTE(0));
     platform::HeadlessScript script;
     script.frames = 3;
     platform::HeadlessHost host(script);
@@ -276,7 +278,10 @@ TEST(Startup, EightBitDrawingTakesTheBlendTableOfTheOptionsPalette) {
     if (c.boxes.empty()) {
       EXPECT_EQ(GameFramesRun(), 3u);
     }
-    EXPECT_EQ(g_BlendTable.size(), c.boxes.empty() ? kBlendTableBytes : 0u);
+    // The project's tables mix a colour with itself into that colour.
+    const bool read =
+        std::any_of(std::begin(g_BlendTable), std::end(g_BlendTable), [](BYTE b) { return b != 0; });
+    EXPECT_EQ(read, c.boxes.empty());
   }
 }
 

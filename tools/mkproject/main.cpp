@@ -11,12 +11,14 @@ int main(int argc, char** argv) {
   for (const auto& a : args)
     if (a == "-h" || a == "--help") {
       std::fputs(mkproject::kMkprojectUsage, stdout);
+      std::fputs(mkproject::kMoveFixtureUsage, stdout);
       return 0;
     }
   mkproject::ProjectOptions options;
   std::string dir, error;
   if (!mkproject::ParseProjectOptions(args, &options, &dir, &error)) {
-    std::fprintf(stderr, "mkproject: %s\n%s", error.c_str(), mkproject::kMkprojectUsage);
+    std::fprintf(stderr, "mkproject: %s\n%s%s", error.c_str(), mkproject::kMkprojectUsage,
+                 mkproject::kMoveFixtureUsage);
     return 2;
   }
   mkproject::ProjectReport report;

@@ -480,6 +480,7 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
         return false;
       }
       options->truncate.emplace_back(Normalise(v.substr(0, colon)), n);
+    } else if (ParseMoveFixtureSwitch(a, &options->moves)) {
     } else if (ParseCountingOption(a, options) || ParsePlayFixtureOption(a, options)) {
     } else if (!a.empty() && a[0] == '-') {
       *error = "unknown option " + a;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "mkproject/move_fixtures.h"
+
 namespace mkproject {
 
 // The stage the fixture switches act on, and the other stages of the game.
@@ -69,6 +71,7 @@ struct ProjectOptions {
   // Two picture backgrounds behind the test stage (kBackSkyPicture, then
   // kBackHillsPicture) in place of the colour fill, and a marked brick.
   bool twoBackgrounds = false;
+  MoveFixtures moves;  // characters that show the movement commands
   // The hero counts stage variable 1, and past 10 stage variable 2 (counting_flows.cpp).
   bool countingFlows = false;
   // One of the play fixtures of play_fixtures.cpp (its switch without the

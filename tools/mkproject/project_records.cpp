@@ -145,40 +145,52 @@ cFlowData WhileHeld(std::initializer_list<int> keys) {
   return flow;
 }
 
-namespace {
-
-// The hero is steered by its flows: walking left and right while the
-// arrows are held, jumping on the first button (higher while it is held).
 void AddHeroFlows(cCharaData& hero) {
+  const int kButton2 = kKeyButton1 + 1;
   const struct {
     std::initializer_list<int> keys;
     int8_t direction;  // 2 left, 3 right
   } walks[] = {{{kKeyLeft, kKeyUpLeft, kKeyDownLeft}, 2}, {{kKeyRight, kKeyUpRight, kKeyDownRight}, 3}};
-  for (const auto& w : walks) {
-    cFlowData flow = WhileHeld(w.keys);
+  // A tenth of a second of walking at a time, at once at full speed; let go,
+  // the hero slides to a stop by its friction.
+  auto walk = [](int8_t direction, int16_t topSpeed) {
     cCommandData move;
     move.m_nCategory = 0;
     move.m_nKind = kCmdStraightMove;
     move.m_nTime = 1;
     NewMoveDefinition(move.m_pMove);
     move.m_pMove->m_nPointMode = 0;  // by direction
-    move.m_pMove->m_nDirection = w.direction;
-    move.m_pMove->m_nSpeed = 25;  // 2.5 dots a frame
-    move.m_pMove->m_bLockY = 1;   // gravity keeps the vertical
-    flow.m_Commands.push_back(move);
+    move.m_pMove->m_nDirection = direction;
+    move.m_pMove->m_bInertia = 1;
+    move.m_pMove->m_nSpeed = 32000;  // the acceleration: the top speed in one sub-step
+    move.m_pMove->m_nMaxSpeed = topSpeed;
+    move.m_pMove->m_bLockY = 1;  // gravity keeps the vertical
+    return move;
+  };
+  for (const auto& w : walks) {
+    cFlowData flow = WhileHeld(w.keys);
+    flow.m_Commands.push_back(walk(w.direction, kHeroWalkSpeed));
     hero.m_Flows.push_back(flow);
   }
   cFlowData jump = WhileHeld({kKeyButton1});
   cCommandData command;
   command.m_nCategory = 0;
   command.m_nKind = kCmdJump;
-  command.m_Params = {1, 0, 7, 0, 0};  // held by the key; 7 half blocks high
+  command.m_Params = {1, 0, kHeroJumpHeight, 0, 0};  // held by the key
   command.m_nSound = kSoundJump;
   jump.m_Commands.push_back(command);
   hero.m_Flows.push_back(jump);
+  // Running: a direction with button 2. These come after the walks, so that
+  // their higher top speed is the one that holds.
+  for (const auto& w : walks) {
+    for (int key : w.keys) {
+      cFlowData flow = WhileHeld({key, kButton2});
+      flow.m_KeyConditions.back().m_nMode = 0;  // the direction and the button
+      flow.m_Commands.push_back(walk(w.direction, kHeroRunSpeed));
+      hero.m_Flows.push_back(flow);
+    }
+  }
 }
-
-}  // namespace
 
 void MakeCharaDef(cCharaData& chara, int def) {
   chara.Reset();
@@ -191,6 +203,7 @@ void MakeCharaDef(cCharaData& chara, int def) {
       chara.m_nPictureIndex = kCharaHero;
       chara.m_nHitPoints = 3;
       chara.m_nAttack = 1;
+      chara.m_bFixedFacing = 0;  // walking turns it
       AddHeroFlows(chara);
       break;
     case kCharaDefSlime:

@@ -46,6 +46,13 @@ enum eSoundEntry { kSoundJump = 1, kSoundCoin = 2 };
 enum eItemDef { kItemDefCoin = 1, kItemDefGoal, kItemDefHeart, kItemDefCount };
 void MakeBlockDef(cBlockData& block, int def);
 void MakeCharaDef(cCharaData& chara, int def);
+// The hero's flows: walking on the arrows, running with button 2 as well,
+// jumping on button 1 (higher while it is held). Speeds in tenths of a dot
+// per frame, the height in half blocks.
+constexpr int16_t kHeroWalkSpeed = 20;
+constexpr int16_t kHeroRunSpeed = 40;
+constexpr int32_t kHeroJumpHeight = 7;
+void AddHeroFlows(cCharaData& hero);
 void MakeItemDef(cItemData& item, int def);
 // A flow that runs while any of `keys` is held: entries of the key condition,
 // directions 0..9, then from 10 "no button" and buttons 1..8.

@@ -124,6 +124,7 @@ void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions& o
   for (int32_t x : layout.slimes) Place(stage.m_CharaPlacements, MakeCharaDef, kCharaDefSlime, x, 12);
   for (int32_t x : layout.birds) Place(stage.m_CharaPlacements, MakeCharaDef, kCharaDefBird, x, 5);
   for (auto& c : stage.m_CharaPlacements) c.m_nCarriedItem = -1;
+  if (fixture) AddMoveFixtures(stage, fixture->moves);
 
   stage.m_ItemPlacements.clear();
   for (int32_t x : layout.coins) Place(stage.m_ItemPlacements, MakeItemDef, kItemDefCoin, x, 8);

@@ -45,6 +45,50 @@ bool IsTransparent(uint32_t p, int bits) {
   return (p & mask) == (g_dwColorKey & mask);
 }
 
+// Running sums of the rectangle's counted pixels (present, and with flags 1
+// not transparent), so that a box of any radius costs four look-ups.
+class cBoxSums {
+ public:
+  struct cSum {
+    int64_t r = 0, g = 0, b = 0, n = 0;
+  };
+  cBoxSums(const cSourceRect& rect, int width, int height, int bits, bool keyed)
+      : m_w(width), m_h(height), m_sums(size_t(width + 1) * size_t(height + 1)) {
+    const cPixelFormat& pf = g_PixelFormat;
+    for (int j = 0; j < height; ++j) {
+      cSum row;
+      for (int i = 0; i < width; ++i) {
+        uint32_t p = 0;
+        if (rect.Get(i, j, &p) && !(keyed && IsTransparent(p, bits))) {
+          if (bits == 16) {
+            row.r += PixelField(p, pf.nRedShift, pf.nRedMask);
+            row.g += PixelField(p, pf.nGreenShift, pf.nGreenMask);
+            row.b += PixelField(p, pf.nBlueShift, pf.nBlueMask);
+          } else {
+            row.r += (p >> 16) & 0xFF, row.g += (p >> 8) & 0xFF, row.b += p & 0xFF;
+          }
+          ++row.n;
+        }
+        const cSum& above = At(i + 1, j);
+        At(i + 1, j + 1) = {above.r + row.r, above.g + row.g, above.b + row.b, above.n + row.n};
+      }
+    }
+  }
+  // Columns i0 ≤ i < i1, rows j0 ≤ j < j1, limited to the rectangle.
+  cSum Box(int i0, int i1, int j0, int j1) const {
+    i0 = std::clamp(i0, 0, m_w), i1 = std::clamp(i1, i0, m_w);
+    j0 = std::clamp(j0, 0, m_h), j1 = std::clamp(j1, j0, m_h);
+    const cSum &a = At(i1, j1), &b = At(i0, j1), &c = At(i1, j0), &d = At(i0, j0);
+    return {a.r - b.r - c.r + d.r, a.g - b.g - c.g + d.g, a.b - b.b - c.b + d.b, a.n - b.n - c.n + d.n};
+  }
+
+ private:
+  cSum& At(int i, int j) { return m_sums[size_t(j) * size_t(m_w + 1) + size_t(i)]; }
+  const cSum& At(int i, int j) const { return m_sums[size_t(j) * size_t(m_w + 1) + size_t(i)]; }
+  int m_w, m_h;
+  std::vector<cSum> m_sums;
+};
+
 // A 16-bit colour of g_PixelFormat's fields as the destination holds it.
 uint32_t Pack16(const DDSURFACEDATA* dst, int r, int g, int b) {
   const cPixelFormat& pf = g_PixelFormat;
@@ -63,7 +107,7 @@ uint32_t Pack16(const DDSURFACEDATA* dst, int r, int g, int b) {
 // Both surfaces resolved and locked (destination first); the work is given
 // the destination's bounds. False when a lock fails.
 template <class Work>
-bool WithLockedPair(DDSURFACEDATA* dst, DDSURFACEDATA* src, Work&& work) {
+bool WithResolvedPair(DDSURFACEDATA* dst, DDSURFACEDATA* src, Work&& work) {
   if (!dst || !src) return true;
   if (lpDTCon) {
     ResolveSurfaceAlias(dst);
@@ -91,7 +135,7 @@ bool DDBlur(DDSURFACEDATA* dst, int x, int y, int width, int height, int horizon
             DDSURFACEDATA* src, int sx, int sy, int flags) {
   if (horizontalRadius == 0 || verticalRadius == 0) return true;
   if (width <= 0 || height <= 0) return true;
-  return WithLockedPair(
+  return WithResolvedPair(
       dst, src, [&](const cSurfaceLock& dl, const cSurfaceLock& sl, int dw, int dh, int bits) {
         if (bits == 8) {
           DebugLogPrintf("8ビットぼかしは不可能！");
@@ -99,29 +143,19 @@ bool DDBlur(DDSURFACEDATA* dst, int x, int y, int width, int height, int horizon
         }
         if (bits != 16 && bits != 32) return;
         const cSourceRect rect(sl, sx, sy, width, height);
-        const cPixelFormat& pf = g_PixelFormat;
         const bool keyed = (flags & 1) != 0;
+        if (horizontalRadius < 0 || verticalRadius < 0) return;  // an empty box
+        const cBoxSums sums(rect, width, height, bits, keyed);
         for (int j = 0; j < height; ++j) {
           if (y + j < 0 || y + j >= dh) continue;
           for (int i = 0; i < width; ++i) {
             if (x + i < 0 || x + i >= dw) continue;
             uint32_t centre = 0;
             if (!rect.Get(i, j, &centre) || (keyed && IsTransparent(centre, bits))) continue;
-            int64_t sr = 0, sg = 0, sb = 0, count = 0;
-            for (int dy = -verticalRadius; dy < verticalRadius; ++dy) {
-              for (int dx = -horizontalRadius; dx < horizontalRadius; ++dx) {
-                uint32_t p = 0;
-                if (!rect.Get(i + dx, j + dy, &p) || (keyed && IsTransparent(p, bits))) continue;
-                if (bits == 16) {
-                  sr += PixelField(p, pf.nRedShift, pf.nRedMask);
-                  sg += PixelField(p, pf.nGreenShift, pf.nGreenMask);
-                  sb += PixelField(p, pf.nBlueShift, pf.nBlueMask);
-                } else {
-                  sr += (p >> 16) & 0xFF, sg += (p >> 8) & 0xFF, sb += p & 0xFF;
-                }
-                ++count;
-              }
-            }
+            // The box reaches one pixel further up and left than down and right.
+            const cBoxSums::cSum box =
+                sums.Box(i - horizontalRadius, i + horizontalRadius, j - verticalRadius, j + verticalRadius);
+            const int64_t sr = box.r, sg = box.g, sb = box.b, count = box.n;
             if (count == 0) continue;
             int r = int(sr / count), g = int(sg / count), b = int(sb / count);
             uint32_t out;
@@ -142,7 +176,7 @@ bool DDMosaic(DDSURFACEDATA* dst, int x, int y, int width, int height, int block
   if (blockSize == 0) return true;
   // A negative block would never step across the rectangle.
   if (blockSize < 0 || width <= 0 || height <= 0) return true;
-  return WithLockedPair(
+  return WithResolvedPair(
       dst, src, [&](const cSurfaceLock& dl, const cSurfaceLock& sl, int dw, int dh, int bits) {
         const bool d3d = lpDTCon != nullptr;
         if (bits == 24 || (d3d && bits == 8)) return;

@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/gfx/dd_device.h"
 #include "platform/gfx/surface_data.h"
 
 class cSurfaceLock {
@@ -49,6 +50,21 @@ class cSurfaceLock {
   Held m_held = Held::None;
   bool m_bQuiet = false;
 };
+
+// Locks dst, then src (both records as they are: the caller has resolved
+// aliases and the virtual back buffer), and runs work(dstLock, srcLock,
+// bits) when both hold pixels of the display's depth; src is unlocked first.
+// False when either lock fails.
+template <class Work>
+bool WithLockedPair(DDSURFACEDATA* dst, DDSURFACEDATA* src, Work&& work) {
+  cSurfaceLock dl(dst, cSurfaceLock::kLockAsIs);
+  if (!dl.m_lpPixels) return false;
+  cSurfaceLock sl(src, cSurfaceLock::kLockAsIs);
+  if (!sl.m_lpPixels) return false;
+  const int bits = g_ColorDepth.nBits;
+  if (dl.m_nBitsPerPixel == bits && sl.m_nBitsPerPixel == bits) work(dl, sl, bits);
+  return true;
+}
 
 // The smallest part of the rectangle (x, y, w, h) of a record that holds
 // every pixel a Blt with flags 1 copies, relative to (x, y); empty when the

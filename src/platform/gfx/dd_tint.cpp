@@ -66,20 +66,6 @@ void MixPixels(const cSurfaceLock& dl, const cSurfaceLock& sl, const cPixelRect&
   }
 }
 
-// Locks the destination, then the source (both already resolved), and runs
-// the work when both hold pixels of the display's depth. The source is
-// unlocked first. False when either lock fails.
-template <class Work>
-bool WithLockedPair(DDSURFACEDATA* dst, DDSURFACEDATA* src, Work&& work) {
-  cSurfaceLock dl(dst, cSurfaceLock::kLockAsIs);
-  if (!dl.m_lpPixels) return false;
-  cSurfaceLock sl(src, cSurfaceLock::kLockAsIs);
-  if (!sl.m_lpPixels) return false;
-  const int bits = g_ColorDepth.nBits;
-  if (dl.m_nBitsPerPixel == bits && sl.m_nBitsPerPixel == bits) work(dl, sl, bits);
-  return true;
-}
-
 // Direct3D transparency is the texel's alpha; in 16-bit bit 13 counts too,
 // as in every per-pixel copy of the library.
 bool D3DTransparent(uint32_t p, int bits) { return bits == 32 ? (p >> 24) == 0 : (p & 0xA000) == 0; }

@@ -1,14 +1,13 @@
 #include "play/display/screen_effect.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
-#include "core/log.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_blur.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_effects.h"
+#include "platform/gfx/dd_lens.h"
 #include "platform/gfx/dd_palette.h"
 #include "play/display/stage_drawing.h"
 #include "play/play_field.h"
@@ -20,19 +19,6 @@ namespace {
 constexpr int kW = 640;
 constexpr int kH = 480;
 constexpr DWORD kFillColour = 16;
-
-// Stand-ins for the graphics library's lens and rotation: nothing drawn,
-// said once.
-bool DrawLens(DDSURFACEDATA*, int, int, int, int, DDSURFACEDATA*, int, int) {
-  static std::atomic<bool> said{false};
-  LogNotBuiltOnce(said, "DDLens");
-  return false;
-}
-bool DrawRotated(DDSURFACEDATA*, int, int, int, int, int, int, int, DDSURFACEDATA*, int, int) {
-  static std::atomic<bool> said{false};
-  LogNotBuiltOnce(said, "DDBltRotate");
-  return false;
-}
 
 struct cFx {
   cStageRun& run;
@@ -189,7 +175,7 @@ int32_t Rotate(cFx& f) {
     Capture(f, kSlotWorkCopy);
     DDClear(f.dst, kFillColour);
     cOpaqueDraw opaque;
-    DrawRotated(f.dst, kW / 2, kH / 2, kW, kH, kW / 2, kH / 2, Current(f), Work(kSlotWorkCopy), 0, 0);
+    DDBltRotate(f.dst, kW / 2, kH / 2, kW, kH, kW / 2, kH / 2, Current(f), Work(kSlotWorkCopy), 0, 0, 0);
   }
   return Ramp(f);
 }
@@ -247,7 +233,7 @@ int32_t Lens(cFx& f) {
     Capture(f, kSlotWorkCopy);
     DDClear(f.dst, kFillColour);
     cOpaqueDraw opaque;
-    DrawLens(f.dst, ex, ey, r, std::max(0, Current(f)), Work(kSlotWorkCopy), ex, ey);
+    DDLens(f.dst, ex, ey, r, std::max(0, Current(f)), Work(kSlotWorkCopy), ex, ey, 0, 0);
   }
   return Ramp(f);
 }

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "flows/flow_instance.h"
 #include "play/play_field.h"
 #include "play/scroll_axis.h"
+#include "project/command_data.h"
 
 namespace {
 
@@ -176,6 +178,54 @@ int32_t ComputeAimVelocityY(double& vx, double& vy, int32_t& direction, const cG
   vx = 0;
   if (checkArrival && std::fabs(speed) > std::fabs(fromY - toY)) return 1;
   return 0;
+}
+
+namespace {
+
+const cEdMove* MoveOf(const cCommandInstance& instance) {
+  return instance.m_pCommand ? instance.m_pCommand->m_pMove.get() : nullptr;
+}
+
+// Arrival needs the movement's own stop-on-arrival setting as well.
+bool StopsOnArrival(const cCommandInstance& instance) {
+  const cEdMove* move = MoveOf(instance);
+  return !move || move->m_bCheckArrival != 0;
+}
+
+}  // namespace
+
+void OffsetPoint(const cGameObject& target, double& x, double& y, const cCommandInstance& instance) {
+  const cEdMove* move = MoveOf(instance);
+  const bool horizontalOnly = move && move->m_bLockY;
+  const bool verticalOnly = move && !horizontalOnly && move->m_bLockX;
+  x = target.ScreenCenterX();
+  y = target.ScreenCenterY();
+  if (!verticalOnly) x += instance.m_nTargetX;
+  if (!horizontalOnly) y += instance.m_nTargetY;
+}
+
+void MoveTowardPoint(cGameObject& self, cCommandInstance& instance, const cGameObject* target, double toX,
+                     double toY, bool selfLocked, bool checkArrival) {
+  const int32_t arrived = ComputeAimVelocity(
+      instance.m_dVelocityX, instance.m_dVelocityY, instance.m_nDirResult, target, self.ScreenCenterX(),
+      self.ScreenCenterY(), toX, toY, instance.m_dSpeed, selfLocked, false, checkArrival);
+  if (arrived && StopsOnArrival(instance)) self.ArriveAt(TruncToInt(toX), TruncToInt(toY), &instance);
+}
+
+void MoveTowardX(cGameObject& self, cCommandInstance& instance, const cGameObject* target, double toX,
+                 bool selfLocked, bool checkArrival) {
+  const int32_t arrived =
+      ComputeAimVelocityX(instance.m_dVelocityX, instance.m_dVelocityY, instance.m_nDirResult, target,
+                          self.ScreenCenterX(), toX, instance.m_dSpeed, selfLocked, checkArrival);
+  if (arrived && StopsOnArrival(instance)) self.ArriveAtX(TruncToInt(toX), &instance);
+}
+
+void MoveTowardY(cGameObject& self, cCommandInstance& instance, const cGameObject* target, double toY,
+                 bool selfLocked, bool checkArrival) {
+  const int32_t arrived =
+      ComputeAimVelocityY(instance.m_dVelocityX, instance.m_dVelocityY, instance.m_nDirResult, target,
+                          self.ScreenCenterY(), toY, instance.m_dSpeed, selfLocked, checkArrival);
+  if (arrived && StopsOnArrival(instance)) self.ArriveAtY(TruncToInt(toY), &instance);
 }
 
 namespace {

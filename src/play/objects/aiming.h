@@ -5,6 +5,8 @@
 
 #include "play/objects/game_object.h"
 
+class cCommandInstance;
+
 double PerFrameSpeed(double v);
 void ComputeLaunchSpeeds(double& outX, double& outY, int8_t strength, double dx, double dy);
 double WaveSpeedX(double amplitude, double speed, double& phase, double increment, double offset);
@@ -18,6 +20,22 @@ int32_t ComputeAimVelocityX(double& vx, double& vy, int32_t& direction, const cG
                             double fromX, double toX, double speed, bool selfLocked, bool checkArrival);
 int32_t ComputeAimVelocityY(double& vx, double& vy, int32_t& direction, const cGameObject* target,
                             double fromY, double toY, double speed, bool selfLocked, bool checkArrival);
+
+// Moving an object toward a point for the movement commands; points are
+// screen coordinates, from the object's screen centre.
+// The point the instance aims at on `target`: its screen centre plus the
+// instance's target offset on the axes the movement uses (a movement locked on
+// y uses x only, one locked on x y only); the other axis is the bare centre.
+void OffsetPoint(const cGameObject& target, double& x, double& y, const cCommandInstance& instance);
+// Aim into the instance's velocity and direction result at its speed; on
+// arrival (with check arrival and the movement's stop on arrival) `self`
+// arrives at the point, which clears that velocity.
+void MoveTowardPoint(cGameObject& self, cCommandInstance& instance, const cGameObject* target, double toX,
+                     double toY, bool selfLocked, bool checkArrival);
+void MoveTowardX(cGameObject& self, cCommandInstance& instance, const cGameObject* target, double toX,
+                 bool selfLocked, bool checkArrival);
+void MoveTowardY(cGameObject& self, cCommandInstance& instance, const cGameObject* target, double toY,
+                 bool selfLocked, bool checkArrival);
 
 // The characters a search walks, in list order, with what the filters read.
 class cCharaSearchList {

@@ -49,13 +49,6 @@ void cHitBox::Scale(int32_t zoom) {
   m_nH = zoom * m_nBaseH;
 }
 
-void cCharaEffectState::Start(int16_t effect, int32_t direction, int32_t repeat) {
-  Clear();
-  m_nEffect = effect;
-  m_nDirection = direction;
-  m_bRepeat = repeat;
-}
-
 int32_t HblToDot(int8_t halfBlocks) { return halfBlocks * 16; }
 
 double PercentToSpeedFactor(int16_t percent) { return percent * 0.01 / g_PlayField.SubStepsSquared(); }

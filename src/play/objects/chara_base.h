@@ -12,12 +12,15 @@
 #include "play/display/anim_sequencer.h"
 #include "play/objects/game_object.h"
 #include "project/chara_data.h"
+#include "project/effect_anim.h"
 
 class cCharaBase;
 class cShot;
 class cItem;
 class cInputState;
 class cKeyConditionData;
+class cCommandInstance;
+class cEdMove;
 struct cMapCell;
 struct DDSURFACEDATA;
 
@@ -75,18 +78,6 @@ struct cAnimeLayer {
 struct cImmunity {
   int32_t m_nAttacker = 0;
   int32_t m_nRemaining = 0;  // sub-steps
-};
-
-// The running character effect: which one and how it runs. The renderers and
-// their animation state belong to the character effects.
-struct cCharaEffectState {
-  int16_t m_nEffect = 0;  // CharaEffect database entry, 0 none
-  int32_t m_nDirection = 0;
-  int32_t m_bRepeat = 0;
-  int32_t m_nFrame = 0;
-
-  void Clear() { *this = cCharaEffectState{}; }
-  void Start(int16_t effect, int32_t direction, int32_t repeat);
 };
 
 // What the collision and contact passes report: nothing, the stage was
@@ -159,7 +150,7 @@ struct cCharaBaseFields {
   int32_t m_nInvincible = 0;  // sub-steps
   std::list<cImmunity> m_Immunities;
   std::list<cAnimeLayer> m_AnimeLayers;
-  cCharaEffectState m_CharaEffect;
+  cCharaEffectAnim m_CharaEffect;  // the running character effect
   int32_t m_bRemoved = 0;
   int32_t m_nSightDots = 0;
   int32_t m_bHiddenNow = 0;
@@ -172,7 +163,8 @@ struct cCharaBaseFields {
   template <class H>
   void HashState(H& h) const {
     h(m_dExtSpeedX, m_dExtSpeedY, m_bFalling, m_bJumping, m_bJumpRise, m_bDead, m_nDeathTicks, m_nHp, m_nSp,
-      m_nCountdown, m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom, m_Vars, m_bActivated, m_bRemoved);
+      m_nCountdown, m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom, m_Vars, m_bActivated, m_bRemoved,
+      m_CharaEffect);
     // The statuses of the definition copy that the status operation changes.
     const cCharaData& d = m_CharaData;
     h(d.m_nHitPoints, d.m_nSkillPoints, d.m_nGroup6Value, d.m_nGroup11Value, d.m_nOverlayChip,
@@ -250,6 +242,34 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   void SetBlockPosition(int32_t col, int32_t row);
   void SetBlockX(int32_t col);
   void SetBlockY(int32_t row);
+
+  // The movement commands' arithmetic (chara_moves.cpp). A facing result is
+  // 0 unchanged, 1 left, 2 right; velocities are per sub-step.
+  // Movements do not change a fixed facing; only turns and forced moves do.
+  bool FacingFixed() const { return m_CharaData.m_bFixedFacing != 0; }
+  // Set up with the facing byte 1: the movements' mirror settings apply.
+  bool MirroredStart() const { return m_CharaData.m_nFacing == 1; }
+  void ClearScreenFix() { m_bFixedScreenX = m_bFixedScreenY = 0; }
+  // The instance's angle from its definition and this copy, within 0..359
+  // unless negative.
+  int32_t MoveAngle(const cCommandInstance& instance) const;
+  void MoveTargetOffset(cCommandInstance& instance) const;
+  // A direction choice (0 forward .. 12 the input direction) as a direction code.
+  int32_t ResolveDirection(int32_t choice, bool live, bool verticalAllowed) const;
+  void DirectionVelocity(double& vx, double& vy, int32_t& facing, double speed, int32_t choice) const;
+  void AngleVelocity(double& vx, double& vy, int32_t& facing, double speed, int32_t choice,
+                     int32_t angle) const;
+  // Toward the offset (x, y) read by the definition's point reference;
+  // `remaining` becomes the ticks to arrive when the time follows the distance.
+  void PointVelocity(double& vx, double& vy, int32_t& facing, double speed, double x, double y,
+                     const cEdMove& move, int32_t& remaining) const;
+  void TurnBackVelocity(cCommandInstance& instance);
+  void MoveTowardObject(cCommandInstance& instance, const cEdMove& move, const cGameObject* object, double x,
+                        double y);
+  void ScreenAvoidVelocity(cCommandInstance& instance, const cEdMove& move) const;
+  // Facing, velocity (or acceleration under inertia) and the walking pattern.
+  void ApplyMoveVelocity(double vx, double vy, int32_t facing, const cCommandInstance& instance,
+                         const cEdMove& move, bool force);
 
   void ApplyGravity();
   void ApplyExternalSpeed();

@@ -2,6 +2,7 @@
 #include "core/log.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/surface_data.h"
+#include "play/display/chara_effect.h"
 #include "play/objects/chara_base.h"
 #include "play/objects/chip_graphic.h"
 #include "play/picture_slots.h"
@@ -11,26 +12,6 @@
 #include "project/system_data.h"
 
 namespace {
-
-// Runs the character effect on a located chip; true when it ended. The
-// character effects come later: the chip is drawn plainly and a running
-// effect ends at once.
-bool RenderEffect(cCharaBase& chara, DDSURFACEDATA* target, const cChipGraphic& chip, bool noAdvance) {
-  (void)noAdvance;
-  if (target && chip.m_pSource) {
-    const int32_t x = chara.m_rcScreen.m_nLeft;
-    const int32_t y = chara.m_rcScreen.m_nTop;
-    if (chara.m_nDrawW == chip.m_nCellDots && chara.m_nDrawH == chip.m_nCellDots)
-      DDBlt(target, x, y, chara.m_nDrawW, chara.m_nDrawH, chip.m_pSource, chip.m_nSrcX, chip.m_nSrcY, 1);
-    else
-      DDBltEx(target, x, y, chara.m_nDrawW, chara.m_nDrawH, chip.m_pSource, chip.m_nSrcX, chip.m_nSrcY,
-              chip.m_nCellDots, chip.m_nCellDots, 1);
-  }
-  if (chara.m_CharaEffect.m_nEffect == 0) return false;
-  static std::atomic<bool> logged{false};
-  LogLineOnce(logged, "character effects: not built yet, a running effect ends at once");
-  return true;
-}
 
 void DrawGauge(const cCharaBase& chara, cGaugeState& gauge, DDSURFACEDATA* target, int32_t value,
                int32_t maximum, int32_t column, int32_t rise, int32_t statusItem) {
@@ -94,7 +75,7 @@ void cCharaBase::Draw(DDSURFACEDATA* target, bool noAdvance) {
   chip.Locate(kChipForObject, m_CharaData.m_nPictureKind, m_nGraphic, frame + offset, this);
   chip.m_bColourChange = change.m_bOn;
   chip.m_nColour = change.m_nColour;
-  if (RenderEffect(*this, target, chip, noAdvance)) m_CharaEffect.m_nEffect = 0;
+  RenderCharaEffect(*this, target, chip, noAdvance);
 
   if (m_CharaData.m_nOverlayDisplay == 1 && target) {
     const int32_t n = m_CharaData.m_nOverlayChip < 0 ? 0 : m_CharaData.m_nOverlayChip;
@@ -113,25 +94,19 @@ bool cCharaBase::DrawEffectOnly(DDSURFACEDATA* target, bool noAdvance) {
   const int32_t offset = GraphicIndexOffset(change);
   cChipGraphic chip;
   chip.Locate(kChipForObject, m_CharaData.m_nPictureKind, m_nGraphic, offset, this);
-  const bool running = m_CharaEffect.m_nEffect != 0;
-  bool ended = false;
-  if (running && RenderEffect(*this, target, chip, noAdvance)) {
-    m_CharaEffect.m_nEffect = 0;
-    ended = true;
-  }
+  const bool running = m_CharaEffect.m_nNumber != 0;
+  const bool ended = running && RenderCharaEffect(*this, target, chip, noAdvance) == 1;
   if (!IsHero()) return !running || ended;
   // Only a frame of play ends the wait: the still frames drawn after it (the
   // continue prompt, game over) must not end the same death again.
-  if (m_CharaEffect.m_nEffect != 0 || noAdvance) return false;
+  if (m_CharaEffect.m_nNumber != 0 || noAdvance) return false;
   return ++m_nDeathTicks > g_PlayField.m_nDeathWait;
 }
 
 bool cCharaBase::TickEffect(bool noAdvance) {
-  if (m_CharaEffect.m_nEffect == 0) return false;
+  if (m_CharaEffect.m_nNumber == 0) return false;
   cChipGraphic chip;
-  if (!RenderEffect(*this, nullptr, chip, noAdvance)) return false;
-  m_CharaEffect.m_nEffect = 0;
-  return true;
+  return RenderCharaEffect(*this, nullptr, chip, noAdvance) == 1;
 }
 
 void cCharaBase::DrawHpGauge(DDSURFACEDATA* target) {

@@ -282,7 +282,6 @@ int32_t cPlayer::RunFlows(bool deathOnly) {
   RunFlowPass(deathOnly);
   m_bInFlowPass = 0;
   if (m_bPassEnded) return 1;
-  if (Context().HeroControls(*this, deathOnly)) return 1;
 
   ++m_nPassCount;
   if (!m_bMoved && m_dMoveVX == 0 && m_dMoveVY == 0) m_Anim.ChangePattern(m_bFloating ? 2 : 0, false);

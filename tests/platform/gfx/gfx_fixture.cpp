@@ -1,6 +1,7 @@
 #include "gfx_fixture.h"
 
 #include <cstring>
+#include <fstream>
 
 #include "core/log.h"
 #include "core/timing.h"
@@ -90,6 +91,44 @@ void GfxTest::Write8(const std::string& name, int w, int h, const std::vector<ui
   BmpSpec s;
   s.width = w, s.height = h, s.bpp = 8, s.palette = palette, s.pixels = indices;
   WriteBmp(name, s);
+}
+
+std::vector<uint32_t> GfxTest::TestPalette() {
+  std::vector<uint32_t> pal(256);
+  pal[0] = 0xFF00FF;
+  for (int i = 1; i < 256; ++i)
+    pal[size_t(i)] = uint32_t((i * 37) & 0xFF) << 16 | uint32_t((i * 91 + 40) & 0xFF) << 8 |
+                     uint32_t((i * 53 + 90) & 0xFE);
+  return pal;
+}
+
+void GfxTest::WritePalettePicture(const std::string& name) {
+  // Top rows the transparent colour, then one cell per entry.
+  std::vector<uint32_t> cells(16 * 24, 0);
+  for (int n = 0; n < 256; ++n) cells[size_t(8 + n / 16) * 16 + n % 16] = uint32_t(n);
+  Write8(name, 16, 24, TestPalette(), cells);
+}
+
+present::CapturedFrame GfxTest::PresentFrame() {
+  if (lpDTCon) {
+    EXPECT_TRUE(DDFlip(60));
+  } else {
+    EXPECT_EQ(g_PrimarySD.lpDDData->lpSurface->Flip(nullptr, soft::dd::DDFLIP_WAIT), 0);
+  }
+  return capture.last();
+}
+
+std::map<std::string, uint64_t> ReadGoldenHashes(const std::string& path) {
+  std::map<std::string, uint64_t> out;
+  std::ifstream in(path);
+  std::string name, hex;
+  while (in >> name >> hex) out[name] = std::stoull(hex, nullptr, 16);
+  return out;
+}
+
+void WriteGoldenHashes(const std::string& path, const std::map<std::string, uint64_t>& hashes) {
+  std::ofstream out(path);
+  for (const auto& [name, hash] : hashes) out << name << " " << std::hex << hash << "\n";
 }
 
 PixelSurface& GfxTest::PixelsOf(DDSURFACEDATA* sd) {

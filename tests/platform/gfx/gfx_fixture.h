@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,14 @@ class GfxTest : public ::testing::Test {
   void Write8(const std::string& name, int w, int h, const std::vector<uint32_t>& palette,
               const std::vector<uint32_t>& indices);
 
+  // 256 distinct colours, entry 0 the transparent colour magenta, and the
+  // palette picture of them ("Palette.bmp" layout: a cell per entry).
+  static std::vector<uint32_t> TestPalette();
+  void WritePalettePicture(const std::string& name);
+  // Presents the back buffer (the device under Direct3D, the flipping chain
+  // under DirectDraw) and returns the captured frame.
+  present::CapturedFrame PresentFrame();
+
   // The pixels a record's drawing lands in (texture level 0, back buffer or
   // DirectDraw surface), raw values of its format.
   static soft::PixelSurface& PixelsOf(DDSURFACEDATA* sd);
@@ -68,5 +77,9 @@ class GfxTest : public ::testing::Test {
   os::RecordingMessageBoxProvider boxes;
   os::ManualClock clock{1000};
 };
+
+// Golden frame hashes: one "name hex" line per frame.
+std::map<std::string, uint64_t> ReadGoldenHashes(const std::string& path);
+void WriteGoldenHashes(const std::string& path, const std::map<std::string, uint64_t>& hashes);
 
 }  // namespace gfxtest

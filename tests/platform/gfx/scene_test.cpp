@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -27,18 +26,9 @@ const char* const kGoldenFile = KV_GFX_GOLDEN_DIR "/scenes.txt";
 
 class SceneTest : public GfxTest {
  protected:
-  static uint32_t PaletteColour(int i) {
-    if (i == 0) return 0xFF00FF;  // the transparent colour
-    return uint32_t((i * 37) & 0xFF) << 16 | uint32_t((i * 91 + 40) & 0xFF) << 8 |
-           uint32_t((i * 53 + 90) & 0xFE);
-  }
   void WritePictures() {
-    std::vector<uint32_t> pal(256);
-    for (int i = 0; i < 256; ++i) pal[size_t(i)] = PaletteColour(i);
-    // Palette picture: top rows the transparent colour, one cell per entry.
-    std::vector<uint32_t> cells(16 * 24, 0);
-    for (int n = 0; n < 256; ++n) cells[size_t(8 + n / 16) * 16 + n % 16] = uint32_t(n);
-    Write8("Palette.bmp", 16, 24, pal, cells);
+    const std::vector<uint32_t> pal = TestPalette();
+    WritePalettePicture("Palette.bmp");
     // Background: a checker of bands.
     std::vector<uint32_t> bg(160 * 120);
     for (int y = 0; y < 120; ++y) {
@@ -123,30 +113,16 @@ class SceneTest : public GfxTest {
     DDBlt(panel, 16, 16, 32, 32, blocks, 96, 0, 1);
     DDBlt(bb, 300, 60, 64, 64, panel, 0, 0, 1);
 
-    // Present: the device under Direct3D, the flipping chain under DirectDraw.
-    if (lpDTCon) {
-      EXPECT_TRUE(DDFlip(60));
-    } else {
-      EXPECT_EQ(g_PrimarySD.lpDDData->lpSurface->Flip(nullptr, dd::DDFLIP_WAIT), 0);
-    }
-    return capture.last();
+    return PresentFrame();
   }
 };
-
-std::map<std::string, uint64_t> ReadGoldens() {
-  std::map<std::string, uint64_t> out;
-  std::ifstream in(kGoldenFile);
-  std::string name, hex;
-  while (in >> name >> hex) out[name] = std::stoull(hex, nullptr, 16);
-  return out;
-}
 
 TEST_F(SceneTest, ScriptedSceneMatchesGoldens) {
   const Mode modes[] = {{Backend::D3D, 16, 1}, {Backend::D3D, 16, 0}, {Backend::D3D, 32, 1},
                         {Backend::DD, 8, 0},   {Backend::DD, 16, 0},  {Backend::DD, 32, 0}};
   const char* pngDir = std::getenv("KV_GFX_SCENE_DIR");
   bool update = std::getenv("KV_GFX_UPDATE_GOLDEN") != nullptr;
-  std::map<std::string, uint64_t> goldens = ReadGoldens(), got;
+  std::map<std::string, uint64_t> goldens = ReadGoldenHashes(kGoldenFile), got;
   for (const Mode& m : modes) {
     std::string name = ModeName(m);
     SCOPED_TRACE(name);
@@ -169,10 +145,7 @@ TEST_F(SceneTest, ScriptedSceneMatchesGoldens) {
   }
   // Full-colour Direct3D and DirectDraw draw this scene alike.
   EXPECT_EQ(got["D3D32Windowed"], got["DD32FullScreen"]);
-  if (update) {
-    std::ofstream out(kGoldenFile);
-    for (auto& [name, hash] : got) out << name << " " << std::hex << hash << "\n";
-  }
+  if (update) WriteGoldenHashes(kGoldenFile, got);
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+# play_harness on flat stages with characters that the movement commands
+# move, each run twice giving one trace. Fails unless:
+#  - the walker on the brick ledge (columns 10 to 14) never leaves it and
+#    turns back at least once in 120 frames;
+#  - the straight mover goes forward, then back past where it turned;
+#  - the homing flyer ends nearer the hero than it started;
+#  - each trace equals its golden file in tests/play/golden
+#    (moves_ledge_and_straight, moves_homing_flyer).
+include(${CMAKE_CURRENT_LIST_DIR}/../golden_trace.cmake)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+# Runs the harness twice on a project made with the given switches; the trace in `out`.
+function(run_twice name input out)
+  set(dir ${WORK}/${name})
+  execute_process(COMMAND ${MKPROJECT} ${dir} --flat-stage ${ARGN} RESULT_VARIABLE rc OUTPUT_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "mkproject ${ARGN} failed: ${rc}")
+  endif()
+  file(WRITE ${dir}/input.txt "${input}")
+  foreach(n 1 2)
+    execute_process(COMMAND ${HARNESS} --input ${dir}/input.txt --frames 120 --objects --trace ${dir}/run${n}.trace
+                    RESULT_VARIABLE rc WORKING_DIRECTORY ${dir})
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "play_harness failed (${rc}) on ${name}")
+    endif()
+    file(READ ${dir}/run${n}.trace text)
+    if(n EQUAL 1)
+      set(first "${text}")
+    elseif(NOT first STREQUAL text)
+      message(FATAL_ERROR "the second run of ${name} gave a different trace")
+    endif()
+  endforeach()
+  set(${out} "${first}" PARENT_SCOPE)
+endfunction()
+
+# Whole dots of character `chara` at `frame`: x in `x`, y in `y`, facing in `face`.
+function(chara_at text frame chara)
+  if(NOT text MATCHES "\nO ${frame} chara ${chara} key=[0-9]+ x=(-?[0-9]+)[^ ]* y=(-?[0-9]+)[^ ]* v=[^ ]+ face=([01])")
+    message(FATAL_ERROR "no line of character ${chara} at frame ${frame}")
+  endif()
+  set(x ${CMAKE_MATCH_1} PARENT_SCOPE)
+  set(y ${CMAKE_MATCH_2} PARENT_SCOPE)
+  set(face ${CMAKE_MATCH_3} PARENT_SCOPE)
+endfunction()
+
+# ---------------------------------------------------------------- the walkers
+run_twice(walkers "" walkers --ledge-walker --straight-mover)
+golden_check(moves_ledge_and_straight ${WORK}/walkers/run1.trace)
+# The ledge spans map dots 640 to 799 (stage columns 10 to 14 after the margin).
+set(turns 0)
+chara_at("${walkers}" 0 0)
+set(last_face ${face})
+foreach(f RANGE 0 119)
+  chara_at("${walkers}" ${f} 0)
+  if(x LESS 640 OR x GREATER 799 OR y GREATER 600)
+    message(FATAL_ERROR "the ledge walker left the ledge at frame ${f}: x=${x} y=${y}")
+  endif()
+  if(NOT face EQUAL last_face)
+    math(EXPR turns "${turns} + 1")
+    set(last_face ${face})
+  endif()
+endforeach()
+if(turns EQUAL 0)
+  message(FATAL_ERROR "the ledge walker never turned back")
+endif()
+chara_at("${walkers}" 0 1)
+set(start ${x})
+chara_at("${walkers}" 62 1)
+set(turned ${x})
+chara_at("${walkers}" 119 1)
+math(EXPR forward "${turned} - ${start}")
+math(EXPR back "${turned} - ${x}")
+if(forward LESS 60 OR back LESS 60)
+  message(FATAL_ERROR "the straight mover went ${forward} dots forward and ${back} back")
+endif()
+
+# ---------------------------------------------------------------- the flyer
+# The hero walks right for a second and stands; the flyer follows.
+run_twice(flyer "0 down RIGHT\n60 up RIGHT\n" flyer --homing-flyer)
+golden_check(moves_homing_flyer ${WORK}/flyer/run1.trace)
+function(distance_at text frame out)
+  string(REGEX MATCH "\nF ${frame} [^\n]* hero=(-?[0-9]+)[^,]*,(-?[0-9]+)" line "\n${text}")
+  set(hx ${CMAKE_MATCH_1})
+  set(hy ${CMAKE_MATCH_2})
+  chara_at("${text}" ${frame} 0)
+  math(EXPR dx "${x} - ${hx}")
+  math(EXPR dy "${y} - ${hy}")
+  if(dx LESS 0)
+    math(EXPR dx "-${dx}")
+  endif()
+  if(dy LESS 0)
+    math(EXPR dy "-${dy}")
+  endif()
+  math(EXPR d "${dx} + ${dy}")
+  set(${out} ${d} PARENT_SCOPE)
+endfunction()
+distance_at("${flyer}" 0 d0)
+distance_at("${flyer}" 119 d1)
+if(NOT d1 LESS d0)
+  message(FATAL_ERROR "the homing flyer did not close in on the hero: ${d0} dots, then ${d1}")
+endif()
+golden_finish()
