@@ -79,28 +79,14 @@ class StageRenderTest : public gfxtest::GfxTest, public ::testing::WithParamInte
   uint32_t Px(int x, int y) { return ArgbAt(&g_BackBufferSD, x, y); }
 
   // Every opaque dot of the w x h cell at (sx, sy) of the picture in `slot`
-  // shows at (x, y) of the frame.
-  bool ShowsCell(int slot, int sx, int sy, int w, int h, int x, int y) {
+  // shows at (x, y) of the frame (mirrored left to right when asked).
+  bool ShowsCell(int slot, int sx, int sy, int w, int h, int x, int y, bool mirrored = false) {
     DDSURFACEDATA* pic = &g_Surfaces[slot];
     const uint32_t clear = ArgbAt(pic, 0, sy);
     int opaque = 0, same = 0;
     for (int dy = 0; dy < h; ++dy)
       for (int dx = 0; dx < w; ++dx) {
-        const uint32_t src = ArgbAt(pic, sx + dx, sy + dy);
-        if (src == clear) continue;
-        ++opaque;
-        same += Px(x + dx, y + dy) == src;
-      }
-    return opaque > 0 && same == opaque;
-  }
-  // The same, with the cell mirrored left to right.
-  bool ShowsMirroredCell(int slot, int sx, int sy, int w, int h, int x, int y) {
-    DDSURFACEDATA* pic = &g_Surfaces[slot];
-    const uint32_t clear = ArgbAt(pic, 0, sy);
-    int opaque = 0, same = 0;
-    for (int dy = 0; dy < h; ++dy)
-      for (int dx = 0; dx < w; ++dx) {
-        const uint32_t src = ArgbAt(pic, sx + w - 1 - dx, sy + dy);
+        const uint32_t src = ArgbAt(pic, sx + (mirrored ? w - 1 - dx : dx), sy + dy);
         if (src == clear) continue;
         ++opaque;
         same += Px(x + dx, y + dy) == src;
@@ -723,7 +709,7 @@ TEST_P(StageRenderTest, ShotsShowTheCellOfTheirGraphicForTheirFacing) {
     for (int a : {0, 1}) {
       const int sx = (a + 2) * 16, sy = 16;
       const bool straight = ShowsCell(kSlotShot, sx, sy, 16, 16, c.x, c.y);
-      const bool mirrored = ShowsMirroredCell(kSlotShot, sx, sy, 16, 16, c.x, c.y);
+      const bool mirrored = ShowsCell(kSlotShot, sx, sy, 16, 16, c.x, c.y, true);
       shown = shown || (right ? mirrored : straight);
       EXPECT_FALSE(right ? straight : mirrored) << "drawn for the other facing";
     }

@@ -61,7 +61,7 @@ const char kMkprojectUsage[] =
     "  --counting-flows      the hero counts stage variable 1, and from 10 on stage variable 2\n"
     "  --coin-item           flat stage: a coin in column 6, taken on touch, worth 50\n"
     "  --spring-item         flat stage: a spring in column 6, worth 10 each time it is touched\n"
-    "  --toggle-summon       flat stage: a pot in column 12 toggles a brick in front of it, twice\n"
+    "  --toggle-summon       flat stage: a pot in column 12 summons a brick before it, takes it 2.5 s on\n"
     "  --copy-placement      flat stage: a pot in column 31 with three copies, the last off the stage\n"
     "  --spread-shooter      flat stage: a pot in column 10 fires three spread shots of power 3\n"
     "  --sword-swing         flat stage: the second button swings a sword; a pot in column 3\n"
