@@ -7,7 +7,7 @@
 
 class cCharaBase;
 class cConditionData;
-class cStageRun;
+struct cStageRun;
 
 // Whose status: the acting character, its target, the game.
 constexpr int32_t kSubjectSelf = 0;
@@ -63,6 +63,10 @@ cStageRun* RunOf(const cCharaBase* chara);
 // A common (class 0) or stage (class 1) variable through the checked access;
 // null for another class, or for a stage variable without a run.
 int32_t* VariableSlot(cStageRun* run, int32_t varClass, int32_t index);
+
+// The hero's limited-view mask built again after its sight changed (nothing
+// without a run or a limited view).
+void RebuildSightMask(cStageRun* run);
 
 // Mode 0: every condition holds (an empty list holds); mode 1: at least one
 // holds (an empty list fails); other modes fail. Stops at the first deciding

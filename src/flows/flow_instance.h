@@ -115,6 +115,11 @@ class cFlowInstance {
   void HashState(H& h) const {
     h(m_bRunning, m_bPaused, m_bStopped, m_bCondMet, m_bKeyHeld, m_nCurrent, m_nTicks, m_nInputDir,
       m_bTriggered, m_bStarted, m_nRuns, m_Commands);
+    // Arrangements waiting for the next command (a flow without them hashes
+    // as before they were kept).
+    if (m_Arrangements.empty()) return;
+    h(static_cast<uint64_t>(m_Arrangements.size()));
+    for (const cArrangement& a : m_Arrangements) h(a);
   }
 };
 

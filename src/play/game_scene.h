@@ -111,6 +111,12 @@ class cGameScene : public cSceneBase, public cPlayContext {
   void DrawResultPanel(int32_t x, int32_t y);
   // The clear of the stage (stage_results.cpp); the caller goes to the clear step.
   void StageClear();
+  // The stage's results into the save data's totals, with the extra lives.
+  void TallyStage();
+  // The newest numbered file of the series' next stage (sub-stage n, or the
+  // one the clear named); false, out empty, when there is none.
+  bool NextStageFileName(std::string& out, int32_t n);
+  bool IsLastStage(int32_t n);
   // Group hits and deaths (group_hits.cpp), each 0, 1 the stage was cleared
   // or 2 the hero is lost: what a character's death leads to; the shot hits,
   // the body hits and the shot clashes of a sub-step; the body hits alone; a
@@ -170,6 +176,8 @@ class cGameScene : public cSceneBase, public cPlayContext {
 
  private:
   bool FadeStep(bool bIn);
+  // The series' next stage file loaded for play, the replays emptied.
+  bool LoadNextStage();
   int32_t PauseMenuItems() const;
   void MoveCursor(int32_t rows);
 };

@@ -16,7 +16,7 @@ class cCommandInstance;
 class cFlowInstance;
 class cFlowOwner;
 class cInputState;
-class cStageRun;
+struct cStageRun;
 class cSystemData;
 
 // Switches of the project settings read by the flow run time.

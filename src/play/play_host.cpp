@@ -18,6 +18,10 @@ void cPlayHost::RequestMusic(int32_t slot, int32_t number) {
 
 void cPlayHost::SaveReplay(int32_t previous) { SendMessage(g_hWnd.load(), WM_USER + 4, WPARAM(previous), 0); }
 
+// The main window's dialog is bound to the game scene's entry name, which is
+// the string the scene passes.
+void cPlayHost::EnterName(std::string& /*name*/) { SendMessage(g_hWnd.load(), WM_USER + 1, 0, 0); }
+
 // Only the player's shell can load a stage file and start it again: a host
 // without one refuses, and the scene then closes.
 bool cPlayHost::StartGameAtStage(const std::string& /*path*/, int32_t /*latestVersion*/) {

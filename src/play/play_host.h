@@ -28,6 +28,11 @@ class cPlayHost {
   // WM_USER+4: the main window asks for a name and writes the current
   // (previous 0) or the previous attempt's replay; returns when it is done.
   virtual void SaveReplay(int32_t previous);
+  // WM_USER+1: the name-entry dialog edits `name` (the game scene's entry
+  // name); returns when it has closed.
+  virtual void EnterName(std::string& name);
+  // Texts of the play screens in English ("English" of System.ini).
+  virtual bool English() { return false; }
   // The stage file played again at the end of a stage-file play.
   virtual bool StartGameAtStage(const std::string& path, int32_t latestVersion);
 

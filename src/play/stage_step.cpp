@@ -87,10 +87,10 @@ void RemoveOffscreen(cStageRun& run) {
     if (i.m_bAppeared && i.IsOutOfRange(rules[2])) RemoveItem(i);
 }
 
-// The stage clear of a flow or of a death: cGameScene::StageClear comes
-// with the stage results.
+// The stage clear of a flow or of a death.
 void ClearStage(cGameScene& scene) {
   scene.m_nEndCode = 1;
+  scene.StageClear();
   scene.m_nStep = kGameStepStageClear;
 }
 

@@ -267,6 +267,9 @@ class cSaveData : public cDataRecord {
   int32_t m_nRestartX = 0;  // cells of the stage
   int32_t m_nRestartY = 0;
   int32_t m_nRestartFacing = 0;  // 0 left, 1 right
+  // What the clear of a stage started from the world map leads to: 0 the
+  // map, 1 the world restarted, 2 the title; never stored.
+  int32_t m_nEntryAfterClear = 0;
 };
 
 extern cSaveData g_SaveData;

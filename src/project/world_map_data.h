@@ -53,7 +53,7 @@ class cWorldStageEntry : public cDataRecord {
   int32_t m_nClearSwitch = 0;   // save-data switch that marks the entry cleared
   int32_t m_bDone = 0;          // counts as done while its switch is off
   int32_t m_bReplay = 0;        // a cleared entry may be entered again
-  int32_t m_nUnused = 0;        // stored, never read by the player
+  int32_t m_nUnused = 0;        // after a clear: 0 the map, 1 the world restarted, 2 the title
   int32_t m_nShowSwitch = 0;    // above 0: considered only while this switch is on
   int32_t m_nShowVariable = 0;  // not 0: considered only while this variable passes
   int32_t m_nShowValue = 0;

@@ -9,6 +9,7 @@
 #include "core/random.h"
 #include "core/thread.h"
 #include "core/timing.h"
+#include "flows/commands/param_desc.h"
 #include "os/clock.h"
 #include "os/file_system.h"
 #include "os/messages.h"
@@ -38,7 +39,6 @@
 #include "shell/global_objects.h"
 #include "shell/main_window.h"
 #include "shell/menus/start_play.h"
-#include "shell/pending_parts.h"
 #include "shell/screen_mode.h"
 #include "shell/system_ini.h"
 #include "shell/window_record.h"
@@ -248,7 +248,7 @@ bool InitGame(const std::string& commandLine, int showCommand) {
   SeedRandom(timeGetTime());
   g_DataVersion = kCurrentDataVersion;
   g_bStripCR = 1;
-  BuildParamDescriptors();
+  BuildParamDescTable();
 
   HWND hwnd = g_MainWindow.m_hWnd;
   if (!CreateDefaultData(hwnd)) {

@@ -8,6 +8,7 @@
 #include "shell/init_game.h"
 #include "shell/main_window.h"
 #include "shell/menus/start_play.h"
+#include "shell/system_ini.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ class ShellPlayHost : public cPlayHost {
   bool FreeStage() override { return g_bFreeStage != 0; }
   bool LaunchedByEditor() override { return g_bLaunchedByEditor != 0; }
   bool AppActive() override { return g_bAppActive.load() != 0; }
+  bool English() override { return g_SystemIni.m_nEnglish != 0; }
   bool StartGameAtStage(const std::string& path, int32_t latestVersion) override {
     return ::StartGameAtStage(path.c_str(), latestVersion);
   }

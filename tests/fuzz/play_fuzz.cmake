@@ -9,3 +9,8 @@ add_custom_command(TARGET kv_fuzz_play_seeds POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E create_symlink kv_fuzz_play_seeds seeds-fuzz_play
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_dependencies(fuzz_all kv_fuzz_play_seeds)
+
+# The same play with the input as a replay file played back from the title.
+# Seeds: tests/fuzz/seeds/fuzz_replay_play/ (replays play_harness recorded).
+kv_add_fuzz(fuzz_replay_play SOURCES play_fuzz.cpp LIBS kv_play_harness_libs kv_mkproject)
+target_compile_definitions(fuzz_replay_play PRIVATE KV_FUZZ_REPLAY=1)

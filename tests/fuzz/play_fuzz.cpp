@@ -5,6 +5,10 @@
 // host, as play_harness plays a stage. A load the program refuses, a close it
 // posts (a bad index) or a change of scene ends the input's run, as it would
 // end the player's.
+//
+// Built with KV_FUZZ_REPLAY (fuzz_replay_play) the input is a whole replay
+// file instead, read as the title's replay item reads one and played back
+// (stage, log, seed and save data all from it), its restarts included.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,6 +35,7 @@
 #include "project/stage_load.h"
 #include "scene/game_manager.h"
 #include "shell/global_objects.h"
+#include "shell/replay_files.h"
 
 namespace {
 
@@ -170,6 +175,24 @@ Env& Setup() {
   return env;
 }
 
+#ifdef KV_FUZZ_REPLAY
+// The replay file the input is, where the open dialog would have found it;
+// it stays served for the playback's restarts, which read it again.
+constexpr char kReplayFile[] = "user_data\\rpl4\\fuzz_00.rpl4_744";
+constexpr int kPlayMode = 3;
+constexpr int kTitleChoice = 4;
+
+bool LoadProject(const uint8_t* data, size_t size) {
+  if (!LoadProjectSettings(0) || !LoadWorldMapAndCommonPalette()) return false;
+  os::SetMemoryFileContents(kReplayFile, std::string(reinterpret_cast<const char*>(data), size));
+  if (!ReadReplayForPlay(kReplayFile)) return false;
+  g_StageData.g_StagePath = kReplayFile;
+  return true;
+}
+#else
+constexpr int kPlayMode = 2;
+constexpr int kTitleChoice = 3;
+
 // The project's files as the player reads them, the input standing for one.
 bool LoadProject(const uint8_t* data, size_t size) {
   const int file = size ? data[0] % kvfuzz_play::kInputFiles : kvfuzz_play::kStageInput;
@@ -180,6 +203,7 @@ bool LoadProject(const uint8_t* data, size_t size) {
   os::SetMemoryFileContents("", "");
   return loaded;
 }
+#endif
 
 void Play(Env& env) {
   g_StageDataCopy.m_bLoaded = 1;
@@ -189,8 +213,8 @@ void Play(Env& env) {
   auto manager = std::make_unique<cGameManager>();
   manager->m_nScene = kSceneGame;
   manager->m_nPrevScene = kSceneTitle;
-  manager->m_nPlayMode = 2;
-  manager->m_nTitleChoice = 3;
+  manager->m_nPlayMode = kPlayMode;
+  manager->m_nTitleChoice = kTitleChoice;
   manager->m_nFadeSpeed = 32;
   g_pGameScene = new cGameScene(*manager, playHost);
   env.host->BeginFrame(0);
@@ -213,6 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ProjectFolder in(env.folder);
   env.host->input().ReleaseAllKeys();
   if (LoadProject(data, size) && !ClosePending(env.hwnd)) Play(env);
+  os::SetMemoryFileContents("", "");
   DrainMessages();
   env.host->boxes().Clear();
   return 0;

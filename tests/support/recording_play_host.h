@@ -21,6 +21,11 @@ class RecordingPlayHost : public cPlayHost {
   void RequestMusic(int32_t slot, int32_t n) override { music.push_back(slot * 1000 + n); }
   bool KeyDown(int32_t vk) override { return (vk == VK_SPACE && space) || keysDown.count(vk) != 0; }
   void SaveReplay(int32_t previous) override { savedReplays.push_back(previous); }
+  // The name entry types `typedName` (when set) over what it was given.
+  void EnterName(std::string& name) override {
+    ++nameEntries;
+    if (!typedName.empty()) name = typedName;
+  }
   // Buttons of each poll come from `buttonsAt` by the number of presents so far.
   void PollInput(cInputState& record) override {
     record.m_wButtons = buttonsAt ? buttonsAt(presents) : 0;
@@ -40,6 +45,8 @@ class RecordingPlayHost : public cPlayHost {
   bool space = false;
   std::set<int32_t> keysDown;         // other keys held
   std::vector<int32_t> savedReplays;  // SaveReplay's argument, per call
+  std::string typedName;
+  int nameEntries = 0;
   int closes = 0;
   int presents = 0;
   std::vector<int32_t> sounds;

@@ -8,7 +8,9 @@
 #include "common/current_directory.h"
 #include "core/data_record.h"
 #include "core/str_format.h"
+#include "mkproject/code_flows.h"
 #include "mkproject/counting_flows.h"
+#include "mkproject/display_flows.h"
 #include "mkproject/play_fixtures.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
@@ -65,6 +67,9 @@ const char kMkprojectUsage[] =
     "  --copy-placement      flat stage: a pot in column 31 with three copies, the last off the stage\n"
     "  --spread-shooter      flat stage: a pot in column 10 fires three spread shots of power 3\n"
     "  --sword-swing         flat stage: the second button swings a sword; a pot in column 3\n"
+    "  --code-flows          the hero runs code texts, a sound, the music and an arrangement\n"
+    "  --display-flow=KIND   the hero shows a picture (picture, missing-picture), the screen colour\n"
+    "                        (colour), a background switch (background) or a held effect (effect)\n"
     "  --system-version V    write System.dat for file version V\n"
     "  --omit PATH           leave one file out (data\\database\\Sound.dat or database\\Sound.dat)\n"
     "  --truncate-file PATH:N  keep only N bytes of one file\n";
@@ -206,6 +211,7 @@ bool WritePictures(const ProjectOptions& options, Writer& w) {
   std::vector<NamedPicture> pictures = MakeProjectPictures();
   if (options.twoBackgrounds)
     for (auto& p : MakeBackgroundPictures()) pictures.push_back(std::move(p));
+  AddDisplayPictures(pictures, options);
   for (const auto& p : pictures)
     if (!w.Put(p.path, [&] { return WriteBmp8(p.path, p.picture, palette); })) return false;
   return true;
@@ -287,6 +293,7 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
   g_DataVersion = kCurrentDataVersion;
   SetProjectDatabases(g_DatabaseSet);
   ApplyPlayFixtureDatabases(g_DatabaseSet, options);
+  SetDisplayDatabases(g_DatabaseSet, options);
   SetProjectSettings(g_SystemData, options);
   SetProjectCommonPalette(g_CommonPalette, options);
   if (options.smallMap)
@@ -482,6 +489,9 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
       options->truncate.emplace_back(Normalise(v.substr(0, colon)), n);
     } else if (ParseMoveFixtureSwitch(a, &options->moves)) {
     } else if (ParseCountingOption(a, options) || ParsePlayFixtureOption(a, options)) {
+    } else if (ParseCodeOption(a, options)) {
+    } else if (ParseDisplayFlowOption(a, options, error)) {
+      if (options->displayFlow.empty()) return false;
     } else if (!a.empty() && a[0] == '-') {
       *error = "unknown option " + a;
       return false;

@@ -77,6 +77,10 @@ struct ProjectOptions {
   // One of the play fixtures of play_fixtures.cpp (its switch without the
   // dashes), on the flat stage; empty for none.
   std::string playFixture;
+  // The hero runs code texts, a sound, the music and an arrangement (code_flows.cpp).
+  bool codeFlows = false;
+  // One display command flow on the hero (display_flows.cpp); empty: none.
+  std::string displayFlow;
 
   // Project settings written for an older file version (its lists as that
   // version stores them).

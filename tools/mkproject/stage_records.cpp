@@ -2,7 +2,9 @@
 #include <algorithm>
 
 #include "core/data_record.h"
+#include "mkproject/code_flows.h"
 #include "mkproject/counting_flows.h"
+#include "mkproject/display_flows.h"
 #include "mkproject/make_project.h"
 #include "mkproject/play_fixtures.h"
 #include "mkproject/project_art.h"
@@ -120,6 +122,8 @@ void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions& o
   if (!(fixture && fixture->noHero)) {
     Place(stage.m_CharaPlacements, MakeCharaDef, kCharaDefHero, 2, 12);
     if (fixture && fixture->countingFlows) AddCountingFlows(stage.m_CharaPlacements.back());
+    if (fixture && fixture->codeFlows) AddCodeFlows(stage.m_CharaPlacements.back());
+    if (fixture) AddDisplayFlow(stage.m_CharaPlacements.back(), *fixture);
   }
   for (int32_t x : layout.slimes) Place(stage.m_CharaPlacements, MakeCharaDef, kCharaDefSlime, x, 12);
   for (int32_t x : layout.birds) Place(stage.m_CharaPlacements, MakeCharaDef, kCharaDefBird, x, 5);

@@ -127,14 +127,6 @@ int32_t PointsDelta(int32_t current, int32_t maximum, int32_t x, const cParams& 
   return static_cast<int32_t>(std::clamp<int64_t>(int64_t(changed) - current, INT32_MIN, INT32_MAX));
 }
 
-void RebuildSightMask(cStageRun* run) {
-  if (!run) return;
-  const cPlayer* hero = run->Hero();
-  // Without a limited view there is no mask to rebuild.
-  if (!hero || hero->m_CharaData.m_nViewMode == 0) return;
-  SetupSpotlightSurfaces(*run, &g_Surfaces[kSlotSpotMask], &g_Surfaces[kSlotSpotStencil]);
-}
-
 void ChangeCharaStatus(cCharaBase* actor, cCharaBase& q, int32_t x, const cParams& p) {
   cCharaData& d = q.m_CharaData;
   cStageRun* run = RunOf(actor);
@@ -201,6 +193,14 @@ void ChangeCharaStatus(cCharaBase* actor, cCharaBase& q, int32_t x, const cParam
 }
 
 }  // namespace
+
+void RebuildSightMask(cStageRun* run) {
+  if (!run) return;
+  const cPlayer* hero = run->Hero();
+  // Without a limited view there is no mask to rebuild.
+  if (!hero || hero->m_CharaData.m_nViewMode == 0) return;
+  SetupSpotlightSurfaces(*run, &g_Surfaces[kSlotSpotMask], &g_Surfaces[kSlotSpotStencil]);
+}
 
 int32_t ExecStatusOperation(cPlayContext&, cCharaBase* chara, cCommandData* command) {
   if (!chara || !command) return 0;

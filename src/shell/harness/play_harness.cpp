@@ -1,5 +1,6 @@
 // play_harness: runs the play of one stage headless and writes a trace of it.
 // The same project, stage, seed and input script give the same trace.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,7 @@ const char kUsage[] =
     "writes a trace: one line per frame, \"F <frame> step=<s> sub=<n> play=<m>\n"
     "latch=<l> h=<state hash> hero=<x>,<y> v=<vx>,<vy> fall=<f> dead=<d> time=<t>\n"
     "view=<x>,<y>\", and event lines \"E <frame> <text>\" (sounds,\n"
-    "music, waits, closes, deaths, command starts, lives in stock).\n"
+    "music, waits, closes, deaths, command starts, lives in stock, boxes shown).\n"
     "  --project DIR     the game project's folder (default: current folder)\n"
     "  --stage PATH      stored path of the stage (default data\\stg4\\Test.stg4)\n"
     "  --seed N          the clock's time at set-up: the stage seed (default 1)\n"
@@ -179,8 +180,23 @@ class HarnessPlayHost : public cPlayHost {
     return true;
   }
   void Event(const std::string& text) override {
+    TraceBoxes();
     std::fprintf(trace_, "E %" PRIu64 " %s\n", presented_, text.c_str());
   }
+  // "E <frame> box <text>" for each box shown since the last call (or since
+  // SkipBoxes), one line each.
+  void TraceBoxes() {
+    const auto boxes = host_.boxes().Boxes();
+    for (size_t i = boxesSeen_; i < boxes.size(); ++i) {
+      std::string text = boxes[i].utf8Text;
+      for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+      std::fprintf(trace_, "E %" PRIu64 " box %s\n", presented_, text.c_str());
+    }
+    boxesSeen_ = std::max(boxesSeen_, boxes.size());
+  }
+  // Boxes of the start (before the first frame) stay out of the trace.
+  void SkipBoxes() { boxesSeen_ = host_.boxes().Boxes().size(); }
 
   uint64_t presented() const { return presented_; }
   bool closed() const { return closed_; }
@@ -192,6 +208,7 @@ class HarnessPlayHost : public cPlayHost {
   bool frameHashes_;
   uint64_t presented_ = 0;
   bool closed_ = false;
+  size_t boxesSeen_ = 0;
 };
 
 // The hero's place, speed and state, and the view, for a reader of the trace.
@@ -343,6 +360,7 @@ int main(int argc, char** argv) {
       manager->m_nFadeSpeed = o.fade;
       g_pGameScene = new cGameScene(*manager, playHost);
       cGameScene& scene = *g_pGameScene;
+      playHost.SkipBoxes();
       host.BeginFrame(0);
       DDBeginScene();
       bool waited = false;
@@ -361,6 +379,7 @@ int main(int argc, char** argv) {
         }
         if (!g_InputRecords.empty()) playHost.PollInput(g_InputRecords[0]);
         scene.Frame();
+        playHost.TraceBoxes();
         if (lives >= 0 && lives != g_SaveData.m_nLives)
           playHost.Event("lives " + std::to_string(g_SaveData.m_nLives));
         lives = g_SaveData.m_nLives;

@@ -330,6 +330,7 @@ void cWorldMapScene::PrepareStage() {
   else
     g_SaveData.m_nStartLives = ModeValue(g_SystemData.m_Lives, kStoryMode);
   g_pCurrentWorldEntry = m_pEntry;
+  g_SaveData.m_nEntryAfterClear = m_pEntry->m_nUnused;
 }
 
 void cWorldMapScene::FadeIn() {
