@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/log.h"
 #include "core/str_format.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
@@ -70,20 +69,27 @@ void DrawHint(DDSURFACEDATA* dst, int32_t text) {
 }
 
 // A character on the frame: a dying one only its death effect, one in view
-// drawn with its gauges, an activated one out of view only advanced.
-void DrawStageChara(cChara& chara, DDSURFACEDATA* dst, bool bFrozen) {
+// drawn with its gauges, an activated one out of view only advanced. True
+// when a dying one's effect has ended (at once without one): the caller
+// removes it.
+bool DrawStageChara(cChara& chara, DDSURFACEDATA* dst, bool bFrozen) {
   chara.UpdateDrawRect();
-  if (chara.m_bDead) {
-    static std::atomic<bool> logged{false};
-    LogLineOnce(logged, "DrawStageChara: death effects come with the character deaths");
-    return;
-  }
+  if (chara.m_bDead) return chara.DrawEffectOnly(dst, bFrozen);
   if (chara.m_bInView) {
     chara.Draw(dst, bFrozen);
     chara.DrawCharaMark(dst);
-    return;
+    return false;
   }
   if (chara.m_bActivated) chara.Draw(nullptr, bFrozen);
+  return false;
+}
+
+// Without drawing, the death effects still run out and end their characters,
+// as a drawn frame has them.
+void AdvanceDeathEffects(cStageRun& run, bool bFrozen) {
+  cObjectList<cChara>::cPass charas(g_CharaList);
+  for (cChara& c : g_CharaList)
+    if (c.m_bDead && c.DrawEffectOnly(nullptr, bFrozen)) RemoveChara(run, c);
 }
 
 }  // namespace
@@ -93,6 +99,7 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
   if (run.m_bSetupFailed) return;
   if (run.m_bRenderOff) {
     AdvanceOnly(*this, bFrozen, bCountTime);
+    AdvanceDeathEffects(run, bFrozen);
     // The hero's end of a death is decided while it is drawn.
     DrawHero(bFrozen, -1);
     return;
@@ -117,7 +124,7 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
       DrawStageItems(dst, bFrozen, pass);
       cObjectList<cChara>::cPass charas(g_CharaList);
       for (cChara& c : g_CharaList)
-        if (pass < 0 || c.ZLayer() == pass) DrawStageChara(c, dst, bFrozen);
+        if ((pass < 0 || c.ZLayer() == pass) && DrawStageChara(c, dst, bFrozen)) RemoveChara(run, c);
       cObjectList<cShot>::cPass shots(g_ShotList);
       for (cShot& s : g_ShotList) {
         if (pass >= 0 && s.ZLayer() != pass) continue;

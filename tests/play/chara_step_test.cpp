@@ -104,9 +104,13 @@ TEST_F(CharaStepTest, ACharacterFallingOutOfTheStageIsGone) {
   Place(8, 11);
   ASSERT_TRUE(SetStage(scene, false, false));
   run.m_bRenderOff = 1;
-  for (int f = 0; f < 120 && g_CharaList.begin()->m_bDead == 0; ++f) ASSERT_TRUE(StepPlay());
-  ASSERT_FALSE(g_CharaList.empty());
-  EXPECT_EQ(g_CharaList.begin()->m_bDead, 1);
+  // It dies, and without a death effect to show it leaves the list in the
+  // frame it died.
+  for (int f = 0; f < 120 && !g_CharaList.empty(); ++f) {
+    ASSERT_EQ(g_CharaList.begin()->m_bDead, 0);
+    ASSERT_TRUE(StepPlay());
+  }
+  EXPECT_TRUE(g_CharaList.empty());
   EXPECT_TRUE(std::count(host.sounds.begin(), host.sounds.end(), 9) >= 1);
 }
 

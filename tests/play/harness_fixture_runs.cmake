@@ -151,7 +151,8 @@ if(died LESS 0 OR NOT t MATCHES "\nF ${before} [^\n]* hp=3 " OR NOT t MATCHES "\
 endif()
 
 # The hero swings a sword at the pot in front of it: the pot dies in the
-# swing's first frame (its score, a spark where the sword hit) and the
+# swing's first frame and, without a death effect, goes at once (its score,
+# a spark where the sword hit stays); the
 # sword, two frames of a tenth of a second, is gone after 12 frames.
 run_fixture(sword_swing --sword-swing "10 press X 1\n" 40 t)
 first_frame("${t}" "shot 0 key=0 [^\n]* owner=0 kind=sword" swung)
@@ -159,9 +160,10 @@ count_lines("${t}" "O [0-9]+ shot 0 key=0 [^\n]* kind=sword" frames)
 if(swung LESS 0 OR NOT frames EQUAL 12)
   fail(sword_swing "the sword should be there for 12 frames (${frames})" "${t}")
 endif()
-if(NOT t MATCHES "\nV ${swung} score=100\n" OR NOT t MATCHES "\nO ${swung} chara 0 key=1 [^\n]* dead=1 "
-   OR NOT t MATCHES "\nO ${swung} effect 0 [^\n]* number=1 size=32x32\n")
-  fail(sword_swing "the pot should die at the first frame of the swing, with its score and a spark" "${t}")
+math(EXPR before "${swung} - 1")
+if(NOT t MATCHES "\nV ${swung} score=100\n" OR NOT t MATCHES "\nO ${before} chara 0 key=1 [^\n]* dead=0 "
+   OR t MATCHES "\nO ${swung} chara " OR NOT t MATCHES "\nO ${swung} effect 0 [^\n]* number=1 size=32x32\n")
+  fail(sword_swing "the pot should die and go at the first frame of the swing, with its score and a spark" "${t}")
 endif()
 
 # A character its flow moves and an item the hero takes, in one run: the
