@@ -521,6 +521,12 @@ void cGameScene::RunGameWait(bool postApp) {
   m_Host.Event("wait end");
 }
 
+bool cGameScene::HoldGame(int32_t kind, int32_t waitKey, int32_t frames, int32_t noDelay, bool postApp) {
+  m_GameWait.Set(kind, waitKey, frames, noDelay);
+  RunGameWait(postApp);
+  return true;
+}
+
 void cGameScene::RunRankingView() {
   m_Host.Event("ranking view");
   m_Host.RunWait(thRanking, RankingViewLoop, this, true);

@@ -138,6 +138,7 @@ class cGameScene : public cSceneBase, public cPlayContext {
 
   // Arms nothing: runs the armed m_GameWait on thPause and returns when it ended.
   void RunGameWait(bool postApp);
+  bool HoldGame(int32_t kind, int32_t waitKey, int32_t frames, int32_t noDelay, bool postApp) override;
   // The ranking view on thRanking.
   void RunRankingView();
 
@@ -151,7 +152,6 @@ class cGameScene : public cSceneBase, public cPlayContext {
 
   cGameWait m_GameWait;
   int32_t m_nMeasuredFps = 0;
-  std::string m_strNextStage;
   int32_t m_bRankingDue = 0;
   std::vector<int32_t> m_RankPlaces;
   std::vector<int32_t> m_RankValues;

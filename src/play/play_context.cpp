@@ -1,5 +1,8 @@
 #include "play/play_context.h"
 
+#include <atomic>
+
+#include "core/log.h"
 #include "platform/input/input_state.h"
 #include "project/database_set.h"
 #include "project/system_data.h"
@@ -20,4 +23,10 @@ const std::vector<cInputState>& cPlayContext::Inputs() const {
 
 const std::vector<cAnimeData>& cPlayContext::Animes() const {
   return m_pAnimes ? *m_pAnimes : g_DatabaseSet.Animes();
+}
+
+bool cPlayContext::HoldGame(int32_t, int32_t, int32_t, int32_t, bool) {
+  static std::atomic<bool> logged{false};
+  LogLineOnce(logged, "play: this context cannot hold the game; the wait is skipped");
+  return false;
 }

@@ -7,6 +7,7 @@
 // play host (sounds, music, keys, clock, close, waits, presentation).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class cAnimeData;
@@ -58,6 +59,14 @@ class cPlayContext {
   int32_t m_nEndCode = 0;
   // Set after an item list showed a message, so its next message keeps the window.
   int32_t m_bItemMessage = 0;
+  // The stage file a stage clear named (without its extension), or "" for
+  // the numbered series.
+  std::string m_strNextStage;
+
+  // Holds the game: arms the wait request (kind, wait for the advance key,
+  // frames, no key delay) and runs its frames on the pause thread; returns
+  // when the wait has ended. False when this context cannot hold the game.
+  virtual bool HoldGame(int32_t kind, int32_t waitKey, int32_t frames, int32_t noDelay, bool postApp);
 
   // Told of every trigger fired on a character by what it touches.
   virtual void OnTrigger(cCharaBase& chara, int32_t trigger) {

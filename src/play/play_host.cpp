@@ -1,7 +1,9 @@
 #include "play/play_host.h"
 
+#include <atomic>
 #include <thread>
 
+#include "core/log.h"
 #include "os/clock.h"
 #include "os/messages.h"
 #include "platform/gfx/dd_palette.h"
@@ -39,6 +41,9 @@ uint32_t cPlayHost::Time() { return timeGetTime(); }
 
 void cPlayHost::RunWait(cThread& thread, cThread::Procedure procedure, void* argument, bool postApp) {
   if (!thread.Start(procedure, argument)) {
+    // The game thread waits anyway: it runs the wait's frames itself.
+    static std::atomic<bool> logged{false};
+    LogLineOnce(logged, "play: the wait thread could not start; its frames run on the game thread");
     procedure(argument);
     return;
   }

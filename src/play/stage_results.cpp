@@ -14,6 +14,7 @@
 #include "core/paths.h"
 #include "os/clock.h"
 #include "platform/gfx/dd_device.h"
+#include "play/display/message.h"
 #include "play/display/rankings.h"
 #include "play/game_scene.h"
 #include "play/objects/player.h"
@@ -63,18 +64,6 @@ cRankingEnv RankingEnvOf(cGameScene& scene) {
   env.bEnglish = scene.m_Host.English() ? 1 : 0;
   env.bFreeStage = scene.m_Host.FreeStage() ? 1 : 0;
   return env;
-}
-
-// The floating extra-life message belongs to the scene's messages, which are
-// not built yet; the wait still holds the game for its frames.
-void ShowExtraLifeMessage() {
-  static std::atomic<bool> said{false};
-  LogNotBuiltOnce(said, "ShowExtraLifeMessage");
-}
-
-void RemoveExtraLifeMessage() {
-  static std::atomic<bool> said{false};
-  LogNotBuiltOnce(said, "RemoveExtraLifeMessage");
 }
 
 }  // namespace
@@ -146,10 +135,10 @@ void cGameScene::TallyStage() {
     // A stock above the cap (set by hand in a project) is not cut down.
     if (save.m_nLives < kMaxLives) ++save.m_nLives;
     m_Host.RequestSe(kSeExtraLife);
-    ShowExtraLifeMessage();
+    // The rising icon counts its frames through the wait and then leaves by itself.
+    if (!g_Players.empty()) ShowExtraLifeMessage(m_Run, g_Players.front().m_nKey);
     m_GameWait.Set(kResultWaitKind, 0, kExtraLifeFrames, 0);
     RunGameWait(true);
-    RemoveExtraLifeMessage();
     if (m_Run.m_bClosing) {
       m_Host.PostClose();
       break;

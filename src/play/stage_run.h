@@ -8,6 +8,7 @@
 
 #include "platform/gfx/surface_data.h"
 #include "play/display/effect_instance.h"
+#include "play/display/message.h"
 #include "play/display/picture.h"
 #include "play/objects/chara_base.h"
 #include "play/objects/game_object.h"
@@ -118,6 +119,8 @@ struct cStageRun {
   std::list<cEffectInstance> m_Effects;
   std::list<cPicture> m_Pictures;
   cScreenEffectAnim m_Transition;
+  // Message windows, rising icons and wait timers, drawn in list order.
+  std::list<cMessage> m_Messages;
 
   // The hero and the characters by group, and the shots by group.
   std::vector<std::list<cCharaBase*>> m_CharaGroups = std::vector<std::list<cCharaBase*>>(kGroupCount);
@@ -150,5 +153,9 @@ struct cStageRun {
     h(static_cast<uint64_t>(m_Pictures.size()));
     for (const cPicture& p : m_Pictures) h(p);
     h(m_Transition);
+    // A run that never showed a message hashes as before messages existed.
+    if (m_Messages.empty()) return;
+    h(static_cast<uint64_t>(m_Messages.size()));
+    for (const cMessage& m : m_Messages) h(m);
   }
 };

@@ -286,12 +286,12 @@ bool SetStage(cGameScene& scene, bool bRestart, bool bMusic) {
   for (int i = 0; i < 3; ++i)
     run.m_bOffscreenRemove[i] = AnySide(stage.m_OffscreenRules[static_cast<size_t>(i)]);
 
-  // Messages come with their own class.
   run.m_Effects.clear();
   run.m_Transition.ClearTransitionState();
   run.m_ScreenColor.Reset();
   run.m_Pictures.clear();
   ClearPictures();
+  run.m_Messages.clear();
   ClearMessageSurfaces();
 
   run.m_CharaSubSteps = BuildCharaSubSteps(stage.m_nSubSteps, stage.m_nHitTestLevel);

@@ -6,6 +6,7 @@
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/text/font.h"
+#include "play/display/message.h"
 #include "play/display/screen_effect.h"
 #include "play/display/stage_drawing.h"
 #include "play/game_scene.h"
@@ -23,6 +24,7 @@ void AdvanceDisplayObjects(cStageRun& run, bool bFrozen) {
   DrawPictures(run, nullptr, 0, bFrozen);
   DrawPictures(run, nullptr, 1, bFrozen);
   DrawEffects(run.m_Effects, nullptr, bFrozen);
+  DrawMessages(run, nullptr, bFrozen);
   DrawScreenEffect(run, g_StageData, nullptr, bFrozen);
 }
 
@@ -70,8 +72,7 @@ void DrawHint(DDSURFACEDATA* dst, int32_t text) {
 
 // A character on the frame: a dying one only its death effect, one in view
 // drawn with its gauges, an activated one out of view only advanced. True
-// when a dying one's effect has ended (at once without one): the caller
-// removes it.
+// when a dying one's effect has ended: the caller then takes it away.
 bool DrawStageChara(cChara& chara, DDSURFACEDATA* dst, bool bFrozen) {
   chara.UpdateDrawRect();
   if (chara.m_bDead) return chara.DrawEffectOnly(dst, bFrozen);
@@ -84,9 +85,9 @@ bool DrawStageChara(cChara& chara, DDSURFACEDATA* dst, bool bFrozen) {
   return false;
 }
 
-// Without drawing, the death effects still run out and end their characters,
-// as a drawn frame has them.
-void AdvanceDeathEffects(cStageRun& run, bool bFrozen) {
+// Dying characters when nothing is drawn: their effects still run out, so
+// they leave the list on the same frame as when the stage is drawn.
+void AdvanceDyingCharas(cStageRun& run, bool bFrozen) {
   cObjectList<cChara>::cPass charas(g_CharaList);
   for (cChara& c : g_CharaList)
     if (c.m_bDead && c.DrawEffectOnly(nullptr, bFrozen)) RemoveChara(run, c);
@@ -99,7 +100,7 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
   if (run.m_bSetupFailed) return;
   if (run.m_bRenderOff) {
     AdvanceOnly(*this, bFrozen, bCountTime);
-    AdvanceDeathEffects(run, bFrozen);
+    AdvanceDyingCharas(run, bFrozen);
     // The hero's end of a death is decided while it is drawn.
     DrawHero(bFrozen, -1);
     return;
@@ -137,7 +138,7 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
     if (cPlayer* hero = run.Hero()) hero->DrawViewOverlay(dst);
     DrawPictures(run, dst, 1, bFrozen);
     DrawEffects(run.m_Effects, dst, bFrozen);
-    // DrawMessage comes with the messages.
+    DrawMessages(run, dst, bFrozen);
     DrawScreenEffect(run, g_StageData, dst, bFrozen);
     if (run.m_bShowStatus) DrawStatusBar(run, dst);
     if (DrawTimeLeft(run, g_StageData, dst, bCountTime)) m_Host.RequestSe(13);

@@ -113,8 +113,8 @@ TEST_F(ItemHandlerTest, FlowStageClearStoresTheRoutinesResult) {
   m_Scene.m_pCurChara = &m_Owner;
   m_Owner.m_Flows[0].Start(m_Scene);
   m_Owner.RunFlowPass(false);
-  // The routine is still to come and reports 0.
-  EXPECT_EQ(m_Scene.m_nEndCode, 0);
+  // The stage is cleared.
+  EXPECT_EQ(m_Scene.m_nEndCode, 1);
 }
 
 TEST_F(ItemHandlerTest, EveryFlowKindRunsWithoutPlaySide) {

@@ -104,12 +104,15 @@ TEST_F(CharaStepTest, ACharacterFallingOutOfTheStageIsGone) {
   Place(8, 11);
   ASSERT_TRUE(SetStage(scene, false, false));
   run.m_bRenderOff = 1;
-  // It dies, and without a death effect to show it leaves the list in the
-  // frame it died.
-  for (int f = 0; f < 120 && !g_CharaList.empty(); ++f) {
-    ASSERT_EQ(g_CharaList.begin()->m_bDead, 0);
-    ASSERT_TRUE(StepPlay());
+  // It dies in a step, and without a death effect the frame's drawing takes it away.
+  bool died = false;
+  for (int f = 0; f < 120 && !died; ++f) {
+    ASSERT_TRUE(StepPlayFrame(scene));
+    ASSERT_FALSE(g_CharaList.empty());
+    died = g_CharaList.begin()->m_bDead == 1;
+    scene.DrawFrame(true, false, true, true);
   }
+  EXPECT_TRUE(died);
   EXPECT_TRUE(g_CharaList.empty());
   EXPECT_TRUE(std::count(host.sounds.begin(), host.sounds.end(), 9) >= 1);
 }

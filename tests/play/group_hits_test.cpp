@@ -10,6 +10,9 @@
 
 #include "platform/input/input_state.h"
 #include "play/objects/player.h"
+#include "project/chara_effect_data.h"
+#include "project/database_set.h"
+#include "project/effect_anim.h"
 #include "stage_run_fixture.h"
 
 namespace {
@@ -468,10 +471,63 @@ TEST_F(GroupHitsStepTest, TheHeroKillsAnEnemyByABodyHitAndGainsItsScore) {
   cChara& enemy = EnemyOnHero(5, 0);
   enemy.m_CharaData.m_nScore = 120;
   enemy.m_pContext = &scene;
-  ASSERT_TRUE(StepPlay());
+  // Undrawn: drawing the frame takes a dead one without a death effect away.
+  ASSERT_TRUE(StepPlayFrame(scene));
   EXPECT_EQ(enemy.m_bDead, 1);
   EXPECT_EQ(g_SaveData.m_nStageScore, 120);
   EXPECT_EQ(std::count(host.sounds.begin(), host.sounds.end(), 9), 1);
+}
+
+// A dead enemy stays, dead, while its death effect runs, and the frame that
+// draws the effect's end takes it out of the list and its group; without an
+// effect that is the frame it died in. Drawn or not, the same frame.
+TEST_F(GroupHitsStepTest, AnEnemyKilledByABodyHitLeavesWhenItsDeathEffectHasRun) {
+  struct Case {
+    const char* what;
+    int16_t effect;
+    bool renderOff;
+    int framesInList;  // after the frame of its death
+  } cases[] = {
+      {"no effect, undrawn", 0, true, 0},
+      {"a burst of 7 steps, undrawn", 1, true, 6},
+      {"a burst of 7 steps, drawn", 1, false, 6},
+  };
+  auto& effects = g_DatabaseSet.CharaEffects();
+  effects.assign(2, cCharaEffectData());
+  effects[1].m_nKind = 1;
+  effects[1].m_nParams[0] = 1;  // a tenth of a second: 7 steps
+  effects[1].m_nParams[2] = 32;
+  g_DatabaseSet.CharaEffectsWork() = effects;
+  BuildCharaEffectTables(g_CharaEffectAnims, g_CharaEffectAnimsRev);
+  hero->m_pContext = &scene;
+  hero->OnMovedX();
+  hero->OnMovedY();
+  hero->m_CharaData.m_nAttack = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run.m_bRenderOff = c.renderOff ? 1 : 0;
+    hero->m_Immunities.clear();
+    hero->m_nInvincible = 0;
+    cChara& enemy = EnemyOnHero(1, 0);
+    enemy.m_CharaData.m_nDeathEffect = c.effect;
+    enemy.m_pContext = &scene;
+    const int32_t score = g_SaveData.m_nStageScore;
+    enemy.m_CharaData.m_nScore = 10;
+    ASSERT_TRUE(StepPlayFrame(scene));
+    ASSERT_EQ(enemy.m_bDead, 1);
+    int frames = 0;
+    for (scene.DrawFrame(true, false, true, true); g_CharaList.Contains(&enemy) && frames < 100; ++frames) {
+      EXPECT_EQ(enemy.m_bDead, 1);
+      EXPECT_TRUE(InGroup(run, enemy));
+      ASSERT_TRUE(StepPlay());
+    }
+    EXPECT_EQ(frames, c.framesInList);
+    EXPECT_FALSE(g_CharaList.Contains(&enemy));
+    EXPECT_EQ(g_SaveData.m_nStageScore, score + 10) << "scored once";
+  }
+  effects.clear();
+  g_DatabaseSet.CharaEffectsWork().clear();
+  BuildCharaEffectTables(g_CharaEffectAnims, g_CharaEffectAnimsRev);
 }
 
 TEST_F(GroupHitsStepTest, AnEnemyThatDownsTheHeroEndsTheFrameInTheHerosDeath) {

@@ -11,6 +11,7 @@
 #include "mkproject/code_flows.h"
 #include "mkproject/counting_flows.h"
 #include "mkproject/display_flows.h"
+#include "mkproject/play_control_flows.h"
 #include "mkproject/play_fixtures.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
@@ -70,6 +71,7 @@ const char kMkprojectUsage[] =
     "  --code-flows          the hero runs code texts, a sound, the music and an arrangement\n"
     "  --display-flow=KIND   the hero shows a picture (picture, missing-picture), the screen colour\n"
     "                        (colour), a background switch (background) or a held effect (effect)\n"
+    "  --play-control F      a flow of the hero runs once: game-wait, messages, clear or warp\n"
     "  --system-version V    write System.dat for file version V\n"
     "  --omit PATH           leave one file out (data\\database\\Sound.dat or database\\Sound.dat)\n"
     "  --truncate-file PATH:N  keep only N bytes of one file\n";
@@ -492,6 +494,8 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
     } else if (ParseCodeOption(a, options)) {
     } else if (ParseDisplayFlowOption(a, options, error)) {
       if (options->displayFlow.empty()) return false;
+    } else if (a == "--play-control") {
+      if (!need(i, &v) || !SetPlayControlFixture(v, options, error)) return false;
     } else if (!a.empty() && a[0] == '-') {
       *error = "unknown option " + a;
       return false;

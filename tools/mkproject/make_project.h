@@ -81,6 +81,8 @@ struct ProjectOptions {
   bool codeFlows = false;
   // One display command flow on the hero (display_flows.cpp); empty: none.
   std::string displayFlow;
+  // A flow of the hero that runs once (play_control_flows.cpp); "" none.
+  std::string playControl;
 
   // Project settings written for an older file version (its lists as that
   // version stores them).

@@ -6,6 +6,7 @@
 #include "mkproject/counting_flows.h"
 #include "mkproject/display_flows.h"
 #include "mkproject/make_project.h"
+#include "mkproject/play_control_flows.h"
 #include "mkproject/play_fixtures.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
@@ -124,6 +125,8 @@ void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions& o
     if (fixture && fixture->countingFlows) AddCountingFlows(stage.m_CharaPlacements.back());
     if (fixture && fixture->codeFlows) AddCodeFlows(stage.m_CharaPlacements.back());
     if (fixture) AddDisplayFlow(stage.m_CharaPlacements.back(), *fixture);
+    if (fixture && !fixture->playControl.empty())
+      AddPlayControlFlow(stage.m_CharaPlacements.back(), fixture->playControl);
   }
   for (int32_t x : layout.slimes) Place(stage.m_CharaPlacements, MakeCharaDef, kCharaDefSlime, x, 12);
   for (int32_t x : layout.birds) Place(stage.m_CharaPlacements, MakeCharaDef, kCharaDefBird, x, 5);

@@ -4,6 +4,7 @@
 // command definition and keep no state, so flows and item lists share them.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class cCharaBase;
 class cPlayContext;
@@ -35,6 +36,10 @@ int32_t CmdSummonChara(cPlayContext& context, cCharaBase* chara, cCommandInstanc
 int32_t CmdSummonItem(cPlayContext& context, cCharaBase* chara, cCommandInstance* command);
 int32_t CmdFlowControl(cPlayContext& context, cCharaBase* chara, cCommandInstance* command);
 int32_t CmdStageClear(cPlayContext& context, cCharaBase* chara, cCommandData* command);
+// A stage file a stage clear may name: relative, inside the project folder.
+bool IsProjectStagePath(const std::string& path);
+// The name without the extension of its last component, ending in ".".
+std::string StageNameWithoutExtension(const std::string& path);
 
 // message_commands.cpp
 int32_t CmdGameWait(cPlayContext& context, cCharaBase* chara, cCommandData* command);

@@ -4,11 +4,13 @@
 
 #include "core/log.h"
 #include "flows/commands/command_routines.h"
+#include "play/display/message.h"
 #include "play/objects/aiming.h"
 #include "play/objects/chara_base.h"
 #include "play/play_context.h"
 #include "play/play_field.h"
 #include "play/scroll_axis.h"
+#include "play/stage_run.h"
 #include "project/stage_data.h"
 
 std::vector<cPlayer> g_Players;
@@ -384,7 +386,7 @@ bool cPlayer::IsNotInContactList(int32_t itemKey) const {
 
 void cPlayer::RemoveFromContactList(int32_t itemKey) { m_Contacts.remove(itemKey); }
 
-void cPlayer::ShowItemMessage(int32_t, int32_t, int32_t) {
-  static std::atomic<bool> logged{false};
-  LogLineOnce(logged, "hero: item messages are not shown yet");
+void cPlayer::ShowItemMessage(int32_t a, int32_t b, int32_t c) {
+  if (!m_pContext || !Context().m_pRun) return;
+  ShowChipIconMessage(*Context().m_pRun, m_nKey, a, b, c);
 }

@@ -113,7 +113,7 @@ class cPlayer : public cCharaBase {
   void SetForm(int32_t form, bool applyZoom);
   void BuildHitBoxes();
   cHeroSize BodySize(bool floating) const;
-  // The item message of a hit by an item; messages are shown by the game scene.
+  // The rising chip icon of an item it took: picture kind, graphic, frame.
   void ShowItemMessage(int32_t a, int32_t b, int32_t c);
 
   int32_t FollowScrollX();
