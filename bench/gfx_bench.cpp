@@ -1,8 +1,13 @@
 // A play frame through the graphics library: a full-screen background of 16
 // tiles, a sorted sprite batch of 600 keyed 32x32 blocks, 20 mirrored
 // characters, a few fills, then presentation. Goal: under 2 ms per frame on
-// one core, on each back end.
+// one core, on each back end. Full-screen fills and clears of the back buffer
+// are measured against a plain copy of one frame's bytes: a fill should cost
+// about what memset does.
 #include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
 
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
@@ -51,15 +56,20 @@ void Frame(Pictures& p) {
   DDFlip(60);
 }
 
-void Run(benchmark::State& state, int useD3D, int bpp) {
+bool Start(benchmark::State& state, int useD3D, int bpp) {
   soft::Hardware::Get().Reset();
   soft::Hardware::Get().config.waitVerticalBlank = nullptr;
   for (int i = 0; i < 256; ++i) g_Palette[i] = {BYTE(i), BYTE(255 - i), BYTE(i * 3), 0};
   if (!DDInit(useD3D, nullptr, 640, 480, bpp, 1, useD3D ? 1 : 0, 1, 60, 1, g_Surfaces, g_PictureTable,
               kPictureCount)) {
     state.SkipWithError("the graphics library did not start");
-    return;
+    return false;
   }
+  return true;
+}
+
+void Run(benchmark::State& state, int useD3D, int bpp) {
+  if (!Start(state, useD3D, bpp)) return;
   {
     Pictures p;
     Make(p);
@@ -69,11 +79,55 @@ void Run(benchmark::State& state, int useD3D, int bpp) {
   DDUnInit();
 }
 
+// Fills of the whole back buffer with one colour (a stage's colour background)
+// and with the colour a clear of the back buffer uses.
+void Fill(benchmark::State& state, int useD3D, int bpp, bool transparent) {
+  if (!Start(state, useD3D, bpp)) return;
+  for (auto _ : state) {
+    if (transparent && useD3D) {
+      DDClearRGB(&g_BackBufferSD, D3DTransmitClearColor());
+    } else if (transparent) {
+      DDClear(&g_BackBufferSD, 0);
+    } else {
+      DDFillRect(&g_BackBufferSD, 0, 0, 640, 480, 77);
+    }
+    benchmark::ClobberMemory();
+  }
+  DDUnInit();
+}
+
+void BM_MemcpyFrame(benchmark::State& state) {
+  std::vector<uint8_t> a(size_t(640) * 480 * 4, 1), b(a.size());
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemcpyFrame);
+
+void BM_FillScreenDirect3D(benchmark::State& state) { Fill(state, 1, 32, false); }
+void BM_FillScreenDirectDraw(benchmark::State& state) { Fill(state, 0, 32, false); }
+void BM_ClearScreenDirect3D(benchmark::State& state) { Fill(state, 1, 32, true); }
+void BM_ClearScreenDirectDraw(benchmark::State& state) { Fill(state, 0, 32, true); }
+void BM_FillScreenDirect3D16(benchmark::State& state) { Fill(state, 1, 16, false); }
+void BM_FillScreenDirectDraw16(benchmark::State& state) { Fill(state, 0, 16, false); }
+BENCHMARK(BM_FillScreenDirect3D)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillScreenDirectDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearScreenDirect3D)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearScreenDirectDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillScreenDirect3D16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillScreenDirectDraw16)->Unit(benchmark::kMicrosecond);
+
 void BM_PlayFrameDirect3D32(benchmark::State& state) { Run(state, 1, 32); }
 void BM_PlayFrameDirect3D16(benchmark::State& state) { Run(state, 1, 16); }
 void BM_PlayFrameDirectDraw16(benchmark::State& state) { Run(state, 0, 16); }
+void BM_PlayFrameDirectDraw32(benchmark::State& state) { Run(state, 0, 32); }
+void BM_PlayFrameDirectDraw8(benchmark::State& state) { Run(state, 0, 8); }
 BENCHMARK(BM_PlayFrameDirect3D32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayFrameDirect3D16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayFrameDirectDraw16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayFrameDirectDraw32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayFrameDirectDraw8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "flows/flow_instance.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 
 #include "core/checked.h"
+#include "core/log.h"
 #include "flows/commands/command_routines.h"
 #include "flows/commands/command_tables.h"
 #include "flows/flow_owner.h"
-#include "flows/flow_stub_log.h"
 #include "play/play_context.h"
 #include "project/command_data.h"
 
@@ -68,7 +69,8 @@ void cCommandInstance::ComputeSpeedOrTime(const cPlayContext& context, const cCo
     m_dSpeed = m_nTime != 0 ? distance / m_nTime : distance;
   } else if (move->m_nSpeedMode == 2) {
     if (m_dSpeed == 0.0) {
-      LogFlowStubOnce("ComputeSpeedOrTime: speed 0 keeps the command's time");
+      static std::atomic<bool> said{false};
+      LogLineOnce(said, "ComputeSpeedOrTime: speed 0 keeps the command's time");
       return;
     }
     double ticks = std::trunc(distance / m_dSpeed);

@@ -1,15 +1,14 @@
 #include "flows/flow_owner.h"
 
-#include "flows/flow_stub_log.h"
-
 cFlowOwner::cFlowOwner()
     : m_GroupBusy(kFlowGroupSlots, 0), m_GroupEnded(kFlowGroupSlots, 0), m_GroupStarted(kFlowGroupSlots, 0) {}
 
 cFlowOwner::~cFlowOwner() = default;
 
-// The character's own parts of the flows; its class overrides them.
-void cFlowOwner::RemoveAnimeLayers(int32_t) { LogFlowStubOnce("RemoveAnimeLayers"); }
+// An owner without animation layers (the characters have them) has none to
+// start or remove.
+void cFlowOwner::RemoveAnimeLayers(int32_t) {}
 
-void cFlowOwner::RemoveAllAnimeLayers() { LogFlowStubOnce("RemoveAllAnimeLayers"); }
+void cFlowOwner::RemoveAllAnimeLayers() {}
 
-void cFlowOwner::StartCueAnime(const cFlowAnimeCue&, int32_t) { LogFlowStubOnce("StartCueAnime"); }
+void cFlowOwner::StartCueAnime(const cFlowAnimeCue&, int32_t) {}

@@ -30,8 +30,24 @@ class cBlockMap {
   template <class H>
   void HashState(H& h) const {
     h(m_nShift, static_cast<uint64_t>(m_Cells.size()));
-    for (const cMapCell& cell : m_Cells)
-      h(cell.m_Block.m_nPictureIndex, cell.m_Block.m_nPictureKind, cell.m_Block.m_nHit, cell.m_bMet);
+    // The same bytes as each cell's four fields in turn, packed a run of
+    // cells at a time: the map is most of the state.
+    uint8_t run[5 * 512];
+    size_t used = 0;
+    for (const cMapCell& cell : m_Cells) {
+      const uint16_t picture = static_cast<uint16_t>(cell.m_Block.m_nPictureIndex);
+      run[used] = uint8_t(picture);
+      run[used + 1] = uint8_t(picture >> 8);
+      run[used + 2] = static_cast<uint8_t>(cell.m_Block.m_nPictureKind);
+      run[used + 3] = static_cast<uint8_t>(cell.m_Block.m_nHit);
+      run[used + 4] = cell.m_bMet;
+      used += 5;
+      if (used == sizeof run) {
+        h.Bytes(run, used);
+        used = 0;
+      }
+    }
+    h.Bytes(run, used);
   }
 };
 

@@ -85,12 +85,18 @@ bool DrawStageChara(cChara& chara, DDSURFACEDATA* dst, bool bFrozen) {
   return false;
 }
 
-// Dying characters when nothing is drawn: their effects still run out, so
-// they leave the list on the same frame as when the stage is drawn.
-void AdvanceDyingCharas(cStageRun& run, bool bFrozen) {
+// The characters when nothing is drawn: they advance as drawn ones do (their
+// animations, and a dying one's effect, which runs out on the same frame).
+void AdvanceStageCharas(cStageRun& run, bool bFrozen) {
   cObjectList<cChara>::cPass charas(g_CharaList);
-  for (cChara& c : g_CharaList)
-    if (c.m_bDead && c.DrawEffectOnly(nullptr, bFrozen)) RemoveChara(run, c);
+  for (cChara& c : g_CharaList) {
+    c.UpdateDrawRect();
+    if (c.m_bDead) {
+      if (c.DrawEffectOnly(nullptr, bFrozen)) RemoveChara(run, c);
+    } else if (c.m_bInView || c.m_bActivated) {
+      c.Draw(nullptr, bFrozen);
+    }
+  }
 }
 
 }  // namespace
@@ -100,7 +106,7 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
   if (run.m_bSetupFailed) return;
   if (run.m_bRenderOff) {
     AdvanceOnly(*this, bFrozen, bCountTime);
-    AdvanceDyingCharas(run, bFrozen);
+    AdvanceStageCharas(run, bFrozen);
     // The hero's end of a death is decided while it is drawn.
     DrawHero(bFrozen, -1);
     return;

@@ -5,27 +5,43 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "core/wide_hash.h"
+
+// Values are gathered into a buffer and hashed a buffer at a time: most are a
+// few bytes, far too small to hash one by one.
 class cStateHash {
  public:
   template <class... T>
   void operator()(const T&... values) {
     (Add(values), ...);
   }
-  uint64_t Value() const { return m_nHash; }
+  uint64_t Value() const {
+    cWideHash h = m_Hash;
+    h.Update(m_Buffer, m_nUsed);
+    return h.Digest();
+  }
+  // Raw bytes, as the values' own bytes would go in (for packed runs of
+  // values such as the block map's cells).
+  void Bytes(const void* data, size_t n) {
+    if (n > sizeof m_Buffer - m_nUsed) {
+      m_Hash.Update(m_Buffer, m_nUsed);
+      m_nUsed = 0;
+      if (n >= sizeof m_Buffer) {
+        m_Hash.Update(data, n);
+        return;
+      }
+    }
+    std::memcpy(m_Buffer + m_nUsed, data, n);
+    m_nUsed += n;
+  }
 
  private:
-  void Bytes(const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i) {
-      m_nHash ^= p[i];
-      m_nHash *= 1099511628211ull;
-    }
-  }
   template <class T>
   void Add(const T& v) {
     if constexpr (std::is_arithmetic_v<T>) {
@@ -45,5 +61,7 @@ class cStateHash {
     for (const T& x : v) Add(x);
   }
 
-  uint64_t m_nHash = 14695981039346656037ull;
+  cWideHash m_Hash;
+  size_t m_nUsed = 0;
+  uint8_t m_Buffer[8192];
 };

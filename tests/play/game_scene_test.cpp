@@ -466,6 +466,14 @@ TEST_F(GameSceneTest, TheStateHashFollowsTheHeroTheCharactersAndTheirFlows) {
       {"hero command remaining", [](int d) { g_Players[0].m_Flows[0].m_Commands[0].m_nRemain += d; }},
       {"character x", [&](int d) { chara->m_dX += d; }},
       {"character flow ticks", [&](int d) { chara->m_Flows[0].m_nTicks += d; }},
+      // The map is hashed in packed runs of cells: a cell at either end and
+      // one past the first run count as much as any other state.
+      {"first cell's picture", [](int d) { g_BlockMap.m_Cells.front().m_Block.m_nPictureIndex += d; }},
+      {"cell 600's hit", [](int d) { g_BlockMap.m_Cells.at(600).m_Block.m_nHit += d; }},
+      {"cell 513's kind", [](int d) { g_BlockMap.m_Cells.at(513).m_Block.m_nPictureKind += d; }},
+      {"last cell met", [](int d) { g_BlockMap.m_Cells.back().m_bMet += d; }},
+      {"last cell's picture high byte",
+       [](int d) { g_BlockMap.m_Cells.back().m_Block.m_nPictureIndex += int16_t(d * 256); }},
   };
   for (const Case& c : cases) {
     c.change(1);

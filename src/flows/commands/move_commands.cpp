@@ -1,7 +1,5 @@
-// Movement, turn, jump, shot and sword commands and the start handlers of the
-// movement kinds.
-// The routines not built yet are stand-ins: each logs its name once and does
-// nothing.
+// Movement, turn and jump commands and the start handlers of the movement
+// kinds (the shot and sword commands are in shot_commands.cpp).
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -13,7 +11,6 @@
 #include "core/log.h"
 #include "flows/commands/command_routines.h"
 #include "flows/flow_instance.h"
-#include "flows/flow_stub_log.h"
 #include "play/objects/aiming.h"
 #include "play/objects/chara_base.h"
 #include "play/play_context.h"
@@ -349,7 +346,8 @@ void StartCircleCommand(cPlayContext& context, cCommandInstance* command, cChara
     command->m_dSpeed = sweep / ticks / static_cast<double>(S);
   } else if (move->m_nSpeedMode == 1) {
     if (command->m_dSpeed == 0.0) {
-      LogFlowStubOnce("StartCircleCommand: speed 0 keeps the command's time");
+      static std::atomic<bool> said{false};
+      LogLineOnce(said, "StartCircleCommand: speed 0 keeps the command's time");
       return;
     }
     const int32_t time = TruncToInt(sweep / command->m_dSpeed / static_cast<double>(S));

@@ -41,6 +41,11 @@ std::vector<uint64_t> HashFrameSink::hashes() const {
   return hashes_;
 }
 
+uint64_t HashFrameSink::last() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return hashes_.empty() ? 0 : hashes_.back();
+}
+
 size_t HashFrameSink::count() const {
   std::lock_guard<std::mutex> lock(mu_);
   return hashes_.size();

@@ -41,6 +41,8 @@ class HashFrameSink : public soft::FrameSink {
   void SubmitFrame(const soft::PixelSurface& frame, const soft::FramePalette* palette) override;
   std::vector<uint64_t> hashes() const;
   size_t count() const;
+  // The latest frame's hash (0 before the first): no copy of the list.
+  uint64_t last() const;
 
  private:
   os::FrameLockedClock* clock_;

@@ -52,6 +52,8 @@ const char kUsage[] =
     "  --input FILE      the scripted input (below)\n"
     "  --trace FILE      where the trace goes (default: standard output)\n"
     "  --frame-hash      also \"P <frame> <hash>\" of every presented back buffer\n"
+    "  --render-off      advance play only: nothing drawn or presented (the frames\n"
+    "                    still count); not with --frame-hash\n"
     "  --wait F:N        a plain game wait of N frames after play frame F\n"
     "  --fade N          fade speed (default 32; 0 ends fades at once)\n"
     "  --story           play the stage as a story stage (default: a stage file)\n"
@@ -151,8 +153,8 @@ bool ReadScript(const std::string& path, platform::HeadlessScript& script, std::
 // given seed, frames are presented and counted, keys follow the script.
 class HarnessPlayHost : public cPlayHost {
  public:
-  HarnessPlayHost(platform::HeadlessHost& host, FILE* trace, uint32_t seed, bool frameHashes)
-      : host_(host), trace_(trace), seed_(seed), frameHashes_(frameHashes) {}
+  HarnessPlayHost(platform::HeadlessHost& host, FILE* trace, uint32_t seed, bool frameHashes, bool renderOff)
+      : host_(host), trace_(trace), seed_(seed), frameHashes_(frameHashes), renderOff_(renderOff) {}
 
   void PostClose() override {
     closed_ = true;
@@ -169,10 +171,15 @@ class HarnessPlayHost : public cPlayHost {
   }
   uint32_t Time() override { return seed_; }
   bool Present() override {
-    DDFlip(60);
-    if (frameHashes_) {
-      const auto hashes = host_.frames().hashes();
-      if (!hashes.empty()) std::fprintf(trace_, "P %" PRIu64 " %016" PRIx64 "\n", presented_, hashes.back());
+    if (renderOff_) {
+      // The frame passes as a presented one would, without its pixels.
+      DDEndScene();
+      host_.frameClock().FramePresented();
+    } else {
+      DDFlip(60);
+    }
+    if (frameHashes_ && host_.frames().count() > 0) {
+      std::fprintf(trace_, "P %" PRIu64 " %016" PRIx64 "\n", presented_, host_.frames().last());
     }
     ++presented_;
     host_.BeginFrame(presented_);
@@ -206,6 +213,7 @@ class HarnessPlayHost : public cPlayHost {
   FILE* trace_;
   uint32_t seed_;
   bool frameHashes_;
+  bool renderOff_;
   uint64_t presented_ = 0;
   bool closed_ = false;
   size_t boxesSeen_ = 0;
@@ -229,6 +237,7 @@ struct Options {
   uint64_t frames = 300;
   std::string input, trace;
   bool frameHash = false;
+  bool renderOff = false;
   long long waitAt = -1;
   int waitFrames = 0;
   int fade = 32;
@@ -267,6 +276,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       if (!value(o.trace)) return false;
     } else if (a == "--frame-hash") {
       o.frameHash = true;
+    } else if (a == "--render-off") {
+      o.renderOff = true;
     } else if (a == "--wait") {
       if (!value(v)) return false;
       if (std::sscanf(v.c_str(), "%lld:%d", &o.waitAt, &o.waitFrames) != 2 || o.waitFrames < 0) {
@@ -299,6 +310,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       error = "unknown option " + a;
       return false;
     }
+  }
+  if (o.renderOff && o.frameHash) {
+    error = "--frame-hash needs the frames drawn: not with --render-off";
+    return false;
   }
   return true;
 }
@@ -334,7 +349,7 @@ int main(int argc, char** argv) {
   FillPictureTable(g_PictureTable);
 
   platform::HeadlessHost host(script);
-  HarnessPlayHost playHost(host, trace, o.seed, o.frameHash);
+  HarnessPlayHost playHost(host, trace, o.seed, o.frameHash, o.renderOff);
   int rc = 1;
   if (platform::Startup(host)) {
     HWND hwnd = platform::OpenMainWindow("Play harness");
@@ -360,6 +375,7 @@ int main(int argc, char** argv) {
       manager->m_nFadeSpeed = o.fade;
       g_pGameScene = new cGameScene(*manager, playHost);
       cGameScene& scene = *g_pGameScene;
+      scene.m_Run.m_bRenderOff = o.renderOff ? 1 : 0;
       playHost.SkipBoxes();
       host.BeginFrame(0);
       DDBeginScene();

@@ -67,6 +67,20 @@ class D3DTest : public ::testing::Test {
     EXPECT_EQ(device->CreateTexture(w, h, 1, usage, f, pool, &t, nullptr), D3D_OK);
     return t;
   }
+  // A render-target texture's level as the device's target (the caller
+  // releases the level and the texture after BackToBackBuffer).
+  Surface* TargetLevel(Texture* rt) {
+    Surface* level = nullptr;
+    rt->GetSurfaceLevel(0, &level);
+    EXPECT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+    return level;
+  }
+  void BackToBackBuffer() {
+    Surface* bb = nullptr;
+    device->GetBackBuffer(0, 0, 0, &bb);
+    device->SetRenderTarget(0, bb);
+    bb->Release();
+  }
   // The library's quad: (x - 0.5, y - 0.5) ... in strip order.
   static std::array<Vertex, 4> Quad(float x, float y, float w, float h, float sx, float sy, float sw,
                                     float sh, float tw, float th, D3DCOLOR c = 0xFFFFFFFF) {
@@ -176,6 +190,75 @@ TEST_F(D3DTest, AlphaZeroAndFullAreExactAndDestinationAlphaBlends) {
   l16->Release();
   level->Release();
   for (Texture* t : {rt, tex, rt16, t16}) t->Release();
+}
+
+// Every alpha over varied targets, on rows long enough for the wide blend
+// loops and their tails: each pixel is the per-pixel source-over blend.
+TEST_F(D3DTest, WideBlendedRowsMatchThePixelRule) {
+  Create();
+  Texture* tex = MakeTexture(256, 3, Format::A8R8G8B8);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 256; ++x) {
+      // Row 1 opaque, row 2 clear but for a few texels, row 0 every alpha.
+      uint32_t a = y == 0 ? uint32_t(x) : y == 1 ? 255u : (x % 9 == 0 ? 77u : 0u);
+      tex->pixels().Put(x, y, a << 24 | uint32_t(x * 2654435761u) >> 8);
+    }
+  Stage(D3DTOP_MODULATE);
+  device->SetTexture(0, tex);
+  for (Format f : {Format::A8R8G8B8, Format::X8R8G8B8}) {
+    Texture* rt = MakeTexture(256, 3, f, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+    Surface* level = TargetLevel(rt);
+    PixelSurface& p = rt->pixels();
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 256; ++x) p.Put(x, y, uint32_t((x + 7 * y) * 0x9E3779B9u));
+    const PixelSurface before = p;
+    for (int w : {256, 251}) {  // a tail after the wide loop too
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 256; ++x) p.Put(x, y, before.Get(x, y));
+      Draw(Quad(0, 0, float(w), 3, 0, 0, float(w), 3, 256, 3));
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 256; ++x) {
+          uint32_t want = before.Get(x, y);
+          if (x < w) want = FromArgb(f, BlendSrcAlpha(tex->pixels().Get(x, y), ToArgb(f, want)));
+          ASSERT_EQ(p.Get(x, y), want) << FormatName(f) << " w=" << w << " " << x << "," << y;
+        }
+    }
+    BackToBackBuffer();
+    level->Release();
+    rt->Release();
+  }
+  device->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+// Untextured quads (fills) on every target format: opaque ones store the
+// colour, translucent ones blend it, clear ones leave the target.
+TEST_F(D3DTest, FlatQuadsFillOrBlendOnEveryTargetFormat) {
+  Create();
+  device->SetTexture(0, nullptr);
+  Stage(D3DTOP_SELECTARG2, D3DTOP_SELECTARG2);
+  for (Format f : {Format::A8R8G8B8, Format::X8R8G8B8, Format::R5G6B5, Format::A1R5G5B5}) {
+    for (uint32_t colour : {0xFF336699u, 0x80336699u, 0x00336699u, 0x01FFFFFFu}) {
+      Texture* rt = MakeTexture(19, 4, f, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+      Surface* level = TargetLevel(rt);
+      PixelSurface& p = rt->pixels();
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 19; ++x) p.Put(x, y, FromArgb(f, uint32_t((x + 5 * y) * 0x9E3779B9u)));
+      const PixelSurface before = p;
+      Draw(Quad(1, 1, 17, 2, 0, 0, 1, 1, 1, 1, colour));
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 19; ++x) {
+          uint32_t want = before.Get(x, y);
+          if (x >= 1 && x < 18 && y >= 1 && y < 3 && colour >> 24) {
+            want = FromArgb(f, BlendSrcAlpha(colour, ToArgb(f, want)));
+          }
+          ASSERT_EQ(p.Get(x, y), want) << FormatName(f) << " " << std::hex << colour << " " << x << "," << y;
+        }
+      BackToBackBuffer();
+      level->Release();
+      rt->Release();
+    }
+  }
 }
 
 TEST_F(D3DTest, NullTextureSamplesWhite) {
@@ -294,6 +377,40 @@ TEST_F(D3DTest, RotatedQuadGolden) {
   EXPECT_EQ(got, want.str()) << got;
   device->SetTexture(0, nullptr);
   tex->Release();
+}
+
+// Triangles that share edges, at odd angles and fractional positions, cover
+// every pixel of their union once: a fan of translucent triangles leaves no
+// pixel blended twice and no hole inside.
+TEST_F(D3DTest, FansCoverEachPixelOnce) {
+  Create();
+  device->SetTexture(0, nullptr);
+  Stage(D3DTOP_SELECTARG2, D3DTOP_SELECTARG2);
+  const uint32_t once = BlendSrcAlpha(0x80FFFFFFu, 0xFF000000u) | 0xFF000000u;
+  for (int n : {3, 7, 12, 29}) {
+    for (double phase : {0.0, 0.37, 1.1}) {
+      const double cx = 7.8 + phase, cy = 8.3 - phase / 3, r = 7.4;
+      std::vector<Vertex> fan;
+      fan.push_back({float(cx), float(cy), 0, 1, 0x80FFFFFF, 0, 0});
+      for (int i = 0; i <= n; ++i) {
+        double a = phase + 2 * 3.14159265358979323846 * (i % n) / n;
+        fan.push_back({float(cx + r * std::cos(a)), float(cy + r * std::sin(a)), 0, 1, 0x80FFFFFF, 0, 0});
+      }
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+      device->BeginScene();
+      device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, UINT(n), fan.data(), sizeof(Vertex));
+      device->EndScene();
+      const double inner = r * std::cos(3.14159265358979323846 / n) - 1;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+          uint32_t v = BackPixels().Get(x, y);
+          ASSERT_TRUE(v == 0xFF000000u || v == once) << "n=" << n << " at " << x << "," << y << " twice";
+          if (std::hypot(x - cx, y - cy) < inner) {
+            ASSERT_EQ(v, once) << "n=" << n << " phase=" << phase << " hole at " << x << "," << y;
+          }
+        }
+    }
+  }
 }
 
 // 16-bit textures into the 16-bit full-screen back buffer: every texel value

@@ -101,6 +101,84 @@ TEST(PixelSurfaceOps, PaddedPitchAndKeyedCopyWithOverlap) {
   EXPECT_EQ(k.Get(1, 2), 9u);
 }
 
+// Keyed copies and stretches of every pixel width against the rule pixel by
+// pixel: a source value in [low, high] leaves the target; ranges that are
+// empty, reversed or beyond the width's values key nothing.
+TEST(PixelSurfaceOps, KeyedCopiesAndStretchesFollowTheKeyRange) {
+  struct Case {
+    Format f;
+    uint32_t low, high;
+  };
+  const Case cases[] = {
+      {Format::P8, 7, 7},
+      {Format::P8, 0, 0},
+      {Format::P8, 250, 255},
+      {Format::P8, 9, 3},
+      {Format::P8, 300, 400},
+      {Format::R5G6B5, 0, 0},
+      {Format::R5G6B5, 0x40, 0x4F},
+      {Format::R5G6B5, 0xFFF0, 0x1FFFF},
+      {Format::R5G6B5, 0x10000, 0x20000},
+      {Format::X8R8G8B8, 0, 0},
+      {Format::X8R8G8B8, 0x80000000u, 0xFFFFFFFFu},
+      {Format::X8R8G8B8, 5, 2},
+  };
+  for (const Case& c : cases) {
+    const int w = 37, h = 5;  // odd widths leave tails after any vector loop
+    PixelSurface src(w, h, c.f), base(64, 12, c.f, 8);
+    uint32_t max = c.f == Format::P8 ? 0xFF : c.f == Format::R5G6B5 ? 0xFFFF : 0xFFFFFFFFu;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint32_t pick[] = {c.low, c.high, c.low + 1, uint32_t(x * 2654435761u + y), 0, max};
+        src.Put(x, y, pick[(x + 3 * y) % 6] & max);
+      }
+    for (int y = 0; y < base.height(); ++y)
+      for (int x = 0; x < base.width(); ++x) base.Put(x, y, uint32_t(x * 31 + y * 7 + 1) & max);
+    auto keyed = [&](uint32_t v) { return v >= c.low && v <= c.high; };
+    PixelSurface copy = base;
+    CopyRect(copy, 3, 2, src, Rect{1, 0, w, h}, true, c.low, c.high);
+    PixelSurface stretch = base;
+    StretchRect(stretch, Rect{2, 1, 2 + 60, 1 + 11}, src, src.bounds(), true, c.low, c.high);
+    for (int y = 0; y < base.height(); ++y)
+      for (int x = 0; x < base.width(); ++x) {
+        uint32_t want = base.Get(x, y);
+        if (x >= 3 && x < 3 + w - 1 && y >= 2 && y < 2 + h) {
+          uint32_t v = src.Get(x - 3 + 1, y - 2);
+          if (!keyed(v)) want = v;
+        }
+        EXPECT_EQ(copy.Get(x, y), want) << FormatName(c.f) << " " << c.low << " copy " << x << "," << y;
+        want = base.Get(x, y);
+        if (x >= 2 && x < 62 && y >= 1 && y < 12) {
+          uint32_t v = src.Get((x - 2) * w / 60, (y - 1) * h / 11);
+          if (!keyed(v)) want = v;
+        }
+        EXPECT_EQ(stretch.Get(x, y), want) << FormatName(c.f) << " " << c.low << " stretch " << x << "," << y;
+      }
+  }
+}
+
+TEST(PixelSurfaceOps, FillsTouchOnlyTheirRectangle) {
+  for (Format f : {Format::P8, Format::R5G6B5, Format::X8R8G8B8}) {
+    for (uint32_t raw : {0u, 0x1234u, 0xA5A5u, 0x01020304u, 0xFFFFFFFFu}) {
+      PixelSurface s(21, 6, f, 4);
+      s.Scribble(0x5C);
+      const PixelSurface before = s;
+      const Rect r{3, 1, 20, 5};
+      s.Fill(r, raw);
+      uint32_t want = raw & (f == Format::P8 ? 0xFFu : f == Format::R5G6B5 ? 0xFFFFu : 0xFFFFFFFFu);
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 21; ++x) {
+          bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          EXPECT_EQ(s.Get(x, y), in ? want : before.Get(x, y))
+              << FormatName(f) << " " << raw << " " << x << "," << y;
+        }
+      // The padding after each row stays as it was.
+      for (int y = 0; y < 6; ++y)
+        for (int b = 21 * BytesPerPixel(f); b < s.pitch(); ++b) EXPECT_EQ(s.Row(y)[b], 0x5C);
+    }
+  }
+}
+
 // ---- BMP ----------------------------------------------------------------------
 
 // A 3x2 picture of six distinct colours, by bit depth.

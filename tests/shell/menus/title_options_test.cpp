@@ -144,7 +144,7 @@ class TitleOptionsRun : public ::testing::Test {
 };
 
 // The title menu of the demo project, cursor on the first item.
-constexpr uint64_t kTitleMenuFrame = 0x6605b3294ceb0289;
+constexpr uint64_t kTitleMenuFrame = 0x6364d89a2feffb17;
 
 TEST(OptionValues, WrapAtEitherEnd) {
   struct Case {

@@ -11,7 +11,7 @@ namespace present {
 // 0xFFRRGGBB pixels, width*height of them.
 void ToXrgb(const soft::PixelSurface& frame, const soft::FramePalette* palette, std::vector<uint32_t>* out);
 
-// A frame's identity for goldens: FNV-1a over the 0xFFRRGGBB pixels and the size.
+// A frame's identity for goldens: a wide hash of the size and the 0xFFRRGGBB pixels.
 uint64_t HashXrgb(int width, int height, const std::vector<uint32_t>& pixels);
 
 // The same hash straight from an emulated frame, without converting it into a

@@ -5,6 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KV_BLEND_AVX2 1
+#endif
+
 #include "platform/gfx/soft/gdi.h"
 #include "platform/gfx/soft/hardware.h"
 
@@ -726,6 +734,117 @@ const std::vector<uint16_t>& Lut1555To565() {
   return lut;
 }
 
+// A row of A8R8G8B8 texels blended over a 32-bit target: every channel is
+// (s*a + d*(255-a) + 127) / 255, the target's alpha included, then x8 is set.
+// At a = 0 and a = 255 the formula gives d and s exactly, so keyed texels need
+// no branch; four pixels go at a time in 16-bit lanes (the products fit).
+#if defined(KV_BLEND_AVX2)
+// The same arithmetic eight pixels at a time where the processor has AVX2
+// (lanes never mix pixels, so the result is the same bit for bit); returns
+// the pixels done.
+__attribute__((target("avx2"))) inline __m256i BlendLanes256(__m256i s, __m256i o) {
+  const __m256i ff = _mm256_set1_epi16(255), half = _mm256_set1_epi16(127), one = _mm256_set1_epi16(1);
+  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+  __m256i v = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(o, _mm256_sub_epi16(ff, a))), half);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, one), _mm256_srli_epi16(v, 8)), 8);
+}
+
+__attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n,
+                                                          uint32_t x8) {
+  const __m256i zero = _mm256_setzero_si256(), or8 = _mm256_set1_epi32(int(x8)),
+                amask = _mm256_set1_epi32(int(0xFF000000u));
+
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * i));
+    __m256i as = _mm256_and_si256(s, amask);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(as, amask)) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_or_si256(s, or8));
+      continue;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(as, zero)) == -1 && !x8) continue;
+    __m256i o = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i)), or8);
+    __m256i lo = BlendLanes256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(o, zero));
+    __m256i hi = BlendLanes256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(o, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i),
+                        _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8));
+  }
+  return i;
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
+void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
+  size_t i = 0;
+#if defined(KV_BLEND_AVX2)
+  if (n >= 8 && HasAvx2()) i = BlendRowArgb32Avx2(d, t, n, x8);
+#endif
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255), half = _mm_set1_epi16(127),
+                one = _mm_set1_epi16(1), or8 = _mm_set1_epi32(int(x8));
+  auto lanes = [&](__m128i s, __m128i o) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    __m128i v =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(o, _mm_sub_epi16(ff, a))), half);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+  };
+  const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * i));
+    __m128i as = _mm_and_si128(s, amask);
+    // Opaque runs (backgrounds, block interiors) are stores; clear runs (the
+    // space around glyphs) leave the target as it is.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(as, amask)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_or_si128(s, or8));
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(as, zero)) == 0xFFFF && !x8) continue;
+    __m128i o = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i)), or8);
+    __m128i lo = lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(o, zero));
+    __m128i hi = lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(o, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_or_si128(_mm_packus_epi16(lo, hi), or8));
+  }
+#endif
+  for (; i < n; ++i) {
+    uint32_t s, o;
+    std::memcpy(&s, t + 4 * i, 4);
+    std::memcpy(&o, d + 4 * i, 4);
+    s = BlendSrcAlpha(s, o | x8) | x8;
+    std::memcpy(d + 4 * i, &s, 4);
+  }
+}
+
+// An unblended row: the texels with x8 set.
+void CopyRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t s;
+    std::memcpy(&s, t + 4 * i, 4);
+    s |= x8;
+    std::memcpy(d + 4 * i, &s, 4);
+  }
+}
+
+// 1-bit alpha rows: texels without the bit keep the target (a select, no
+// branch); lut converts to the target's format when there is one.
+void KeyRow1555(uint8_t* d, const uint8_t* t, size_t n, const uint16_t* lut, bool blend) {
+  for (size_t i = 0; i < n; ++i) {
+    uint16_t s, o;
+    std::memcpy(&s, t + 2 * i, 2);
+    std::memcpy(&o, d + 2 * i, 2);
+    uint16_t v = lut ? lut[s] : s;
+    v = blend && !(s & 0x8000) ? o : v;
+    std::memcpy(d + 2 * i, &v, 2);
+  }
+}
+
 // blend and x8 (0xFF000000 for X8R8G8B8 targets) come by value: stores
 // through byte pointers would otherwise make the compiler reload them from
 // the stage for every pixel.
@@ -800,37 +919,53 @@ void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& cols, co
       const uint8_t* srow = s.texture->Row(rows[j]);
       if (contiguous) {
         const uint8_t* t0 = srow + cols[0] * tb;
-        int px = px0;
+        const size_t n = size_t(px1 - px0);
         if constexpr (P == Path::Argb32) {
-          // Opaque stretches (backgrounds) go four texels at a time.
-          for (; px + 4 <= px1; px += 4, d += 16, t0 += 16) {
-            uint32_t q[4];
-            std::memcpy(q, t0, 16);
-            if ((q[0] & q[1] & q[2] & q[3]) >> 24 == 0xFF) {
-              for (uint32_t& v : q) v |= x8;
-              std::memcpy(d, q, 16);
-            } else if (!blend) {
-              for (uint32_t& v : q) v |= x8;
-              std::memcpy(d, q, 16);
-            } else if ((q[0] | q[1] | q[2] | q[3]) >> 24 == 0) {
-              // Four clear texels (the space around glyphs) keep the target.
-              if (x8) {
-                uint32_t o[4];
-                std::memcpy(o, d, 16);
-                for (uint32_t& v : o) v |= x8;
-                std::memcpy(d, o, 16);
-              }
-            } else {
-              for (int k = 0; k < 4; ++k)
-                Fragment<P>(s, blend, x8, d + 4 * k, t0 + 4 * k, diffuse, px + k, py, lut);
-            }
+          if (blend) {
+            BlendRowArgb32(d, t0, n, x8);
+          } else {
+            CopyRowArgb32(d, t0, n, x8);
           }
+        } else {
+          KeyRow1555(d, t0, n, lut, blend);
         }
-        for (; px < px1; ++px, d += db, t0 += tb) Fragment<P>(s, blend, x8, d, t0, diffuse, px, py, lut);
       } else {
         for (int px = px0; px < px1; ++px, d += db) {
           Fragment<P>(s, blend, x8, d, srow + cols[size_t(px - px0)] * tb, diffuse, px, py, lut);
         }
+      }
+    }
+  }
+}
+
+// An untextured flat quad: every pixel gets the same stage output (no
+// texture samples as white), so opaque output is a plain fill of the rows and
+// a translucent one a blend of one colour.
+void SolidRect(const Stage& s, const Rect& r, uint32_t out) {
+  PixelSurface& t = *s.target;
+  uint32_t a = ChanA(out);
+  if (!s.blend || a == 255) {
+    t.Fill(r, FromArgb(s.targetFormat, out));
+    return;
+  }
+  if (a == 0) return;
+  const Format f = s.targetFormat;
+  const size_t n = size_t(r.Width());
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint8_t* d = t.Row(y) + size_t(r.left) * size_t(t.bytes());
+    if (f == Format::X8R8G8B8 || f == Format::A8R8G8B8) {
+      const uint32_t x8 = f == Format::X8R8G8B8 ? 0xFF000000u : 0u;
+      for (size_t i = 0; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, d + 4 * i, 4);
+        v = BlendSrcAlpha(out, v | x8) | x8;
+        std::memcpy(d + 4 * i, &v, 4);
+      }
+    } else {
+      const int b = t.bytes();
+      for (size_t i = 0; i < n; ++i) {
+        uint8_t* p = d + i * size_t(b);
+        StorePixel(p, b, FromArgb(f, BlendSrcAlpha(out, ToArgb(f, LoadPixel(p, b)))));
       }
     }
   }
@@ -963,12 +1098,16 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
   int py1 = int(std::min<int64_t>(t.height(), FloorDiv(Y1 + 255, 256)));
   if (px0 >= px1 || py0 >= py1) return true;
   // Scratch per drawing thread: a frame draws hundreds of quads.
+  uint32_t diffuse = f[0].c;
+  if (!s.texture) {
+    SolidRect(s, Rect(px0, py0, px1, py1), s.Shade(0xFFFFFFFFu, diffuse));
+    return true;
+  }
   thread_local std::vector<int> cols, rows;
   cols.resize(static_cast<size_t>(px1 - px0));
   rows.resize(static_cast<size_t>(py1 - py0));
   SampleAxis(cols.data(), px0, px1, X0, X1, U0, U1, tw, s.wrapU);
   SampleAxis(rows.data(), py0, py1, Y0, Y1, V0, V1, th, s.wrapV);
-  uint32_t diffuse = f[0].c;
   switch (ChoosePath(s, diffuse)) {
     case Path::Argb32:
       RectRows<Path::Argb32>(s, px0, px1, cols, rows, py0, diffuse);
@@ -1036,8 +1175,31 @@ void Device::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) 
   }
   bool pow2U = (tw & (tw - 1)) == 0, pow2V = (th & (th - 1)) == 0;
   int db = t.bytes(), tb = s.texture ? s.texture->bytes() : 0;
+  const int64_t step[3] = {-e[0].dy * 256, -e[1].dy * 256, -e[2].dy * 256};
   for (int py = py0; py <= py1; ++py) {
-    int64_t X = int64_t(px0) * 256, Y = int64_t(py) * 256;
+    const int64_t Y = int64_t(py) * 256;
+    // The row's span: each edge function is linear along the row, so the
+    // pixels inside all three form one run, found without testing each pixel.
+    int lo = px0, hi = px1;
+    for (int k = 0; k < 3 && lo <= hi; ++k) {
+      int64_t w0 = e[k].dx * (Y - e[k].ay) - e[k].dy * (int64_t(px0) * 256 - e[k].ax) - e[k].bias;
+      if (step[k] == 0) {
+        if (w0 < 0) lo = hi + 1;
+      } else if (step[k] > 0) {
+        if (w0 < 0) {
+          int64_t n = (-w0 + step[k] - 1) / step[k];
+          lo = int(std::max<int64_t>(lo, int64_t(px0) + n));
+        }
+      } else {
+        if (w0 < 0) {
+          lo = hi + 1;
+        } else {
+          hi = int(std::min<int64_t>(hi, int64_t(px0) + w0 / -step[k]));
+        }
+      }
+    }
+    if (lo > hi) continue;
+    int64_t X = int64_t(lo) * 256;
     int64_t w[3];
     __int128 un = 0, vn = 0;
     for (int k = 0; k < 3; ++k) {
@@ -1048,10 +1210,9 @@ void Device::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) 
     Stepper su, sv;
     su.Init(un, dun, den);
     sv.Init(vn, dvn, den);
-    int64_t step[3] = {-e[0].dy * 256, -e[1].dy * 256, -e[2].dy * 256};
-    uint8_t* d = t.Row(py) + px0 * db;
-    for (int px = px0; px <= px1; ++px, d += db) {
-      if (w[0] - e[0].bias >= 0 && w[1] - e[1].bias >= 0 && w[2] - e[2].bias >= 0) {
+    uint8_t* d = t.Row(py) + lo * db;
+    for (int px = lo; px <= hi; ++px, d += db) {
+      {
         int u = Wrap(su.q, tw, s.wrapU, pow2U), v = Wrap(sv.q, th, s.wrapV, pow2V);
         if (path != Path::Generic) {
           const uint8_t* texel = s.texture->Row(v) + u * tb;

@@ -1,6 +1,7 @@
 #include "platform/gfx/soft/surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace soft {
@@ -14,21 +15,37 @@ PixelSurface::PixelSurface(int width, int height, Format format, int pitchPaddin
   data_.assign(size_t(pitch_) * height_, 0);
 }
 
+namespace {
+
+// One row of n pixels of one raw value. Bounds and pointers are locals: the
+// byte stores could otherwise alias them, and the loop would reload them
+// every pixel instead of becoming vector stores.
+static_assert(std::endian::native == std::endian::little, "pixels are stored low byte first");
+
+template <class T>
+void FillRow(uint8_t* p, size_t n, T v) {
+  for (size_t i = 0; i < n; ++i) std::memcpy(p + i * sizeof(T), &v, sizeof(T));
+}
+
+}  // namespace
+
 void PixelSurface::Fill(const Rect& r, uint32_t raw) {
-  for (int y = r.top; y < r.bottom; ++y) {
-    uint8_t* p = Row(y) + r.left * bytes_;
-    if (bytes_ == 1) {
-      std::memset(p, int(raw & 0xFF), size_t(r.Width()));
-    } else if (bytes_ == 4) {
-      // Whole words, low byte first as StorePixel writes them; the compiler
-      // turns this into vector stores.
-      const uint8_t b[4] = {uint8_t(raw), uint8_t(raw >> 8), uint8_t(raw >> 16), uint8_t(raw >> 24)};
-      for (int x = r.left; x < r.right; ++x, p += 4) std::memcpy(p, b, 4);
-    } else if (bytes_ == 2) {
-      const uint8_t b[2] = {uint8_t(raw), uint8_t(raw >> 8)};
-      for (int x = r.left; x < r.right; ++x, p += 2) std::memcpy(p, b, 2);
+  const int top = r.top, bottom = r.bottom, bytes = bytes_;
+  const size_t n = size_t(r.Width()), pitch = size_t(pitch_);
+  if (bottom <= top || n == 0) return;
+  uint8_t* p = Row(top) + size_t(r.left) * size_t(bytes);
+  // Formats store low byte first, as StorePixel writes them.
+  const bool bytewise = bytes == 1 || (bytes == 2 && uint8_t(raw) == uint8_t(raw >> 8)) ||
+                        (bytes == 4 && raw == (raw & 0xFF) * 0x01010101u);
+  for (int y = top; y < bottom; ++y, p += pitch) {
+    if (bytewise) {
+      std::memset(p, int(raw & 0xFF), n * size_t(bytes));
+    } else if (bytes == 4) {
+      FillRow<uint32_t>(p, n, raw);
+    } else if (bytes == 2) {
+      FillRow<uint16_t>(p, n, uint16_t(raw));
     } else {
-      for (int x = r.left; x < r.right; ++x, p += bytes_) StorePixel(p, bytes_, raw);
+      for (size_t x = 0; x < n; ++x) StorePixel(p + x * size_t(bytes), bytes, raw);
     }
   }
 }
@@ -50,29 +67,77 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 namespace {
 
-template <int B>
-void CopyRowKeyed(uint8_t* d, const uint8_t* s, int n, uint32_t lo, uint32_t hi) {
-  for (int i = 0; i < n; ++i, d += B, s += B) {
-    uint32_t v = LoadPixel(s, B);
-    if (v < lo || v > hi) StorePixel(d, B, v);
+// Raw values of one pixel width; keyed pixels (v - lo <= span, unsigned) keep
+// the target. The select has no branch, so rows of mixed pixels cost no
+// mispredictions and the compiler turns the loop into vector code.
+template <class T>
+inline T KeySelect(T v, T old, T lo, T span) {
+  return T(v - lo) <= span ? old : v;
+}
+
+template <class T>
+void CopyRowKeyed(uint8_t* d, const uint8_t* s, size_t n, T lo, T span) {
+  for (size_t i = 0; i < n; ++i) {
+    T v, o;
+    std::memcpy(&v, s + i * sizeof(T), sizeof(T));
+    std::memcpy(&o, d + i * sizeof(T), sizeof(T));
+    v = KeySelect(v, o, lo, span);
+    std::memcpy(d + i * sizeof(T), &v, sizeof(T));
   }
 }
 
-void CopyRow(uint8_t* d, const uint8_t* s, int n, int bytes, bool keyed, uint32_t lo, uint32_t hi) {
+// The key range as seen by pixels of `bytes` bytes: false when no pixel value
+// falls inside it (the copy is then a plain one).
+bool KeyRange(int bytes, uint32_t lo, uint32_t hi, uint32_t& span) {
+  uint32_t max = bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
+  if (lo > hi || lo > max) return false;
+  span = std::min(hi, max) - lo;
+  return true;
+}
+
+void CopyRow(uint8_t* d, const uint8_t* s, int count, int bytes, bool keyed, uint32_t lo, uint32_t span) {
+  size_t n = size_t(count);
   if (!keyed) {
-    std::memmove(d, s, size_t(n) * bytes);
+    std::memmove(d, s, n * size_t(bytes));
     return;
   }
   switch (bytes) {
     case 1:
-      CopyRowKeyed<1>(d, s, n, lo, hi);
+      CopyRowKeyed<uint8_t>(d, s, n, uint8_t(lo), uint8_t(span));
       break;
     case 2:
-      CopyRowKeyed<2>(d, s, n, lo, hi);
+      CopyRowKeyed<uint16_t>(d, s, n, uint16_t(lo), uint16_t(span));
       break;
     default:
-      CopyRowKeyed<4>(d, s, n, lo, hi);
+      CopyRowKeyed<uint32_t>(d, s, n, lo, span);
       break;
+  }
+}
+
+// Each source row is stretched once into a scratch row (rows repeat when the
+// picture grows), then copied like an unscaled row.
+template <class T>
+void StretchRows(PixelSurface& dst, const Rect& dr, const PixelSurface& src, const Rect& fr, int sh,
+                 const std::vector<int>& cols, bool keyed, T lo, T span) {
+  const int w = dr.Width(), h = dr.Height();
+  const int* c = cols.data();
+  thread_local std::vector<T> scratch;
+  scratch.resize(size_t(w));
+  T* row = scratch.data();
+  int last = -1;
+  for (int j = 0; j < h; ++j) {
+    int sy = fr.top + int(int64_t(j) * sh / h);
+    if (sy != last) {
+      const uint8_t* s = src.Row(sy);
+      for (int i = 0; i < w; ++i) std::memcpy(&row[i], s + c[i], sizeof(T));
+      last = sy;
+    }
+    uint8_t* d = dst.Row(dr.top + j) + size_t(dr.left) * sizeof(T);
+    if (keyed) {
+      CopyRowKeyed<T>(d, reinterpret_cast<const uint8_t*>(row), size_t(w), lo, span);
+    } else {
+      std::memcpy(d, row, size_t(w) * sizeof(T));
+    }
   }
 }
 
@@ -82,6 +147,8 @@ void CopyRect(PixelSurface& dst, int dx, int dy, const PixelSurface& src, const 
               uint32_t keyLow, uint32_t keyHigh) {
   int w = sr.Width(), h = sr.Height(), bytes = dst.bytes();
   if (w <= 0 || h <= 0) return;
+  uint32_t span = 0;
+  if (keyed && !KeyRange(bytes, keyLow, keyHigh, span)) keyed = false;
   bool same = &dst == &src;
   // Keyed overlapping copies need a snapshot: the row walk would read what it
   // has just written.
@@ -95,7 +162,7 @@ void CopyRect(PixelSurface& dst, int dx, int dy, const PixelSurface& src, const 
   for (int j = 0; j < h; ++j) {
     int row = upward ? h - 1 - j : j;
     CopyRow(dst.Row(dy + row) + dx * bytes, src.Row(sr.top + row) + sr.left * bytes, w, bytes, keyed, keyLow,
-            keyHigh);
+            span);
   }
 }
 
@@ -117,15 +184,20 @@ void StretchRect(PixelSurface& dst, const Rect& dr, const PixelSurface& src, con
     fr = tmp.bounds();
   }
   int bytes = dst.bytes();
+  uint32_t span = 0;
+  if (keyed && !KeyRange(bytes, keyLow, keyHigh, span)) keyed = false;
   std::vector<int> cols(static_cast<size_t>(w));
   for (int i = 0; i < w; ++i) cols[size_t(i)] = (fr.left + int(int64_t(i) * sw / w)) * bytes;
-  for (int j = 0; j < h; ++j) {
-    const uint8_t* s = from->Row(fr.top + int(int64_t(j) * sh / h));
-    uint8_t* d = dst.Row(dr.top + j) + dr.left * bytes;
-    for (int i = 0; i < w; ++i, d += bytes) {
-      uint32_t v = LoadPixel(s + cols[size_t(i)], bytes);
-      if (!keyed || v < keyLow || v > keyHigh) StorePixel(d, bytes, v);
-    }
+  switch (bytes) {
+    case 1:
+      StretchRows<uint8_t>(dst, dr, *from, fr, sh, cols, keyed, uint8_t(keyLow), uint8_t(span));
+      break;
+    case 2:
+      StretchRows<uint16_t>(dst, dr, *from, fr, sh, cols, keyed, uint16_t(keyLow), uint16_t(span));
+      break;
+    default:
+      StretchRows<uint32_t>(dst, dr, *from, fr, sh, cols, keyed, keyLow, span);
+      break;
   }
 }
 
