@@ -106,7 +106,7 @@ bool AppendMain(const std::string& text) {
   return (std::fflush(f) == 0) && ok;
 }
 
-// A plain read first: the stand-ins sit on per-frame paths, and after the
+// A plain read first: the one-time notes sit on per-frame paths, and after the
 // first call nothing but the read is left.
 bool FirstTime(std::atomic<bool>& said) {
   return !said.load(std::memory_order_relaxed) && !said.exchange(true);
@@ -140,10 +140,6 @@ bool LogLine(const std::string& text) {
 
 void LogLineOnce(std::atomic<bool>& said, const char* line) {
   if (FirstTime(said)) LogLine(line);
-}
-
-void LogNotBuiltOnce(std::atomic<bool>& said, const char* name) {
-  if (FirstTime(said)) LogPrintf("%s : not built yet", name);
 }
 
 bool LogPrintf(const char* format, ...) {

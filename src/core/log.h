@@ -33,10 +33,8 @@ bool LogPrintfBox(const char* format, ...) KV_PRINTF(1, 2);
 // Appends one line as it stands (no formatting).
 bool LogLine(const std::string& text);
 // Appends the line only the first time this flag is passed (from any
-// thread): a stand-in routine says once what it leaves out.
+// thread): a routine says once what it leaves out or mends.
 void LogLineOnce(std::atomic<bool>& said, const char* line);
-// "<name> : not built yet", once per flag.
-void LogNotBuiltOnce(std::atomic<bool>& said, const char* name);
 
 void SetDebugLog(int enable, const std::string& fileName);
 void DebugLogLine(const std::string& text);
