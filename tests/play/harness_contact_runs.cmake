@@ -12,7 +12,7 @@
 #  - each trace equals its golden file in tests/play/golden
 #    (contacts_crushing_platform, contacts_coin_carrier).
 include(${CMAKE_CURRENT_LIST_DIR}/../golden_trace.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/harness_flat_runs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/harness_run_twice.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -34,7 +34,7 @@ endfunction()
 # ---------------------------------------------------------------- the platform
 # The hero drops onto the platform, which waits a second, moves right for a
 # second, then up into the ceiling (brick row 4: its bottom dot is 479).
-flat_run_twice(platform "" 300 platform --crushing-platform)
+harness_run_twice(platform "" 300 platform --flat-stage --crushing-platform)
 golden_check(contacts_crushing_platform ${WORK}/platform/run1.trace)
 string(REGEX MATCHALL "\nE [0-9]+ Dead [0-9]+" deaths "${platform}")
 if(NOT deaths MATCHES "^\nE ([0-9]+) Dead 6$")
@@ -45,7 +45,7 @@ hero_at("${platform}" ${crushed})
 expect_near("the crushed hero's top" ${hy} 480)
 # Landed by frame 40: from then on the hero rides.
 set(landed 40)
-flat_chara_at("${platform}" ${landed} 0)
+harness_chara_at("${platform}" ${landed} 0)
 hero_at("${platform}" ${landed})
 math(EXPR above "${y} - ${hy}")
 math(EXPR beside "${hx} - ${x}")
@@ -56,7 +56,7 @@ set(platform_x0 ${x})
 set(platform_y0 ${y})
 math(EXPR last "${crushed} - 1")
 foreach(f RANGE ${landed} ${last})
-  flat_chara_at("${platform}" ${f} 0)
+  harness_chara_at("${platform}" ${f} 0)
   hero_at("${platform}" ${f})
   math(EXPR a "${y} - ${hy}")
   expect_near("the hero's height above the platform at frame ${f}" ${a} ${above})
@@ -71,9 +71,9 @@ endif()
 
 # ---------------------------------------------------------------- the carrier
 # The slime walks away at half the hero's pace; they meet after about two seconds.
-flat_run_twice(carrier "0 down RIGHT\n" 150 carrier --coin-carrier)
+harness_run_twice(carrier "0 down RIGHT\n" 150 carrier --flat-stage --coin-carrier)
 golden_check(contacts_coin_carrier ${WORK}/carrier/run1.trace)
-flat_chara_at("${carrier}" 0 0)
+harness_chara_at("${carrier}" 0 0)
 if(x LESS 512 OR x GREATER 543)
   message(FATAL_ERROR "no slime in column 6 at the start: x=${x}")
 endif()

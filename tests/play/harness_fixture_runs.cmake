@@ -3,32 +3,14 @@
 # trace, must show what its fixture is for (checked below, line by line) and
 # must equal its golden file in tests/play/golden.
 include(${CMAKE_CURRENT_LIST_DIR}/../golden_trace.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/harness_run_twice.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
 # Makes the fixture's project, plays it twice and leaves the trace in `out`.
 function(run_fixture name switches input frames out)
-  set(dir ${WORK}/${name})
-  execute_process(COMMAND ${MKPROJECT} ${dir} ${switches} RESULT_VARIABLE rc OUTPUT_QUIET)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "mkproject ${switches} failed: ${rc}")
-  endif()
-  file(WRITE ${dir}/input.txt "${input}")
-  foreach(n 1 2)
-    execute_process(COMMAND ${HARNESS} --input ${dir}/input.txt --frames ${frames} --objects
-                            --trace ${dir}/run${n}.trace
-                    RESULT_VARIABLE rc WORKING_DIRECTORY ${dir})
-    if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "play_harness on ${name} failed (${rc})")
-    endif()
-    file(READ ${dir}/run${n}.trace text)
-    if(n EQUAL 1)
-      set(first "${text}")
-    elseif(NOT first STREQUAL text)
-      message(FATAL_ERROR "${name}: the second run gave a different trace")
-    endif()
-  endforeach()
-  golden_check(${name} ${dir}/run1.trace)
+  harness_run_twice(${name} "${input}" ${frames} first ${switches})
+  golden_check(${name} ${WORK}/${name}/run1.trace)
   set(${out} "\n${first}" PARENT_SCOPE)
 endfunction()
 

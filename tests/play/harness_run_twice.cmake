@@ -1,16 +1,16 @@
-# Shared by the harness scripts that play flat stages with fixture switches.
-#   flat_run_twice(name input frames out switches...)
-#     makes WORK/<name> with `mkproject --flat-stage switches...`, plays it
+# Shared by the harness scripts that play projects made with fixture switches.
+#   harness_run_twice(name input frames out switches...)
+#     makes WORK/<name> with `mkproject switches...`, plays it
 #     twice for `frames` with `--objects` on the scripted `input`, fails when
 #     the two traces differ, and returns the trace in `out` (the first run's
 #     file is WORK/<name>/run1.trace).
-#   flat_chara_at(text frame chara)
+#   harness_chara_at(text frame chara)
 #     whole dots of character `chara`'s top-left corner at `frame` in x and y,
 #     its facing in face.
 
-function(flat_run_twice name input frames out)
+function(harness_run_twice name input frames out)
   set(dir ${WORK}/${name})
-  execute_process(COMMAND ${MKPROJECT} ${dir} --flat-stage ${ARGN} RESULT_VARIABLE rc OUTPUT_QUIET)
+  execute_process(COMMAND ${MKPROJECT} ${dir} ${ARGN} RESULT_VARIABLE rc OUTPUT_QUIET)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "mkproject ${ARGN} failed: ${rc}")
   endif()
@@ -32,7 +32,7 @@ function(flat_run_twice name input frames out)
   set(${out} "${first}" PARENT_SCOPE)
 endfunction()
 
-function(flat_chara_at text frame chara)
+function(harness_chara_at text frame chara)
   if(NOT text MATCHES "\nO ${frame} chara ${chara} key=[0-9]+ x=(-?[0-9]+)[^ ]* y=(-?[0-9]+)[^ ]* v=[^ ]+ face=([01])")
     message(FATAL_ERROR "no line of character ${chara} at frame ${frame}")
   endif()
