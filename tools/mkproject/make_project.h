@@ -74,6 +74,9 @@ struct ProjectOptions {
   MoveFixtures moves;  // characters that show the movement commands
   // The hero counts stage variable 1, and past 10 stage variable 2 (counting_flows.cpp).
   bool countingFlows = false;
+  // One of the play fixtures of play_fixtures.cpp (its switch without the
+  // dashes), on the flat stage; empty for none.
+  std::string playFixture;
   // The hero runs code texts, a sound, the music and an arrangement (code_flows.cpp).
   bool codeFlows = false;
   // One display command flow on the hero (display_flows.cpp); empty: none.
