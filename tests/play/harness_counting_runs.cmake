@@ -6,30 +6,13 @@
 #  - the run gives the same trace three times (the last under MALLOC_PERTURB_=165);
 #  - the trace equals tests/play/golden/counting_flows.trace.
 include(${CMAKE_CURRENT_LIST_DIR}/../golden_trace.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/harness_run_twice.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-execute_process(COMMAND ${MKPROJECT} ${WORK}/count --counting-flows RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "mkproject --counting-flows failed: ${rc}")
-endif()
-
-foreach(n RANGE 1 3)
-  set(cmd ${HARNESS} --frames 120 --trace ${WORK}/count/run${n}.trace)
-  if(n EQUAL 3)
-    set(cmd ${CMAKE_COMMAND} -E env MALLOC_PERTURB_=165 ${cmd})
-  endif()
-  execute_process(COMMAND ${cmd} RESULT_VARIABLE rc WORKING_DIRECTORY ${WORK}/count)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "play_harness failed (${rc})")
-  endif()
-  file(READ ${WORK}/count/run${n}.trace text)
-  if(n EQUAL 1)
-    set(first "${text}")
-  elseif(NOT first STREQUAL text)
-    message(FATAL_ERROR "run ${n} gave a different trace")
-  endif()
-endforeach()
+make_project(${WORK}/count --counting-flows)
+run_harness_times(${WORK}/count text 3 --frames 120)
+set(first "${text}")
 golden_check(counting_flows ${WORK}/count/run1.trace)
 
 # The command-start lines in order: the counting flow is the hero's tenth,

@@ -3,8 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "play/display/effect_instance.h"
 #include "play/objects/chara.h"
 #include "play/objects/item.h"
+#include "play/objects/shot.h"
 #include "shell/harness/object_lines.h"
 #include "stage_run_fixture.h"
 
@@ -53,4 +55,34 @@ TEST_F(HarnessLinesTest, OneLinePerLiveObjectInListOrder) {
   g_ItemList.Remove(item, [](cItem&) {});
   EXPECT_EQ(ObjectLines(13).find("item"), std::string::npos);
   g_CharaList.Clear();
+}
+
+TEST_F(HarnessLinesTest, ShotsAndEffectsFollowTheCharactersAndItems) {
+  g_CharaList.Clear();
+  g_ItemList.Clear();
+  g_ShotList.Clear();
+  run.m_Effects.clear();
+  cShot& shot = g_ShotList.Add(std::make_unique<cShot>());
+  shot.m_nKey = 2;
+  shot.m_nOwnerKey = 5;
+  shot.m_dX = 400.5;
+  shot.m_dVX = -3;
+  shot.m_bAppeared = 1;
+  cShot& sword = g_ShotList.Add(std::make_unique<cShot>());
+  sword.m_nKey = 3;
+  sword.m_bIsShot = 0;
+  sword.m_bFacingRight = 1;
+  cShot& gone = g_ShotList.Add(std::make_unique<cShot>());
+  gone.m_nKey = 4;
+  gone.m_bGone = 1;  // taken out during a pass: not listed
+  run.m_Effects.emplace_back(1, 10.25, 20, 32, 48, 0);
+  const std::string lines = ObjectLines(6, &run);
+  EXPECT_EQ(lines,
+            "O 6 shot 0 key=2 x=400.5 y=0 v=-3,0 face=0 hp=- sp=- dead=- act=1 hit=- owner=5 kind=shot\n"
+            "O 6 shot 1 key=3 x=0 y=0 v=0,0 face=1 hp=- sp=- dead=- act=0 hit=- owner=0 kind=sword\n"
+            "O 6 effect 0 key=- x=10.25 y=20 v=- face=- hp=- sp=- dead=- act=- hit=- number=1 size=32x48\n");
+  // Without the run there are no effect lines.
+  EXPECT_EQ(ObjectLines(6).find("effect"), std::string::npos);
+  g_ShotList.Clear();
+  run.m_Effects.clear();
 }

@@ -18,15 +18,10 @@
 #    time_out_retry, spikes_retry, pit_story_continue, pit_game_over,
 #    demo_jumps).
 include(${CMAKE_CURRENT_LIST_DIR}/../golden_trace.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/harness_run_twice.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-function(make_project dir)
-  execute_process(COMMAND ${MKPROJECT} ${dir} ${ARGN} RESULT_VARIABLE rc OUTPUT_QUIET)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "mkproject ${ARGN} failed: ${rc}")
-  endif()
-endfunction()
 
 # Runs the harness in a project three times (the last under
 # MALLOC_PERTURB_=165); the traces must be equal. The trace goes to `out`.
@@ -40,25 +35,6 @@ function(run_harness_once dir out)
   set(${out} "${${out}}" PARENT_SCOPE)
 endfunction()
 
-function(run_harness_times dir out times)
-  foreach(n RANGE 1 ${times})
-    set(cmd ${HARNESS} ${ARGN} --trace ${dir}/run${n}.trace)
-    if(n EQUAL 3)
-      set(cmd ${CMAKE_COMMAND} -E env MALLOC_PERTURB_=165 ${cmd})
-    endif()
-    execute_process(COMMAND ${cmd} RESULT_VARIABLE rc WORKING_DIRECTORY ${dir})
-    if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "play_harness failed (${rc}) in ${dir}: ${ARGN}")
-    endif()
-    file(READ ${dir}/run${n}.trace text)
-    if(n EQUAL 1)
-      set(first "${text}")
-    elseif(NOT first STREQUAL text)
-      message(FATAL_ERROR "run ${n} in ${dir} gave a different trace")
-    endif()
-  endforeach()
-  set(${out} "${first}" PARENT_SCOPE)
-endfunction()
 
 # The F line of presented frame `frame`.
 function(frame_line text frame out)

@@ -2,6 +2,7 @@
 // ends and every depth: pixel probes of the layers, frame 1 as a PNG, and
 // the frame's hash, which must not change between runs.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,8 @@
 #include "play/display/stage_drawing.h"
 #include "play/game_scene.h"
 #include "play/objects/chara.h"
+#include "play/objects/player.h"
+#include "play/objects/shot.h"
 #include "play/play_field.h"
 #include "play/play_pictures.h"
 #include "play/stage_setup.h"
@@ -76,14 +79,14 @@ class StageRenderTest : public gfxtest::GfxTest, public ::testing::WithParamInte
   uint32_t Px(int x, int y) { return ArgbAt(&g_BackBufferSD, x, y); }
 
   // Every opaque dot of the w x h cell at (sx, sy) of the picture in `slot`
-  // shows at (x, y) of the frame.
-  bool ShowsCell(int slot, int sx, int sy, int w, int h, int x, int y) {
+  // shows at (x, y) of the frame (mirrored left to right when asked).
+  bool ShowsCell(int slot, int sx, int sy, int w, int h, int x, int y, bool mirrored = false) {
     DDSURFACEDATA* pic = &g_Surfaces[slot];
     const uint32_t clear = ArgbAt(pic, 0, sy);
     int opaque = 0, same = 0;
     for (int dy = 0; dy < h; ++dy)
       for (int dx = 0; dx < w; ++dx) {
-        const uint32_t src = ArgbAt(pic, sx + dx, sy + dy);
+        const uint32_t src = ArgbAt(pic, sx + (mirrored ? w - 1 - dx : dx), sy + dy);
         if (src == clear) continue;
         ++opaque;
         same += Px(x + dx, y + dy) == src;
@@ -663,4 +666,54 @@ TEST_P(StageRenderTest, ThePauseMenuShowsTheStageUnlessTheOptionHidesIt) {
   scene.DrawFrame(false, true, false, false);
   EXPECT_EQ(Frame(), hidden);
   g_SystemData.m_bPauseHidesStage = 0;
+}
+
+// A shot shows the cell of its graphic (a column pair per 30 graphics, the
+// animation frame within the pair) from the shot picture facing left, and
+// mirrored facing right, at its place in the view.
+TEST_P(StageRenderTest, ShotsShowTheCellOfTheirGraphicForTheirFacing) {
+  ASSERT_TRUE(SetStage(scene, false, false));
+  run.m_bShowStatus = 0;
+  cPlayer* hero = run.Hero();
+  ASSERT_NE(hero, nullptr);
+  const int X = static_cast<int>(run.m_ScrollX.m_dPosition), Y = static_cast<int>(run.m_ScrollY.m_dPosition);
+  cEdShot def;
+  def.m_nPicture = 31;  // second column pair, row 1
+  const struct {
+    double vx;
+    int x, y;
+  } cases[] = {{-1.0, 200, 100}, {1.0, 400, 100}};
+  std::vector<cShot*> shots;
+  for (const auto& c : cases) {
+    cShotLaunch launch;
+    launch.m_dVX = c.vx;
+    launch.m_nX = X + c.x;
+    launch.m_nY = Y + c.y;
+    auto shot = std::make_unique<cShot>();
+    shot->Init(run.m_nNextShotId++, *hero, kShotKindShot, def, launch);
+    cShot& added = AddShotToList(run, std::move(shot));
+    added.m_bInView = 1;
+    shots.push_back(&added);
+  }
+  scene.DrawFrame(false, true, false, false);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const bool right = c.vx > 0;
+    SCOPED_TRACE(right ? "facing right" : "facing left");
+    const cShot& s = *shots[i];
+    EXPECT_EQ(s.m_bFacingRight, right ? 1 : 0);
+    EXPECT_EQ(s.m_rcScreen.m_nLeft, c.x);
+    EXPECT_EQ(s.m_rcScreen.m_nTop, c.y);
+    // Either frame of the pair, as far as the animation has gone.
+    bool shown = false;
+    for (int a : {0, 1}) {
+      const int sx = (a + 2) * 16, sy = 16;
+      const bool straight = ShowsCell(kSlotShot, sx, sy, 16, 16, c.x, c.y);
+      const bool mirrored = ShowsCell(kSlotShot, sx, sy, 16, 16, c.x, c.y, true);
+      shown = shown || (right ? mirrored : straight);
+      EXPECT_FALSE(right ? straight : mirrored) << "drawn for the other facing";
+    }
+    EXPECT_TRUE(shown) << "the shot's cell is not where the shot is";
+  }
+  g_ShotList.Clear();
 }

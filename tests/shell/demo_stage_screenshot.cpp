@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "demo_player_run.h"
 #include "fake_keyboard.h"
 #include "mkproject/make_project.h"
 #include "platform/gfx/present/sdl_presenter.h"
@@ -177,21 +178,8 @@ class DemoStageHost : public platform::SdlHost {
 class DemoStageScreenshot : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string game = g_OutDir + "/demo_stage_game";
-    mkproject::ProjectReport report;
-    if (!mkproject::MakeProject(game, {}, &report)) {
-      error_ = "project: " + report.error;
-      return;
-    }
-    if (chdir(game.c_str()) != 0) {
-      error_ = "cannot enter " + game;
-      return;
-    }
     host_ = new DemoStageHost;
-    std::string stage = mkproject::StageRevisionPath(mkproject::kTestStage, 1);
-    char name[] = "player";
-    char* args[] = {name, stage.data(), nullptr};
-    exitCode_ = RunPlayer(2, args, *host_);
+    if (!RunPlayerOnDemoStage(g_OutDir + "/demo_stage_game", *host_, &exitCode_, &error_)) return;
     for (const auto& [shot, grab] : host_->grabs)
       kvtest::WriteRgbPng(g_OutDir + "/demo_stage_" + shot + ".png", grab.pixels, grab.width, grab.height);
   }

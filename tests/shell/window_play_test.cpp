@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_player_run.h"
 #include "fake_keyboard.h"
 #include "mkproject/make_project.h"
 #include "platform/host/sdl_host.h"
@@ -96,21 +97,8 @@ class WindowPlayHost : public platform::SdlHost {
 class WindowPlayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string game = g_OutDir + "/window_play_game";
-    mkproject::ProjectReport report;
-    if (!mkproject::MakeProject(game, {}, &report)) {
-      error_ = "project: " + report.error;
-      return;
-    }
-    if (chdir(game.c_str()) != 0) {
-      error_ = "cannot enter " + game;
-      return;
-    }
     host_ = new WindowPlayHost;
-    std::string stage = mkproject::StageRevisionPath(mkproject::kTestStage, 1);
-    char name[] = "player";
-    char* args[] = {name, stage.data(), nullptr};
-    exitCode_ = RunPlayer(2, args, *host_);
+    if (!RunPlayerOnDemoStage(g_OutDir + "/window_play_game", *host_, &exitCode_, &error_)) return;
   }
   static void TearDownTestSuite() {
     delete host_;

@@ -12,13 +12,14 @@ int main(int argc, char** argv) {
     if (a == "-h" || a == "--help") {
       std::fputs(mkproject::kMkprojectUsage, stdout);
       std::fputs(mkproject::kMoveFixtureUsage, stdout);
+      std::fputs(mkproject::kContactFixtureUsage, stdout);
       return 0;
     }
   mkproject::ProjectOptions options;
   std::string dir, error;
   if (!mkproject::ParseProjectOptions(args, &options, &dir, &error)) {
-    std::fprintf(stderr, "mkproject: %s\n%s%s", error.c_str(), mkproject::kMkprojectUsage,
-                 mkproject::kMoveFixtureUsage);
+    std::fprintf(stderr, "mkproject: %s\n%s%s%s", error.c_str(), mkproject::kMkprojectUsage,
+                 mkproject::kMoveFixtureUsage, mkproject::kContactFixtureUsage);
     return 2;
   }
   mkproject::ProjectReport report;

@@ -12,6 +12,7 @@
 #include "mkproject/counting_flows.h"
 #include "mkproject/display_flows.h"
 #include "mkproject/play_control_flows.h"
+#include "mkproject/play_fixtures.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
 #include "mkproject/project_records.h"
@@ -61,6 +62,12 @@ const char kMkprojectUsage[] =
     "  --hit-test H          hit-test level of the test stage\n"
     "  --two-backgrounds     two picture backgrounds behind the test stage, a marked brick\n"
     "  --counting-flows      the hero counts stage variable 1, and from 10 on stage variable 2\n"
+    "  --coin-item           flat stage: a coin in column 6, taken on touch, worth 50\n"
+    "  --spring-item         flat stage: a spring in column 6, worth 10 each time it is touched\n"
+    "  --toggle-summon       flat stage: a pot in column 12 summons a brick before it, takes it 2.5 s on\n"
+    "  --copy-placement      flat stage: a pot in column 31 with three copies, the last off the stage\n"
+    "  --spread-shooter      flat stage: a pot in column 10 fires three spread shots of power 3\n"
+    "  --sword-swing         flat stage: the second button swings a sword; a pot in column 3\n"
     "  --code-flows          the hero runs code texts, a sound, the music and an arrangement\n"
     "  --display-flow=KIND   the hero shows a picture (picture, missing-picture), the screen colour\n"
     "                        (colour), a background switch (background) or a held effect (effect)\n"
@@ -287,6 +294,7 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
   const int32_t version = g_DataVersion;
   g_DataVersion = kCurrentDataVersion;
   SetProjectDatabases(g_DatabaseSet);
+  ApplyPlayFixtureDatabases(g_DatabaseSet, options);
   SetDisplayDatabases(g_DatabaseSet, options);
   SetProjectSettings(g_SystemData, options);
   SetProjectCommonPalette(g_CommonPalette, options);
@@ -482,7 +490,8 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
       }
       options->truncate.emplace_back(Normalise(v.substr(0, colon)), n);
     } else if (ParseMoveFixtureSwitch(a, &options->moves)) {
-    } else if (ParseCountingOption(a, options)) {
+    } else if (ParseContactFixtureSwitch(a, &options->contacts)) {
+    } else if (ParseCountingOption(a, options) || ParsePlayFixtureOption(a, options)) {
     } else if (ParseCodeOption(a, options)) {
     } else if (ParseDisplayFlowOption(a, options, error)) {
       if (options->displayFlow.empty()) return false;

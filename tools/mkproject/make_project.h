@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "mkproject/contact_fixtures.h"
 #include "mkproject/move_fixtures.h"
 
 namespace mkproject {
@@ -71,9 +72,13 @@ struct ProjectOptions {
   // Two picture backgrounds behind the test stage (kBackSkyPicture, then
   // kBackHillsPicture) in place of the colour fill, and a marked brick.
   bool twoBackgrounds = false;
-  MoveFixtures moves;  // characters that show the movement commands
+  MoveFixtures moves;        // characters that show the movement commands
+  ContactFixtures contacts;  // a crushing platform, a slime carrying a coin
   // The hero counts stage variable 1, and past 10 stage variable 2 (counting_flows.cpp).
   bool countingFlows = false;
+  // One of the play fixtures of play_fixtures.cpp (its switch without the
+  // dashes), on the flat stage; empty for none.
+  std::string playFixture;
   // The hero runs code texts, a sound, the music and an arrangement (code_flows.cpp).
   bool codeFlows = false;
   // One display command flow on the hero (display_flows.cpp); empty: none.

@@ -238,6 +238,8 @@ IndexedPicture MakeShotPicture() {
       const int ramp = (r + c) % 12;
       pic.Disc(16 * c + 8, 16 * r + 8, 5, Shade(ramp, 2));
       pic.Disc(16 * c + 8, 16 * r + 8, 3, Shade(ramp, 10));
+      // A tail behind a shot that flies left, so the two facings differ.
+      pic.Fill(16 * c + 14, 16 * r + 7, 2, 2, Shade(ramp, 6));
     }
   return pic;
 }

@@ -130,7 +130,8 @@ constexpr int kKeyLeft = 1, kKeyRight = 2, kKeyUpLeft = 5, kKeyDownLeft = 6, kKe
               kKeyDownRight = 8;
 constexpr int kKeyButton1 = 11;
 
-// A flow that runs while any of `keys` is held.
+}  // namespace
+
 cFlowData WhileHeld(std::initializer_list<int> keys) {
   cFlowData flow;
   flow.m_nTrigger = 0;   // always
@@ -143,8 +144,6 @@ cFlowData WhileHeld(std::initializer_list<int> keys) {
   flow.m_KeyConditions.push_back(key);
   return flow;
 }
-
-}  // namespace
 
 void AddHeroFlows(cCharaData& hero) {
   const int kButton2 = kKeyButton1 + 1;

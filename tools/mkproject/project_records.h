@@ -4,9 +4,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "mkproject/make_project.h"
+#include "project/flow_data.h"
 
 class cBlockData;
 class cCharaData;
@@ -52,6 +54,9 @@ constexpr int16_t kHeroRunSpeed = 40;
 constexpr int32_t kHeroJumpHeight = 7;
 void AddHeroFlows(cCharaData& hero);
 void MakeItemDef(cItemData& item, int def);
+// A flow that runs while any of `keys` is held: entries of the key condition,
+// directions 0..9, then from 10 "no button" and buttons 1..8.
+cFlowData WhileHeld(std::initializer_list<int> keys);
 // A flow marked dropped on the bird, and on the heart an item command whose
 // nested flow is marked dropped (--dropped-flows).
 void AddDroppedFlows(cCharaData& bird, cItemData& heart);

@@ -7,6 +7,7 @@
 #include "mkproject/display_flows.h"
 #include "mkproject/make_project.h"
 #include "mkproject/play_control_flows.h"
+#include "mkproject/play_fixtures.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
 #include "mkproject/project_records.h"
@@ -135,6 +136,8 @@ void BuildStage(cStageData& stage, const Layout& layout, const ProjectOptions& o
   stage.m_ItemPlacements.clear();
   for (int32_t x : layout.coins) Place(stage.m_ItemPlacements, MakeItemDef, kItemDefCoin, x, 8);
   Place(stage.m_ItemPlacements, MakeItemDef, kItemDefGoal, layout.width - 3, 12);
+  if (fixture) AddContactFixtures(stage, fixture->contacts);
+  if (fixture) ApplyPlayFixture(stage, *fixture);
 
   stage.m_Strings.clear();
 

@@ -3,10 +3,12 @@
 #include <charconv>
 #include <map>
 
+#include "play/display/effect_instance.h"
 #include "play/game_scene.h"
 #include "play/objects/chara.h"
 #include "play/objects/item.h"
 #include "play/objects/player.h"
+#include "play/objects/shot.h"
 #include "project/save_data.h"
 
 std::string ExactNumber(double d) {
@@ -46,7 +48,7 @@ std::string Head(uint64_t frame, const char* list, size_t index) {
 
 }  // namespace
 
-std::string ObjectLines(uint64_t frame) {
+std::string ObjectLines(uint64_t frame, const cStageRun* run) {
   std::string out;
   size_t i = 0;
   for (const cChara& c : g_CharaList) {
@@ -60,6 +62,19 @@ std::string ObjectLines(uint64_t frame) {
   for (const cItem& it : g_ItemList)
     out += Head(frame, "item", i++) + Place(it) + " hp=- sp=- dead=- act=" + std::to_string(it.m_bAppeared) +
            " hit=-\n";
+  i = 0;
+  for (const cShot& s : g_ShotList) {
+    // Taken out by a pass that is still walking the list: no longer in play.
+    if (s.m_bGone) continue;
+    out += Head(frame, "shot", i++) + Place(s) + " hp=- sp=- dead=- act=" + std::to_string(s.m_bAppeared) +
+           " hit=- owner=" + std::to_string(s.m_nOwnerKey) + (s.IsSword() ? " kind=sword\n" : " kind=shot\n");
+  }
+  if (!run) return out;
+  i = 0;
+  for (const cEffectInstance& e : run->m_Effects)
+    out += Head(frame, "effect", i++) + " key=- x=" + ExactNumber(e.m_dX) + " y=" + ExactNumber(e.m_dY) +
+           " v=- face=- hp=- sp=- dead=- act=- hit=- number=" + std::to_string(e.m_nNumber) +
+           " size=" + std::to_string(e.m_nWidth) + "x" + std::to_string(e.m_nHeight) + "\n";
   return out;
 }
 

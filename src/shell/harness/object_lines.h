@@ -6,6 +6,7 @@
 #include <vector>
 
 class cGameScene;
+struct cStageRun;
 
 // A double as the shortest text that reads back to the same value.
 std::string ExactNumber(double d);
@@ -16,8 +17,10 @@ std::string HeroObjectFields();
 
 // "O <frame> <list> <index> key=... x=... y=... v=<vx>,<vy> face=... hp=...
 // sp=... dead=... act=... hit=<l><r><t><b>" per live object, list by list
-// (chara, item), in list order; "-" for a field the object does not have.
-std::string ObjectLines(uint64_t frame);
+// (chara, item, shot, then the effects of `run` when given), in list order;
+// "-" for a field the object does not have. Shot lines end in
+// " owner=<key> kind=shot|sword", effect lines in " number=<n> size=<w>x<h>".
+std::string ObjectLines(uint64_t frame, const cStageRun* run = nullptr);
 
 // The stage variables, common variables, the score and the totals: Lines()
 // gives "V <frame> <name>=<value>" for each that differs from the last call

@@ -80,12 +80,17 @@ const char kUsage[] =
     "per-attacker immunities, \"-\" for none), and after it come:\n"
     "  O <frame> <list> <index> key=<k> x=<x> y=<y> v=<vx>,<vy> face=<f> hp=<hp>\n"
     "    sp=<sp> dead=<0|1> act=<a> hit=<l><r><t><b>\n"
-    "      one per live object, lists in the order chara, item, each in list order:\n"
+    "      one per live object, lists in the order chara, item, shot, effect, each\n"
+    "      in list order:\n"
     "      k the placement key or serial, x/y the top-left corner in dots, v the\n"
     "      speed in dots per sub-step, act activated (items: appeared), hit the\n"
     "      block contacts left, right, top, bottom; \"-\" where the object has no\n"
     "      such field. Numbers with a fraction are written exactly: the shortest\n"
-    "      text that reads back as the same double.\n"
+    "      text that reads back as the same double. A shot line (list \"shot\": shots\n"
+    "      and swords; act appeared) ends in \" owner=<k> kind=shot|sword\" (k the\n"
+    "      key of the one that made it); an effect line (list \"effect\": effects\n"
+    "      played at a place, such as hit sparks) has key, v, face and act \"-\"\n"
+    "      and ends in \" number=<n> size=<w>x<h>\" (the Effect entry, drawn size).\n"
     "  V <frame> <name>=<value>\n"
     "      each variable that changed in the frame: stage[i], common[i], score,\n"
     "      total_score, total_time_left, total_clear_time, total_hp, total_sp.\n"
@@ -404,7 +409,7 @@ int main(int argc, char** argv) {
                        HeroFields(scene).c_str(), HeroObjectFields().c_str());
         }
         if (o.objects) {
-          std::fputs(ObjectLines(playHost.presented()).c_str(), trace);
+          std::fputs(ObjectLines(playHost.presented(), &scene.m_Run).c_str(), trace);
           std::fputs(watch.Lines(playHost.presented()).c_str(), trace);
         }
         if (!waited && o.waitAt >= 0 && scene.m_nStep == kGameStepPlay && scene.m_Run.m_nFrame == o.waitAt) {
