@@ -2,12 +2,12 @@
 // each back end, next to a plain copy of a 640 x 480 frame in memory. Goal:
 // the heaviest kind within 1.5 ms per frame on one core.
 //
-// Measured on one core (RelWithDebInfo): the copy 0.033 ms; DirectDraw 16-
-// and 32-bit 0.2 to 0.56 ms for every kind but the mosaic at block 1 (4.5 to
-// 6 ms); Direct3D 32-bit 12 to 22 ms for every kind, nearly all of it in the
-// emulated device's full-screen quads (capture, redraw, the flush of the
-// virtual back buffer: about 4 ms each in its texel shading). The goal is
-// met by DirectDraw only.
+// Measured on one core (Release): the copy 0.03 ms; DirectDraw 16- and
+// 32-bit 0.07 to 0.25 ms for every kind but the mosaic at block 1 (6 to
+// 6.5 ms); Direct3D 32-bit 0.37 to 0.9 ms for every kind but that mosaic
+// (3.2 ms), the full-screen quads (capture, redraw, the flush of the virtual
+// back buffer) going by rows. The mosaic at its finest misses the goal on
+// every back end.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
