@@ -9,7 +9,9 @@
 #    leaves every state line as the run without it gives;
 #  - a replay file cut short, or with a log that does not pair up, is refused
 #    before anything is set up (exit 1 and a message, no trace of play);
-#  - the playback's state lines at speed 1 equal tests/play/golden/replay_demo.trace.
+#  - the playback's state lines at speed 1 equal tests/play/golden/replay_demo.trace;
+#  - the committed replay tests/play/golden/replay_demo.rpl4_744 plays back to the
+#    state lines and frame hashes of tests/play/golden/replay_demo_frames.trace.
 include(${CMAKE_CURRENT_LIST_DIR}/../golden_trace.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -86,6 +88,29 @@ foreach(speed 1 3 15)
     golden_check(replay_demo ${dir}/replay_demo.trace)
   endif()
 endforeach()
+
+# The committed replay of the demo (recorded again from this run's live play
+# when blessing): played back in the speed-1 project, its state lines and the
+# hash of every tenth presented frame equal tests/play/golden/replay_demo_frames.trace.
+set(golden_replay ${GOLDEN_DIR}/replay_demo.rpl4_744)
+if(BLESS)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E copy ${WORK}/speed1/run.rpl4_744 ${golden_replay})
+endif()
+if(NOT EXISTS ${golden_replay})
+  message(FATAL_ERROR "no golden replay ${golden_replay} (scripts/bless-traces records it)")
+endif()
+execute_process(COMMAND ${HARNESS} --replay ${golden_replay} --frames 400 --state-lines --frame-hash
+                        --trace ${WORK}/speed1/golden_replay.trace
+                WORKING_DIRECTORY ${WORK}/speed1 RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the golden replay did not play back (${rc})")
+endif()
+file(STRINGS ${WORK}/speed1/golden_replay.trace kept REGEX "^(S |P [0-9]*0 )")
+file(WRITE ${WORK}/speed1/replay_demo_frames.trace "")
+foreach(line IN LISTS kept)
+  file(APPEND ${WORK}/speed1/replay_demo_frames.trace "${line}\n")
+endforeach()
+golden_check(replay_demo_frames ${WORK}/speed1/replay_demo_frames.trace)
 
 # A pause at frame 40 (the menu comes up at once and Z, 30 frames on, resumes
 # play 31 frames later than without it): the same input on every play frame
