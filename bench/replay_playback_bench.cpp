@@ -50,18 +50,6 @@ class BenchPlayHost : public cPlayHost {
   bool closed = false;
 };
 
-// Nothing looks at the frames.
-class BenchHost : public platform::HeadlessHost {
- public:
-  using HeadlessHost::HeadlessHost;
-  soft::FrameSink* StartPresenter(HWND) override { return &frames_; }
-
- private:
-  struct : soft::FrameSink {
-    void SubmitFrame(const soft::PixelSurface&, const soft::FramePalette*) override {}
-  } frames_;
-};
-
 // A walk back and forth (two minutes each way) with a jump every 40 frames.
 void MakeLog(cReplayData& replay) {
   replay.Clear();
@@ -78,7 +66,7 @@ void MakeLog(cReplayData& replay) {
 
 struct Env {
   std::string folder;
-  std::unique_ptr<BenchHost> host;
+  std::unique_ptr<platform::HeadlessHost> host;
   BenchPlayHost playHost;
   bool ready = false;
 };
@@ -102,7 +90,9 @@ Env& Setup() {
     g_DataVersion = kCurrentDataVersion;
     g_bStripCR = 1;
     FillPictureTable(g_PictureTable);
-    e.host = std::make_unique<BenchHost>(platform::HeadlessScript{});
+    platform::HeadlessScript script;
+    script.hashFrames = false;  // nothing looks at the frames
+    e.host = std::make_unique<platform::HeadlessHost>(script);
     if (!platform::Startup(*e.host)) return e;
     HWND hwnd = platform::OpenMainWindow("Replay bench");
     if (!hwnd || !DDInit(0, hwnd, 640, 480, 32, 1, 1, 1, 60, 1, g_Surfaces, g_PictureTable, kPictureCount))

@@ -148,13 +148,10 @@ const char* HeroSubStep(cGameScene& scene, cPlayer& hero) {
   return nullptr;
 }
 
-// A computer character's death; 1 when its death cleared the stage.
-int32_t ResolveCharaDeath(cGameScene& scene, cChara& chara) { return scene.ResolveDeath(chara); }
-
 // A character whose flows ran out its life: with the option that keeps dead
 // characters it stays for its death effect. False when the frame ends.
 bool FlowDeath(cGameScene& scene, cChara& chara) {
-  const int32_t r = ResolveCharaDeath(scene, chara);
+  const int32_t r = scene.ResolveDeath(chara);
   if (g_SystemData.m_nDefeatOrder == 0 || r == 1)
     RemoveChara(scene.m_Run, chara);
   else
@@ -165,7 +162,7 @@ bool FlowDeath(cGameScene& scene, cChara& chara) {
 // A character killed by blocks or by falling out; false when the frame ends.
 bool MoveDeath(cGameScene& scene, cChara& chara) {
   scene.m_Host.RequestSe(9);
-  if (ResolveCharaDeath(scene, chara) == 0) return true;
+  if (scene.ResolveDeath(chara) == 0) return true;
   RemoveChara(scene.m_Run, chara);
   return false;
 }

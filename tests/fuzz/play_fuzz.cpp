@@ -45,6 +45,8 @@ constexpr uint64_t kFrames = 300;
 platform::HeadlessScript Script() {
   platform::HeadlessScript script;
   script.frames = 0;
+  // Nothing looks at the frames, and hashing each would take a fifth of the time.
+  script.hashFrames = false;
   script.keys.push_back({5, VK_RIGHT, true});
   for (uint64_t f = 20; f < kFrames; f += 40) {
     script.keys.push_back({f, 'Z', true});
@@ -89,22 +91,9 @@ class FuzzPlayHost : public cPlayHost {
   bool closed_ = false;
 };
 
-// The headless host without the frame hashes: nothing looks at the frames,
-// and hashing each would take a fifth of the time.
-class FuzzHost : public platform::HeadlessHost {
- public:
-  using HeadlessHost::HeadlessHost;
-  soft::FrameSink* StartPresenter(HWND) override { return &frames_; }
-
- private:
-  struct : soft::FrameSink {
-    void SubmitFrame(const soft::PixelSurface&, const soft::FramePalette*) override {}
-  } frames_;
-};
-
 struct Env {
   std::string folder;
-  std::unique_ptr<FuzzHost> host;
+  std::unique_ptr<platform::HeadlessHost> host;
   std::unique_ptr<FuzzPlayHost> playHost;
   HWND hwnd = nullptr;
   bool ready = false;
@@ -159,7 +148,7 @@ Env& Setup() {
     g_DataVersion = kCurrentDataVersion;
     g_bStripCR = 1;
     FillPictureTable(g_PictureTable);
-    e.host = std::make_unique<FuzzHost>(Script());
+    e.host = std::make_unique<platform::HeadlessHost>(Script());
     e.playHost = std::make_unique<FuzzPlayHost>(*e.host);
     if (!platform::Startup(*e.host)) return e;
     e.hwnd = platform::OpenMainWindow("Play fuzz");

@@ -31,6 +31,9 @@ struct HeadlessScript {
   // The clock's time at the first frame; seeds taken from the clock follow it.
   DWORD clockStart = 0;
   std::vector<KeyEvent> keys;
+  // False: nothing looks at the frames (runs for speed): they are neither
+  // hashed nor do they move the clock.
+  bool hashFrames = true;
 };
 
 // Keeps the hash of every frame (the same hash the capture presenter keeps),
@@ -80,7 +83,9 @@ class HeadlessHost : public Host {
   const char* videoDriver() override { return "dummy"; }
   const char* audioDriver() override { return "dummy"; }
 
-  soft::FrameSink* StartPresenter(HWND) override { return &frames_; }
+  soft::FrameSink* StartPresenter(HWND) override {
+    return script_.hashFrames ? static_cast<soft::FrameSink*>(&frames_) : &unseen_;
+  }
   ui::DialogScreen* dialogScreen() override { return nullptr; }
   void StopPresenter() override {}
 
@@ -102,6 +107,9 @@ class HeadlessHost : public Host {
   ui::ScriptedDialogProvider dialogs_;
   soft::PatternGlyphSource glyphs_;
   HashFrameSink frames_{&clock_};
+  struct : soft::FrameSink {
+    void SubmitFrame(const soft::PixelSurface&, const soft::FramePalette*) override {}
+  } unseen_;
   std::shared_ptr<MidiRecord> midi_ = std::make_shared<MidiRecord>();
 };
 
