@@ -31,6 +31,7 @@ bool FitsInMemory(int64_t cells) {
 }  // namespace
 
 bool cBlockMap::Resize(int32_t stageWidth, int32_t stageHeight) {
+  Changed();
   if (!StageSizeAcceptable(stageWidth, stageHeight) ||
       !FitsInMemory((int64_t{stageHeight} + 2 * kMapMarginCells) << MapRowShift(stageWidth))) {
     m_Cells.clear();
@@ -58,7 +59,35 @@ bool cBlockMap::Resize(int32_t stageWidth, int32_t stageHeight) {
   return true;
 }
 
-cMapCell& cBlockMap::At(int32_t index) { return CheckedAt(m_Cells, index); }
+void cBlockMap::Clear() {
+  Changed();
+  m_Cells.clear();
+  m_Cells.shrink_to_fit();
+}
+
+const cMapCell& cBlockMap::At(int32_t index) const { return CheckedAt(m_Cells, index); }
+
+cMapCell& cBlockMap::Write(int32_t index) {
+  Changed();
+  return CheckedAt(m_Cells, index);
+}
+
+const std::vector<uint8_t>& cBlockMap::PackedState() const {
+  if (m_nPackedGeneration == m_nGeneration) return m_Packed;
+  m_Packed.resize(m_Cells.size() * 5);
+  uint8_t* out = m_Packed.data();
+  for (const cMapCell& cell : m_Cells) {
+    const uint16_t picture = static_cast<uint16_t>(cell.m_Block.m_nPictureIndex);
+    out[0] = uint8_t(picture);
+    out[1] = uint8_t(picture >> 8);
+    out[2] = static_cast<uint8_t>(cell.m_Block.m_nPictureKind);
+    out[3] = static_cast<uint8_t>(cell.m_Block.m_nHit);
+    out[4] = cell.m_bMet;
+    out += 5;
+  }
+  m_nPackedGeneration = m_nGeneration;
+  return m_Packed;
+}
 
 int32_t cBlockMap::HitFor(const cMapCell& cell, int32_t side) const {
   const cBlockData& block = cell.m_Block;
