@@ -28,11 +28,17 @@ class cBlockMap {
   const cMapCell& At(int32_t index) const;
   const cMapCell& At(int32_t column, int32_t row) const { return At(Index(column, row)); }
   // The same cell for writing: every change of a cell goes through here (or
-  // Changed), so that the generation tells when the map last changed.
+  // Changed), so that the generation tells when the map last changed. The
+  // write is to be done before the next hash.
   cMapCell& Write(int32_t index);
   cMapCell& Write(int32_t column, int32_t row) { return Write(Index(column, row)); }
-  // A cell was changed in place (a latch of its conditions).
-  void Changed() { ++m_nGeneration; }
+  // A cell of the map was changed in place (a latch of its conditions).
+  void Changed(const cMapCell& cell);
+  // Any cells may have changed.
+  void Changed() {
+    ++m_nGeneration;
+    m_bRepackAll = true;
+  }
   // Counts the changes; not play state itself, only a mark of the cells'.
   uint64_t Generation() const { return m_nGeneration; }
   // Hit value of a cell for one side: 0 none, 1 solid, 2 deadly.
@@ -51,9 +57,14 @@ class cBlockMap {
 
  private:
   std::vector<cMapCell> m_Cells;
+  void ChangedAt(int32_t index);
+
   uint64_t m_nGeneration = 1;
   mutable uint64_t m_nPackedGeneration = 0;  // 0: never packed
   mutable std::vector<uint8_t> m_Packed;
+  // The cells written since the packing, unless all are to be packed again.
+  mutable std::vector<int32_t> m_ChangedCells;
+  mutable bool m_bRepackAll = true;
 };
 
 extern cBlockMap g_BlockMap;

@@ -335,7 +335,7 @@ bool CheckBlockConditions(const cMapCell& cell) {
   const cBlockData& block = cell.m_Block;
   const bool holds = AppearanceConditionsHold(block.m_Conditions, block.m_nConditionMode,
                                               block.m_bConditionsLatch, met, HeroOrNull());
-  if (met != before) g_PlayField.BlockMap().Changed();
+  if (met != before) g_PlayField.BlockMap().Changed(cell);
   return holds;
 }
 

@@ -93,6 +93,19 @@ TEST_F(BlockMapChangeTest, EveryWriterOfTheMapChangesTheStateHash) {
        },
        true},
       {"a write in place", [] { Cell(30, 3).m_Block.m_nHit = 2; }, true},
+      {"two cells of one frame",
+       [] {
+         Cell(31, 3).m_Block.m_nPictureIndex = 9;
+         Cell(0, 0).m_bMet = 1;
+       },
+       true},
+      {"more writes than the map keeps a list of",
+       [] {
+         for (int pass = 0; pass < 2; ++pass)
+           for (int32_t i = 0; i < static_cast<int32_t>(g_BlockMap.Size()); ++i)
+             g_BlockMap.Write(i).m_Block.m_nHit = static_cast<int8_t>(1 + pass);
+       },
+       true},
       {"a retry", [&] { ASSERT_TRUE(SetStage(scene, true, false)); }, true},
       {"a stage of another size",
        [] {
