@@ -66,7 +66,8 @@ void cBlockMap::Clear() {
   m_Cells.shrink_to_fit();
 }
 
-const cMapCell& cBlockMap::At(int32_t index) const { return CheckedAt(m_Cells, index); }
+// The element-access rule for a cell past the map: reported, the first cell served.
+const cMapCell& cBlockMap::OutsideAt(int32_t index) const { return CheckedAt(m_Cells, index); }
 
 cMapCell& cBlockMap::Write(int32_t index) {
   ChangedAt(index);

@@ -25,7 +25,10 @@ class cBlockMap {
   bool Empty() const { return m_Cells.empty(); }
   size_t Size() const { return m_Cells.size(); }
   // Bounds-guarded: a cell outside the map is reported and the first cell served.
-  const cMapCell& At(int32_t index) const;
+  const cMapCell& At(int32_t index) const {
+    if (index >= 0 && static_cast<size_t>(index) < m_Cells.size()) return m_Cells[static_cast<size_t>(index)];
+    return OutsideAt(index);
+  }
   const cMapCell& At(int32_t column, int32_t row) const { return At(Index(column, row)); }
   // The same cell for writing: every change of a cell goes through here (or
   // Changed), so that the generation tells when the map last changed. The
@@ -58,6 +61,7 @@ class cBlockMap {
  private:
   std::vector<cMapCell> m_Cells;
   void ChangedAt(int32_t index);
+  const cMapCell& OutsideAt(int32_t index) const;
 
   uint64_t m_nGeneration = 1;
   mutable uint64_t m_nPackedGeneration = 0;  // 0: never packed
