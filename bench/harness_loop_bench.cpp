@@ -4,8 +4,11 @@
 // hash and the hero's fields of the S line, written to /dev/null. Goal: at
 // least 20,000 frames/s on one core in Release.
 //
-// Release, taskset -c 9: 24.6 us a frame, 40,600 frames/s; the program
-// itself (scripts/measure-startup prints it) plays 100,000 frames in 2.7 s.
+// Release, taskset -c 9 on a shared machine (CPU time): 40-43 us a frame,
+// 23,000-24,700 frames/s walking and jumping (with falls and retries); 57 us
+// (17,600 frames/s) when the block map was packed again for every hash. The
+// program itself (scripts/measure-startup) plays 100,000 frames of the
+// standing hero in 2.7-3.1 s of CPU: 32,000-37,000 frames/s.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -3,6 +3,14 @@
 // walk and jump by a flow (awake everywhere), 200 shots flying across the
 // view and 4 effects playing, both kept topped up; next to it a 640x480x4
 // memcpy as the machine's yardstick. Goal: a frame at most 20 memcpys.
+//
+// Release, taskset -c 9 on a shared, busy machine (CPU times; a memcpy
+// 33-39 us): Direct3D 7.9-8.2 ms a frame, DirectDraw 7.8-10.6 ms, the step
+// alone 5.7-7.6 ms: some 200x a memcpy, far from the goal. Before the
+// block-character contacts kept their own list (every character looked at
+// every character every sub-step): 16.6, 15.8 and 17.2 ms. Of the step, the
+// shots against the 500 characters (every pair every sub-step) take 40%; the
+// rest is spread over the characters' own movement, map probes and flows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
