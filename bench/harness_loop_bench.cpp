@@ -10,17 +10,15 @@
 // program itself (scripts/measure-startup) plays 100,000 frames of the
 // standing hero in 2.7-3.1 s of CPU: 32,000-37,000 frames/s.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "core/data_record.h"
 #include "core/log.h"
+#include "demo_project_bench.h"
 #include "mkproject/make_project.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
@@ -75,21 +73,7 @@ struct Env {
 Env& Setup() {
   static Env env = [] {
     Env e;
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    char dir[] = "/tmp/kvbench-harness-XXXXXX";
-    if (!::mkdtemp(dir)) return e;
-    static const std::string folder = dir;
-    mkproject::ProjectReport report;
-    if (!mkproject::MakeProject(dir, {}, &report) || ::chdir(dir) != 0) return e;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(folder, ec);
-    });
-    CreateLogFile("/dev/null");
-    g_DataVersion = kCurrentDataVersion;
-    g_bStripCR = 1;
-    FillPictureTable(g_PictureTable);
+    if (!EnterDemoProject("harness")) return e;
     platform::HeadlessScript script;
     script.frames = 0;
     e.host = std::make_unique<platform::HeadlessHost>(script);
@@ -107,17 +91,6 @@ Env& Setup() {
     return e;
   }();
   return env;
-}
-
-// The hero's fields of the harness's lines.
-std::string HeroFields(const cGameScene& scene) {
-  if (g_Players.empty()) return "";
-  const cPlayer& p = g_Players.front();
-  char text[200];
-  std::snprintf(text, sizeof text, " hero=%.2f,%.2f v=%.3f,%.3f fall=%d dead=%d time=%d view=%.2f,%.2f",
-                p.m_dX, p.m_dY, p.m_dVX, p.m_dVY, p.m_bFalling, p.m_bDead, scene.m_Run.m_nTimeLeft,
-                scene.m_Run.m_ScrollX.m_dPosition, scene.m_Run.m_ScrollY.m_dPosition);
-  return text;
 }
 
 void BM_HarnessLogicWithStateLines(benchmark::State& state) {

@@ -12,19 +12,16 @@
 // shots against the 500 characters (every pair every sub-step) take 40%; the
 // rest is spread over the characters' own movement, map probes and flows.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/data_record.h"
-#include "core/log.h"
+#include "demo_project_bench.h"
 #include "mkproject/make_project.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
@@ -76,21 +73,7 @@ struct Env {
 Env& Setup() {
   static Env env = [] {
     Env e;
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    char dir[] = "/tmp/kvbench-busy-XXXXXX";
-    if (!::mkdtemp(dir)) return e;
-    static const std::string folder = dir;
-    mkproject::ProjectReport report;
-    if (!mkproject::MakeProject(dir, {}, &report) || ::chdir(dir) != 0) return e;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(folder, ec);
-    });
-    CreateLogFile("/dev/null");
-    g_DataVersion = kCurrentDataVersion;
-    g_bStripCR = 1;
-    FillPictureTable(g_PictureTable);
+    if (!EnterDemoProject("busy")) return e;
     platform::HeadlessScript script;
     script.frames = 0;
     script.hashFrames = false;
