@@ -36,6 +36,7 @@
 #include "play/play_host.h"
 #include "play/stage_setup.h"
 #include "play/stage_step.h"
+#include "play_bench_parts.h"
 #include "project/command_kinds.h"
 #include "project/database_set.h"
 #include "project/effect_data.h"
@@ -52,16 +53,6 @@ constexpr int kCharas = 500;
 constexpr size_t kShots = 200;
 constexpr size_t kEffects = 4;
 constexpr int32_t kEffectNumber = 1;  // the demo's burst
-
-class QuietHost : public cPlayHost {
- public:
-  void PostClose() override {}
-  void RequestSe(int32_t) override {}
-  void RequestMusic(int32_t, int32_t) override {}
-  uint32_t Time() override { return 1; }
-  bool KeyDown(int32_t) override { return false; }
-  void PollInput(cInputState&) override {}
-};
 
 struct Env {
   std::unique_ptr<platform::HeadlessHost> host;
@@ -84,18 +75,6 @@ Env& Setup() {
     return e;
   }();
   return env;
-}
-
-cFlowData WalkAndJump() {
-  cFlowData flow;
-  flow.m_nTrigger = 0;
-  cCommandData& walk = flow.m_Commands.emplace_back();
-  walk.m_nKind = kCmdStraightMove;
-  walk.m_Params = {2, 10, 0, 0, 0};
-  cCommandData& jump = flow.m_Commands.emplace_back();
-  jump.m_nKind = kCmdJump;
-  jump.m_Params = {0, 0, 3, 0, 0};
-  return flow;
 }
 
 // The demo stage's hero and blocks, with the crowd placed over the stage's
