@@ -4,13 +4,15 @@
 // view and 4 effects playing, both kept topped up; next to it a 640x480x4
 // memcpy as the machine's yardstick. Goal: a frame at most 20 memcpys.
 //
-// Release, taskset -c 9 on a shared, busy machine (CPU times; a memcpy
-// 33-39 us): Direct3D 7.9-8.2 ms a frame, DirectDraw 7.8-10.6 ms, the step
-// alone 5.7-7.6 ms: some 200x a memcpy, far from the goal. Before the
-// block-character contacts kept their own list (every character looked at
-// every character every sub-step): 16.6, 15.8 and 17.2 ms. Of the step, the
-// shots against the 500 characters (every pair every sub-step) take 40%; the
-// rest is spread over the characters' own movement, map probes and flows.
+// Release, taskset -c 9 on a shared, busy machine (CPU times, the memcpy
+// 30-46 us in the same runs; some 220 of the 500 characters in view):
+// Direct3D 5.7-10 ms a frame, DirectDraw 5.4-11 ms, the step alone nearly
+// as much: 150-250 memcpys, far from the goal; the drawing is a small part.
+// Before the block-character contacts kept their own list (every character
+// looked at every character every sub-step) the step alone took 17.2 ms.
+// Of the step, the shots against the characters (each of the 200 against
+// each of the 500, every sub-step that hits are tested) take 25-40%; the
+// rest is spread over the characters' flows, moves and map probes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include "play/objects/chara.h"
 #include "play/objects/player.h"
 #include "play/objects/shot.h"
+#include "play/picture_slots.h"
 #include "play/play_host.h"
 #include "play/stage_setup.h"
 #include "play/stage_step.h"
@@ -140,15 +143,21 @@ void BusyFrame(benchmark::State& state, int d3d, bool draw) {
   {
     QuietHost host;
     cGameManager manager;
+    manager.m_nScene = kSceneGame;
+    manager.m_nPrevScene = kSceneTitle;
     manager.m_nPlayMode = 2;
     manager.m_nTitleChoice = 3;
     cGameScene scene(manager, host);
     g_pGameScene = &scene;
     cStageRun& run = scene.m_Run;
-    if (!SetStage(scene, false, false)) {
-      state.SkipWithError("the busy stage could not be set up");
+    // As the scene enters: its pictures, then the stage set up.
+    scene.Enter();
+    if (run.m_bSetupFailed || g_Surfaces[kSlotChara].nWidth == 0) {
+      state.SkipWithError("the busy stage or its pictures could not be set up");
     } else {
       scene.m_nStep = kGameStepPlay;
+      // Undrawn, the frame still advances what drawing advances (dying characters' ends).
+      run.m_bRenderOff = draw ? 0 : 1;
       cEdShot def;
       def.SetDefaults();
       def.m_nShot22 = 0;
@@ -158,11 +167,21 @@ void BusyFrame(benchmark::State& state, int d3d, bool draw) {
       DDBeginScene();
       for (auto _ : state) {
         TopUp(run, def, serial);
-        if (StepPlayFrame(scene) && draw) scene.DrawFrame(true, false, true, true);
+        if (StepPlayFrame(scene)) {
+          scene.DrawFrame(true, false, true, true);
+          // The frame ends as a presented one would, without the present.
+          if (draw) {
+            DDEndScene();
+            DDBeginScene();
+          }
+        }
         benchmark::DoNotOptimize(run.m_nFrame);
       }
       DDEndScene();
       state.counters["charas"] = static_cast<double>(g_CharaList.size());
+      double inView = 0;
+      for (const cChara& c : g_CharaList) inView += c.m_bInView ? 1 : 0;
+      state.counters["in_view"] = inView;
       state.counters["shots"] = static_cast<double>(g_ShotList.size());
       state.counters["effects"] = static_cast<double>(run.m_Effects.size());
     }
@@ -174,7 +193,7 @@ void BusyFrame(benchmark::State& state, int d3d, bool draw) {
 
 void BM_BusyFrameDirect3D(benchmark::State& s) { BusyFrame(s, 1, true); }
 void BM_BusyFrameDirectDraw(benchmark::State& s) { BusyFrame(s, 0, true); }
-// The play step alone, nothing drawn.
+// The play step alone, nothing drawn (as the harness's logic-only play).
 void BM_BusyStepOnly(benchmark::State& s) { BusyFrame(s, 1, false); }
 BENCHMARK(BM_BusyFrameDirect3D)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyFrameDirectDraw)->Unit(benchmark::kMicrosecond);
