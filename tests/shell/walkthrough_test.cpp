@@ -28,7 +28,6 @@
 
 #include "core/data_record.h"
 #include "mkproject/make_project.h"
-#include "os/file_system.h"
 #include "project/save_data.h"
 #include "support/png_file.h"
 
@@ -54,6 +53,7 @@ constexpr uint32_t kDirt = 0x965A28u;       // title and stage ground
 constexpr uint32_t kStatusBar = 0x2B2B2Bu;  // a stage's status bar
 constexpr uint32_t kSky = 0x60A0FFu;        // a stage's sky
 constexpr uint32_t kMapBox = 0x1B3693u;     // the map's lives box and its prompt
+constexpr uint32_t kMapRowShade = 0x172D7Bu;
 constexpr uint32_t kHeroColours[] = {0x1B8686u, 0xFAC896u, 0x963CC8u};
 
 struct Frame {
@@ -70,6 +70,10 @@ struct Frame {
   bool Results() const {
     return at(10, 10) == kStatusBar && at(340, 228) == kMapBox && at(588, 300) == kMapBox;
   }
+  bool MapMenu() const { return at(10, 10) == kSky && at(200, 250) == kSky && at(265, 195) == kMapBox; }
+  bool SlotList() const { return at(10, 10) == kSky && at(200, 250) != kSky && at(265, 420) == kSky; }
+  bool SaveQuestion() const { return at(10, 10) == kSky && at(200, 250) != kSky && at(265, 420) == kMapBox; }
+  bool TitleSlotList() const { return Title() && (at(450, 200) == kMapBox || at(450, 200) == kMapRowShade); }
   bool Map() const { return at(600, 20) == kMapBox && !MapPrompt(); }
 };
 
@@ -199,6 +203,10 @@ class Desktop {
   bool Grab(Frame* frame) {
     if (!window_ && !FindWindow(pid_)) return false;
     const Window root = DefaultRootWindow(display_);
+    // The window may be moved after it first shows.
+    Window child = 0;
+    if (!XTranslateCoordinates(display_, window_, root, 0, 0, &left_, &top_, &child) && !FindWindow(pid_))
+      return false;
     XImage* image = XGetImage(display_, root, left_, top_, kWidth, kHeight, AllPlanes, ZPixmap);
     if (!image && FindWindow(pid_))
       image = XGetImage(display_, root, left_, top_, kWidth, kHeight, AllPlanes, ZPixmap);
@@ -329,6 +337,64 @@ class WalkthroughTest : public ::testing::Test {
 
   static void SetUpTestSuite() {}
 
+  std::string SlotFile(int slot) const {
+    return game_ + "/user_data/story/Story0" + std::to_string(slot + 1) + ".dat";
+  }
+
+  // From the world map: its menu, "セーブ", the slot (0 from the top; the
+  // list opens on the slot last used), "セーブする", and back to the map.
+  bool SaveFromTheMap(int slot) {
+    desktop_.Tap(XK_x);
+    if (!WaitFor([](const Frame& f) { return f.MapMenu(); }, 5000)) return Failed("no map menu");
+    desktop_.Tap(XK_z);
+    if (!WaitFor([](const Frame& f) { return f.SlotList(); }, 5000)) return Failed("no save slots");
+    for (int i = 0; i < slot; ++i) desktop_.Tap(XK_Down);
+    desktop_.Tap(XK_z);
+    if (!WaitFor([](const Frame& f) { return f.SaveQuestion(); }, 5000)) return Failed("no save question");
+    desktop_.Tap(XK_Up);
+    desktop_.Tap(XK_z);
+    const std::string file = SlotFile(slot);
+    if (!WaitFor([&](const Frame& f) { return f.SlotList() && std::filesystem::exists(file); }, 5000))
+      return Failed("no file " + file);
+    Save("walkthrough_saved" + std::to_string(slot + 1), last_);
+    desktop_.Tap(XK_x);
+    if (!WaitFor([](const Frame& f) { return f.MapMenu(); }, 5000))
+      return Failed("no map menu after the save");
+    desktop_.Tap(XK_x);
+    return WaitFor([](const Frame& f) { return f.Map(); }, 5000) || Failed("no map after the menu");
+  }
+
+  static bool Failed(const std::string& why) {
+    ADD_FAILURE() << why;
+    return false;
+  }
+
+  static bool ReadSlot(const std::string& path, cSaveData* data) {
+    g_DataVersion = kCurrentDataVersion;
+    data->ResetProgress();
+    return data->LoadOwnFile(path) == cDataRecord::eOwnFile::kLoaded;
+  }
+
+  // The story's state in a slot, without the slot's number and time.
+  static std::string Where(const cSaveData& d) {
+    std::string s = "map " + std::to_string(d.m_nMapX) + "," + std::to_string(d.m_nMapY) + " facing " +
+                    std::to_string(d.m_nMapState) + " lives " + std::to_string(d.m_nLives) + " total " +
+                    std::to_string(d.m_nTotalScore) + " best " + std::to_string(d.m_nBestTotal) + " stage " +
+                    std::to_string(d.m_nStage) + " switches";
+    for (int32_t v : d.m_Switches) s += " " + std::to_string(v);
+    s += " variables";
+    for (int32_t v : d.m_Variables) s += " " + std::to_string(v);
+    s += " bests";
+    for (const auto& b : d.m_BestScores) s += " " + b.m_strKey + "=" + std::to_string(b.m_nScore);
+    return s;
+  }
+
+  static size_t DifferingPixels(const Frame& a, const Frame& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+  }
+
   Desktop desktop_;
   Frame last_;
   std::string game_ = g_OutDir + "/walkthrough_game";
@@ -361,7 +427,45 @@ TEST_F(WalkthroughTest, ANewStoryClearedSavedAndContinued) {
     Save("walkthrough_stage", last_);
     ASSERT_TRUE(PlayStageToItsClear(45000)) << "the stage was not cleared (" << jumps_ << " jumps)";
     Save("walkthrough_map_cleared", last_);
+    ASSERT_TRUE(SaveFromTheMap(0)) << "the save to slot 1 failed";
+    mapBefore = last_;
+    Save("walkthrough_map_saved", mapBefore);
+    desktop_.Tap(XK_Escape);
+    int status = -1;
+    ASSERT_TRUE(player.WaitExit(10000, &status)) << "Esc did not close the player";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status;
   }
+
+  {
+    PlayerProcess player;
+    ASSERT_TRUE(StartPlayer(player)) << "no player window the second time";
+    ASSERT_TRUE(WaitFor([](const Frame& f) { return f.Title(); }, 10000)) << "no title the second time";
+    desktop_.Tap(XK_Down);  // つづきから
+    desktop_.Tap(XK_z);
+    ASSERT_TRUE(WaitFor([](const Frame& f) { return f.TitleSlotList(); }, 5000)) << "no slot list";
+    Save("walkthrough_slots", last_);
+    desktop_.Tap(XK_z);  // slot 1
+    ASSERT_TRUE(WaitFor([](const Frame& f) { return f.Map(); }, 10000)) << "no map after the continue";
+    // The same map: the hero where it stood, the stage marked cleared, the
+    // lives. Its walk has two pictures, so it may take a moment to match.
+    const bool same = WaitFor([&](const Frame& f) { return f.pixels == mapBefore.pixels; }, 3000);
+    Save("walkthrough_map_continued", last_);
+    EXPECT_TRUE(same) << DifferingPixels(mapBefore, last_) << " pixels differ from the map before the quit";
+    // What the continue loaded, saved again to slot 2.
+    ASSERT_TRUE(SaveFromTheMap(1)) << "the save to slot 2 failed";
+    desktop_.Tap(XK_Escape);
+    int status = -1;
+    ASSERT_TRUE(player.WaitExit(10000, &status)) << "Esc did not close the player the second time";
+  }
+
+  cSaveData first, again;
+  ASSERT_TRUE(ReadSlot(SlotFile(0), &first));
+  ASSERT_TRUE(ReadSlot(SlotFile(1), &again));
+  EXPECT_EQ(first.m_nMapX, 9);
+  EXPECT_EQ(first.m_nMapY, 7);
+  ASSERT_GT(first.m_Switches.size(), 1u);
+  EXPECT_NE(first.m_Switches[1], 0) << "the first stage is not marked cleared";
+  EXPECT_EQ(Where(first), Where(again));
 }
 
 }  // namespace
