@@ -274,8 +274,14 @@ class WalkthroughTest : public ::testing::Test {
     desktop_.Key(XK_Right, true);
     desktop_.Key(XK_x, true);  // run
     bool cleared = false, resultsSeen = false;
+    const int64_t pictureAt = NowMs() + 1300;  // the hero among the first slime, the bricks and the pit
+    bool pictured = false;
     while (NowMs() < end) {
       if (!desktop_.Grab(&last_)) break;
+      if (!pictured && NowMs() >= pictureAt && last_.Stage()) {
+        Save("walkthrough_running", last_);
+        pictured = true;
+      }
       if (last_.Map()) {
         cleared = true;
         break;
@@ -474,9 +480,11 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (argc >= 2) g_OutDir = argv[1];
   if (argc >= 3) g_Player = argv[2];
-  if (g_OutDir.front() != '/') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) g_OutDir = std::string(cwd) + "/" + g_OutDir;
+  // The player starts in the game folder: both paths from here.
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd)) {
+    if (g_OutDir.front() != '/') g_OutDir = std::string(cwd) + "/" + g_OutDir;
+    if (!g_Player.empty() && g_Player.front() != '/') g_Player = std::string(cwd) + "/" + g_Player;
   }
   return RUN_ALL_TESTS();
 }
