@@ -29,6 +29,7 @@
 #include "core/data_record.h"
 #include "mkproject/make_project.h"
 #include "project/save_data.h"
+#include "support/fake_desktop.h"
 #include "support/png_file.h"
 
 namespace {
@@ -137,21 +138,13 @@ class PlayerProcess {
 
 // The test's own connection to the X server: the player's window found by
 // its process id, given the keyboard, its pixels read back.
-class Desktop {
+class Desktop : public kvtest::FakeDesktop {
  public:
-  Desktop() : display_(XOpenDisplay(nullptr)) {
+  Desktop() : display_(display()) {
     // A window gone between two requests is a failed grab, not the end of
     // the test program (Xlib's own handler exits).
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    int event = 0, error = 0, major = 0, minor = 0;
-    usable_ = display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
   }
-  ~Desktop() {
-    if (display_) XCloseDisplay(display_);
-  }
-  Desktop(const Desktop&) = delete;
-  Desktop& operator=(const Desktop&) = delete;
-  bool usable() const { return usable_; }
 
   // The viewable 640x480 window of process `pid` (the topmost, should it
   // have several), given the focus.
@@ -186,12 +179,8 @@ class Desktop {
     return true;
   }
 
-  void Key(KeySym sym, bool down) {
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), down ? True : False, CurrentTime);
-    XSync(display_, False);
-  }
   // Long enough for a frame to see it, released before a menu repeats it.
-  void Tap(KeySym sym) {
+  void Press(KeySym sym) {
     Key(sym, true);
     Sleep(90);
     Key(sym, false);
@@ -228,7 +217,6 @@ class Desktop {
 
  private:
   Display* display_;
-  bool usable_ = false;
   Window window_ = 0;
   int left_ = 0, top_ = 0;
   pid_t pid_ = -1;
@@ -294,7 +282,7 @@ class WalkthroughTest : public ::testing::Test {
         if (!resultsSeen) Save("walkthrough_clear", last_);
         resultsSeen = true;
         Sleep(200);
-        desktop_.Tap(XK_z);
+        desktop_.Press(XK_z);
         continue;
       }
       if (jumping && NowMs() >= jumpEnd) {
@@ -350,23 +338,23 @@ class WalkthroughTest : public ::testing::Test {
   // From the world map: its menu, "セーブ", the slot (0 from the top; the
   // list opens on the slot last used), "セーブする", and back to the map.
   bool SaveFromTheMap(int slot) {
-    desktop_.Tap(XK_x);
+    desktop_.Press(XK_x);
     if (!WaitFor([](const Frame& f) { return f.MapMenu(); }, 5000)) return Failed("no map menu");
-    desktop_.Tap(XK_z);
+    desktop_.Press(XK_z);
     if (!WaitFor([](const Frame& f) { return f.SlotList(); }, 5000)) return Failed("no save slots");
-    for (int i = 0; i < slot; ++i) desktop_.Tap(XK_Down);
-    desktop_.Tap(XK_z);
+    for (int i = 0; i < slot; ++i) desktop_.Press(XK_Down);
+    desktop_.Press(XK_z);
     if (!WaitFor([](const Frame& f) { return f.SaveQuestion(); }, 5000)) return Failed("no save question");
-    desktop_.Tap(XK_Up);
-    desktop_.Tap(XK_z);
+    desktop_.Press(XK_Up);
+    desktop_.Press(XK_z);
     const std::string file = SlotFile(slot);
     if (!WaitFor([&](const Frame& f) { return f.SlotList() && std::filesystem::exists(file); }, 5000))
       return Failed("no file " + file);
     Save("walkthrough_saved" + std::to_string(slot + 1), last_);
-    desktop_.Tap(XK_x);
+    desktop_.Press(XK_x);
     if (!WaitFor([](const Frame& f) { return f.MapMenu(); }, 5000))
       return Failed("no map menu after the save");
-    desktop_.Tap(XK_x);
+    desktop_.Press(XK_x);
     return WaitFor([](const Frame& f) { return f.Map(); }, 5000) || Failed("no map after the menu");
   }
 
@@ -420,15 +408,15 @@ TEST_F(WalkthroughTest, ANewStoryClearedSavedAndContinued) {
     ASSERT_TRUE(StartPlayer(player)) << "no player window";
     ASSERT_TRUE(WaitFor([](const Frame& f) { return f.Title(); }, 10000)) << "no title";
     Save("walkthrough_title", last_);
-    desktop_.Tap(XK_z);  // はじめから
+    desktop_.Press(XK_z);  // はじめから
     ASSERT_TRUE(WaitFor([](const Frame& f) { return f.Map(); }, 10000)) << "no world map";
     Save("walkthrough_map_start", last_);
     // Two cells east along the road: the first stage, whose prompt opens.
-    desktop_.Tap(XK_Right);
-    desktop_.Tap(XK_Right);
+    desktop_.Press(XK_Right);
+    desktop_.Press(XK_Right);
     ASSERT_TRUE(WaitFor([](const Frame& f) { return f.MapPrompt(); }, 5000)) << "no stage prompt";
-    desktop_.Tap(XK_Up);  // ステージに挑む
-    desktop_.Tap(XK_z);
+    desktop_.Press(XK_Up);  // ステージに挑む
+    desktop_.Press(XK_z);
     ASSERT_TRUE(WaitFor([](const Frame& f) { return f.Stage(); }, 10000)) << "no stage";
     Save("walkthrough_stage", last_);
     ASSERT_TRUE(PlayStageToItsClear(45000)) << "the stage was not cleared (" << jumps_ << " jumps)";
@@ -436,7 +424,7 @@ TEST_F(WalkthroughTest, ANewStoryClearedSavedAndContinued) {
     ASSERT_TRUE(SaveFromTheMap(0)) << "the save to slot 1 failed";
     mapBefore = last_;
     Save("walkthrough_map_saved", mapBefore);
-    desktop_.Tap(XK_Escape);
+    desktop_.Press(XK_Escape);
     int status = -1;
     ASSERT_TRUE(player.WaitExit(10000, &status)) << "Esc did not close the player";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status;
@@ -446,11 +434,11 @@ TEST_F(WalkthroughTest, ANewStoryClearedSavedAndContinued) {
     PlayerProcess player;
     ASSERT_TRUE(StartPlayer(player)) << "no player window the second time";
     ASSERT_TRUE(WaitFor([](const Frame& f) { return f.Title(); }, 10000)) << "no title the second time";
-    desktop_.Tap(XK_Down);  // つづきから
-    desktop_.Tap(XK_z);
+    desktop_.Press(XK_Down);  // つづきから
+    desktop_.Press(XK_z);
     ASSERT_TRUE(WaitFor([](const Frame& f) { return f.TitleSlotList(); }, 5000)) << "no slot list";
     Save("walkthrough_slots", last_);
-    desktop_.Tap(XK_z);  // slot 1
+    desktop_.Press(XK_z);  // slot 1
     ASSERT_TRUE(WaitFor([](const Frame& f) { return f.Map(); }, 10000)) << "no map after the continue";
     // The same map: the hero where it stood, the stage marked cleared, the
     // lives. Its walk has two pictures, so it may take a moment to match.
@@ -459,7 +447,7 @@ TEST_F(WalkthroughTest, ANewStoryClearedSavedAndContinued) {
     EXPECT_TRUE(same) << DifferingPixels(mapBefore, last_) << " pixels differ from the map before the quit";
     // What the continue loaded, saved again to slot 2.
     ASSERT_TRUE(SaveFromTheMap(1)) << "the save to slot 2 failed";
-    desktop_.Tap(XK_Escape);
+    desktop_.Press(XK_Escape);
     int status = -1;
     ASSERT_TRUE(player.WaitExit(10000, &status)) << "Esc did not close the player the second time";
   }

@@ -155,8 +155,12 @@ TEST(WindowsCopy, ThePlayerStartsAsOnTheCleanDemo) {
 TEST(WindowsCopy, TheSwitchesShapeTheFiles) {
   kvtest::TempDir dir;
   mkproject::ProjectOptions options;
-  options.windows = {true, true, true};
-  options.freeStage = true;
+  std::string folder, error;
+  ASSERT_TRUE(mkproject::ParseProjectOptions(
+      {dir.path(), "--crlf", "--upper-case-names", "--sjis-5c-names", "--free-stage"}, &options, &folder,
+      &error))
+      << error;
+  ASSERT_TRUE(options.windows.crlf && options.windows.upperCaseNames && options.windows.sjis5cNames);
   ASSERT_TRUE(kvtest::MakeProjectIn(dir, options));
   const std::string ini = kvtest::ReadText(dir.File("SYSTEM.INI"));
   ASSERT_FALSE(ini.empty());
