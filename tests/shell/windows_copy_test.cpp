@@ -1,8 +1,9 @@
 // The demo as a Windows machine hands it over (CR LF text, upper-case names,
 // Shift-JIS names with a 0x5C trail byte, and all three) plays as the clean
 // demo does: the harness gives the same trace on its stages for the same
-// input, and the player starts and shows the same frames, from the title and
-// straight into a stage named on its command line.
+// input, and the player starts and shows the same frames: from the title,
+// straight into a stage named on its command line, through the world map into
+// its first stage, and so again when only the pristine default\ copy is there.
 #include "mkproject/windows_copy.h"
 
 #include <gtest/gtest.h>
@@ -95,14 +96,18 @@ TEST(WindowsCopy, ThePlayerStartsAsOnTheCleanDemo) {
   struct Start {
     const char* what;
     bool stage;             // the test stage named on the command line
+    bool fromDefault;       // only default\ written: the player asks, then copies it
     std::vector<Key> keys;  // from the frame shown
   };
-  std::vector<Start> starts = {
-      {"title", false, {}}, {"stage", true, {{20, VK_RIGHT, true}}}, {"story", false, {}}};
   // A new story, two cells east to the first stage, its prompt answered yes:
   // the world map names the stage.
+  std::vector<Key> story;
   for (auto [frame, key] : {std::pair{40, 'Z'}, {90, VK_RIGHT}, {100, VK_RIGHT}, {130, VK_UP}, {140, 'Z'}})
-    tap(starts[2].keys, uint64_t(frame), key);
+    tap(story, uint64_t(frame), key);
+  const std::vector<Start> starts = {{"title", false, false, {}},
+                                     {"stage", true, false, {{20, VK_RIGHT, true}}},
+                                     {"story", false, false, story},
+                                     {"story from default", false, true, story}};
   for (const Start& start : starts) {
     // Each run in a child process of its own, as the player runs once per
     // process: its menus keep their animation state in globals from one run
@@ -111,6 +116,7 @@ TEST(WindowsCopy, ThePlayerStartsAsOnTheCleanDemo) {
       kvtest::TempDir dir;
       mkproject::ProjectOptions options;
       options.windows = copy;
+      if (start.fromDefault) options.root = "default";
       EXPECT_TRUE(kvtest::MakeProjectIn(dir, options));
       const std::string result = dir.File("result.txt");
       const pid_t pid = fork();
@@ -119,6 +125,7 @@ TEST(WindowsCopy, ThePlayerStartsAsOnTheCleanDemo) {
         script.frames = 240;
         script.keys = start.keys;
         platform::HeadlessHost host(script);
+        if (start.fromDefault) host.boxes().QueueAnswer(IDYES);
         std::vector<std::string> args;
         if (start.stage) args.push_back(mkproject::StageRevisionPath(TestStage(copy), 1));
         const kvtest::PlayerRun played = kvtest::RunPlayerIn(dir, host, args);
@@ -137,13 +144,14 @@ TEST(WindowsCopy, ThePlayerStartsAsOnTheCleanDemo) {
     const std::string stagePlayed = start.what == std::string("title")
                                         ? std::string()
                                         : mkproject::StageRevisionPath(mkproject::kTestStage, 1);
+    const std::string boxes = start.fromDefault ? "1 " : "0 ";
     const std::string expected = run({});
-    ASSERT_EQ(expected.substr(0, expected.find('\n')), "0 0 " + stagePlayed) << start.what;
+    ASSERT_EQ(expected.substr(0, expected.find('\n')), "0 " + boxes + stagePlayed) << start.what;
     ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 241) << start.what;
     for (const Variant& v : kVariants) {
       const std::string got = run(v.copy);
       const std::string stage = stagePlayed.empty() ? "" : mkproject::WindowsCopyName(stagePlayed, v.copy);
-      EXPECT_EQ(got.substr(0, got.find('\n')), "0 0 " + stage) << v.name << ", " << start.what;
+      EXPECT_EQ(got.substr(0, got.find('\n')), "0 " + boxes + stage) << v.name << ", " << start.what;
       EXPECT_TRUE(got.substr(got.find('\n')) == expected.substr(expected.find('\n')))
           << v.name << ", " << start.what << ": other frames";
     }
