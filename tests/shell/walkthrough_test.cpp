@@ -49,12 +49,12 @@ int64_t NowMs() {
 }
 
 // Colours of the demo's screens, in the window's pixels.
-constexpr uint32_t kTitleSky = 0xCFE2FFu;   // top band of the title picture
-constexpr uint32_t kDirt = 0x965A28u;       // title and stage ground
-constexpr uint32_t kStatusBar = 0x2B2B2Bu;  // a stage's status bar
-constexpr uint32_t kSky = 0x60A0FFu;        // a stage's sky
-constexpr uint32_t kMapBox = 0x1B3693u;     // the map's lives box and its prompt
-constexpr uint32_t kMapRowShade = 0x172D7Bu;
+constexpr uint32_t kTitleSky = 0xCFE2FFu;     // top band of the title picture
+constexpr uint32_t kDirt = 0x965A28u;         // title and stage ground
+constexpr uint32_t kStatusBar = 0x2B2B2Bu;    // a stage's status bar
+constexpr uint32_t kSky = 0x60A0FFu;          // a stage's sky
+constexpr uint32_t kMapBox = 0x1B3693u;       // the map's lives box and its prompt
+constexpr uint32_t kMapRowShade = 0x172D7Bu;  // every other row of a slot list
 constexpr uint32_t kHeroColours[] = {0x1B8686u, 0xFAC896u, 0x963CC8u};
 
 struct Frame {
@@ -99,7 +99,7 @@ class PlayerProcess {
     pid_ = fork();
     if (pid_ == 0) {
       // A test killed by its time limit takes the player with it.
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (chdir(dir.c_str()) != 0) _exit(126);
       execl(g_Player.c_str(), "player", static_cast<char*>(nullptr));
       _exit(127);
