@@ -8,7 +8,7 @@
 // 23,000-24,700 frames/s walking and jumping (with falls and retries); 57 us
 // (17,600 frames/s) when the block map was packed again for every hash. The
 // program itself (scripts/measure-startup) plays 100,000 frames of the
-// standing hero in 2.7-3.1 s of CPU: 32,000-37,000 frames/s.
+// standing hero in 2.6-3.1 s of CPU: 32,000-38,000 frames/s.
 #include <benchmark/benchmark.h>
 
 #include <cinttypes>

@@ -111,7 +111,7 @@ BENCHMARK(BM_PlayFrameWithStateHash)->Unit(benchmark::kMicrosecond);
 // The state hash alone, the map unchanged since the last one (its packed
 // cells kept) and changed before each (packed again, as every frame once was).
 // Release, taskset -c 9, 400 x 60 stage (40,960 cells), CPU time on a shared
-// machine: 13.5-18 us kept, 160-480 us packed again (memcpy 34-37 us).
+// machine: 12.8-18 us kept, 121-480 us packed again (memcpy 32-37 us).
 void StateHash(benchmark::State& state, bool mapChanged) {
   PlayRig& rig = Rig();
   if (!rig.ok) {

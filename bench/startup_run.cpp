@@ -5,9 +5,9 @@
 // runs it and adds the peak resident memory.
 //
 // Release, taskset -c 9 on a shared machine, the demo project, 120 frames:
-// the title's first frame 61-79 ms after main (120 frames 207-260 ms, 0.05 s
-// of user CPU), peak RSS 35 MB; straight into the first stage 167-198 ms
-// (120 frames 321-416 ms, 0.1 s of user CPU), peak RSS 61-62 MB. Most of
+// the title's first frame 56-79 ms after main (120 frames 207-260 ms, 0.05 s
+// of user CPU), peak RSS 35 MB; straight into the first stage 152-198 ms
+// (120 frames 301-416 ms, 0.1 s of user CPU), peak RSS 61-62 MB. Most of
 // the wait is not this process's CPU: loading, page faults and the core shared.
 #include <time.h>
 #include <unistd.h>
