@@ -254,11 +254,6 @@ struct cMosaicArea {
   cSpan dcols, drows;  // the rectangle's columns and rows inside the destination
 };
 
-// The columns of block b (blocks of n across a rectangle `width` wide).
-cSpan BlockCols(int64_t b, int64_t n, int width) {
-  return {int(b * n), int(std::min<int64_t>(b * n + n, width))};
-}
-
 // Draws one pixel format, a band of blocks at a time. one(p, c): the colour
 // c of a lone pixel p's block (false: nothing drawn); colours(rows, b0, b1,
 // c, drawn): the colours of the band's blocks b0 ≤ b < b1; put(c, d): colour
@@ -286,24 +281,26 @@ void DrawMosaic(const cMosaicArea& a, One one, Colours colours, Put put) {
   const int width = a.dcols.hi - a.dcols.lo;
   const size_t blocks = size_t(b1 - b0), across = size_t(width);
   std::vector<T> blockColours(blocks), rowColours(across);
-  std::vector<uint8_t> blockDrawn(blocks), rowDrawn(across);
+  std::vector<uint8_t> blockDrawn(blocks);
+  std::vector<T> rowMask(across);              // all ones where the column's block is drawn
+  std::vector<uint32_t> blockOfStore(across);  // each destination column's block, from b0
   T *const c = blockColours.data(), *const rc = rowColours.data();
-  uint8_t *const drawn = blockDrawn.data(), *const rd = rowDrawn.data();
+  T* const rm = rowMask.data();
+  uint8_t* const drawn = blockDrawn.data();
+  uint32_t* const blockOf = blockOfStore.data();
+  for (int k = 0; k < width; ++k) blockOf[k] = uint32_t((a.dcols.lo + k) / n - b0);
   for (int64_t j0 = a.drows.lo / n * n; j0 < a.drows.hi; j0 += n) {
     const cSpan rows{int(j0), int(std::min<int64_t>(j0 + n, a.height))};
     colours(rows, b0, b1, c, drawn);
     // The band's row once, then each of its destination rows in one pass.
-    for (int64_t b = b0; b < b1; ++b) {
-      const cSpan cols = BlockCols(b, n, a.width).And(a.dcols);
-      std::fill(rc + (cols.lo - a.dcols.lo), rc + (cols.hi - a.dcols.lo), c[b - b0]);
-      std::fill(rd + (cols.lo - a.dcols.lo), rd + (cols.hi - a.dcols.lo), drawn[b - b0]);
-    }
+    for (int k = 0; k < width; ++k) rc[k] = c[blockOf[k]], rm[k] = drawn[blockOf[k]] ? T(~T(0)) : T(0);
     const cSpan drows = rows.And(a.drows);
     for (int j = drows.lo; j < drows.hi; ++j) {
       uint8_t* d = a.dl.Row(a.y + j) + intptr_t(a.x + a.dcols.lo) * intptr_t(sizeof(T));
       for (int k = 0; k < width; ++k) {
+        // A select without a branch, so that the pass runs in vectors.
         const T v = LoadAt<T>(d, k);
-        StoreAt<T>(d, k, rd[k] ? put(rc[k], v) : v);
+        StoreAt<T>(d, k, T((put(rc[k], v) & rm[k]) | (v & ~rm[k])));
       }
     }
   }
@@ -359,30 +356,15 @@ class cField16 {
   cView m_view{};
 };
 
-// A field at a fixed place, its tables built by the compiler (read-only, so
-// the pixel stores cannot make the loops fetch their addresses again).
+// A field at a fixed place: the divisions by constants become multiplies,
+// and the loops over pixels run in vectors.
 template <int Shift, int Mask>
 struct cFixedField16 {
   static_assert(Mask > 0 && Mask <= 0xFF);
-  static constexpr auto kNarrow = [] {
-    std::array<uint16_t, 256> t{};
-    for (int v = 0; v < 256; ++v) t[size_t(v)] = uint16_t(((v * Mask / 255) & Mask) << Shift);
-    return t;
-  }();
-  static constexpr auto kWide = [] {
-    std::array<uint8_t, Mask + 1> t{};
-    for (int f = 0; f <= Mask; ++f) t[size_t(f)] = uint8_t(f * 255 / Mask);
-    return t;
-  }();
-  static constexpr auto kTrip = [] {
-    std::array<uint16_t, Mask + 1> t{};
-    for (int f = 0; f <= Mask; ++f) t[size_t(f)] = kNarrow[kWide[size_t(f)]];
-    return t;
-  }();
   static uint32_t Field(uint32_t p) { return (p >> Shift) & Mask; }
-  static uint32_t Wide(uint32_t p) { return kWide[Field(p)]; }
-  static uint32_t Narrow(uint32_t v) { return kNarrow[v]; }
-  static uint32_t Trip(uint32_t p) { return kTrip[Field(p)]; }
+  static uint32_t Wide(uint32_t p) { return Field(p) * 255 / Mask; }
+  static uint32_t Narrow(uint32_t v) { return ((v * Mask / 255) & Mask) << Shift; }
+  static uint32_t Trip(uint32_t p) { return Narrow(Wide(p)); }
 };
 
 // DirectDraw: the mean of each block's counted pixels (flags 1: all but the
@@ -401,6 +383,17 @@ void DrawMeans(const cMosaicArea& a, Keyed keyed, T key, One one, Wide wide, Nar
   const size_t columns = size_t(std::max(0, reach.hi - reach.lo));
   std::vector<uint32_t> sumStore(4 * columns);
   const cChannelMean mean(uint64_t(a.n) * uint64_t(a.n));
+  // Each block's run of those columns, from the first block the destination
+  // shows.
+  const int64_t firstBlock = a.dcols.lo / a.n;
+  const size_t blocks = a.dcols.Empty() ? 0 : size_t((a.dcols.hi - 1) / a.n + 1 - firstBlock);
+  std::vector<cSpan> runStore(blocks);
+  cSpan* const runs = runStore.data();
+  for (size_t i = 0; i < blocks; ++i) {
+    const int64_t lo = (firstBlock + int64_t(i)) * a.n;
+    const cSpan run = cSpan{int(lo), int(std::min<int64_t>(lo + a.n, a.width))}.And(reach);
+    runs[i] = {run.lo - reach.lo, run.hi - reach.lo};
+  }
   uint32_t *const cr = sumStore.data(), *const cg = cr + columns, *const cb = cg + columns,
                   *const cn = cb + columns;
   DrawMosaic<T>(
@@ -418,17 +411,14 @@ void DrawMeans(const cMosaicArea& a, Keyed keyed, T key, One one, Wide wide, Nar
           }
         }
         for (int64_t b = b0; b < b1; ++b) {
-          const cSpan cols = BlockCols(b, a.n, a.width).And(reach);
+          const size_t i = size_t(b - b0);
           uint64_t sr = 0, sg = 0, sb = 0, count = 0;
-          for (int i = cols.lo; i < cols.hi; ++i) {
-            const size_t k = size_t(i - reach.lo);
-            sr += cr[k], sg += cg[k], sb += cb[k], count += cn[k];
-          }
-          drawn[b - b0] = 0;
+          for (int k = runs[i].lo; k < runs[i].hi; ++k) sr += cr[k], sg += cg[k], sb += cb[k], count += cn[k];
+          drawn[i] = 0;
           if (count == 0) continue;
           const T colour = narrow(mean(sr, count), mean(sg, count), mean(sb, count));
-          c[b - b0] = colour;
-          drawn[b - b0] = !(keyed && colour == key);
+          c[i] = colour;
+          drawn[i] = !(keyed && colour == key);
         }
       },
       put);

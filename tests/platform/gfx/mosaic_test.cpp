@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gfx_fixture.h"
+#include "platform/gfx/channel_mean.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_blur.h"
 #include "platform/gfx/dd_lock.h"
@@ -253,6 +254,21 @@ TEST_F(MosaicTest, RowsMatchPixelByPixel) {
     DDReleaseSurface(&b);
     DDReleaseSurface(&a);
   }
+}
+
+// The multiply is a division for every count it takes and every sum of
+// 0..255 values: s * m >> 32 never falls as s rises, so being right at both
+// ends of each quotient's run of sums makes it right over the run.
+TEST(ChannelMeanTest, MultiplyIsTheDivisionOverTheWholeRange) {
+  const cChannelMean mean(cChannelMean::kMaxTableCount + 10);
+  for (uint64_t c = 1; c <= cChannelMean::kMaxTableCount + 10; ++c) {
+    for (uint64_t q = 0; q <= 255; ++q) {
+      const uint64_t lo = q * c, hi = std::min(q * c + c - 1, 255 * c);
+      ASSERT_EQ(mean(lo, c), q) << lo << " / " << c;
+      ASSERT_EQ(mean(hi, c), q) << hi << " / " << c;
+    }
+  }
+  EXPECT_EQ(cChannelMean(4)(255 * 9, 9), 255u) << "past its table it divides";
 }
 
 }  // namespace
