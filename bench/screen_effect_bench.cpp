@@ -2,12 +2,14 @@
 // each back end, next to a plain copy of a 640 x 480 frame in memory. Goal:
 // the heaviest kind within 1.5 ms per frame on one core.
 //
-// Measured on one core (Release): the copy 0.03 ms; DirectDraw 16- and
-// 32-bit 0.07 to 0.25 ms for every kind but the mosaic at block 1 (6 to
-// 6.5 ms); Direct3D 32-bit 0.37 to 0.9 ms for every kind but that mosaic
-// (3.2 ms), the full-screen quads (capture, redraw, the flush of the virtual
-// back buffer) going by rows. The mosaic at its finest misses the goal on
-// every back end.
+// Measured on one core (Release, a shared machine): the copy 0.03 to 0.04
+// ms; DirectDraw 16- and 32-bit 0.09 to 0.36 ms for every kind, the mosaic at
+// block 1 0.28 (16-bit) and 0.18 ms (32-bit); Direct3D 32-bit 0.46 to 1.2
+// ms, the mosaic 0.49 ms, the full-screen quads (capture, redraw, the flush
+// of the virtual back buffer) going by rows. The mosaic by pixels took 6 to 9
+// ms under DirectDraw and 3.2 to 5.3 ms under Direct3D; it now goes by rows
+// and bands. At coarser blocks the frame takes 0.7 to 1.6 ms (16-bit block 2
+// the most; it took 5 to 6.6 ms), and the mosaic alone 0.08 to 1.4 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

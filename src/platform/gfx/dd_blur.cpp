@@ -339,7 +339,8 @@ class cField16 {
     }
     m_view = {shift, uint32_t(mask), narrow, wide, trip};
   }
-  // Held by value in the inner loops: the pixel stores cannot move it.
+  // Copied into the loops: stores through pixel pointers cannot make them
+  // fetch it again.
   struct cView {
     int shift;
     uint32_t mask;
@@ -376,7 +377,7 @@ void DrawMeans(const cMosaicArea& a, Keyed keyed, T key, One one, Wide wide, Nar
   const cSourceRows& src = a.src;
   // Per source column, the band's sums down it: the rows' pixels are
   // visited in one plain pass each. A column's sum of 0..255 values fits 32
-  // bits while the surface is under 2^24 rows.
+  // bits while a band is under 2^24 rows.
   const cSpan reach =
       cSpan{int(a.dcols.lo / a.n * a.n), int(std::min<int64_t>(((a.dcols.hi - 1) / a.n + 1) * a.n, a.width))}
           .And(src.cols);
