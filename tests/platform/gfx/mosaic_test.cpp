@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -254,6 +255,37 @@ TEST_F(MosaicTest, RowsMatchPixelByPixel) {
     DDReleaseSurface(&b);
     DDReleaseSurface(&a);
   }
+}
+
+// A rectangle or block of any size costs what the surfaces hold: past them
+// nothing is walked, and the blocks inside are those of a rectangle cut to
+// the surfaces.
+TEST_F(MosaicTest, HugeRectanglesAndBlocksAreCutToTheSurfaces) {
+  ASSERT_TRUE(Init(Backend::DD, 16, 0));
+  DDSetTransmit(255, 0, 255);
+  DDSURFACEDATA src, dst;
+  ASSERT_TRUE(DDCreateSurface(&src, 23, 19, 1, 1, 0, 0, 0));
+  ASSERT_TRUE(DDCreateSurface(&dst, 21, 17, 1, 1, 0, 0, 0));
+  std::mt19937 rng(11);
+  for (int n : {1, 3, 1 << 30, INT_MAX}) {
+    SCOPED_TRACE(n);
+    Scatter(&src, rng, false);
+    Scatter(&dst, rng, false);
+    const cPixels before = Read(&dst);
+    ASSERT_TRUE(PlainMosaic(&dst, 0, 0, 64, 64, n, &src, 0, 0, 1));
+    const cPixels want = Read(&dst);
+    Write(&dst, before);
+    EXPECT_TRUE(DDMosaic(&dst, 0, 0, INT_MAX, INT_MAX, n, &src, 0, 0, 1));
+    EXPECT_EQ(Read(&dst), want);
+    // Wholly outside either surface: nothing.
+    Write(&dst, before);
+    EXPECT_TRUE(DDMosaic(&dst, INT_MIN, 0, INT_MAX, INT_MAX, n, &src, 0, 0, 0));
+    EXPECT_TRUE(DDMosaic(&dst, 0, 0, INT_MAX, INT_MAX, n, &src, INT_MIN + 1, INT_MIN + 1, 0));
+    EXPECT_TRUE(DDMosaic(&dst, 0, 0, INT_MAX, INT_MAX, n, &src, 1 << 30, 0, 0));
+    EXPECT_EQ(Read(&dst), before);
+  }
+  DDReleaseSurface(&dst);
+  DDReleaseSurface(&src);
 }
 
 // The multiply is a division for every count it takes and every sum of
