@@ -104,15 +104,13 @@ void Kinds(benchmark::State& state, int useD3D, int bpp) {
 void BM_ScreenEffectDirect3D32(benchmark::State& state) { Kinds(state, 1, 32); }
 void BM_ScreenEffectDirectDraw16(benchmark::State& state) { Kinds(state, 0, 16); }
 void BM_ScreenEffectDirectDraw32(benchmark::State& state) { Kinds(state, 0, 32); }
-// The mosaic at coarser blocks (the averages' divisions per block): back end
-// (1 Direct3D), depth, block.
+// The mosaic transition at coarser blocks: back end (1 Direct3D), depth,
+// block.
 void BM_ScreenEffectMosaicBlocks(benchmark::State& state) {
   const int32_t block = int32_t(state.range(2));
   Run(state, int(state.range(0)), int(state.range(1)), 13, {9999, block, block + 1, 0, 0});
 }
 BENCHMARK(BM_ScreenEffectMosaicBlocks)
-    ->Args({1, 32, 1})
-    ->Args({0, 16, 1})
     ->Args({0, 16, 2})
     ->Args({0, 16, 3})
     ->Args({0, 16, 8})
