@@ -34,7 +34,10 @@ std::array<d3d::Vertex, 4> Quad(float x, float y, float w, float h, float tw, fl
            {x + w - 0.5f, y + h - 0.5f, 0, 1, 0xFFFFFFFF, sw / tw, sh / th}}};
 }
 
-void BM_Direct3DHeavyFrame32(benchmark::State& state) {
+// Parts of the heavy frame, to see where its time goes.
+enum Part : unsigned { kBackground = 1, kBlocks = 2, kSprites = 4, kRotated = 8, kAll = 15 };
+
+void Direct3DHeavyFrame(benchmark::State& state, unsigned parts) {
   Hardware::Get().Reset();
   Hardware::Get().config.waitVerticalBlank = nullptr;
   Hardware::Get().config.clientWidth = kW;
@@ -73,20 +76,27 @@ void BM_Direct3DHeavyFrame32(benchmark::State& state) {
                                         at(64, 64, 1, 1)};
   for (auto _ : state) {
     dev->BeginScene();
-    dev->SetTexture(0, bg);
     auto q = Quad(0, 0, kW, kH, kW, kH, kW, kH);
-    dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(d3d::Vertex));
-    dev->SetTexture(0, block);
-    for (int i = 0; i < 300; ++i) {
-      q = Quad(float((i % 20) * 32), float((i / 20) * 32), 32, 32, 32, 32, 32, 32);
+    if (parts & kBackground) {
+      dev->SetTexture(0, bg);
       dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(d3d::Vertex));
+    }
+    if (parts & kBlocks) {
+      dev->SetTexture(0, block);
+      for (int i = 0; i < 300; ++i) {
+        q = Quad(float((i % 20) * 32), float((i / 20) * 32), 32, 32, 32, 32, 32, 32);
+        dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(d3d::Vertex));
+      }
     }
     dev->SetTexture(0, sprite);
-    for (int i = 0; i < 40; ++i) {
-      q = Quad(float((i * 37) % 576), float((i * 53) % 416), 64, 64, 64, 64, 64, 64);
-      dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(d3d::Vertex));
+    if (parts & kSprites) {
+      for (int i = 0; i < 40; ++i) {
+        q = Quad(float((i * 37) % 576), float((i * 53) % 416), 64, 64, 64, 64, 64, 64);
+        dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(d3d::Vertex));
+      }
     }
-    dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, rotated.data(), sizeof(d3d::Vertex));
+    if (parts & kRotated)
+      dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, rotated.data(), sizeof(d3d::Vertex));
     dev->EndScene();
     dev->Present(nullptr, nullptr, nullptr, nullptr);
     benchmark::ClobberMemory();
@@ -98,7 +108,17 @@ void BM_Direct3DHeavyFrame32(benchmark::State& state) {
   dev->Release();
   d3d->Release();
 }
+
+void BM_Direct3DHeavyFrame32(benchmark::State& state) { Direct3DHeavyFrame(state, kAll); }
+void BM_Direct3DHeavyBackground(benchmark::State& state) { Direct3DHeavyFrame(state, kBackground); }
+void BM_Direct3DHeavyBlocks(benchmark::State& state) { Direct3DHeavyFrame(state, kBlocks); }
+void BM_Direct3DHeavySprites(benchmark::State& state) { Direct3DHeavyFrame(state, kSprites); }
+void BM_Direct3DHeavyRotated(benchmark::State& state) { Direct3DHeavyFrame(state, kRotated); }
 BENCHMARK(BM_Direct3DHeavyFrame32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Direct3DHeavyBackground)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Direct3DHeavyBlocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Direct3DHeavySprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Direct3DHeavyRotated)->Unit(benchmark::kMicrosecond);
 
 // DirectDraw has no blending: the sprites are keyed stretched Blts and the
 // rotated sprite a stretched Blt of its size (the library rotates through a

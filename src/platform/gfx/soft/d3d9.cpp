@@ -614,12 +614,30 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colo
   return D3D_OK;
 }
 
+namespace {
+
+// The vertices of one draw, out of the caller's bytes: a quad (four) needs
+// no allocation, and a batch or a Blt draws quads one by one.
+class VertexCopy {
+ public:
+  explicit VertexCopy(UINT n) {
+    if (n > 4) large_.resize(n);
+  }
+  Vertex* data() { return large_.empty() ? small_ : large_.data(); }
+
+ private:
+  Vertex small_[4];
+  std::vector<Vertex> large_;
+};
+
+}  // namespace
+
 HRESULT Device::DrawPrimitive(DWORD type, UINT startVertex, UINT primitiveCount) {
   if (!inScene_ || !stream_ || fvf_ != kQuadFvf || streamStride_ != sizeof(Vertex)) return D3DERR_INVALIDCALL;
   UINT n = type == D3DPT_TRIANGLELIST ? primitiveCount * 3 : primitiveCount + 2;
   size_t need = size_t(streamOffset_) + (size_t(startVertex) + n) * sizeof(Vertex);
   if (primitiveCount == 0 || need > stream_->bytes().size()) return D3DERR_INVALIDCALL;
-  std::vector<Vertex> v(n);
+  VertexCopy v(n);
   std::memcpy(v.data(), stream_->bytes().data() + streamOffset_ + size_t(startVertex) * sizeof(Vertex),
               n * sizeof(Vertex));
   Rasterise(type, v.data(), n);
@@ -635,14 +653,8 @@ HRESULT Device::DrawIndexedPrimitive(DWORD type, INT baseVertex, UINT, UINT, UIN
   const auto& ib = indices_->bytes();
   if (primitiveCount == 0 || (size_t(startIndex) + n) * 2 > ib.size()) return D3DERR_INVALIDCALL;
   const auto& vb = stream_->bytes();
-  // A batch draws its quads one by one: four vertices need no allocation.
-  Vertex small[4];
-  std::vector<Vertex> large;
-  Vertex* v = small;
-  if (n > 4) {
-    large.resize(n);
-    v = large.data();
-  }
+  VertexCopy copy(n);
+  Vertex* v = copy.data();
   for (UINT i = 0; i < n; ++i) {
     size_t at = (size_t(startIndex) + i) * 2;
     int64_t index = int64_t(ib[at] | ib[at + 1] << 8) + baseVertex;
@@ -659,7 +671,7 @@ HRESULT Device::DrawPrimitiveUP(DWORD type, UINT primitiveCount, const void* dat
     return D3DERR_INVALIDCALL;
   }
   UINT n = type == D3DPT_TRIANGLELIST ? primitiveCount * 3 : primitiveCount + 2;
-  std::vector<Vertex> v(n);
+  VertexCopy v(n);
   std::memcpy(v.data(), data, n * sizeof(Vertex));
   Rasterise(type, v.data(), n);
   return D3D_OK;
@@ -915,21 +927,24 @@ void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& cols, co
   const uint32_t x8 = s.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0u;
   bool contiguous = Contiguous(cols);
   // Small quads (glyphs, blocks) touch a few bytes of many rows: asking for
-  // all rows up front overlaps their cache misses instead of waiting on each.
-  if constexpr (P != Path::Generic) {
-    if (rows.size() <= 64 && !cols.empty()) {
-      size_t spanBytes = size_t(px1 - px0) * size_t(db);
-      for (size_t j = 0; j < rows.size(); ++j) {
-        const uint8_t* d = t.Row(py0 + int(j)) + px0 * db;
-        for (size_t o = 0; o < spanBytes; o += 64) __builtin_prefetch(d + o, 1);
-        __builtin_prefetch(d + spanBytes - 1, 1);
-        __builtin_prefetch(s.texture->Row(rows[j]) + cols[0] * tb, 0);
-      }
-    }
-  }
+  // rows a few ahead overlaps their cache misses instead of waiting on each,
+  // and asking for no more than that keeps the misses from queueing up.
+  constexpr size_t kAhead = 8;
+  const bool ask = P != Path::Generic && !cols.empty();
+  const size_t spanBytes = size_t(px1 - px0) * size_t(db);
+  auto askFor = [&](size_t j) {
+    if (j >= rows.size()) return;
+    const uint8_t* d = t.Row(py0 + int(j)) + px0 * db;
+    for (size_t o = 0; o < spanBytes; o += 64) __builtin_prefetch(d + o, 1);
+    __builtin_prefetch(d + spanBytes - 1, 1);
+    __builtin_prefetch(s.texture->Row(rows[j]) + cols[0] * tb, 0);
+  };
+  if (ask)
+    for (size_t j = 0; j < kAhead; ++j) askFor(j);
   for (size_t j = 0; j < rows.size(); ++j) {
     int py = py0 + int(j);
     uint8_t* d = t.Row(py) + px0 * db;
+    if (ask) askFor(j + kAhead);
     if constexpr (P == Path::Generic) {
       for (int px = px0; px < px1; ++px) {
         uint32_t tex = s.Texel(cols[size_t(px - px0)], rows[j]);
@@ -1251,13 +1266,14 @@ struct Stepper {
     dq = FloorDiv(step, den);
     dr = int64_t(step - __int128(dq) * den);
   }
+  // Without a branch: a scaled or rotated texture carries at no regular
+  // pattern, so a branch here would mispredict on every other pixel.
   void Next() {
     q += dq;
     r += dr;
-    if (r >= den) {
-      r -= den;
-      ++q;
-    }
+    const int64_t carry = -int64_t(r >= den);
+    r -= den & carry;
+    q -= carry;
   }
 };
 
@@ -1312,6 +1328,16 @@ void SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, in
 inline int Wrap(int64_t i, int size, bool wrap, bool pow2) {
   if (wrap && pow2) return int(i & (size - 1));
   return WrapIndex(i, size, wrap);
+}
+
+// The texels a triangle's span samples, one after another (Bytes a pixel).
+template <int Bytes>
+void GatherTexels(uint8_t* out, size_t n, const uint8_t* base, size_t pitch, Stepper& su, Stepper& sv, int tw,
+                  int th, bool wrapU, bool wrapV, bool pow2U, bool pow2V) {
+  for (size_t i = 0; i < n; ++i, su.Next(), sv.Next()) {
+    size_t u = size_t(Wrap(su.q, tw, wrapU, pow2U)), v = size_t(Wrap(sv.q, th, wrapV, pow2V));
+    std::memcpy(out + i * Bytes, base + v * pitch + u * Bytes, Bytes);
+  }
 }
 
 }  // namespace
@@ -1457,6 +1483,12 @@ void Device::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) 
   bool pow2U = (tw & (tw - 1)) == 0, pow2V = (th & (th - 1)) == 0;
   int db = t.bytes(), tb = s.texture ? s.texture->bytes() : 0;
   const int64_t step[3] = {-e[0].dy * 256, -e[1].dy * 256, -e[2].dy * 256};
+  // Locals, not the stage's members: stores through byte pointers would make
+  // the compiler reload those for every texel.
+  const uint8_t* texBase = s.texture ? s.texture->Row(0) : nullptr;
+  const size_t texPitch = s.texture ? size_t(s.texture->pitch()) : 0;
+  const bool wrapU = s.wrapU, wrapV = s.wrapV;
+  thread_local std::vector<uint8_t> gathered;
   for (int py = py0; py <= py1; ++py) {
     const int64_t Y = int64_t(py) * 256;
     // The row's span: each edge function is linear along the row, so the
@@ -1492,34 +1524,42 @@ void Device::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) 
     su.Init(un, dun, den);
     sv.Init(vn, dvn, den);
     uint8_t* d = t.Row(py) + lo * db;
-    for (int px = lo; px <= hi; ++px, d += db) {
-      {
-        int u = Wrap(su.q, tw, s.wrapU, pow2U), v = Wrap(sv.q, th, s.wrapV, pow2V);
-        if (path != Path::Generic) {
-          const uint8_t* texel = s.texture->Row(v) + u * tb;
-          if (path == Path::Argb32) {
-            Fragment<Path::Argb32>(s, blend, x8, d, texel, p[0].c, px, py, lut);
-          } else if (path == Path::A1555To1555) {
-            Fragment<Path::A1555To1555>(s, blend, x8, d, texel, p[0].c, px, py, lut);
-          } else {
-            Fragment<Path::A1555To565>(s, blend, x8, d, texel, p[0].c, px, py, lut);
-          }
-        } else {
-          uint32_t diffuse = p[0].c;
-          if (!flat) {
-            uint32_t ch[4];
-            for (int c = 0; c < 4; ++c) {
-              int sh = 24 - 8 * c;
-              __int128 n = __int128(w[0]) * ((p[0].c >> sh) & 0xFF) +
-                           __int128(w[1]) * ((p[1].c >> sh) & 0xFF) +
-                           __int128(w[2]) * ((p[2].c >> sh) & 0xFF);
-              ch[c] = uint32_t(std::clamp<int64_t>(FloorDiv(n * 2 + area, __int128(area) * 2), 0, 255));
-            }
-            diffuse = MakeArgb(ch[0], ch[1], ch[2], ch[3]);
-          }
-          s.Write(px, py, s.Shade(s.Texel(u, v), diffuse));
-        }
+    if (path != Path::Generic) {
+      // The span's texels gathered into a row, then the row written as an
+      // axis-aligned quad's rows are: the same arithmetic, in vector lanes.
+      const size_t n = size_t(hi - lo + 1);
+      gathered.resize(n * size_t(tb));
+      uint8_t* g = gathered.data();
+      if (tb == 4) {
+        GatherTexels<4>(g, n, texBase, texPitch, su, sv, tw, th, wrapU, wrapV, pow2U, pow2V);
+      } else {
+        GatherTexels<2>(g, n, texBase, texPitch, su, sv, tw, th, wrapU, wrapV, pow2U, pow2V);
       }
+      if (path == Path::Argb32) {
+        if (blend) {
+          BlendRowArgb32(d, g, n, x8);
+        } else {
+          CopyRowArgb32(d, g, n, x8);
+        }
+      } else {
+        KeyRow1555(d, g, n, lut, blend);
+      }
+      continue;
+    }
+    for (int px = lo; px <= hi; ++px, d += db) {
+      int u = Wrap(su.q, tw, s.wrapU, pow2U), v = Wrap(sv.q, th, s.wrapV, pow2V);
+      uint32_t diffuse = p[0].c;
+      if (!flat) {
+        uint32_t ch[4];
+        for (int c = 0; c < 4; ++c) {
+          int sh = 24 - 8 * c;
+          __int128 n = __int128(w[0]) * ((p[0].c >> sh) & 0xFF) + __int128(w[1]) * ((p[1].c >> sh) & 0xFF) +
+                       __int128(w[2]) * ((p[2].c >> sh) & 0xFF);
+          ch[c] = uint32_t(std::clamp<int64_t>(FloorDiv(n * 2 + area, __int128(area) * 2), 0, 255));
+        }
+        diffuse = MakeArgb(ch[0], ch[1], ch[2], ch[3]);
+      }
+      s.Write(px, py, s.Shade(s.Texel(u, v), diffuse));
       for (int k = 0; k < 3; ++k) w[k] += step[k];
       su.Next();
       sv.Next();
