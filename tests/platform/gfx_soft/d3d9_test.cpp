@@ -514,6 +514,103 @@ TEST_F(D3DTest, QuadRowsEqualPerPixelShading) {
   }
 }
 
+// Rotated, scaled and wrapped triangles whose stage passes the texel through
+// (the library's plain Blts) go by rows; the same stage spelt as MODULATE by
+// a white texture factor gives the same pixels through the per-pixel path.
+// Every format pair with a row path, blended or not, wrapped or clamped.
+TEST_F(D3DTest, TriangleRowsEqualPerPixelShading) {
+  Create();
+  struct Pair {
+    Format texture, target;
+  } pairs[] = {{Format::A8R8G8B8, Format::X8R8G8B8},
+               {Format::A8R8G8B8, Format::A8R8G8B8},
+               {Format::A1R5G5B5, Format::A1R5G5B5},
+               {Format::A1R5G5B5, Format::R5G6B5}};
+  struct Shape {
+    double degrees, scale, cx, cy, uv;  // uv > 1 repeats or stretches the edge texels
+  } shapes[] = {{30, 1, 12, 12, 1},          {0.5, 2, 11.3f, 12.6f, 1}, {75, 0.7, 12, 11, 1},
+                {200, 1.6, 12.4, 12.2, 2.5}, {45, 3, 12, 12, 1},        {-12, 1.2, 3, 20, 1.5}};
+  constexpr int kW = 24, kH = 24, kTw = 8, kTh = 6;
+  for (const Pair& pair : pairs) {
+    Texture* tex = MakeTexture(kTw, kTh, pair.texture);
+    for (int y = 0; y < kTh; ++y) {
+      for (int x = 0; x < kTw; ++x) {
+        uint32_t h = uint32_t(x * 2654435761u) ^ uint32_t(y * 40503u + 0x9E3779B9u);
+        uint32_t alpha[] = {0x00, 0xFF, 0x80, 0x01, 0xFE, 0xFF, 0x40};
+        uint32_t a8 = (h & 0x00FFFFFFu) | alpha[(x + 2 * y) % 7] << 24;
+        tex->pixels().Put(x, y, BytesPerPixel(pair.texture) == 4 ? a8 : (h >> 7) & 0xFFFF);
+      }
+    }
+    Texture* rt = MakeTexture(kW, kH, pair.target, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+    Surface* level = TargetLevel(rt);
+    PixelSurface& target = rt->pixels();
+    auto paint = [&] {
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          target.Put(x, y, (uint32_t(x * 0x01F3A5C7u) ^ uint32_t(y * 0x7E15u)) | (x & 1 ? 0 : 0x8000u));
+    };
+    device->SetTexture(0, tex);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
+    for (DWORD address : {DWORD(D3DTADDRESS_WRAP), DWORD(D3DTADDRESS_CLAMP)}) {
+      device->SetSamplerState(0, D3DSAMP_ADDRESSU, address);
+      device->SetSamplerState(0, D3DSAMP_ADDRESSV, address);
+      for (int blend = 0; blend < 2; ++blend) {
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, DWORD(blend));
+        for (const Shape& sh : shapes) {
+          double a = sh.degrees * 3.14159265358979323846 / 180, c = std::cos(a) * sh.scale,
+                 s = std::sin(a) * sh.scale;
+          auto at = [&](double dx, double dy, float u, float v) {
+            return Vertex{float(sh.cx + dx * c - dy * s - 0.5),
+                          float(sh.cy + dx * s + dy * c - 0.5),
+                          0,
+                          1,
+                          0xFFFFFFFF,
+                          u,
+                          v};
+          };
+          const float uv = float(sh.uv);
+          std::array<Vertex, 6> list = {at(-4, -3, 0, 0), at(-4, 3, 0, uv), at(4, -3, uv, 0),
+                                        at(-4, 3, 0, uv), at(4, 3, uv, uv), at(4, -3, uv, 0)};
+          std::vector<uint32_t> rows(kW * kH);
+          for (int pass = 0; pass < 2; ++pass) {
+            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+            device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+            device->SetTextureStageState(0, D3DTSS_COLORARG2, pass ? D3DTA_TFACTOR : D3DTA_DIFFUSE);
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, pass ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+            paint();
+            device->BeginScene();
+            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, list.data(), sizeof(Vertex));
+            device->EndScene();
+            // The per-pixel path leaves an X8 target's unused byte as blended.
+            const uint32_t used = pair.target == Format::X8R8G8B8 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+            for (int i = 0; i < kW * kH; ++i) {
+              uint32_t got = target.Get(i % kW, i / kW) & used;
+              if (pass == 0) {
+                rows[size_t(i)] = got;
+                continue;
+              }
+              ASSERT_EQ(rows[size_t(i)], got)
+                  << FormatName(pair.texture) << " into " << FormatName(pair.target)
+                  << (blend ? ", blended" : "") << (address == D3DTADDRESS_CLAMP ? ", clamped" : ", wrapped")
+                  << ", turned " << sh.degrees << " scaled " << sh.scale << ", pixel " << i % kW << ","
+                  << i / kW;
+            }
+          }
+        }
+      }
+    }
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    device->SetTexture(0, nullptr);
+    level->Release();
+    BackToBackBuffer();
+    rt->Release();
+    tex->Release();
+  }
+}
+
 // 16-bit textures into the 16-bit full-screen back buffer: every texel value
 // through both rasteriser paths gives the channel-exact conversion, and
 // transparent texels leave the back buffer alone.
