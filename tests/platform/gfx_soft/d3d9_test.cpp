@@ -212,15 +212,23 @@ TEST_F(D3DTest, WideBlendedRowsMatchThePixelRule) {
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 256; ++x) p.Put(x, y, uint32_t((x + 7 * y) * 0x9E3779B9u));
     const PixelSurface before = p;
-    for (int w : {256, 251}) {  // a tail after the wide loop too
+    // A tail after the wide loop too, and rows shorter than a vector (a
+    // glyph's), which must leave the pixels beside them alone.
+    struct Row {
+      int x0, w;
+    } spans[] = {{0, 256}, {0, 251}, {0, 1}, {5, 2},  {0, 3},  {7, 4},  {1, 5},
+                 {0, 7},   {3, 8},   {0, 9}, {2, 12}, {9, 15}, {0, 16}, {4, 17}};
+    for (const Row& r : spans) {
+      const int x0 = r.x0, w = r.w;
       for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 256; ++x) p.Put(x, y, before.Get(x, y));
-      Draw(Quad(0, 0, float(w), 3, 0, 0, float(w), 3, 256, 3));
+      Draw(Quad(float(x0), 0, float(w), 3, float(x0), 0, float(w), 3, 256, 3));
       for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 256; ++x) {
           uint32_t want = before.Get(x, y);
-          if (x < w) want = FromArgb(f, BlendSrcAlpha(tex->pixels().Get(x, y), ToArgb(f, want)));
-          ASSERT_EQ(p.Get(x, y), want) << FormatName(f) << " w=" << w << " " << x << "," << y;
+          if (x >= x0 && x < x0 + w)
+            want = FromArgb(f, BlendSrcAlpha(tex->pixels().Get(x, y), ToArgb(f, want)));
+          ASSERT_EQ(p.Get(x, y), want) << FormatName(f) << " x0=" << x0 << " w=" << w << " " << x << "," << y;
         }
     }
     BackToBackBuffer();

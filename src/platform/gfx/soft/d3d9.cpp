@@ -142,13 +142,14 @@ struct Fixed {
 inline int64_t RoundHalfAway(double x) {
   if (!(x < 4503599627370496.0 && x > -4503599627370496.0)) return std::llround(x);
   int64_t t = int64_t(x);
+  if (double(t) == x) return t;  // the library's positions and texel edges
   double frac = x - double(t);
   if (frac >= 0.5) return t + 1;
   if (frac <= -0.5) return t - 1;
   return t;
 }
 
-Fixed ToFixed(const Vertex& v, int tw, int th) {
+inline Fixed ToFixed(const Vertex& v, int tw, int th) {
   // Positions snap to 1/256 pixel, texture coordinates to 1/256 texel, so
   // every quad the library draws is sampled exactly in integers.
   return {RoundHalfAway(double(v.x) * 256.0), RoundHalfAway(double(v.y) * 256.0),
@@ -752,8 +753,8 @@ const std::vector<uint16_t>& Lut1555To565() {
 // no branch; four pixels go at a time in 16-bit lanes (the products fit).
 #if defined(KV_BLEND_AVX2)
 // The same arithmetic eight pixels at a time where the processor has AVX2
-// (lanes never mix pixels, so the result is the same bit for bit); returns
-// the pixels done.
+// (lanes never mix pixels, so the result is the same bit for bit), the
+// whole row.
 __attribute__((target("avx2"))) inline __m256i BlendLanes256(__m256i s, __m256i o) {
   const __m256i ff = _mm256_set1_epi16(255), half = _mm256_set1_epi16(127), one = _mm256_set1_epi16(1);
   __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
@@ -762,8 +763,7 @@ __attribute__((target("avx2"))) inline __m256i BlendLanes256(__m256i s, __m256i 
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, one), _mm256_srli_epi16(v, 8)), 8);
 }
 
-__attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n,
-                                                          uint32_t x8) {
+__attribute__((target("avx2"))) void BlendRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
   const __m256i zero = _mm256_setzero_si256(), or8 = _mm256_set1_epi32(int(x8)),
                 amask = _mm256_set1_epi32(int(0xFF000000u));
 
@@ -790,7 +790,18 @@ __attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i),
                         _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8));
   }
-  return i;
+  if (i < n) {
+    // The last 1 to 7 pixels (most of a glyph's row) in masked lanes: the
+    // lanes past the row are neither read nor written.
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(int(n - i)), lane);
+    int* dp = reinterpret_cast<int*>(d + 4 * i);
+    __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(t + 4 * i), mask);
+    __m256i o = _mm256_or_si256(_mm256_maskload_epi32(dp, mask), or8);
+    __m256i lo = BlendLanes256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(o, zero));
+    __m256i hi = BlendLanes256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(o, zero));
+    _mm256_maskstore_epi32(dp, mask, _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8));
+  }
 }
 
 bool HasAvx2() {
@@ -805,7 +816,10 @@ bool HasAvx2() {
 void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
   size_t i = 0;
 #if defined(KV_BLEND_AVX2)
-  if (n >= 8 && HasAvx2()) i = BlendRowArgb32Avx2(d, t, n, x8);
+  if (HasAvx2()) {
+    BlendRowArgb32Avx2(d, t, n, x8);
+    return;
+  }
 #endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255), half = _mm_set1_epi16(127),
@@ -912,46 +926,58 @@ inline void Fragment(const Stage& s, bool blend, uint32_t x8, uint8_t* dst, cons
 
 // Unscaled, unmirrored, unwrapped columns step through the texel row.
 bool Contiguous(const std::vector<int>& cols) {
-  bool contiguous = !cols.empty() && cols.back() - cols.front() == int(cols.size()) - 1;
-  for (size_t i = 1; contiguous && i < cols.size(); ++i) contiguous = cols[i] == cols[i - 1] + 1;
+  if (cols.empty()) return false;
+  const int* c = cols.data();
+  const int n = int(cols.size());
+  bool contiguous = true;
+  for (int i = 1; i < n; ++i) contiguous &= c[i] == c[0] + i;
   return contiguous;
 }
 
 template <Path P>
-void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& cols, const std::vector<int>& rows,
+void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& colv, const std::vector<int>& rowv,
               int py0, uint32_t diffuse) {
   PixelSurface& t = *s.target;
-  int db = t.bytes(), tb = s.texture ? s.texture->bytes() : 0;
+  const int db = t.bytes(), tb = s.texture ? s.texture->bytes() : 0;
   const uint16_t* lut = P == Path::A1555To565 ? Lut1555To565().data() : nullptr;
   const bool blend = s.blend;
   const uint32_t x8 = s.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0u;
-  bool contiguous = Contiguous(cols);
+  const bool contiguous = Contiguous(colv);
+  // Locals, not the vectors' and surfaces' members: stores through byte
+  // pointers would make the compiler reload those for every row.
+  const int* cols = colv.data();
+  const int* rows = rowv.data();
+  const size_t nrows = rowv.size();
+  uint8_t* const dbase = t.Row(0) + size_t(px0) * size_t(db);
+  const size_t dpitch = size_t(t.pitch());
+  const uint8_t* const tbase = s.texture ? s.texture->Row(0) : nullptr;
+  const size_t tpitch = s.texture ? size_t(s.texture->pitch()) : 0;
   // Small quads (glyphs, blocks) touch a few bytes of many rows: asking for
   // rows a few ahead overlaps their cache misses instead of waiting on each,
   // and asking for no more than that keeps the misses from queueing up.
   constexpr size_t kAhead = 8;
-  const bool ask = P != Path::Generic && !cols.empty();
+  const bool ask = P != Path::Generic && !colv.empty();
   const size_t spanBytes = size_t(px1 - px0) * size_t(db);
   auto askFor = [&](size_t j) {
-    if (j >= rows.size()) return;
-    const uint8_t* d = t.Row(py0 + int(j)) + px0 * db;
+    if (j >= nrows) return;
+    const uint8_t* d = dbase + size_t(py0 + int(j)) * dpitch;
     for (size_t o = 0; o < spanBytes; o += 64) __builtin_prefetch(d + o, 1);
     __builtin_prefetch(d + spanBytes - 1, 1);
-    __builtin_prefetch(s.texture->Row(rows[j]) + cols[0] * tb, 0);
+    __builtin_prefetch(tbase + size_t(rows[j]) * tpitch + size_t(cols[0]) * size_t(tb), 0);
   };
   if (ask)
     for (size_t j = 0; j < kAhead; ++j) askFor(j);
-  for (size_t j = 0; j < rows.size(); ++j) {
+  for (size_t j = 0; j < nrows; ++j) {
     int py = py0 + int(j);
-    uint8_t* d = t.Row(py) + px0 * db;
+    uint8_t* d = dbase + size_t(py) * dpitch;
     if (ask) askFor(j + kAhead);
     if constexpr (P == Path::Generic) {
       for (int px = px0; px < px1; ++px) {
-        uint32_t tex = s.Texel(cols[size_t(px - px0)], rows[j]);
+        uint32_t tex = s.Texel(cols[px - px0], rows[j]);
         s.Write(px, py, s.Shade(tex, diffuse));
       }
     } else {
-      const uint8_t* srow = s.texture->Row(rows[j]);
+      const uint8_t* srow = tbase + size_t(rows[j]) * tpitch;
       if (contiguous) {
         const uint8_t* t0 = srow + cols[0] * tb;
         const size_t n = size_t(px1 - px0);
@@ -966,7 +992,7 @@ void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& cols, co
         }
       } else {
         for (int px = px0; px < px1; ++px, d += db) {
-          Fragment<P>(s, blend, x8, d, srow + cols[size_t(px - px0)] * tb, diffuse, px, py, lut);
+          Fragment<P>(s, blend, x8, d, srow + cols[px - px0] * tb, diffuse, px, py, lut);
         }
       }
     }
@@ -1287,6 +1313,13 @@ void SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, in
   // floor((A0 - P0 + 256 p) / 256), with no division.
   if (A1 - A0 == P1 - P0 && P1 > P0 && A0 - P0 < (int64_t(1) << 40) && A0 - P0 > -(int64_t(1) << 40)) {
     int64_t base = A0 - P0;
+    // (base + 256 p) >> 8 is (base >> 8) + p: inside the texture at both
+    // ends, the indices are consecutive.
+    const int64_t first = (base + int64_t(p0) * 256) >> 8, last = first + (p1 - 1 - p0);
+    if (first >= 0 && last < size) {
+      for (int p = p0; p < p1; ++p) out[p - p0] = int(first) + (p - p0);
+      return;
+    }
     for (int p = p0; p < p1; ++p) {
       int64_t i = (base + int64_t(p) * 256) >> 8;
       out[p - p0] = i >= 0 && i < size ? int(i) : WrapIndex(i, size, wrap);
