@@ -26,12 +26,19 @@ void DrawRun(Device* device, const std::string& face, int height, int x, int y, 
   Rect c = clip ? Intersect(*clip, t.bounds()) : t.bounds();
   GlyphSource& src = CurrentGlyphSource();
   const Format f = t.format();
+  const uint32_t opaque = FromArgb(f, color);
   int pen = x;
   Glyph scratch;
   ForEachSjisCode(text.data(), int(text.size()), [&](uint32_t code) {
     const Glyph* g = src.Get(face, height, code, &scratch);
     if (!g) return;
     const int gx = pen + g->left;
+    pen += g->advance;
+    // An opaque colour (the fonts' own) is a plain store of the glyph.
+    if (ChanA(color) == 255) {
+      gdi::DrawGlyphCoverage(t, *g, gx, y + g->top, c, opaque);
+      return;
+    }
     const int i0 = std::max(0, int(c.left) - gx), i1 = std::min(g->width, int(c.right) - gx);
     for (int j = 0; i0 < i1 && j < g->height; ++j) {
       int py = y + g->top + j;
@@ -43,7 +50,6 @@ void DrawRun(Device* device, const std::string& face, int height, int x, int y, 
         t.Put(gx + i, py, FromArgb(f, out));
       }
     }
-    pen += g->advance;
   });
   rt->Release();
 }
