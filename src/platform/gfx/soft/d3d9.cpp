@@ -645,6 +645,43 @@ HRESULT Device::DrawPrimitive(DWORD type, UINT startVertex, UINT primitiveCount)
   return D3D_OK;
 }
 
+namespace {
+
+// Asks for the target rows (and texel rows) a quad will touch, its corners
+// read from the bound buffers; a hint only, so anything odd asks for nothing.
+void AskForQuad(const std::vector<uint8_t>& ib, const std::vector<uint8_t>& vb, size_t streamOffset,
+                int64_t baseVertex, size_t firstIndex, const PixelSurface& target,
+                const PixelSurface* texture) {
+  if ((firstIndex + 4) * 2 > ib.size()) return;
+  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f, v0 = 1e30f, u0 = 1e30f;
+  for (size_t i = 0; i < 4; ++i) {
+    size_t at = (firstIndex + i) * 2;
+    int64_t index = int64_t(ib[at] | ib[at + 1] << 8) + baseVertex;
+    size_t off = streamOffset + size_t(index) * sizeof(Vertex);
+    if (index < 0 || off + sizeof(Vertex) > vb.size()) return;
+    Vertex v;
+    std::memcpy(&v, vb.data() + off, sizeof v);
+    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    u0 = std::min(u0, v.u), v0 = std::min(v0, v.v);
+  }
+  constexpr float kMost = 64;  // rows: more would only queue up
+  if (!(x0 >= 0 && y0 >= 0 && x1 < float(target.width()) && y1 < float(target.height()) && y1 - y0 <= kMost))
+    return;
+  const int r0 = int(y0), r1 = int(y1), b = target.bytes();
+  const size_t c0 = size_t(x0) * size_t(b), c1 = size_t(x1) * size_t(b);
+  for (int r = r0; r <= r1; ++r) {
+    __builtin_prefetch(target.Row(r) + c0, 1);
+    __builtin_prefetch(target.Row(r) + c1, 1);
+  }
+  if (!texture || !(u0 >= 0 && v0 >= 0 && u0 < 1 && v0 < 1)) return;
+  const int t0 = int(v0 * float(texture->height()));
+  const size_t tc = size_t(u0 * float(texture->width())) * size_t(texture->bytes());
+  for (int r = t0; r <= t0 + (r1 - r0) && r < texture->height(); ++r)
+    __builtin_prefetch(texture->Row(r) + tc, 0);
+}
+
+}  // namespace
+
 HRESULT Device::DrawIndexedPrimitive(DWORD type, INT baseVertex, UINT, UINT, UINT startIndex,
                                      UINT primitiveCount) {
   if (!inScene_ || !stream_ || !indices_ || fvf_ != kQuadFvf || streamStride_ != sizeof(Vertex)) {
@@ -663,6 +700,11 @@ HRESULT Device::DrawIndexedPrimitive(DWORD type, INT baseVertex, UINT, UINT, UIN
     if (index < 0 || off + sizeof(Vertex) > vb.size()) return D3DERR_INVALIDCALL;
     std::memcpy(&v[i], vb.data() + off, sizeof(Vertex));
   }
+  // A batch draws the quads of its buffers one after another: the next
+  // quad's rows are asked for while this one is drawn.
+  if (type == D3DPT_TRIANGLESTRIP && n == 4)
+    AskForQuad(ib, vb, streamOffset_, baseVertex, size_t(startIndex) + 4, renderTarget_->pixels(),
+               texture_ ? &texture_->pixels() : nullptr);
   Rasterise(type, v, n);
   return D3D_OK;
 }
@@ -754,7 +796,7 @@ const std::vector<uint16_t>& Lut1555To565() {
 #if defined(KV_BLEND_AVX2)
 // The same arithmetic eight pixels at a time where the processor has AVX2
 // (lanes never mix pixels, so the result is the same bit for bit), the
-// whole row.
+// whole row of at least eight pixels.
 __attribute__((target("avx2"))) inline __m256i BlendLanes256(__m256i s, __m256i o) {
   const __m256i ff = _mm256_set1_epi16(255), half = _mm256_set1_epi16(127), one = _mm256_set1_epi16(1);
   __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
@@ -767,6 +809,18 @@ __attribute__((target("avx2"))) void BlendRowArgb32Avx2(uint8_t* d, const uint8_
   const __m256i zero = _mm256_setzero_si256(), or8 = _mm256_set1_epi32(int(x8)),
                 amask = _mm256_set1_epi32(int(0xFF000000u));
 
+  // A row that is not a whole number of vectors ends with the last eight
+  // pixels once more, blended from the target as it is before the loop and
+  // stored after it (the pixels both cover get the same value twice).
+  const bool tail = n % 8 != 0;
+  __m256i last = zero;
+  if (tail) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * (n - 8)));
+    __m256i o = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * (n - 8))), or8);
+    __m256i lo = BlendLanes256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(o, zero));
+    __m256i hi = BlendLanes256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(o, zero));
+    last = _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8);
+  }
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * i));
@@ -790,18 +844,7 @@ __attribute__((target("avx2"))) void BlendRowArgb32Avx2(uint8_t* d, const uint8_
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i),
                         _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8));
   }
-  if (i < n) {
-    // The last 1 to 7 pixels (most of a glyph's row) in masked lanes: the
-    // lanes past the row are neither read nor written.
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(int(n - i)), lane);
-    int* dp = reinterpret_cast<int*>(d + 4 * i);
-    __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(t + 4 * i), mask);
-    __m256i o = _mm256_or_si256(_mm256_maskload_epi32(dp, mask), or8);
-    __m256i lo = BlendLanes256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(o, zero));
-    __m256i hi = BlendLanes256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(o, zero));
-    _mm256_maskstore_epi32(dp, mask, _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8));
-  }
+  if (tail) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * (n - 8)), last);
 }
 
 bool HasAvx2() {
@@ -816,7 +859,7 @@ bool HasAvx2() {
 void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
   size_t i = 0;
 #if defined(KV_BLEND_AVX2)
-  if (HasAvx2()) {
+  if (n >= 8 && HasAvx2()) {
     BlendRowArgb32Avx2(d, t, n, x8);
     return;
   }
@@ -831,6 +874,16 @@ void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
   };
   const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+  // The last four pixels as the wide loop's last eight (see there).
+  const bool tail = n >= 4 && n % 4 != 0;
+  __m128i last = zero;
+  if (tail) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * (n - 4)));
+    __m128i o = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * (n - 4))), or8);
+    __m128i lo = lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(o, zero));
+    __m128i hi = lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(o, zero));
+    last = _mm_or_si128(_mm_packus_epi16(lo, hi), or8);
+  }
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * i));
     __m128i as = _mm_and_si128(s, amask);
@@ -852,6 +905,10 @@ void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
     __m128i lo = lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(o, zero));
     __m128i hi = lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(o, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_or_si128(_mm_packus_epi16(lo, hi), or8));
+  }
+  if (tail) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * (n - 4)), last);
+    i = n;
   }
 #endif
   for (; i < n; ++i) {
