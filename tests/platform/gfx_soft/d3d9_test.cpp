@@ -102,6 +102,12 @@ class D3DTest : public ::testing::Test {
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
   }
+  // A target of varied colours, the 1-bit alpha set in every other column.
+  static void PaintVaried(PixelSurface& target) {
+    for (int y = 0; y < target.height(); ++y)
+      for (int x = 0; x < target.width(); ++x)
+        target.Put(x, y, (uint32_t(x * 0x01F3A5C7u) ^ uint32_t(y * 0x7E15u)) | (x & 1 ? 0 : 0x8000u));
+  }
   PixelSurface& BackPixels() {
     Surface* bb = nullptr;
     device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
@@ -475,11 +481,7 @@ TEST_F(D3DTest, QuadRowsEqualPerPixelShading) {
       Texture* rt = MakeTexture(kW, kH, df, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
       Surface* level = TargetLevel(rt);
       PixelSurface& target = rt->pixels();
-      auto paint = [&] {
-        for (int y = 0; y < kH; ++y)
-          for (int x = 0; x < kW; ++x)
-            target.Put(x, y, (uint32_t(x * 0x01F3A5C7u) ^ uint32_t(y * 0x7E15u)) | (x & 1 ? 0 : 0x8000u));
-      };
+      auto paint = [&] { PaintVaried(target); };
       device->SetTexture(0, tex);
       for (const StageCase& sc : stages) {
         device->SetTextureStageState(0, D3DTSS_COLOROP, sc.colorOp);
@@ -552,11 +554,7 @@ TEST_F(D3DTest, TriangleRowsEqualPerPixelShading) {
     Texture* rt = MakeTexture(kW, kH, pair.target, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
     Surface* level = TargetLevel(rt);
     PixelSurface& target = rt->pixels();
-    auto paint = [&] {
-      for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-          target.Put(x, y, (uint32_t(x * 0x01F3A5C7u) ^ uint32_t(y * 0x7E15u)) | (x & 1 ? 0 : 0x8000u));
-    };
+    auto paint = [&] { PaintVaried(target); };
     device->SetTexture(0, tex);
     device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
     for (DWORD address : {DWORD(D3DTADDRESS_WRAP), DWORD(D3DTADDRESS_CLAMP)}) {

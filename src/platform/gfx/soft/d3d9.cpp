@@ -805,6 +805,14 @@ __attribute__((target("avx2"))) inline __m256i BlendLanes256(__m256i s, __m256i 
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, one), _mm256_srli_epi16(v, 8)), 8);
 }
 
+// Eight pixels blended by the arithmetic alone, x8 set.
+__attribute__((target("avx2"))) inline __m256i Blend8(__m256i s, __m256i o, __m256i or8) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i lo = BlendLanes256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(o, zero));
+  __m256i hi = BlendLanes256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(o, zero));
+  return _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8);
+}
+
 __attribute__((target("avx2"))) void BlendRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
   const __m256i zero = _mm256_setzero_si256(), or8 = _mm256_set1_epi32(int(x8)),
                 amask = _mm256_set1_epi32(int(0xFF000000u));
@@ -817,9 +825,7 @@ __attribute__((target("avx2"))) void BlendRowArgb32Avx2(uint8_t* d, const uint8_
   if (tail) {
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * (n - 8)));
     __m256i o = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * (n - 8))), or8);
-    __m256i lo = BlendLanes256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(o, zero));
-    __m256i hi = BlendLanes256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(o, zero));
-    last = _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8);
+    last = Blend8(s, o, or8);
   }
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -839,10 +845,7 @@ __attribute__((target("avx2"))) void BlendRowArgb32Avx2(uint8_t* d, const uint8_
                           _mm256_blendv_epi8(o, _mm256_or_si256(s, or8), full));
       continue;
     }
-    __m256i lo = BlendLanes256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(o, zero));
-    __m256i hi = BlendLanes256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(o, zero));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i),
-                        _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), Blend8(s, o, or8));
   }
   if (tail) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * (n - 8)), last);
 }
@@ -873,6 +876,11 @@ void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
         _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(o, _mm_sub_epi16(ff, a))), half);
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
   };
+  auto blend4 = [&](__m128i s, __m128i o) {
+    __m128i lo = lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(o, zero));
+    __m128i hi = lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(o, zero));
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), or8);
+  };
   const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
   // The last four pixels as the wide loop's last eight (see there).
   const bool tail = n >= 4 && n % 4 != 0;
@@ -880,9 +888,7 @@ void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
   if (tail) {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * (n - 4)));
     __m128i o = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * (n - 4))), or8);
-    __m128i lo = lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(o, zero));
-    __m128i hi = lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(o, zero));
-    last = _mm_or_si128(_mm_packus_epi16(lo, hi), or8);
+    last = blend4(s, o);
   }
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * i));
@@ -902,9 +908,7 @@ void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), keyed);
       continue;
     }
-    __m128i lo = lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(o, zero));
-    __m128i hi = lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(o, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_or_si128(_mm_packus_epi16(lo, hi), or8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), blend4(s, o));
   }
   if (tail) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * (n - 4)), last);
