@@ -645,43 +645,6 @@ HRESULT Device::DrawPrimitive(DWORD type, UINT startVertex, UINT primitiveCount)
   return D3D_OK;
 }
 
-namespace {
-
-// Asks for the target rows (and texel rows) a quad will touch, its corners
-// read from the bound buffers; a hint only, so anything odd asks for nothing.
-void AskForQuad(const std::vector<uint8_t>& ib, const std::vector<uint8_t>& vb, size_t streamOffset,
-                int64_t baseVertex, size_t firstIndex, const PixelSurface& target,
-                const PixelSurface* texture) {
-  if ((firstIndex + 4) * 2 > ib.size()) return;
-  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f, v0 = 1e30f, u0 = 1e30f;
-  for (size_t i = 0; i < 4; ++i) {
-    size_t at = (firstIndex + i) * 2;
-    int64_t index = int64_t(ib[at] | ib[at + 1] << 8) + baseVertex;
-    size_t off = streamOffset + size_t(index) * sizeof(Vertex);
-    if (index < 0 || off + sizeof(Vertex) > vb.size()) return;
-    Vertex v;
-    std::memcpy(&v, vb.data() + off, sizeof v);
-    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
-    u0 = std::min(u0, v.u), v0 = std::min(v0, v.v);
-  }
-  constexpr float kMost = 64;  // rows: more would only queue up
-  if (!(x0 >= 0 && y0 >= 0 && x1 < float(target.width()) && y1 < float(target.height()) && y1 - y0 <= kMost))
-    return;
-  const int r0 = int(y0), r1 = int(y1), b = target.bytes();
-  const size_t c0 = size_t(x0) * size_t(b), c1 = size_t(x1) * size_t(b);
-  for (int r = r0; r <= r1; ++r) {
-    __builtin_prefetch(target.Row(r) + c0, 1);
-    __builtin_prefetch(target.Row(r) + c1, 1);
-  }
-  if (!texture || !(u0 >= 0 && v0 >= 0 && u0 < 1 && v0 < 1)) return;
-  const int t0 = int(v0 * float(texture->height()));
-  const size_t tc = size_t(u0 * float(texture->width())) * size_t(texture->bytes());
-  for (int r = t0; r <= t0 + (r1 - r0) && r < texture->height(); ++r)
-    __builtin_prefetch(texture->Row(r) + tc, 0);
-}
-
-}  // namespace
-
 HRESULT Device::DrawIndexedPrimitive(DWORD type, INT baseVertex, UINT, UINT, UINT startIndex,
                                      UINT primitiveCount) {
   if (!inScene_ || !stream_ || !indices_ || fvf_ != kQuadFvf || streamStride_ != sizeof(Vertex)) {
@@ -700,11 +663,6 @@ HRESULT Device::DrawIndexedPrimitive(DWORD type, INT baseVertex, UINT, UINT, UIN
     if (index < 0 || off + sizeof(Vertex) > vb.size()) return D3DERR_INVALIDCALL;
     std::memcpy(&v[i], vb.data() + off, sizeof(Vertex));
   }
-  // A batch draws the quads of its buffers one after another: the next
-  // quad's rows are asked for while this one is drawn.
-  if (type == D3DPT_TRIANGLESTRIP && n == 4)
-    AskForQuad(ib, vb, streamOffset_, baseVertex, size_t(startIndex) + 4, renderTarget_->pixels(),
-               texture_ ? &texture_->pixels() : nullptr);
   Rasterise(type, v, n);
   return D3D_OK;
 }
