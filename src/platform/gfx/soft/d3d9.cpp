@@ -943,25 +943,14 @@ inline void Fragment(const Stage& s, bool blend, uint32_t x8, uint8_t* dst, cons
   }
 }
 
-// Unscaled, unmirrored, unwrapped columns step through the texel row.
-bool Contiguous(const std::vector<int>& cols) {
-  if (cols.empty()) return false;
-  const int* c = cols.data();
-  const int n = int(cols.size());
-  bool contiguous = true;
-  for (int i = 1; i < n; ++i) contiguous &= c[i] == c[0] + i;
-  return contiguous;
-}
-
 template <Path P>
 void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& colv, const std::vector<int>& rowv,
-              int py0, uint32_t diffuse) {
+              int py0, uint32_t diffuse, bool contiguous) {
   PixelSurface& t = *s.target;
   const int db = t.bytes(), tb = s.texture ? s.texture->bytes() : 0;
   const uint16_t* lut = P == Path::A1555To565 ? Lut1555To565().data() : nullptr;
   const bool blend = s.blend;
   const uint32_t x8 = s.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0u;
-  const bool contiguous = Contiguous(colv);
   // Locals, not the vectors' and surfaces' members: stores through byte
   // pointers would make the compiler reload those for every row.
   const int* cols = colv.data();
@@ -1281,10 +1270,9 @@ bool LinearRowsInto(const Stage& s, const LinearStage& ls, int px0, int px1, con
 // The rows of a textured flat quad through a linear stage; false when the
 // formats have no such path.
 bool DrawLinearRows(const Stage& s, const LinearStage& ls, int px0, int px1, const std::vector<int>& cols,
-                    const std::vector<int>& rows, int py0) {
+                    const std::vector<int>& rows, int py0, bool contiguous) {
   uint32_t alpha = 0;
   if (s.blend && ls.AlphaConstant(&alpha) && alpha == 0) return true;  // every pixel blends to nothing
-  const bool contiguous = Contiguous(cols);
   switch (s.textureFormat) {
     case Format::A8R8G8B8:
       return LinearRowsInto<Format::A8R8G8B8>(s, ls, px0, px1, cols, rows, py0, contiguous);
@@ -1325,8 +1313,9 @@ struct Stepper {
 // Texel index of every pixel centre p0..p1-1 along one axis of a quad:
 // floor((A0*(P1-P0) + (p*256-P0)*(A1-A0)) / ((P1-P0)*256)), P1 > P0. Small
 // quads (glyphs) are dominated by these divisions, so when every term stays
-// well inside 64 bits the quotient is stepped exactly instead.
-void SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, int64_t A1, int size,
+// well inside 64 bits the quotient is stepped exactly instead. True where
+// the indices are known to be consecutive (one texel per pixel, all inside).
+bool SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, int64_t A1, int size,
                 bool wrap) {
   // One texel per pixel (every unscaled Blt): the quotient below reduces to
   // floor((A0 - P0 + 256 p) / 256), with no division.
@@ -1337,13 +1326,13 @@ void SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, in
     const int64_t first = (base + int64_t(p0) * 256) >> 8, last = first + (p1 - 1 - p0);
     if (first >= 0 && last < size) {
       for (int p = p0; p < p1; ++p) out[p - p0] = int(first) + (p - p0);
-      return;
+      return p1 > p0;
     }
     for (int p = p0; p < p1; ++p) {
       int64_t i = (base + int64_t(p) * 256) >> 8;
       out[p - p0] = i >= 0 && i < size ? int(i) : WrapIndex(i, size, wrap);
     }
-    return;
+    return false;
   }
   __int128 den = __int128(P1) * 256 - __int128(P0) * 256;
   __int128 step = (__int128(A1) - A0) * 256;
@@ -1368,13 +1357,14 @@ void SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, in
         int64_t i = st.q;
         out[p - p0] = i >= 0 && i < size ? int(i) : WrapIndex(i, size, wrap);
       }
-      return;
+      return false;
     }
   }
   for (int p = p0; p < p1; ++p) {
     __int128 num = __int128(A0) * (P1 - P0) + __int128(int64_t(p) * 256 - P0) * (A1 - A0);
     out[p - p0] = WrapIndex(FloorDiv(num, __int128(P1 - P0) * 256), size, wrap);
   }
+  return false;
 }
 
 inline int Wrap(int64_t i, int size, bool wrap, bool pow2) {
@@ -1421,14 +1411,11 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
   bool shapeA = f[1].x == f[0].x && f[1].y == f[3].y && f[2].x == f[3].x && f[2].y == f[0].y;
   bool shapeB = f[1].x == f[3].x && f[1].y == f[0].y && f[2].x == f[0].x && f[2].y == f[3].y;
   if (!shapeA && !shapeB) return false;
-  // Texture coordinates must follow x and y separately, the colour be flat.
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      if (f[i].x == f[j].x && f[i].u != f[j].u) return false;
-      if (f[i].y == f[j].y && f[i].v != f[j].v) return false;
-    }
-    if (f[i].c != f[0].c) return false;
-  }
+  // Texture coordinates must follow x and y separately (u alike where x is,
+  // v where y is: two pairs each way), the colour be flat.
+  const bool follows = shapeA ? f[1].u == f[0].u && f[2].u == f[3].u && f[2].v == f[0].v && f[1].v == f[3].v
+                              : f[2].u == f[0].u && f[1].u == f[3].u && f[1].v == f[0].v && f[2].v == f[3].v;
+  if (!follows || f[1].c != f[0].c || f[2].c != f[0].c || f[3].c != f[0].c) return false;
   int64_t area = (f[1].x - f[0].x) * (f[2].y - f[0].y) - (f[1].y - f[0].y) * (f[2].x - f[0].x);
   if (Culled(rs_[D3DRS_CULLMODE], area)) return true;
   // Left/top edges inclusive, right/bottom exclusive, centres at integers.
@@ -1464,21 +1451,23 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
   thread_local std::vector<int> cols, rows;
   cols.resize(static_cast<size_t>(px1 - px0));
   rows.resize(static_cast<size_t>(py1 - py0));
-  SampleAxis(cols.data(), px0, px1, X0, X1, U0, U1, tw, s.wrapU);
+  // Consecutive columns (unscaled, unmirrored, unwrapped) step through the
+  // texel row.
+  const bool contiguous = SampleAxis(cols.data(), px0, px1, X0, X1, U0, U1, tw, s.wrapU);
   SampleAxis(rows.data(), py0, py1, Y0, Y1, V0, V1, th, s.wrapV);
-  if (isLinear && DrawLinearRows(s, linear, px0, px1, cols, rows, py0)) return true;
+  if (isLinear && DrawLinearRows(s, linear, px0, px1, cols, rows, py0, contiguous)) return true;
   switch (path) {
     case Path::Argb32:
-      RectRows<Path::Argb32>(s, px0, px1, cols, rows, py0, diffuse);
+      RectRows<Path::Argb32>(s, px0, px1, cols, rows, py0, diffuse, contiguous);
       break;
     case Path::A1555To1555:
-      RectRows<Path::A1555To1555>(s, px0, px1, cols, rows, py0, diffuse);
+      RectRows<Path::A1555To1555>(s, px0, px1, cols, rows, py0, diffuse, contiguous);
       break;
     case Path::A1555To565:
-      RectRows<Path::A1555To565>(s, px0, px1, cols, rows, py0, diffuse);
+      RectRows<Path::A1555To565>(s, px0, px1, cols, rows, py0, diffuse, contiguous);
       break;
     default:
-      RectRows<Path::Generic>(s, px0, px1, cols, rows, py0, diffuse);
+      RectRows<Path::Generic>(s, px0, px1, cols, rows, py0, diffuse, contiguous);
       break;
   }
   return true;
