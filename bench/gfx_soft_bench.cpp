@@ -1,6 +1,16 @@
 // A heavy frame in each emulated back end: a full-screen background, 300
 // keyed 32x32 blocks, 40 alpha-blended sprites and a rotated sprite, against
-// a plain copy of one frame's bytes. Goal: under 1.5 ms per frame on one core.
+// a plain copy of one frame's bytes. Goal: under 1.5 ms per frame on one core,
+// and within 12 copies of the frame.
+//
+// Measured on one core (Release, on a machine busy with other builds: the
+// least of five runs): the copy 0.033 ms; Direct3D 0.51 to 0.53 ms (about 16
+// copies; 0.66 to 0.86 before triangles went by rows), of it the background
+// 0.04, the keyed blocks 0.23 to 0.25, the blended sprites 0.12 to 0.13 and
+// the rotated sprite 0.07 to 0.08 (0.2 before); DirectDraw 32-bit 0.57 to
+// 0.7 ms (17 to 20 copies), 8-bit 0.25 to 0.31. The blocks' and sprites' rows
+// wait on the target's cache misses (each quad touches a little of many
+// rows): Direct3D and DirectDraw 32-bit miss the 12 copies.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

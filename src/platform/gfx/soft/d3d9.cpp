@@ -964,7 +964,7 @@ void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& colv, co
   // rows a few ahead overlaps their cache misses instead of waiting on each,
   // and asking for no more than that keeps the misses from queueing up.
   constexpr size_t kAhead = 8;
-  const bool ask = P != Path::Generic && !colv.empty();
+  const bool ask = P != Path::Generic && !colv.empty() && nrows <= 64;
   const size_t spanBytes = size_t(px1 - px0) * size_t(db);
   auto askFor = [&](size_t j) {
     if (j >= nrows) return;
