@@ -753,8 +753,8 @@ const std::vector<uint16_t>& Lut1555To565() {
 // no branch; four pixels go at a time in 16-bit lanes (the products fit).
 #if defined(KV_BLEND_AVX2)
 // The same arithmetic eight pixels at a time where the processor has AVX2
-// (lanes never mix pixels, so the result is the same bit for bit), the
-// whole row of at least eight pixels.
+// (lanes never mix pixels, so the result is the same bit for bit); returns
+// the pixels done: all of them unless the row overlaps its texels.
 __attribute__((target("avx2"))) inline __m256i BlendLanes256(__m256i s, __m256i o) {
   const __m256i ff = _mm256_set1_epi16(255), half = _mm256_set1_epi16(127), one = _mm256_set1_epi16(1);
   __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
@@ -771,14 +771,15 @@ __attribute__((target("avx2"))) inline __m256i Blend8(__m256i s, __m256i o, __m2
   return _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8);
 }
 
-__attribute__((target("avx2"))) void BlendRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
+__attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8,
+                                                          bool apart) {
   const __m256i zero = _mm256_setzero_si256(), or8 = _mm256_set1_epi32(int(x8)),
                 amask = _mm256_set1_epi32(int(0xFF000000u));
 
   // A row that is not a whole number of vectors ends with the last eight
   // pixels once more, blended from the target as it is before the loop and
   // stored after it (the pixels both cover get the same value twice).
-  const bool tail = n % 8 != 0;
+  const bool tail = n % 8 != 0 && apart;
   __m256i last = zero;
   if (tail) {
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * (n - 8)));
@@ -805,7 +806,9 @@ __attribute__((target("avx2"))) void BlendRowArgb32Avx2(uint8_t* d, const uint8_
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), Blend8(s, o, or8));
   }
-  if (tail) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * (n - 8)), last);
+  if (!tail) return i;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * (n - 8)), last);
+  return n;
 }
 
 bool HasAvx2() {
@@ -819,11 +822,13 @@ bool HasAvx2() {
 
 void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
   size_t i = 0;
+  // A texture drawn onto itself, shifted: the pixels go strictly in order,
+  // the end of the row not ahead of the rest.
+  const bool apart = t == d || t + 4 * n <= d || d + 4 * n <= t;
+  (void)apart;  // no vector paths on some processors
 #if defined(KV_BLEND_AVX2)
-  if (n >= 8 && HasAvx2()) {
-    BlendRowArgb32Avx2(d, t, n, x8);
-    return;
-  }
+  if (n >= 8 && HasAvx2()) i = BlendRowArgb32Avx2(d, t, n, x8, apart);
+  if (i == n) return;
 #endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255), half = _mm_set1_epi16(127),
@@ -841,7 +846,7 @@ void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
   };
   const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
   // The last four pixels as the wide loop's last eight (see there).
-  const bool tail = n >= 4 && n % 4 != 0;
+  const bool tail = i == 0 && n >= 4 && n % 4 != 0 && apart;
   __m128i last = zero;
   if (tail) {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * (n - 4)));
