@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/data_record.h"
+#include "mkproject/demo_stages.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
 #include "mkproject/project_sounds.h"
@@ -74,8 +75,9 @@ void SetProjectSettings(cSystemData& system, const ProjectOptions& options) {
   const std::vector<NamedSound> sounds = MakeSystemSounds();
   for (size_t i = 0; i < system.m_SoundFiles.size() && i < sounds.size(); ++i)
     system.m_SoundFiles[i] = sounds[i].path;
-  // The challenge list names the stages "c01-1" on; the project has one.
-  system.m_nChallengeCount = 1;
+  // The challenge list names the stages "c01-1" on; the small map's
+  // project has one listed.
+  system.m_nChallengeCount = options.smallMap ? 1 : kDemoChallengeCount;
   system.m_MenuBgm[0] = kSongEntry;  // the title's
   // The labels of the option items in item order (the defaults start at the
   // music, item 1).
@@ -353,6 +355,7 @@ void SetProjectWorldMap(cWorldMapData& map) {
     entry.m_strStage = a.stage;
     map.m_Areas.push_back(area);
   }
+  AddDemoAreas(map);
 }
 
 void SetSmallWorldMap(cWorldMapData& map) {
