@@ -69,7 +69,7 @@ cCommandData Fire(const Volley& v) {
 }
 
 cCharaData Boss() {
-  cCharaData boss = DemoChara(kCharaDefSlime, 24, 10);
+  cCharaData boss = DemoChara(kCharaDefSlime, 15, 10);
   boss.m_Name = "おおスライム";
   boss.m_nSize = 3;
   boss.m_nHitPoints = 24;
@@ -98,11 +98,14 @@ cCharaData Boss() {
   }
   boss.m_Flows.push_back(Flow(kOnAlways, attack));
 
-  // The defeat: the shots go, the garden opens, the stage is cleared.
-  boss.m_Flows.push_back(Flow(
-      kOnDeath,
-      {FlowCmd(kCmdVanish, {{0, 1}, {2, 1}}), SetVariable(0, kGardenKeyVariable, 1), AddGameStatus(3, 1000),
-       FlowCmd(kCmdScreenEffect, {{0, kDemoScrEffect0 + 2}}), FlowCmd(kCmdStageClear)}));
+  // The defeat: the shots go, the garden opens, the stage is cleared. The
+  // death pass steps the flow once, so every command goes without a wait.
+  cFlowData defeat =
+      Flow(kOnDeath, {FlowCmd(kCmdVanish, {{0, 1}, {2, 1}}), SetVariable(0, kGardenKeyVariable, 1),
+                      AddGameStatus(3, 1000), FlowCmd(kCmdScreenEffect, {{0, kDemoScrEffect0 + 2}}),
+                      FlowCmd(kCmdStageClear)});
+  for (cCommandData& c : defeat.m_Commands) c.m_bNoWait = 1;
+  boss.m_Flows.push_back(defeat);
   return boss;
 }
 
@@ -131,7 +134,6 @@ void ArmHero(cCharaData& hero) {
 }  // namespace
 
 void BuildCastleStage(cStageData& stage) {
-  stage.m_nWidth = 30;
   // No flag: the boss is the way out.
   std::erase_if(stage.m_ItemPlacements,
                 [](const cItemData& item) { return item.m_nPictureIndex == kItemGoal; });
@@ -140,7 +142,7 @@ void BuildCastleStage(cStageData& stage) {
   cItemData heart;
   MakeItemDef(heart, kItemDefHeart);
   heart.m_Name = "いのち";
-  heart.m_nCellX = 15;
+  heart.m_nCellX = 8;
   heart.m_nCellY = 8;
   heart.m_Commands = {AsItemCmd(AddGameStatus(4, 1))};
   stage.m_ItemPlacements.push_back(heart);

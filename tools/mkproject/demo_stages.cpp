@@ -156,10 +156,11 @@ void AddForestSummons(cStageData& stage) {
   nest.m_Name = "す";
   nest.m_Flows = {Once({firefly, Pause(40), firefly})};
 
-  // A builder that lays a step of bricks before the wide gap and drops a coin.
+  // A builder that bridges the wide gap before it and drops a coin.
   cCommandData bricks = ShotCmd(kCmdSummonBlock, &d);
   d->m_nShot01 = 3;
   d->m_nFormation = 0;
+  d->m_nShot15 = 32;  // a row down: level with the ground
   d->m_nSummonPalette = 0;
   d->m_nSummonEntry = kBlockDefBrick;
   cCommandData coin = ShotCmd(kCmdSummonItem, &d);
@@ -167,10 +168,9 @@ void AddForestSummons(cStageData& stage) {
   d->m_nAnimChoice = 4;  // upwards
   d->m_nSummonPalette = 1;
   d->m_nSummonEntry = kItemDefCoin;
-  cCharaData builder = Harmless(kCharaDefSlime, 44, 11);
+  cCharaData builder = Harmless(kCharaDefSlime, 45, 12);
   builder.m_Name = "だいく";
   builder.m_nFacing = 0;
-  builder.m_nFlying = 1;
   builder.m_Flows = {Once({bricks, Pause(10), coin})};
   PlaceChara(stage, builder);
 }
@@ -186,7 +186,7 @@ void AddForestTreasures(cStageData& stage) {
        {AddGameStatus(3, 100), Say("もりの たからを みつけた！ スコア +100", 15), CharaEffect(6), Sparkle()})
     items.back().m_Commands.push_back(AsItemCmd(c));
 
-  items.push_back(ExtraLife(11, 8));
+  items.push_back(ExtraLife(11, 7));
 
   cCommandData wait = FlowCmd(kCmdGameWait, {{0, 5}});
   items.push_back(Treasure(kItemGem, 14,
@@ -209,7 +209,7 @@ void AddForestTreasures(cStageData& stage) {
                {FlowCmd(kCmdChangeAnimeSet), FlowCmd(kCmdPlayAnime, {{0, 1}}), Code("C1 = C1 + 1"),
                 FlowCmd(kCmdArrange, {{0, kCmdStatusOperation}, {1, 1}, {2, 1}, {3, 0}, {4, 1}}), bonus,
                 Loop(3, 1), Sound(kSoundCoin)}));
-  items.push_back(ExtraLife(54, 8));
+  items.push_back(ExtraLife(54, 7));
 }
 
 void BuildForest(cStageData& stage) {
@@ -228,7 +228,14 @@ void BuildForest(cStageData& stage) {
 void AddCaveShow(cCharaData& hero) {
   // The welcome: the counter set by code, a moment's wait, the window with
   // the counter in it, the sign, a darker screen, the backgrounds switched.
-  hero.m_Flows.push_back(Flow(kOnStageStart, {Code("C2 = 3"), SetVariable(1, 1, 7)}));
+  hero.m_Flows.push_back(Flow(kOnStageStart, {Code("C2 = 3"), SetVariable(1, 1, 7), Bgm()}));
+  // Every two seconds a code text counts common variable 3 on, and an
+  // arrangement raises the upper bound of a random stage variable 2 by it.
+  cCommandData roll = FlowCmd(kCmdStatusOperation, {{0, 1}, {1, 1}, {2, 2}, {6, 1}, {8, 0}, {9, 10}});
+  hero.m_Flows.push_back(
+      Flow(kOnAlways,
+           {Code("C3 = C3 + 1"), FlowCmd(kCmdArrange, {{0, kCmdStatusOperation}, {1, 1}, {2, 1}, {4, 3}}),
+            roll, Pause(20)}));
   hero.m_Flows.push_back(
       Once({Pause(3), FlowCmd(kCmdGameWait, {{0, 10}}),
             Say("くらい どうくつ… ほしは #C2. こ、ちずは #S1. まい", 20),
@@ -279,7 +286,7 @@ void BuildCave(cStageData& stage) {
   stage.m_Backgrounds[1].m_dSpeedY = 0.0;
   if (cCharaData* hero = HeroOf(stage)) AddCaveShow(*hero);
   AddCaveCrystals(stage);
-  stage.m_ItemPlacements.push_back(ExtraLife(33, 8));
+  stage.m_ItemPlacements.push_back(ExtraLife(29, 7));
   // The way out leads straight on into the castle.
   for (auto& item : stage.m_ItemPlacements)
     if (item.m_nPictureIndex == kItemGoal && !item.m_Commands.empty()) {
@@ -344,7 +351,7 @@ std::vector<DemoStage> DemoStages() {
         {8, 9, 10, 29, 51},
         {56}},
        BuildCave},
-      {kCastleStage, {30, {}, {7, 8, 9, 20, 21, 22}, {}, {}, {}, {}, {8, 21}, {}}, BuildCastleStage},
+      {kCastleStage, {20, {}, {4, 5, 6, 11, 12}, {}, {}, {}, {}, {5, 11}, {}}, BuildCastleStage},
       {kGardenStage,
        {48,
         {},
