@@ -72,15 +72,15 @@ cCharaData Boss() {
   cCharaData boss = DemoChara(kCharaDefSlime, 15, 10);
   boss.m_Name = "おおスライム";
   boss.m_nSize = 3;
-  boss.m_nHitPoints = 24;
+  boss.m_nHitPoints = 40;
   boss.m_nAttack = 1;
   boss.m_nScore = 5000;
   boss.m_nFacing = 1;
   boss.m_bFixedFacing = 1;
 
   static const Volley kVolleys[] = {
-      {0, 0, 3, 30}, {2, 8, 5, 25}, {1, 1, 2, 30}, {4, 4, 8, 20}, {3, 9, 3, 0},
-      {5, 5, 6, 15}, {0, 2, 2, 30}, {2, 3, 3, 30}, {4, 6, 6, 20}, {0, 7, 2, 25},
+      {0, 0, 3, 30}, {3, 9, 3, 0}, {5, 5, 6, 15}, {2, 8, 5, 25}, {1, 1, 2, 30},
+      {0, 2, 2, 30}, {4, 4, 8, 20}, {2, 3, 3, 30}, {4, 6, 6, 20}, {0, 7, 2, 25},
   };
   std::vector<cCommandData> attack = {Pause(15)};
   int n = 0;
@@ -88,7 +88,7 @@ cCharaData Boss() {
     attack.push_back(FlowCmd(kCmdSetTarget));
     attack.push_back(FlowCmd(kCmdTurn, {{0, 2}}, 1));
     attack.push_back(Fire(v));
-    attack.push_back(Pause(12));
+    attack.push_back(Pause(8));
     if (++n % 3 == 0) {
       // A short charge and a hop between the volleys.
       attack.push_back(MoveCmd(kCmdChargeMove, 6, 20));
@@ -110,6 +110,7 @@ cCharaData Boss() {
 }
 
 void ArmHero(cCharaData& hero) {
+  hero.m_nHitPoints = 5;  // the castle's armour
   cEdShot* d = nullptr;
   cCommandData shot = ShotCmd(kCmdShot, &d);
   d->m_nShot01 = 1;

@@ -228,7 +228,10 @@ void BuildForest(cStageData& stage) {
 void AddCaveShow(cCharaData& hero) {
   // The welcome: the counter set by code, a moment's wait, the window with
   // the counter in it, the sign, a darker screen, the backgrounds switched.
-  hero.m_Flows.push_back(Flow(kOnStageStart, {Code("C2 = 3"), SetVariable(1, 1, 7), Bgm()}));
+  // Before the stage starts the flow is stepped once: no command waits.
+  cFlowData start = Flow(kOnStageStart, {Code("C2 = 3"), SetVariable(1, 1, 7), Bgm()});
+  for (cCommandData& c : start.m_Commands) c.m_bNoWait = 1;
+  hero.m_Flows.push_back(start);
   // Every two seconds a code text counts common variable 3 on, and an
   // arrangement raises the upper bound of a random stage variable 2 by it.
   cCommandData roll = FlowCmd(kCmdStatusOperation, {{0, 1}, {1, 1}, {2, 2}, {6, 1}, {8, 0}, {9, 10}});
@@ -243,11 +246,11 @@ void AddCaveShow(cCharaData& hero) {
             FlowCmd(kCmdChangeBackground, {{0, 2}, {1, 1}}), Pause(5),
             FlowCmd(kCmdChangeBackground, {{0, 2}, {1, 2}}), Sparkle(), Sound(kSoundJump)}));
   // The cave's magic: every screen effect in turn, the shakes twice.
-  std::vector<cCommandData> effects = {Pause(40)};
+  std::vector<cCommandData> effects = {Pause(10)};
   for (int32_t kind = 0; kind <= 13; ++kind) {
     if (kind == 2) effects.push_back(Loop(2, 4));
     effects.push_back(ScreenEffect(kind));
-    effects.push_back(Pause(kind == 0 ? 2 : 14));
+    effects.push_back(Pause(kind == 0 ? 2 : 7));
   }
   effects.push_back(ScreenColour(0, 0, 0, 0, true));
   hero.m_Flows.push_back(Once(effects));
