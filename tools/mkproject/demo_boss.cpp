@@ -79,7 +79,7 @@ cCharaData Boss() {
   boss.m_bFixedFacing = 1;
 
   static const Volley kVolleys[] = {
-      {0, 0, 3, 30}, {3, 9, 3, 0}, {5, 5, 6, 15}, {2, 8, 5, 25}, {1, 1, 2, 30},
+      {0, 0, 3, 30}, {3, 9, 3, 0},  {5, 5, 6, 15}, {2, 8, 5, 25}, {1, 1, 2, 30},
       {0, 2, 2, 30}, {4, 4, 8, 20}, {2, 3, 3, 30}, {4, 6, 6, 20}, {0, 7, 2, 25},
   };
   std::vector<cCommandData> attack = {Pause(15)};
@@ -138,6 +138,11 @@ void BuildCastleStage(cStageData& stage) {
   // No flag: the boss is the way out.
   std::erase_if(stage.m_ItemPlacements,
                 [](const cItemData& item) { return item.m_nPictureIndex == kItemGoal; });
+  // The castle's hall: the cave's stone wall behind it.
+  ResizeBackgroundList(stage.m_Backgrounds, 1);
+  stage.m_Backgrounds[0].m_strPicture = kCaveBackPicture;
+  stage.m_Backgrounds[0].m_dSpeedX = 0.25;
+  stage.m_Backgrounds[0].m_dSpeedY = 0.0;
   if (cCharaData* hero = HeroOf(stage)) ArmHero(*hero);
   stage.m_CharaPlacements.push_back(Boss());
   cItemData heart;

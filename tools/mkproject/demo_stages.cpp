@@ -27,7 +27,6 @@ namespace {
 constexpr char kSignPictureFile[] = "bmp\\DemoSign.bmp";
 constexpr char kStarPictureFile[] = "bmp\\DemoStar.bmp";
 constexpr char kForestBackFile[] = "bmp\\ForestBack.bmp";
-constexpr char kCaveBackFile[] = "bmp\\CaveBack.bmp";
 constexpr char kCaveCrystalsFile[] = "bmp\\CaveCrystals.bmp";
 
 // Stage palette entries the demo adds after the common ones.
@@ -192,7 +191,7 @@ void AddForestTreasures(cStageData& stage) {
   items.push_back(Treasure(kItemGem, 14,
                            {wait, ScreenEffect(2), ScreenColour(255, 255, 160, 40, false),
                             ShowPictureFor(kDemoPictureStar, 10, 100),
-                            FlowCmd(kCmdChangeBackground, {{0, 1}, {1, 0}}), Sound(kSoundJump), Bgm()}));
+                            FlowCmd(kCmdChangeBackground, {{0, 2}, {1, 0}}), Sound(kSoundJump), Bgm()}));
 
   cCommandData vanishShots = FlowCmd(kCmdVanish, {{0, 1}, {2, 1}});
   items.push_back(
@@ -214,10 +213,13 @@ void AddForestTreasures(cStageData& stage) {
 
 void BuildForest(cStageData& stage) {
   AddPalettes(stage);
-  ResizeBackgroundList(stage.m_Backgrounds, 1);
-  stage.m_Backgrounds[0].m_strPicture = kForestBackFile;
-  stage.m_Backgrounds[0].m_dSpeedX = 0.5;
-  stage.m_Backgrounds[0].m_dSpeedY = 0.0;
+  // The sky's colour under trees whose gaps are transparent.
+  ResizeBackgroundList(stage.m_Backgrounds, 2);
+  stage.m_Backgrounds[0].m_nKind = 1;
+  stage.m_Backgrounds[0].m_nColour = kColourSky;
+  stage.m_Backgrounds[1].m_strPicture = kForestBackFile;
+  stage.m_Backgrounds[1].m_dSpeedX = 0.5;
+  stage.m_Backgrounds[1].m_dSpeedY = 0.0;
   AddForestMovers(stage);
   AddForestSummons(stage);
   AddForestTreasures(stage);
@@ -281,7 +283,7 @@ void BuildCave(cStageData& stage) {
   stage.m_bTimeLimit = 1;
   stage.m_nTimeLimit = 150;
   ResizeBackgroundList(stage.m_Backgrounds, 2);
-  stage.m_Backgrounds[0].m_strPicture = kCaveBackFile;
+  stage.m_Backgrounds[0].m_strPicture = kCaveBackPicture;
   stage.m_Backgrounds[0].m_dSpeedX = 0.25;
   stage.m_Backgrounds[0].m_dSpeedY = 0.0;
   stage.m_Backgrounds[1].m_strPicture = kCaveCrystalsFile;
@@ -518,7 +520,7 @@ void AddDemoPictures(std::vector<NamedPicture>& pictures) {
   for (int y = 0; y < 480; y += 24)
     for (int x = (y / 24) % 2 * 16; x < 128; x += 32) cave.Fill(x, y, 30, 22, Shade(kRampGrey, 5));
   for (int x = 0; x < 128; x += 16) cave.Fill(x, 0, 8, 20 + (x * 7) % 40, Shade(kRampGrey, 3));
-  pictures.push_back({kCaveBackFile, cave});
+  pictures.push_back({kCaveBackPicture, cave});
 
   IndexedPicture crystals(200, 480, kColourTransparent);
   for (int c = 0; c < 4; ++c) {

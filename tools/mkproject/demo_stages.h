@@ -56,7 +56,9 @@ constexpr int32_t kDemoCharaEffect0 = 2;  // CharaEffect entry of kind 1; kind k
 constexpr int32_t kDemoScrEffect0 = 2;    // ScrEffect entry of kind 0; kind k at k + 2
 constexpr int32_t kDemoPictureSign = 3;   // Picture entries
 constexpr int32_t kDemoPictureStar = 4;
-// The pictures of those entries and the cave's two backgrounds.
+// The cave's stone wall, behind the castle too.
+constexpr char kCaveBackPicture[] = "bmp\\CaveBack.bmp";
+// The pictures of those entries and the stages' backgrounds.
 void AddDemoPictures(std::vector<NamedPicture>& pictures);
 // The road east of the hill and the demo's areas.
 void AddDemoAreas(cWorldMapData& map);
