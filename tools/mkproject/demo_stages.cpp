@@ -10,6 +10,7 @@
 
 #include "mkproject/demo_flows.h"
 #include "mkproject/make_project.h"
+#include "mkproject/play_fixtures.h"
 #include "mkproject/project_music.h"
 #include "mkproject/project_records.h"
 #include "project/command_kinds.h"
@@ -474,19 +475,8 @@ void SetDemoDatabases(cDatabaseSet& set) {
   pictures[kDemoPictureStar].m_sName = "ほし";
   pictures[kDemoPictureStar].m_sFile = kStarPictureFile;
 
-  // The castle's sword: two frames in front of the hero, unless a switch
-  // gave the type its own.
-  auto& frames = set.SwordTypes()[0].m_Frames;
-  if (frames.empty())
-    for (int32_t i = 0; i < 2; ++i) {
-      cSwordFrameData frame = MakeDefaultSwordFrame();
-      frame.m_nPosition = 0;
-      frame.m_nWidth = 32;
-      frame.m_nHeight = 32;
-      frame.m_nValue6 = 32 * i;
-      frame.m_nValue10 = 1;
-      frames.push_back(frame);
-    }
+  // The castle's sword, unless a switch gave the type its own frames.
+  if (set.SwordTypes()[0].m_Frames.empty()) SetSwordFrames(set.SwordTypes()[0].m_Frames);
 }
 
 void AddDemoPictures(std::vector<NamedPicture>& pictures) {
@@ -537,38 +527,12 @@ void AddDemoAreas(cWorldMapData& map) {
   for (int32_t y = 8; y <= 10; ++y) map.CellAt(17, y) = kRoad;
   for (int32_t x = 9; x <= 16; ++x) map.CellAt(x, 10) = kRoad;
 
-  const struct {
-    int32_t x, y;
-    const char* name;
-    const char* stage;
-    int32_t icon, clearSwitch, showSwitch, showVariable;
-  } areas[] = {
-      {17, 7, "森", kForestStage, 0, 3, 0, 0},
-      {17, 10, "洞窟", kCaveStage, 1, 4, 0, 0},
-      // The castle is reached from the cave; once there, it may be played again.
-      {13, 10, "城", kCastleStage, 1, 5, 4, 0},
-      // Hidden until the boss is beaten.
-      {9, 10, "秘密の庭", kGardenStage, 0, 6, 0, kGardenKeyVariable},
-  };
-  for (const auto& a : areas) {
-    cWorldArea area;
-    area.Reset();
-    area.m_nX = a.x;
-    area.m_nY = a.y;
-    area.m_strName = a.name;
-    cWorldStageEntry& entry = area.m_Stages[0];
-    entry.m_nKind = kWorldEntryStage;
-    entry.m_nIcon = a.icon;
-    entry.m_nClearSwitch = a.clearSwitch;
-    entry.m_bReplay = 1;
-    entry.m_nShowSwitch = a.showSwitch;
-    entry.m_nShowVariable = a.showVariable;
-    entry.m_nShowValue = 1;
-    entry.m_nShowCompare = kWorldAtLeast;
-    entry.m_strTitle = a.name;
-    entry.m_strStage = a.stage;
-    map.m_Areas.push_back(area);
-  }
+  AddStoryArea(map, {17, 7, "森", kForestStage, 0, 3});
+  AddStoryArea(map, {17, 10, "洞窟", kCaveStage, 1, 4});
+  // The castle is reached from the cave; once there, it may be played again.
+  AddStoryArea(map, {13, 10, "城", kCastleStage, 1, 5, 4});
+  // Hidden until the boss is beaten.
+  AddStoryArea(map, {9, 10, "秘密の庭", kGardenStage, 0, 6, 0, kGardenKeyVariable});
 }
 
 }  // namespace mkproject

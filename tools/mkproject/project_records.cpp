@@ -309,6 +309,28 @@ void SetProjectCommonPalette(cCommonPalette& palette, const ProjectOptions& opti
   if (options.droppedFlows) AddDroppedFlows(palette.m_Charas[kCharaDefBird], palette.m_Items[kItemDefHeart]);
 }
 
+void AddStoryArea(cWorldMapData& map, const StoryArea& a) {
+  cWorldArea area;
+  area.Reset();
+  area.m_nX = a.x;
+  area.m_nY = a.y;
+  area.m_strName = a.name;
+  cWorldStageEntry& entry = area.m_Stages[0];
+  entry.m_nKind = kWorldEntryStage;
+  entry.m_nIcon = a.icon;
+  entry.m_nClearSwitch = a.clearSwitch;
+  entry.m_bReplay = 1;
+  entry.m_nShowSwitch = a.showSwitch;
+  if (a.showVariable != 0) {
+    entry.m_nShowVariable = a.showVariable;
+    entry.m_nShowValue = 1;
+    entry.m_nShowCompare = kWorldAtLeast;
+  }
+  entry.m_strTitle = a.name;
+  entry.m_strStage = a.stage;
+  map.m_Areas.push_back(area);
+}
+
 void SetProjectWorldMap(cWorldMapData& map) {
   map.SetDefaults();
   map.m_strName = "はじまりの島";
@@ -329,32 +351,9 @@ void SetProjectWorldMap(cWorldMapData& map) {
   map.m_nStartX = 7;
   map.m_nStartY = 7;
 
-  const struct {
-    int32_t x, y;
-    const char* name;
-    const char* stage;
-    int32_t icon;
-    int32_t clearSwitch;
-  } areas[] = {
-      {9, 7, "草原", kTestStage, 0, 1},
-      {13, 7, "丘", kSecondStage, 1, 2},
-  };
   map.m_Areas.clear();
-  for (const auto& a : areas) {
-    cWorldArea area;
-    area.Reset();
-    area.m_nX = a.x;
-    area.m_nY = a.y;
-    area.m_strName = a.name;
-    cWorldStageEntry& entry = area.m_Stages[0];
-    entry.m_nKind = kWorldEntryStage;
-    entry.m_nIcon = a.icon;
-    entry.m_nClearSwitch = a.clearSwitch;
-    entry.m_bReplay = 1;
-    entry.m_strTitle = a.name;
-    entry.m_strStage = a.stage;
-    map.m_Areas.push_back(area);
-  }
+  AddStoryArea(map, {9, 7, "草原", kTestStage, 0, 1});
+  AddStoryArea(map, {13, 7, "丘", kSecondStage, 1, 2});
   AddDemoAreas(map);
 }
 
