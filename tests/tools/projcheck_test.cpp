@@ -41,8 +41,8 @@ TEST(ProjcheckTest, GeneratedProjectLoadsWholeAndResavesIdentically) {
   // ranking, map, palette, nine stage files.
   EXPECT_EQ(Count(out, "resave: identical"), 26) << out;
   // The stages the game starts, each loaded for play with its hero.
-  for (const char* stage : {"Test.stg4", "Stage2.stg4", "Stage3.stg4", "Stage4.stg4", "Stage5.stg4",
-                            "Stage6.stg4", "c01-1.stg4", "c02-1.stg4", "c03-1.stg4"})
+  for (const char* stage : {"Test.stg4", "Stage2.stg4", "Stage3.stg4", "Stage4-1.stg4", "Stage4-2.stg4",
+                            "Stage5.stg4", "c01-1.stg4", "c02-1.stg4", "c03-1.stg4"})
     EXPECT_NE(out.find(std::string("== play \"data\\\\stg4\\\\") + stage + "\""), std::string::npos) << stage;
   EXPECT_EQ(Count(out, "hero placement 0; speed level 10"), 9);
   // Every sound the project names is there and plays.

@@ -26,10 +26,12 @@ struct Layout {
   std::vector<int32_t> gems;    // gem statues on the ground, row 12: blocks drawn from the item picture
 };
 
+// The cave and the castle are one series: the cave's way out leads on into
+// the castle.
 constexpr const char kForestStage[] = "data\\stg4\\Stage3.stg4";
-constexpr const char kCaveStage[] = "data\\stg4\\Stage4.stg4";
-constexpr const char kCastleStage[] = "data\\stg4\\Stage5.stg4";
-constexpr const char kGardenStage[] = "data\\stg4\\Stage6.stg4";
+constexpr const char kCaveStage[] = "data\\stg4\\Stage4-1.stg4";
+constexpr const char kCastleStage[] = "data\\stg4\\Stage4-2.stg4";
+constexpr const char kGardenStage[] = "data\\stg4\\Stage5.stg4";
 // The challenge stages of the demo (the first is the project's own c01-1).
 constexpr int32_t kDemoChallengeCount = 3;
 // The common variable the boss's defeat sets; the garden shows from 1.
