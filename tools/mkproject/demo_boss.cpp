@@ -72,7 +72,7 @@ cCharaData Boss() {
   cCharaData boss = DemoChara(kCharaDefSlime, 15, 10);
   boss.m_Name = "おおスライム";
   boss.m_nSize = 3;
-  boss.m_nHitPoints = 40;
+  boss.m_nHitPoints = 60;
   boss.m_nAttack = 1;
   boss.m_nScore = 5000;
   boss.m_nFacing = 1;
@@ -116,8 +116,6 @@ void ArmHero(cCharaData& hero) {
   d->m_nShot01 = 1;
   d->m_nSpeed = 60;
   d->m_nShot47 = 1;
-  d->m_nShot39 = 1;
-  d->m_nOffsetY = 15;  // a second and a half
   cFlowData fire = WhileHeld({kKeyButton3});
   fire.m_Commands = {shot, Pause(3)};
   hero.m_Flows.push_back(fire);
