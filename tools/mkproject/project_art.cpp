@@ -333,7 +333,8 @@ IndexedPicture MakeAccessoryPicture() {
   for (int g = 0; g < 2; ++g) {
     const int x = 64 * g;
     pic.Fill(x, 208, 50, 2, K);
-    pic.Fill(x, 210, 50, 2, g ? Shade(kRampBlue, 0) : Shade(kRampGreen, 0));
+    // A lighter green than the slimes', so that a gauge never reads as one.
+    pic.Fill(x, 210, 50, 2, g ? Shade(kRampBlue, 0) : Shade(kRampGreen, 12));
     pic.Fill(x, 212, 50, 2, Shade(kRampRed, 0));
     pic.Fill(x, 214, 50, 2, Shade(kRampRed, 10));
     pic.Fill(x, 216, 50, 2, W);
