@@ -13,6 +13,7 @@
 // misses.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,17 @@ namespace {
 // 40 characters: kanji, kana, full-width and half-width letters and digits.
 const char kLine[] = "今日は良い天気ですね。ＨＰ１２３　Score 4567 アイテムを手に入れた！";
 constexpr int kLines = 50;  // 2,000 characters
+
+// The frame copy the goals are ratios to, measured in the same run.
+void BM_MemcpyFrame(benchmark::State& state) {
+  std::vector<uint8_t> a(size_t(640) * 480 * 4, 1), b(a.size());
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
 
 void FontFrame(benchmark::State& state, bool d3d, int cacheMode) {
   text::InstallSystemGlyphSource();
