@@ -70,4 +70,37 @@ TEST(GlyphRun, RowsEqualTheCoverageAtEveryEdgeAndDepth) {
   }
 }
 
+// Rows of every width up to a few vectors, cut at either side: the wide
+// rows' last step overlaps the one before it and must not disturb it.
+TEST(GlyphRun, RowsOfEveryWidthAndCutEqualTheCoverage) {
+  for (Format f : {Format::P8, Format::R5G6B5, Format::X8R8G8B8}) {
+    for (int width = 1; width <= 21; ++width) {
+      Glyph g;
+      g.width = width, g.height = 3;
+      for (int j = 0; j < g.height; ++j)
+        for (int i = 0; i < width; ++i) g.coverage.push_back(uint8_t((i * 5 + j * 3 + width) % 3 == 0));
+      for (Rect clip : {Rect{0, 0, 40, 8}, Rect{5, 0, 40, 8}, Rect{0, 1, 9, 3}, Rect{6, 0, 7, 8}}) {
+        PixelSurface s(40, 8, f);
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 40; ++x) s.Put(x, y, uint32_t(x * 7 + y * 131) & 0x7F7F7F);
+        PixelSurface want = s;
+        const uint32_t raw = BytesPerPixel(f) == 1 ? 0xE5u : BytesPerPixel(f) == 2 ? 0xF81Fu : 0x00C0FFEEu;
+        const int gx = 3, gy = 2;
+        for (int j = 0; j < g.height; ++j)
+          for (int i = 0; i < width; ++i) {
+            int px = gx + i, py = gy + j;
+            bool inside = px >= clip.left && px < clip.right && py >= clip.top && py < clip.bottom;
+            if (inside && g.coverage[size_t(j * width + i)]) want.Put(px, py, raw);
+          }
+        gdi::DrawGlyphCoverage(s, g, gx, gy, clip, raw);
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(s.Get(x, y), want.Get(x, y))
+                << BytesPerPixel(f) << " bytes, width " << width << ", clip " << clip.left << ".."
+                << clip.right << ", pixel " << x << "," << y;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gfx/soft/glyph_source.h"
 
 namespace soft::gdi {
@@ -127,15 +131,75 @@ void CoverRow(uint8_t* d, const uint8_t* coverage, int n, T value) {
   }
 }
 
+#if defined(__SSE2__)
+// Four 32-bit or eight 16-bit pixels a step. A row's last step overlaps the
+// one before it: its old pixels are read first, so that no load waits on
+// the stores just before it, and the overlap is written twice the same.
+template <int kLanes>
+inline __m128i CoverMask(const uint8_t* coverage) {
+  __m128i m;
+  if constexpr (kLanes == 4) {
+    int c;
+    std::memcpy(&c, coverage, 4);
+    m = _mm_cvtsi32_si128(c);
+    m = _mm_unpacklo_epi8(m, m);
+    return _mm_cmpeq_epi32(_mm_unpacklo_epi16(m, m), _mm_setzero_si128());
+  } else {
+    m = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage));
+    return _mm_cmpeq_epi16(_mm_unpacklo_epi8(m, m), _mm_setzero_si128());
+  }
+}
+
+template <int kLanes>
+void CoverRowVector(uint8_t* d, const uint8_t* coverage, int n, __m128i v) {
+  constexpr size_t kBytes = 16 / kLanes;
+  auto* tail = reinterpret_cast<__m128i*>(d + size_t(n - kLanes) * kBytes);
+  const __m128i tailOld = _mm_loadu_si128(tail);
+  for (int i = 0; i + kLanes <= n; i += kLanes) {
+    __m128i m = CoverMask<kLanes>(coverage + i);
+    auto* p = reinterpret_cast<__m128i*>(d + size_t(i) * kBytes);
+    _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(m, _mm_loadu_si128(p)), _mm_andnot_si128(m, v)));
+  }
+  if (n % kLanes == 0) return;
+  __m128i m = CoverMask<kLanes>(coverage + n - kLanes);
+  _mm_storeu_si128(tail, _mm_or_si128(_mm_and_si128(m, tailOld), _mm_andnot_si128(m, v)));
+}
+
+void CoverRow32(uint8_t* d, const uint8_t* coverage, int n, uint32_t value) {
+  if (n < 4) return CoverRow<uint32_t>(d, coverage, n, value);
+  CoverRowVector<4>(d, coverage, n, _mm_set1_epi32(int(value)));
+}
+
+void CoverRow16(uint8_t* d, const uint8_t* coverage, int n, uint16_t value) {
+  if (n < 8) return CoverRow<uint16_t>(d, coverage, n, value);
+  CoverRowVector<8>(d, coverage, n, _mm_set1_epi16(short(value)));
+}
+#else
+void CoverRow32(uint8_t* d, const uint8_t* coverage, int n, uint32_t value) {
+  CoverRow<uint32_t>(d, coverage, n, value);
+}
+void CoverRow16(uint8_t* d, const uint8_t* coverage, int n, uint16_t value) {
+  CoverRow<uint16_t>(d, coverage, n, value);
+}
+#endif
+
 }  // namespace
 
 void DrawGlyphCoverage(PixelSurface& target, const Glyph& g, int gx, int gy, const Rect& clip, uint32_t raw) {
   const int bytes = target.bytes();
   // The glyph's columns inside the clip, the same for every row.
   const int i0 = std::max(0, int(clip.left) - gx), i1 = std::min(g.width, int(clip.right) - gx);
-  for (int j = 0; i0 < i1 && j < g.height; ++j) {
+  const int j0 = std::max(0, int(clip.top) - gy), j1 = std::min(g.height, int(clip.bottom) - gy);
+  if (i0 >= i1) return;
+  // The rows are a frame's pitch apart: asking for them all at once lets
+  // their cache misses overlap.
+  for (int j = j0; j < j1; ++j) {
+    const uint8_t* row = target.Row(gy + j) + size_t(gx + i0) * size_t(bytes);
+    __builtin_prefetch(row, 1);
+    __builtin_prefetch(row + size_t(i1 - i0) * size_t(bytes) - 1, 1);
+  }
+  for (int j = j0; j < j1; ++j) {
     int py = gy + j;
-    if (py < clip.top || py >= clip.bottom) continue;
     const uint8_t* cov = g.coverage.data() + size_t(j) * size_t(g.width) + i0;
     uint8_t* d = target.Row(py) + size_t(gx + i0) * size_t(bytes);
     switch (bytes) {
@@ -143,10 +207,10 @@ void DrawGlyphCoverage(PixelSurface& target, const Glyph& g, int gx, int gy, con
         CoverRow<uint8_t>(d, cov, i1 - i0, uint8_t(raw));
         break;
       case 2:
-        CoverRow<uint16_t>(d, cov, i1 - i0, uint16_t(raw));
+        CoverRow16(d, cov, i1 - i0, uint16_t(raw));
         break;
       case 4:
-        CoverRow<uint32_t>(d, cov, i1 - i0, raw);
+        CoverRow32(d, cov, i1 - i0, raw);
         break;
       default:
         for (int i = i0; i < i1; ++i)
@@ -183,7 +247,7 @@ int MeasureGlyphRun(const std::string& face, int cellHeight, const char* text, i
 bool TextOutA(Dc* dc, int x, int y, const char* text, int count) {
   if (!dc || !dc->target_ || !dc->font_ || !text || count < 0) return false;
   DrawGlyphRun(*dc->target_, dc->font_->face(), dc->font_->cellHeight(), x, y, text, count,
-               dc->ToTarget(dc->textColor_), nullptr);
+               dc->ToTarget(dc->textColor_), dc->hasTextClip_ ? &dc->textClip_ : nullptr);
   return true;
 }
 

@@ -77,6 +77,9 @@ class Dc {
   // exactly, 8-bit the first nearest entry of the display palette.
   uint32_t ToTarget(COLORREF c) const;
   uint32_t ArgbToTarget(uint32_t argb) const;
+  // Text drawn through the context stays inside this rectangle as well as
+  // the target's bounds.
+  void SetTextClip(const Rect& r) { textClip_ = r, hasTextClip_ = true; }
 
  private:
   friend Object* SelectObject(Dc*, Object*);
@@ -90,6 +93,8 @@ class Dc {
   Font* font_ = nullptr;
   int bkMode_ = OPAQUE;
   COLORREF textColor_ = 0;
+  Rect textClip_{0, 0, 0, 0};
+  bool hasTextClip_ = false;
 };
 
 // Loads a BMP by stored path as a bitmap section. Null on failure.
