@@ -390,6 +390,10 @@ int cFont::Draw(DDSURFACEDATA* dst, int x, int y, const char* text, int noPictur
     DrawPictureFont(dst, x, y, text, pictureFont);
     return 1;
   }
+  if (!caches && DrawOntoSurface(dst, x, y, text, pictureFont)) {
+    DrawPictureFont(dst, x, y, text, pictureFont);
+    return 1;
+  }
   int w = 0, h = 0;
   {
     SurfaceDc measure(m_nAdvance ? nullptr : &m_Work, m_hFont, m_dwTextColor);
@@ -403,6 +407,39 @@ int cFont::Draw(DDSURFACEDATA* dst, int x, int y, const char* text, int noPictur
   DDBlt(dst, x, y, w, h, &m_Work, 0, 0, 1);
   DrawPictureFont(dst, x, y, text, pictureFont);
   return 1;
+}
+
+bool cFont::DrawOntoSurface(DDSURFACEDATA* dst, int x, int y, const char* text, int pictureFont) {
+  // Glyphs in one colour land where the keyed copy would put them, when the
+  // cleared work is keyed out and the text colour is not; 8-bit text is
+  // matched against the palette, so it keeps the work surface.
+  if (!s_bStraightDraws || (g_ColorDepth.nBits != 16 && g_ColorDepth.nBits != 32)) return false;
+  if (!m_Work.lpDDData || !m_Work.lpDDData->lpSurface || !dst->lpDDData || !dst->lpDDData->lpSurface)
+    return false;
+  dd::Surface* work = m_Work.lpDDData->lpSurface;
+  dd::Surface* target = dst->lpDDData->lpSurface;
+  if (work == target || work->IsLost() == dd::DDERR_SURFACELOST) return false;
+  const PixelSurface& wp = work->pixels();
+  if (wp.format() != target->pixels().format() || (wp.bytes() != 2 && wp.bytes() != 4)) return false;
+  dd::ColorKey key;
+  if (Failed(work->GetColorKey(dd::DDCKEY_SRCBLT, &key))) return false;
+  const uint32_t max = wp.bytes() == 4 ? 0xFFFFFFFFu : 0xFFFFu;
+  const uint32_t lo = key.dwColorSpaceLowValue, hi = std::max(key.dwColorSpaceHighValue, lo);
+  if (lo > max) return false;
+  const uint32_t span = std::min(hi, max) - lo;
+  auto keyedOut = [&](uint32_t v) { return ((v - lo) & max) <= span; };
+  // The value a cleared work pixel has, however the transparent colour is set.
+  ClearToTransparent(&m_Work, 1, 1);
+  if (!keyedOut(wp.Get(0, 0))) return false;
+  int w = 0, h = 0;
+  Measure(text, &w, &h, nullptr);
+  SurfaceDc dc(dst, m_hFont, m_dwTextColor);
+  if (!dc.dc() || keyedOut(dc.dc()->ToTarget(m_dwTextColor))) return false;
+  // What the copy of the measured work rectangle would reach.
+  if (w <= 0 || h <= 0) return true;
+  dc.dc()->SetTextClip(Rect{x, y, x + std::min(w, wp.width()), y + std::min(h, wp.height())});
+  RenderText(dst, dc.dc(), x, y, dst, x, y, text, pictureFont);
+  return true;
 }
 
 bool cFont::WorkNeeded(const char* text) const {

@@ -87,6 +87,9 @@ class cFont {
   cFont(const cFont&) = delete;
   cFont& operator=(const cFont&) = delete;
   ~cFont();
+  // Off: uncached DirectDraw text always goes through the work surface, the
+  // path the straight draw must match.
+  static inline bool s_bStraightDraws = true;
 
   void Create(const char* face, int width, int height, int advance, int lineHeight, int colorNumber,
               DDSURFACEDATA* framePicture, int frameThickness, int frameColorNumber,
@@ -135,6 +138,9 @@ class cFont {
   void RenderText(DDSURFACEDATA* target, soft::gdi::Dc* dc, int tx, int ty, DDSURFACEDATA* cacheDst, int cx,
                   int cy, const char* text, int pictureFont);
   void RenderChar(DDSURFACEDATA* target, soft::gdi::Dc* dc, int x, int y, const char* bytes, int count);
+  // Draws the text straight onto a DirectDraw destination when that gives
+  // the pixels of the work surface's keyed copy; false where it would not.
+  bool DrawOntoSurface(DDSURFACEDATA* dst, int x, int y, const char* text, int pictureFont);
   void RenderIntoFullCache(const char* ch, const cGlyphCache::cEntry& entry);
   void DrawPictureFont(DDSURFACEDATA* dst, int x, int y, const char* text, int pictureFont);
   void BuildHalfCache(bool restoring);

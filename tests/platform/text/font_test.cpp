@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gfx_fixture.h"
 #include "platform/gfx/dd_lock.h"
@@ -133,6 +134,62 @@ TEST_P(FontTest, TextGoldenOnEveryBackEnd) {
     EXPECT_EQ(got, want) << "plain surface, cache mode " << cacheMode << "\n" << got;
     f.Release();
   }
+}
+
+// Uncached DirectDraw text drawn straight onto the destination against the
+// same text through the work surface: every pixel of the destination, over a
+// striped paint, for glyph kinds, colours (the transparent one and the
+// background's too), cells narrower than their glyphs, a zero advance, and
+// text cut at each edge, on the back buffer and on a small plain surface.
+TEST_P(FontTest, StraightDrawEqualsTheWorkSurfaceCopy) {
+  if (d3d()) GTEST_SKIP() << "DirectDraw only";
+  struct FontCase {
+    int advance, line, colour;
+  } fonts[] = {{16, 16, kText}, {10, 16, 10}, {16, 16, 0}, {16, 16, kBack}, {0, 16, 11}};
+  struct Place {
+    int x, y;
+  } places[] = {{20, 10}, {30, 0}, {-5, 3}, {3, -5}, {-9, -9}, {610, 8}, {8, 470}, {70, 50}};
+  const char* texts[] = {"Ab1 z", "あいう", "Aあ b\nｱ　ド", "x\n\ny\nzz"};
+  DDSURFACEDATA plain;
+  ASSERT_TRUE(DDCreateSurface(&plain, 100, 60, 0, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
+  auto paint = [](DDSURFACEDATA* sd) {
+    for (int k = 0; k * 7 < sd->nWidth; ++k) DDFillRect(sd, k * 7, 0, 7, sd->nHeight, DWORD(1 + k % 5));
+  };
+  auto pixels = [](DDSURFACEDATA* sd) {
+    const soft::PixelSurface& ps = sd->lpDDData->lpSurface->pixels();
+    std::vector<uint8_t> out;
+    for (int y = 0; y < ps.height(); ++y)
+      out.insert(out.end(), ps.Row(y), ps.Row(y) + size_t(ps.width()) * size_t(ps.bytes()));
+    return out;
+  };
+  bool drawn = false;
+  for (const FontCase& fc : fonts) {
+    cFont& f = MakeFont(16, 16, 16, 0);
+    f.Create("ＭＳ ゴシック", 0, 16, fc.advance, fc.line, fc.colour, nullptr, 1, kFrame, nullptr, 0);
+    for (DDSURFACEDATA* dst : {&g_BackBufferSD, &plain}) {
+      for (const Place& p : places) {
+        for (const char* text : texts) {
+          std::vector<uint8_t> got[2];
+          for (bool straight : {true, false}) {
+            cFont::s_bStraightDraws = straight;
+            paint(dst);
+            const std::vector<uint8_t> before = pixels(dst);
+            EXPECT_EQ(f.Draw(dst, p.x, p.y, text, 0), 1);
+            got[straight] = pixels(dst);
+            drawn = drawn || got[straight] != before;
+          }
+          cFont::s_bStraightDraws = true;
+          ASSERT_FALSE(got[0].empty());
+          ASSERT_TRUE(got[0] == got[1])
+              << "advance " << fc.advance << ", colour " << fc.colour << ", at " << p.x << "," << p.y
+              << (dst == &plain ? " on the plain surface" : "");
+        }
+      }
+    }
+    f.Release();
+  }
+  EXPECT_TRUE(drawn);
+  DDReleaseSurfaceObjects(&plain);
 }
 
 TEST_P(FontTest, TextColourPerBackEnd) {
