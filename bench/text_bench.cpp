@@ -5,12 +5,16 @@
 // is drawn from the glyph source (which renders a glyph once and keeps it).
 //
 // Measured on one core (Release, on a machine busy with other builds: the
-// least of five runs), against a 640 x 480 frame copy of 0.033 ms: DirectDraw
-// cached 0.26 to 0.36 ms, uncached 0.45 to 0.49 (0.56 to 0.97 before glyphs
-// were drawn by rows without a copy each); Direct3D cached 0.77 to 0.92 (0.8
-// to 1.0), uncached 0.37 to 0.43 (0.55 to 0.93); the plain call 0.3. Direct3D
-// cached is a quad per glyph whose short rows wait on the target's cache
-// misses.
+// least of five or nine runs), as ratios to BM_MemcpyFrame, the 640 x 480 x 4
+// frame copy of the same run. Before uncached DirectDraw text went straight
+// onto its destination and glyph rows went by vectors with their target rows
+// asked for first (copy 0.040 ms): DirectDraw cached 0.32 ms, uncached 0.53
+// (13x); Direct3D cached 0.72 (18x), uncached 0.40 (10x). After (copy 0.031
+// to 0.035 ms): DirectDraw uncached 0.24 to 0.30 (7.7x to 8.7x), Direct3D
+// uncached 0.26 to 0.37 (8.3x to 11x); DirectDraw cached 0.32 to 0.38
+// unchanged, Direct3D cached 0.72 to 0.85 unchanged: a quad per glyph whose
+// set-up and short rows wait on the target's cache misses. The plain call
+// 0.3.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
