@@ -481,12 +481,84 @@ cDataRecord::cDataRecord(const cDataRecord& other) {
 
 cDataRecord& cDataRecord::operator=(const cDataRecord& other) {
   if (this == &other) return *this;
-  RegisterMembers(g_DataVersion);
+  if (const record_plan::Plan* p = PlanFor(g_DataVersion)) {
+    UsePath(p->path);
+    // The usual source (a blank, a record of the same version) is there.
+    if (other.m_pPath == p->path && other.m_nAt == p->path->depth) return *this;
+  } else {
+    RegisterMembers(g_DataVersion);
+  }
   AdoptTables(other);
   return *this;
 }
 
 void cDataRecord::RegisterMembers(int32_t) { ClearMembers(); }
+
+// ---------------------------------------------------------------- copy plans
+
+bool record_plan::Cache::Add(const Plan* plan) {
+  for (auto& slot : m_Slots) {
+    if (slot.load(std::memory_order_relaxed)) continue;
+    slot.store(plan, std::memory_order_release);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The runs of `t`, or false when an entry lies outside a record of `size`
+// bytes (an address the class does not hold: it cannot be planned).
+bool MakeRuns(const Tables& t, size_t size, std::vector<record_plan::Run>& runs) {
+  uint64_t from = 0;
+  for (const Entry& e : t.members) {
+    const uint64_t bytes = BytesOf(e);
+    if (e.offset > size || bytes > size - e.offset) return false;
+    if (bytes == 0) continue;
+    if (!runs.empty()) {
+      record_plan::Run& last = runs.back();
+      if (last.from + last.bytes == from && uint64_t{last.to} + last.bytes == e.offset) {
+        last.bytes += static_cast<uint32_t>(bytes);
+        from += bytes;
+        continue;
+      }
+    }
+    runs.push_back(
+        {static_cast<uint32_t>(from), static_cast<uint32_t>(e.offset), static_cast<uint32_t>(bytes)});
+    from += bytes;
+  }
+  for (const Entry& e : t.strings)
+    if (e.offset > size || sizeof(std::string) > size - e.offset) return false;
+  return from == t.memberBytes;
+}
+
+}  // namespace
+
+const record_plan::Plan* cDataRecord::MakePlan(record_plan::Cache& cache, int32_t version) {
+  std::lock_guard<std::mutex> hold(cache.Lock());
+  if (const record_plan::Plan* p = cache.Find(version)) return p;
+  auto plan = std::make_unique<record_plan::Plan>();
+  plan->version = version;
+  RegisterMembers(version);
+  const Tables& t = CurrentTables();
+  // Only a registration the tree shares can be taken up by other records.
+  if (m_pPath && m_nAt == m_pPath->depth && &t == &m_pPath->tables &&
+      MakeRuns(t, cache.RecordSize(), plan->runs))
+    plan->path = m_pPath;
+  else
+    plan->runs.clear();
+  if (!cache.Add(plan.get())) return nullptr;
+  return plan.release();
+}
+
+const Tables& cDataRecord::CurrentRegistration() {
+  if (const record_plan::Plan* p = PlanFor(g_DataVersion)) {
+    UsePath(p->path);
+    return p->path->tables;
+  }
+  RegisterMembers(g_DataVersion);
+  return CurrentTables();
+}
 
 const std::vector<MemberEntry>& cDataRecord::Members() const {
   const Tables& t = CurrentTables();
@@ -525,47 +597,63 @@ void StripString(std::string& s, bool cutAtZero) {
 }  // namespace
 
 void cDataRecord::Load(cDataFile* file) {
-  RegisterMembers(static_cast<int32_t>(g_FileVersion));
-  const Tables& t = CurrentTables();
+  const int32_t version = static_cast<int32_t>(g_FileVersion);
+  const record_plan::Plan* plan = PlanFor(version);
+  const record_plan::Plan* current = !plan || version == g_DataVersion ? plan : PlanFor(g_DataVersion);
+  if (!current) {
+    plan = nullptr;
+    RegisterMembers(version);
+  }
+  const Tables& t = plan ? plan->path->tables : CurrentTables();
   int32_t n = 0;
-  if (file->ReadI32(&n)) {
-    const size_t registered = t.members.size();
-    // The usual case, every registered member stored and all of them there:
-    // one bounds check for the lot.
-    const char* all = nullptr;
-    if (registered && static_cast<uint32_t>(n) == registered && t.memberBytes <= file->Remaining())
-      all = file->ReadSpan(static_cast<size_t>(t.memberBytes));
-    if (all) {
+  if (file->ReadI32(&n)) LoadBody(file, n, t, plan);
+  if (g_bStripCR)
+    for (const Entry& e : t.strings) StripString(*reinterpret_cast<std::string*>(Base() + e.offset), true);
+  if (current)
+    UsePath(current->path);
+  else if (g_DataVersion != version)
+    RegisterMembers(g_DataVersion);
+}
+
+void cDataRecord::LoadBody(cDataFile* file, int32_t n, const Tables& t, const record_plan::Plan* plan) {
+  const size_t registered = t.members.size();
+  // The usual case, every registered member stored and all of them there:
+  // one bounds check for the lot.
+  const char* all = nullptr;
+  if (registered && static_cast<uint32_t>(n) == registered && t.memberBytes <= file->Remaining())
+    all = file->ReadSpan(static_cast<size_t>(t.memberBytes));
+  if (all) {
+    if (plan) {
+      for (const record_plan::Run& r : plan->runs)
+        CopySmall(reinterpret_cast<void*>(Base() + r.to), all + r.from, r.bytes);
+    } else {
       for (const Entry& e : t.members) {
         size_t bytes = BytesOf(e);
         CopySmall(reinterpret_cast<void*>(Base() + e.offset), all, bytes);
         all += bytes;
       }
-      n = 0;
     }
-    for (int32_t i = 0; i < n && !file->Failed(); ++i) {
-      // A bad index is reported as the checked access reports it, once a file.
-      if (static_cast<uint32_t>(i) >= registered && file->FirstSurplus())
-        ReportBadIndex('V', i, static_cast<int>(registered), static_cast<int>(sizeof(MemberEntry)));
-      if (registered == 0) {
-        // Nothing registered to read into: stop, since the width of what
-        // follows is unknown.
-        file->Fail();
-        break;
-      }
-      const Entry& e = t.members[static_cast<uint32_t>(i) < registered ? static_cast<size_t>(i) : 0];
-      size_t bytes = BytesOf(e);
-      if (bytes > file->Remaining()) {
-        file->Fail();
-        break;
-      }
-      file->Read(reinterpret_cast<void*>(Base() + e.offset), bytes);
-    }
-    if (!file->Failed()) LoadStrings(file);
+    n = 0;
   }
-  if (g_bStripCR)
-    for (const Entry& e : t.strings) StripString(*reinterpret_cast<std::string*>(Base() + e.offset), true);
-  if (g_DataVersion != static_cast<int32_t>(g_FileVersion)) RegisterMembers(g_DataVersion);
+  for (int32_t i = 0; i < n && !file->Failed(); ++i) {
+    // A bad index is reported as the checked access reports it, once a file.
+    if (static_cast<uint32_t>(i) >= registered && file->FirstSurplus())
+      ReportBadIndex('V', i, static_cast<int>(registered), static_cast<int>(sizeof(MemberEntry)));
+    if (registered == 0) {
+      // Nothing registered to read into: stop, since the width of what
+      // follows is unknown.
+      file->Fail();
+      break;
+    }
+    const Entry& e = t.members[static_cast<uint32_t>(i) < registered ? static_cast<size_t>(i) : 0];
+    size_t bytes = BytesOf(e);
+    if (bytes > file->Remaining()) {
+      file->Fail();
+      break;
+    }
+    file->Read(reinterpret_cast<void*>(Base() + e.offset), bytes);
+  }
+  if (!file->Failed()) LoadStrings(file, t);
 }
 
 void ReadString(cDataFile* file, std::string& s) {
@@ -588,8 +676,9 @@ void WriteString(cDataFile* file, std::string& s) {
   if (!s.empty()) file->Write(s.c_str(), s.size() + 1);
 }
 
-void cDataRecord::LoadStrings(cDataFile* file) {
-  const Tables& t = CurrentTables();
+void cDataRecord::LoadStrings(cDataFile* file) { LoadStrings(file, CurrentTables()); }
+
+void cDataRecord::LoadStrings(cDataFile* file, const Tables& t) {
   int32_t m = 0;
   if (!file->ReadI32(&m)) return;
   const size_t registered = t.strings.size();
@@ -606,8 +695,7 @@ void cDataRecord::LoadStrings(cDataFile* file) {
 }
 
 void cDataRecord::Save(cDataFile* file) {
-  RegisterMembers(g_DataVersion);
-  const Tables& t = CurrentTables();
+  const Tables& t = CurrentRegistration();
   file->WriteU32(static_cast<uint32_t>(t.members.size()));
   for (const Entry& e : t.members) file->Write(reinterpret_cast<const void*>(Base() + e.offset), BytesOf(e));
   SaveStrings(file);
@@ -620,8 +708,7 @@ void cDataRecord::SaveStrings(cDataFile* file) {
 }
 
 void cDataRecord::ResetMembers() {
-  RegisterMembers(g_DataVersion);
-  const Tables& t = CurrentTables();
+  const Tables& t = CurrentRegistration();
   static constexpr char kZero[8] = {};
   for (const Entry& e : t.members) {
     void* at = reinterpret_cast<void*>(Base() + e.offset);
@@ -635,10 +722,8 @@ void cDataRecord::ResetMembers() {
 }
 
 void cDataRecord::CopyValues(cDataRecord& other) {
-  RegisterMembers(g_DataVersion);
-  other.RegisterMembers(g_DataVersion);
-  const Tables& mine = CurrentTables();
-  const Tables& theirs = other.CurrentTables();
+  const Tables& mine = CurrentRegistration();
+  const Tables& theirs = other.CurrentRegistration();
   size_t n = std::min(mine.members.size(), theirs.members.size());
   for (size_t i = 0; i < n; ++i) {
     const Entry& a = mine.members[i];
@@ -711,8 +796,7 @@ bool cDataRecord::SaveFile(const std::string& path) {
 }
 
 void cDataRecord::DumpMembers(std::string& out) {
-  RegisterMembers(g_DataVersion);
-  const Tables& t = CurrentTables();
+  const Tables& t = CurrentRegistration();
   int index = 0;
   for (const Entry& e : t.members) {
     if (e.name)
