@@ -65,7 +65,7 @@ bool cDataFile::Write(const void* src, size_t bytes) {
   return true;
 }
 
-bool cDataFile::CheckCount(uint64_t count, uint64_t minBytes) {
+bool cDataFile::CheckCountSlow(uint64_t count, uint64_t minBytes) {
   if (m_bFailed) return false;
   if (minBytes == 0) minBytes = 1;
   if (count > Remaining() / minBytes) {
@@ -495,6 +495,8 @@ cDataRecord& cDataRecord::operator=(const cDataRecord& other) {
 void cDataRecord::RegisterMembers(int32_t) { ClearMembers(); }
 
 // ---------------------------------------------------------------- copy plans
+
+std::atomic<bool> record_plan::g_bUsePlans{true};
 
 bool record_plan::Cache::Add(const Plan* plan) {
   for (auto& slot : m_Slots) {

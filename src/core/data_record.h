@@ -89,7 +89,12 @@ class cDataFile {
   uint64_t Remaining() const { return m_nSize > m_nPos ? m_nSize - m_nPos : 0; }
   // True when `count` elements of at least `minBytes` each can still be read;
   // otherwise the file is marked damaged.
-  bool CheckCount(uint64_t count, uint64_t minBytes);
+  bool CheckCount(uint64_t count, uint64_t minBytes) {
+    // Inline and without a division for the counts of every list read.
+    if (!m_bFailed && count <= UINT32_MAX && minBytes - 1 < UINT32_MAX && count * minBytes <= Remaining())
+      return true;
+    return CheckCountSlow(count, minBytes);
+  }
   // Marks the file damaged (a reader found something it cannot accept).
   void Fail() { m_bFailed = true; }
   // True the first time it is asked: a file's surplus members and strings
@@ -112,6 +117,7 @@ class cDataFile {
   friend bool CloseDataFile(cDataFile* file);
   cDataFile() = default;
   bool ReadSlow(void* dst, size_t bytes);
+  bool CheckCountSlow(uint64_t count, uint64_t minBytes);
   bool Commit();
   bool Flush();
 
@@ -293,6 +299,10 @@ class Cache {
   std::atomic<const Plan*> m_Slots[kVersions] = {};
 };
 
+// On unless turned off, which makes every class register for every use: for
+// the tests and benches that hold the two ways side by side.
+extern std::atomic<bool> g_bUsePlans;
+
 }  // namespace record_plan
 
 class cDataRecord {
@@ -397,7 +407,7 @@ class cDataRecord {
   // record at it; null for a class without plans or a version without one.
   const record_plan::Plan* PlanFor(int32_t version) {
     record_plan::Cache* cache = PlanCache();
-    if (!cache) return nullptr;
+    if (!cache || !record_plan::g_bUsePlans.load(std::memory_order_relaxed)) return nullptr;
     const record_plan::Plan* p = cache->Find(version);
     if (!p) p = MakePlan(*cache, version);
     return p && p->path ? p : nullptr;
