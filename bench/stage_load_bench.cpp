@@ -99,6 +99,14 @@ void BM_StageRecordLoad(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 
+// The same read with every record registering for itself, as before the
+// records had copy plans.
+void BM_StageRecordLoadRegistering(benchmark::State& state) {
+  record_plan::g_bUsePlans = false;
+  BM_StageRecordLoad(state);
+  record_plan::g_bUsePlans = true;
+}
+
 void BM_RawRead(benchmark::State& state) {
   const std::string& path = Files().Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::vector<char> buffer(static_cast<size_t>(FileSize(path)));
@@ -122,6 +130,7 @@ void BM_RawRead(benchmark::State& state) {
 // The loader runs on its own thread: wall-clock time is what counts.
 BENCHMARK(BM_LoadStageForPlay) KV_STAGE_SHAPES->UseRealTime();
 BENCHMARK(BM_StageRecordLoad) KV_STAGE_SHAPES;
+BENCHMARK(BM_StageRecordLoadRegistering) KV_STAGE_SHAPES;
 BENCHMARK(BM_RawRead) KV_STAGE_SHAPES;
 
 }  // namespace

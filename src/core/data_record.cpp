@@ -35,7 +35,7 @@ bool cDataFile::ReadSlow(void* dst, size_t bytes) {
     m_bFailed = true;
     return false;
   }
-  std::memcpy(dst, m_Buffer.data() + m_nPos, bytes);
+  std::memcpy(dst, m_pData + m_nPos, bytes);
   m_nPos += bytes;
   return true;
 }
@@ -83,22 +83,28 @@ cDataFile* OpenRawFileRead(const std::string& path) {
   // Data files are small next to memory; reading them whole keeps every
   // later read a bounded copy. The buffer is sized from the file so that one
   // read takes it, but the size is only a guess: what the reads return counts.
-  std::string& buffer = file->m_Buffer;
   struct stat st;
   bool sized = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
-  buffer.resize(sized ? static_cast<size_t>(st.st_size) + 1 : size_t{65536});
+  size_t capacity = sized ? static_cast<size_t>(st.st_size) + 1 : size_t{65536};
+  auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
   size_t size = 0;
   for (;;) {
-    if (size == buffer.size()) buffer.resize(buffer.size() * 2);
-    size_t want = buffer.size() - size;
-    size_t got = std::fread(buffer.data() + size, 1, want, f);
+    if (size == capacity) {
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+      std::memcpy(larger.get(), buffer.get(), size);
+      buffer = std::move(larger);
+      capacity *= 2;
+    }
+    size_t want = capacity - size;
+    size_t got = std::fread(buffer.get() + size, 1, want, f);
     size += got;
     if (got < want) break;
   }
-  buffer.resize(size);
   if (std::ferror(f)) file->m_bFailed = true;
   std::fclose(f);
-  file->m_nSize = file->m_Buffer.size();
+  file->m_pFileBytes = std::move(buffer);
+  file->m_pData = file->m_pFileBytes.get();
+  file->m_nSize = size;
   return file;
 }
 
@@ -116,6 +122,7 @@ cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead) {
   auto* file = new cDataFile();
   file->m_Path = "(memory)";
   file->m_Buffer.assign(static_cast<const char*>(data), size);
+  file->m_pData = file->m_Buffer.data();
   file->m_nSize = size;
   if (versionHead) {
     uint32_t version = 0;

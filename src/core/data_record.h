@@ -62,7 +62,7 @@ class cDataFile {
   bool Read(void* dst, size_t bytes) {
     // Inline for the many small reads of a record body; the rest in ReadSlow.
     if (bytes - 1 < Remaining() && !m_bFailed && !m_bWriting) {
-      CopySmall(dst, m_Buffer.data() + m_nPos, bytes);
+      CopySmall(dst, m_pData + m_nPos, bytes);
       m_nPos += bytes;
       return true;
     }
@@ -75,7 +75,7 @@ class cDataFile {
       m_bFailed = true;
       return nullptr;
     }
-    const char* at = m_Buffer.data() + m_nPos;
+    const char* at = m_pData + m_nPos;
     m_nPos += bytes;
     return at;
   }
@@ -122,7 +122,11 @@ class cDataFile {
   bool Flush();
 
   FILE* m_pFile = nullptr;  // writing: the temporary file
-  std::string m_Buffer;     // reading: the whole file; writing: bytes not yet flushed
+  std::string m_Buffer;     // reading memory: its bytes; writing: bytes not yet flushed
+  // Reading a file: the whole of it, not zero-filled first, since the read
+  // fills it (a large stage would be written twice).
+  std::unique_ptr<char[]> m_pFileBytes;
+  const char* m_pData = nullptr;  // reading: the bytes read from
   bool m_bWriting = false;
   bool m_bMemory = false;  // writing into m_Buffer only, for CloseMemoryFileWrite
   bool m_bFailed = false;

@@ -130,7 +130,8 @@ TEST_F(StagePlanTest, EveryCutOfEveryVersionReadsAsRegisteringWould) {
     ASSERT_TRUE(WriteRawStage(File("rich.stg4_001"), version, *source));
     const Bytes whole = kvtest::ReadBytes(File("rich.stg4_001"));
     std::vector<Bytes> files = {whole};
-    for (size_t cut = 0; cut < whole.size(); cut += 11) files.emplace_back(whole.begin(), whole.begin() + cut);
+    for (size_t cut = 0; cut < whole.size(); cut += 11)
+      files.emplace_back(whole.begin(), whole.begin() + cut);
     // Every word made 0xFFFFFFF0 in turn: counts, lengths and values.
     for (size_t at = 4; at + 4 <= whole.size(); at += 4) {
       Bytes b = whole;
