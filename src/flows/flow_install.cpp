@@ -35,6 +35,8 @@ void LogCut(int32_t repeat, int32_t range) {
 
 }  // namespace
 
+void (*g_OnLoopExpanded)(const cCommandData& loop) = nullptr;
+
 bool ExpandLoopCommand(std::vector<cCommandData>& commands) {
   auto it = std::find_if(commands.begin(), commands.end(), IsLoop);
   if (it == commands.end()) return false;
@@ -76,6 +78,7 @@ void ExpandLoopCommands(std::vector<cCommandData>& commands) {
     }
     const cCommandData loop = pending.back();
     pending.pop_back();
+    if (g_OnLoopExpanded) g_OnLoopExpanded(loop);
     // A loop whose range holds only loops can go on for ever; past the
     // budget the remaining loops are dropped.
     if (++expansions > kMaxLoopExpansions) {

@@ -116,6 +116,10 @@ void ExpandLoopCommands(std::vector<cCommandData>& commands);
 constexpr int32_t kMaxExpandedCommands = 65536;
 // Loop commands expanded in one list at most; the rest are dropped.
 constexpr int32_t kMaxLoopExpansions = 65536;
+// Called with each loop command that ExpandLoopCommands meets; null by
+// default. Loops never reach the dispatch tables, so a run's count of the
+// kinds it reached (the play harness) learns of them here.
+extern void (*g_OnLoopExpanded)(const cCommandData& loop);
 
 // The history of key i (0..9 directions, 10..18 button states).
 const std::vector<cKeyRun>& KeyHistory(const cInputState& input, int32_t key);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "project/system_data.h"
 #include "scene/game_manager.h"
 #include "shell/global_objects.h"
+#include "shell/harness/coverage.h"
 #include "shell/harness/object_lines.h"
 
 namespace {
@@ -68,6 +70,14 @@ const char kUsage[] =
     "                    the attempt being played when the frames end as a replay file\n"
     "  --replay FILE     play the replay file back (its stage, seed, save data and\n"
     "                    input; --stage, --lives and the input script are not used)\n"
+    "  --coverage FILE   write the kinds the run reached, a line per category:\n"
+    "                    \"<category> <kind> ...\", then \"missing <category> <kind> ...\"\n"
+    "                    for the kinds it never reached. Categories: flow (command\n"
+    "                    kinds 1-39), item (item command kinds 1-24), move (the\n"
+    "                    movement commands 2-8), shotmove (a fired shot's movement\n"
+    "                    0-9), formation (a shot command's formation 0-5),\n"
+    "                    charaeffect (1-16) and screeneffect (0-13) (the kinds of the\n"
+    "                    effects that ran). Loops count when they are expanded.\n"
     "Input script: one event a line, '#' starts a comment:\n"
     "  <frame> down <KEY>      key pressed before frame <frame> is drawn\n"
     "  <frame> up <KEY>        key released\n"
@@ -246,6 +256,7 @@ struct Options {
   bool objects = false;
   std::string record, replay;
   bool stateLines = false;
+  std::string coverage;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -297,6 +308,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       if (!value(o.record)) return false;
     } else if (a == "--replay") {
       if (!value(o.replay)) return false;
+    } else if (a == "--coverage") {
+      if (!value(o.coverage)) return false;
     } else if (a == "--lives") {
       if (!value(v)) return false;
       char* end = nullptr;
@@ -316,6 +329,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return bool(out.flush());
 }
 
 }  // namespace
@@ -339,6 +358,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "play_harness: cannot write %s\n", o.trace.c_str());
     return 1;
   }
+  // The project folder becomes the current one: the counts go where the
+  // caller meant.
+  if (!o.coverage.empty()) o.coverage = std::filesystem::absolute(o.coverage).string();
   if (!o.project.empty() && chdir(o.project.c_str()) != 0) {
     std::fprintf(stderr, "play_harness: no project folder %s\n", o.project.c_str());
     return 1;
@@ -373,6 +395,10 @@ int main(int argc, char** argv) {
       manager->m_nPlayMode = playback ? 3 : o.story ? 0 : 2;
       manager->m_nTitleChoice = playback ? 4 : o.story ? 0 : 3;
       manager->m_nFadeSpeed = o.fade;
+      // Counting starts before the scene sets its characters up: their
+      // flows' loops are expanded then.
+      std::unique_ptr<cCoverage> coverage;
+      if (!o.coverage.empty()) coverage = std::make_unique<cCoverage>();
       g_pGameScene = new cGameScene(*manager, playHost);
       cGameScene& scene = *g_pGameScene;
       scene.m_Run.m_bRenderOff = o.renderOff ? 1 : 0;
@@ -395,6 +421,7 @@ int main(int argc, char** argv) {
         }
         if (!g_InputRecords.empty()) playHost.PollInput(g_InputRecords[0]);
         scene.Frame();
+        if (coverage) coverage->ObserveFrame(&scene.m_Run);
         playHost.TraceBoxes();
         if (lives >= 0 && lives != g_SaveData.m_nLives)
           playHost.Event("lives " + std::to_string(g_SaveData.m_nLives));
@@ -430,6 +457,10 @@ int main(int argc, char** argv) {
       if (!o.record.empty() &&
           !g_Replay.WriteReplayFile(o.record, g_StageData, g_StageDataCopy, g_ReplaySaveData)) {
         std::fprintf(stderr, "play_harness: cannot write the replay %s\n", o.record.c_str());
+        rc = 1;
+      }
+      if (coverage && !WriteText(o.coverage, coverage->Report())) {
+        std::fprintf(stderr, "play_harness: cannot write %s\n", o.coverage.c_str());
         rc = 1;
       }
       delete g_pGameScene;
