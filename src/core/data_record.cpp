@@ -538,6 +538,18 @@ bool MakeRuns(const Tables& t, size_t size, std::vector<record_plan::Run>& runs)
   }
   for (const Entry& e : t.strings)
     if (e.offset > size || sizeof(std::string) > size - e.offset) return false;
+  // Short runs become copies of 8, 4, 2 and 1 bytes that neither overlap nor
+  // need a call; a long one stays one copy.
+  std::vector<record_plan::Run> pieces;
+  for (const record_plan::Run& r : runs) {
+    if (r.bytes > 16) {
+      pieces.push_back(r);
+      continue;
+    }
+    for (uint32_t done = 0, width = 8; done < r.bytes; width /= 2)
+      for (; r.bytes - done >= width; done += width) pieces.push_back({r.from + done, r.to + done, width});
+  }
+  runs.swap(pieces);
   return from == t.memberBytes;
 }
 
@@ -633,8 +645,26 @@ void cDataRecord::LoadBody(cDataFile* file, int32_t n, const Tables& t, const re
     all = file->ReadSpan(static_cast<size_t>(t.memberBytes));
   if (all) {
     if (plan) {
-      for (const record_plan::Run& r : plan->runs)
-        CopySmall(reinterpret_cast<void*>(Base() + r.to), all + r.from, r.bytes);
+      for (const record_plan::Run& r : plan->runs) {
+        void* to = reinterpret_cast<void*>(Base() + r.to);
+        switch (r.bytes) {
+          case 1:
+            std::memcpy(to, all + r.from, 1);
+            break;
+          case 2:
+            std::memcpy(to, all + r.from, 2);
+            break;
+          case 4:
+            std::memcpy(to, all + r.from, 4);
+            break;
+          case 8:
+            std::memcpy(to, all + r.from, 8);
+            break;
+          default:
+            std::memcpy(to, all + r.from, r.bytes);
+            break;
+        }
+      }
     } else {
       for (const Entry& e : t.members) {
         size_t bytes = BytesOf(e);
