@@ -516,6 +516,27 @@ bool record_plan::Cache::Add(const Plan* plan) {
 
 namespace {
 
+// One run of a plan: 1, 2, 4 or 8 bytes, or a long run.
+inline void CopyPiece(void* to, const char* from, uint32_t bytes) {
+  switch (bytes) {
+    case 1:
+      std::memcpy(to, from, 1);
+      break;
+    case 2:
+      std::memcpy(to, from, 2);
+      break;
+    case 4:
+      std::memcpy(to, from, 4);
+      break;
+    case 8:
+      std::memcpy(to, from, 8);
+      break;
+    default:
+      std::memcpy(to, from, bytes);
+      break;
+  }
+}
+
 // The runs of `t`, or false when an entry lies outside a record of `size`
 // bytes (an address the class does not hold: it cannot be planned).
 bool MakeRuns(const Tables& t, size_t size, std::vector<record_plan::Run>& runs) {
@@ -636,6 +657,39 @@ void cDataRecord::Load(cDataFile* file) {
     RegisterMembers(g_DataVersion);
 }
 
+const char* cDataRecord::LoadUsualBody(cDataFile* file, size_t (*tailSize)(const char* at, uint64_t left)) {
+  const int32_t version = static_cast<int32_t>(g_FileVersion);
+  const record_plan::Plan* plan = PlanFor(version);
+  if (!plan) return nullptr;
+  const record_plan::Plan* current = version == g_DataVersion ? plan : PlanFor(g_DataVersion);
+  if (!current) return nullptr;
+  const Tables& t = plan->path->tables;
+  const size_t strings = t.strings.size();
+  const uint64_t body = 8 + t.memberBytes + 4 * uint64_t{strings};
+  const char* p = file->Peek(body);
+  if (!p || t.members.empty()) return nullptr;
+  uint32_t count = 0;
+  std::memcpy(&count, p, 4);
+  if (count != t.members.size()) return nullptr;
+  const char* at = p + 4 + t.memberBytes;
+  std::memcpy(&count, at, 4);
+  if (count != strings) return nullptr;
+  for (size_t j = 0; j < strings; ++j) {
+    uint32_t length = 0;
+    std::memcpy(&length, at + 4 + 4 * j, 4);
+    if (length > 1) return nullptr;
+  }
+  const size_t tail = tailSize(p + body, file->Remaining() - body);
+  if (tail == 0 || !file->ReadSpan(static_cast<size_t>(body + tail))) return nullptr;
+  const char* all = p + 4;
+  for (const record_plan::Run& r : plan->runs)
+    CopyPiece(reinterpret_cast<void*>(Base() + r.to), all + r.from, r.bytes);
+  // Read as empty; no CR to strip.
+  for (const Entry& e : t.strings) reinterpret_cast<std::string*>(Base() + e.offset)->clear();
+  UsePath(current->path);
+  return p + body;
+}
+
 void cDataRecord::LoadBody(cDataFile* file, int32_t n, const Tables& t, const record_plan::Plan* plan) {
   const size_t registered = t.members.size();
   // The usual case, every registered member stored and all of them there:
@@ -645,26 +699,8 @@ void cDataRecord::LoadBody(cDataFile* file, int32_t n, const Tables& t, const re
     all = file->ReadSpan(static_cast<size_t>(t.memberBytes));
   if (all) {
     if (plan) {
-      for (const record_plan::Run& r : plan->runs) {
-        void* to = reinterpret_cast<void*>(Base() + r.to);
-        switch (r.bytes) {
-          case 1:
-            std::memcpy(to, all + r.from, 1);
-            break;
-          case 2:
-            std::memcpy(to, all + r.from, 2);
-            break;
-          case 4:
-            std::memcpy(to, all + r.from, 4);
-            break;
-          case 8:
-            std::memcpy(to, all + r.from, 8);
-            break;
-          default:
-            std::memcpy(to, all + r.from, r.bytes);
-            break;
-        }
-      }
+      for (const record_plan::Run& r : plan->runs)
+        CopyPiece(reinterpret_cast<void*>(Base() + r.to), all + r.from, r.bytes);
     } else {
       for (const Entry& e : t.members) {
         size_t bytes = BytesOf(e);

@@ -79,6 +79,11 @@ class cDataFile {
     m_nPos += bytes;
     return at;
   }
+  // The next `bytes` bytes in place, not read; null when they are not all
+  // there (the file is not marked).
+  const char* Peek(uint64_t bytes) const {
+    return m_bFailed || m_bWriting || bytes > Remaining() ? nullptr : m_pData + m_nPos;
+  }
   bool Write(const void* src, size_t bytes);
   bool ReadU32(uint32_t* v) { return Read(v, 4); }
   bool ReadI32(int32_t* v) { return Read(v, 4); }
@@ -380,6 +385,12 @@ class cDataRecord {
   }
   // RegisterMembers(g_DataVersion), from the plan when the class has one.
   void RegisterCurrent() { CurrentRegistration(); }
+  // A class with a plan: when the body at the read position has its usual
+  // shape (every member stored, every string empty) and `tailSize` finds the
+  // bytes after it in the shape the class expects (their count; 0: not),
+  // reads the body as Load would, skips the tail and gives its bytes. Null,
+  // with nothing read, otherwise: the caller then loads the usual way.
+  const char* LoadUsualBody(cDataFile* file, size_t (*tailSize)(const char* at, uint64_t left));
   // The class's plan cache (KV_RECORD_PLAN); null: registered for every use.
   virtual record_plan::Cache* PlanCache() const { return nullptr; }
 

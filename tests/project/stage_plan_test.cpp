@@ -177,5 +177,47 @@ TEST_F(StagePlanTest, AStageReadOverAnotherReadsAsRegisteringWould) {
   EXPECT_EQ(got[1], got[0]);
 }
 
+// One block read over a block that holds a name, conditions and flags of
+// another length, from blocks of each shape: as registering reads it.
+TEST_F(StagePlanTest, ABlockReadOverAnotherReadsAsRegisteringWould) {
+  cBlockData full;
+  full.m_Name = "old";
+  full.m_Conditions.resize(2);
+  full.m_InheritFlags.assign(3, 1);
+  full.m_nCellX = 8;
+  cBlockData plain;
+  plain.m_nPictureIndex = 2;
+  plain.m_nCellX = 4;
+  plain.m_nCellY = 6;
+  cBlockData noFlags = plain;
+  noFlags.m_InheritFlags.clear();
+  cBlockData named = plain;
+  named.m_Name = "n";
+  cBlockData withCondition = plain;
+  withCondition.m_Conditions.resize(1);
+  for (int32_t version : {kCurrentDataVersion, 200}) {
+    for (cBlockData* source : {&plain, &noFlags, &named, &withCondition, &full}) {
+      SCOPED_TRACE(std::to_string(version) + " " + source->m_Name);
+      std::string bytes;
+      {
+        VersionScope scope(version);
+        cDataFile* out = OpenMemoryFileWrite();
+        source->Save(out);
+        ASSERT_TRUE(CloseMemoryFileWrite(out, &bytes));
+      }
+      std::string got[2];
+      for (int plans : {0, 1}) {
+        record_plan::g_bUsePlans = plans == 1;
+        std::vector<cBlockData> list = {full};
+        cDataFile* in = OpenMemoryFileRead(bytes.data(), bytes.size(), true);
+        list[0].Load(in);
+        EXPECT_TRUE(CloseDataFile(in));
+        DescribeEntries(got[plans], list);
+      }
+      EXPECT_EQ(got[1], got[0]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace stage_test
