@@ -1,5 +1,17 @@
 // Loading a large stage for play against reading the same file's bytes.
 // Goal: the load stays within 4x of the raw read.
+//
+// Release, one core (taskset -c 5), fastest of 15 runs, on a machine shared
+// with other builds (medians wander by a third):
+//                          4000 blocks, 1000 charas   200000 blocks, 5000 charas
+//   raw read               0.023 ms                   2.2-2.4 ms
+//   registering each       1.77 ms (77x)              53.5 ms (23x)
+//   by copy plans          0.59-0.69 ms (26-30x)      23.4-23.8 ms (10-11x)
+// Not yet within the goal. What is left is spread thin: each placed block is
+// assigned from a blank (its name, flags and conditions copied), checked on
+// reading and again by the stage's check after the palettes are padded (a
+// second pass over 35 MB of 176-byte records for the large stage), and the
+// loader thread with the trailer check costs about 0.1 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
