@@ -264,8 +264,9 @@ extern const Path g_RootPath;
 // resets by walking the plan instead of registering again.
 namespace record_plan {
 
-// `bytes` bytes at `from` in the stored members go to `to` in the record:
-// neighbouring members stored and held side by side are one run.
+// `bytes` bytes at `from` in the stored members go to `to` in the record.
+// Members stored and held side by side are copied together: up to 16 bytes
+// as pieces of 8, 4, 2 and 1, a longer run at once.
 struct Run {
   uint32_t from = 0;
   uint32_t to = 0;
