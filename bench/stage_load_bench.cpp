@@ -1,12 +1,15 @@
 // Loading a large stage for play against reading the same file's bytes.
 // Goal: the load stays within 4x of the raw read.
 //
-// Release, one core (taskset -c 5), fastest of 15 runs, on a machine shared
-// with other builds (medians wander by a third):
+// Release, one core (taskset -c 5), fastest of 15 runs, the old and new
+// builds run one after the other on a machine shared with other builds (its
+// load moves every time by a third or more):
 //                          4000 blocks, 1000 charas   200000 blocks, 5000 charas
-//   raw read               0.023 ms                   2.2-2.4 ms
-//   registering each       1.77 ms (77x)              53.5 ms (23x)
-//   by copy plans          0.59-0.69 ms (26-30x)      23.4-23.8 ms (10-11x)
+//   raw read               0.019-0.022 ms             1.3-2.2 ms
+//   for play, registering  0.95 ms (about 45x)        31.6 ms (about 20x)
+//   for play, by plans     0.50-0.62 ms (25-30x)      17.1-17.4 ms (8-13x)
+//   record read, by plans  0.34-0.44 ms               18.3-19.5 ms
+//   (registering, same)    0.80 ms                    38.2 ms
 // Not yet within the goal. What is left is spread thin: each placed block is
 // assigned from a blank (its name, flags and conditions copied), checked on
 // reading and again by the stage's check after the palettes are padded (a
