@@ -6,10 +6,10 @@
 // load moves every time by a third or more):
 //                          4000 blocks, 1000 charas   200000 blocks, 5000 charas
 //   raw read               0.019-0.022 ms             1.3-2.2 ms
-//   for play, registering  0.95 ms (about 45x)        31.6 ms (about 20x)
+//   for play, old build    0.95 ms (about 45x)        31.6 ms (about 20x)
 //   for play, by plans     0.50-0.62 ms (25-30x)      17.1-17.4 ms (8-13x)
 //   record read, by plans  0.34-0.44 ms               18.3-19.5 ms
-//   (registering, same)    0.80 ms                    38.2 ms
+//   record read, old build 0.80 ms                    38.2 ms
 // Not yet within the goal. What is left is spread thin: each placed block is
 // assigned from a blank (its name, flags and conditions copied), checked on
 // reading and again by the stage's check after the palettes are padded (a
