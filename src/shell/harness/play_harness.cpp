@@ -363,6 +363,11 @@ int main(int argc, char** argv) {
   // the caller meant, as the trace does.
   for (std::string* path : {&o.coverage, &o.record, &o.replay})
     if (!path->empty()) *path = std::filesystem::absolute(*path).string();
+  // A run whose counts could not be kept is not started.
+  if (!o.coverage.empty() && !WriteText(o.coverage, "")) {
+    std::fprintf(stderr, "play_harness: cannot write %s\n", o.coverage.c_str());
+    return 1;
+  }
   if (!o.project.empty() && chdir(o.project.c_str()) != 0) {
     std::fprintf(stderr, "play_harness: no project folder %s\n", o.project.c_str());
     return 1;
