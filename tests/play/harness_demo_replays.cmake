@@ -75,7 +75,9 @@ foreach(k RANGE ${last})
   list(GET played ${k} b)
   if(NOT a STREQUAL b)
     message(FATAL_ERROR "${name}: the playback's play line ${k} differs from the live run's\n"
-                        "  live:     ${a}\n  playback: ${b}")
+                        "  live:     ${a}\n  playback: ${b}\n"
+                        "(a replay holds its stage: after a meant change of the demo or of its input "
+                        "script, scripts/record-demo-replays records it again)")
   endif()
 endforeach()
 
