@@ -70,6 +70,9 @@ class FakeDesktop {
     return true;
   }
 
+ protected:
+  Display* display() const { return display_; }
+
  private:
   Display* display_;
   bool usable_ = false;

@@ -13,13 +13,14 @@ int main(int argc, char** argv) {
       std::fputs(mkproject::kMkprojectUsage, stdout);
       std::fputs(mkproject::kMoveFixtureUsage, stdout);
       std::fputs(mkproject::kContactFixtureUsage, stdout);
+      std::fputs(mkproject::kWindowsCopyUsage, stdout);
       return 0;
     }
   mkproject::ProjectOptions options;
   std::string dir, error;
   if (!mkproject::ParseProjectOptions(args, &options, &dir, &error)) {
-    std::fprintf(stderr, "mkproject: %s\n%s%s%s", error.c_str(), mkproject::kMkprojectUsage,
-                 mkproject::kMoveFixtureUsage, mkproject::kContactFixtureUsage);
+    std::fprintf(stderr, "mkproject: %s\n%s%s%s%s", error.c_str(), mkproject::kMkprojectUsage,
+                 mkproject::kMoveFixtureUsage, mkproject::kContactFixtureUsage, mkproject::kWindowsCopyUsage);
     return 2;
   }
   mkproject::ProjectReport report;

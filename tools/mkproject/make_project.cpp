@@ -199,8 +199,9 @@ bool WriteIni(const ProjectOptions& options, Writer& w) {
     // Windowed software drawing without the boot question; "Exit" closes the
     // file (without it the whole file counts as unreadable).
     std::string text = "Direct3D=1\r\nWindowMode=1\r\nBpp=0\r\nVSync=0\r\nShowFps=0\r\n";
-    if (options.freeStage) text += std::string("FreeStage=") + kTestStage + "\r\n";
+    if (options.freeStage) text += "FreeStage=" + WindowsCopyName(kTestStage, options.windows) + "\r\n";
     text += "Exit\r\n";
+    text = WindowsCopyText(text, options.windows);
     FILE* f = os::OpenFile("System.ini", "wb");
     if (!f) return false;
     const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
@@ -214,8 +215,10 @@ bool WritePictures(const ProjectOptions& options, Writer& w) {
   if (options.twoBackgrounds)
     for (auto& p : MakeBackgroundPictures()) pictures.push_back(std::move(p));
   AddDisplayPictures(pictures, options);
-  for (const auto& p : pictures)
-    if (!w.Put(p.path, [&] { return WriteBmp8(p.path, p.picture, palette); })) return false;
+  for (const auto& p : pictures) {
+    const std::string path = WindowsCopyName(p.path, options.windows);
+    if (!w.Put(path, [&] { return WriteBmp8(path, p.picture, palette); })) return false;
+  }
   return true;
 }
 
@@ -302,6 +305,7 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
     SetSmallWorldMap(g_WorldMapData);
   else
     SetProjectWorldMap(g_WorldMapData);
+  RenameWindowsCopyReferences(options.windows, g_DatabaseSet, g_WorldMapData);
 
   bool ok = MakeFolders(options, w) && WriteDatabases(w);
   ok = ok && w.Put(w.Data(g_DataPaths[kPathSystem]), [&] {
@@ -312,7 +316,7 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
   ok = ok && w.Put(w.Data(kCommonPaletteFile),
                    [&] { return g_CommonPalette.SaveFile(w.Data(kCommonPaletteFile)); });
   ok = ok && WriteStages(options, [&](const std::string& path, const FileWrite& write) {
-         const std::string stored = w.Data(path);
+         const std::string stored = w.Data(WindowsCopyName(path, options.windows));
          return w.Put(stored, [&] { return write(stored); });
        });
   if (ok && options.pictures) ok = WritePictures(options, w);
@@ -325,6 +329,8 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
            return w.Put(path, [&] { return write(path); });
          }) ||
          w.Fail("cannot write the user data");
+  std::string why;
+  if (ok && !FinishWindowsCopy(options.windows, &why)) ok = w.Fail(why);
   g_DataVersion = version;
   return ok;
 }
@@ -489,6 +495,7 @@ bool ParseProjectOptions(const std::vector<std::string>& args, ProjectOptions* o
         return false;
       }
       options->truncate.emplace_back(Normalise(v.substr(0, colon)), n);
+    } else if (ParseWindowsCopySwitch(a, &options->windows)) {
     } else if (ParseMoveFixtureSwitch(a, &options->moves)) {
     } else if (ParseContactFixtureSwitch(a, &options->contacts)) {
     } else if (ParseCountingOption(a, options) || ParsePlayFixtureOption(a, options)) {

@@ -11,6 +11,7 @@
 
 #include "mkproject/contact_fixtures.h"
 #include "mkproject/move_fixtures.h"
+#include "mkproject/windows_copy.h"
 
 namespace mkproject {
 
@@ -85,6 +86,9 @@ struct ProjectOptions {
   std::string displayFlow;
   // A flow of the hero that runs once (play_control_flows.cpp); "" none.
   std::string playControl;
+
+  // Line ends and names as a copy from a Windows machine has them.
+  WindowsCopy windows;
 
   // Project settings written for an older file version (its lists as that
   // version stores them).

@@ -208,9 +208,19 @@ int RunMessageDialog(const std::string& text, const std::string& caption, UINT t
   return static_cast<int>(result);
 }
 
+bool NativeBoxShowsText(const std::string& text, const std::string& caption, const char* videoDriver) {
+  if (!videoDriver || std::string(videoDriver) != "x11") return true;
+  auto ascii = [](const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  return ascii(text) && ascii(caption);
+}
+
 int DrawnFallbackMessageBoxProvider::Show(const std::string& text, const std::string& caption, UINT type) {
   int pressed = 0;
-  if (native_(text, caption, type, &pressed)) return pressed;
+  if (NativeBoxShowsText(text, caption, SDL_GetCurrentVideoDriver()) &&
+      native_(text, caption, type, &pressed))
+    return pressed;
   // The text stays on stderr and in the log as well: the drawn box may be
   // dismissed unread.
   os::EchoMessageBox(text, caption);

@@ -19,8 +19,15 @@ std::vector<int> MessageBoxButtons(UINT type);
 // the box answer Cancel, or No when there is no Cancel.
 int RunMessageDialog(const std::string& text, const std::string& caption, UINT type);
 
-// The player's boxes: SDL's own box, and when SDL cannot show it, the
-// drawn one above. Main thread (os::ShowMessageBox brings boxes there).
+// Whether SDL's own box can show these (Shift-JIS) texts under the video
+// driver named: on X11 it draws with the X server's core fonts, which seldom
+// have Japanese glyphs, so a text with double-byte characters would come out
+// as unreadable escape codes. Null (no video yet) leaves it to SDL.
+bool NativeBoxShowsText(const std::string& text, const std::string& caption, const char* videoDriver);
+
+// The player's boxes: SDL's own box, and when SDL cannot show it (or its
+// text), the drawn one above. Main thread (os::ShowMessageBox brings boxes
+// there).
 class DrawnFallbackMessageBoxProvider : public os::MessageBoxProvider {
  public:
   // The box tried first: SDL's own; false when it could not be shown.

@@ -73,4 +73,23 @@ TEST_F(MessageDialogTest, ButtonsAndTheAnswersOfTheKeys) {
   }
 }
 
+// SDL's own box is kept for what it can draw: on X11 plain ASCII only.
+TEST(NativeBoxTest, OnX11JapaneseTextGoesToTheDrawnBox) {
+  const std::string japanese = "\x83\x66\x81\x5B\x83\x5E";  // Shift-JIS "データ"
+  struct Case {
+    const char* driver;
+    std::string text, caption;
+    bool native;
+  } cases[] = {
+      {"x11", "Running this program now. Restart?", "Player", true},
+      {"x11", japanese, "Player", false},
+      {"x11", "OK", japanese, false},
+      {"wayland", japanese, japanese, true},
+      {nullptr, japanese, "Player", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ui::NativeBoxShowsText(c.text, c.caption, c.driver), c.native)
+        << (c.driver ? c.driver : "no driver") << ": " << c.caption;
+}
+
 }  // namespace
