@@ -10,6 +10,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/host/startup.h"
 #include "platform/input/input_state.h"
+#include "play/block_map.h"
 #include "play/game_scene.h"
 #include "play/play_host.h"
 #include "play/stage_setup.h"
@@ -106,5 +107,26 @@ void BM_PlayFrameWithStateHash(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlayFrameWithStateHash)->Unit(benchmark::kMicrosecond);
+
+// The state hash alone, the map unchanged since the last one (its packed
+// cells kept) and changed before each (packed again, as every frame once was).
+// Release, taskset -c 9, 400 x 60 stage (40,960 cells), CPU time on a shared
+// machine: 12.8-18 us kept, 121-480 us packed again (memcpy 32-37 us).
+void StateHash(benchmark::State& state, bool mapChanged) {
+  PlayRig& rig = Rig();
+  if (!rig.ok) {
+    state.SkipWithError("the headless platform or the stage could not be set up");
+    return;
+  }
+  for (auto _ : state) {
+    if (mapChanged) g_BlockMap.Changed();
+    benchmark::DoNotOptimize(PlayStateHash(*rig.scene));
+  }
+  state.counters["cells"] = static_cast<double>(g_BlockMap.Size());
+}
+void BM_StateHashMapUnchanged(benchmark::State& state) { StateHash(state, false); }
+void BM_StateHashMapChanged(benchmark::State& state) { StateHash(state, true); }
+BENCHMARK(BM_StateHashMapUnchanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateHashMapChanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -45,8 +45,8 @@ void BM_CharasStandAndWalk(benchmark::State& state) {
   x.SetStageGeometry(0, kStageW);
   y.SetStageGeometry(1, kStageH);
   map.Resize(kStageW, kStageH);
-  for (int c = 0; c < kStageW; ++c) map.At(c + 10, kGroundRow + 10).m_Block.m_nHit = 1;
-  for (int c = 0; c < kStageW; c += 13) map.At(c + 10, kGroundRow + 9).m_Block.m_nHit = 1;  // walls
+  for (int c = 0; c < kStageW; ++c) map.Write(c + 10, kGroundRow + 10).m_Block.m_nHit = 1;
+  for (int c = 0; c < kStageW; c += 13) map.Write(c + 10, kGroundRow + 9).m_Block.m_nHit = 1;  // walls
   g_PlayField = cPlayField{};
   g_PlayField.m_pScrollX = &x;
   g_PlayField.m_pScrollY = &y;

@@ -2,6 +2,8 @@
 // stage, each running a flow of movement commands under a condition: their
 // triggers, flows, movement against the map and the block-character
 // contacts. Goal: the characters' share of a frame stays a few milliseconds.
+// Release, taskset -c 9 (CPU time): 7.3 ms a frame of 10 sub-steps; 46 ms
+// while every character's block-character contacts walked every character.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,39 +13,16 @@
 #include "play/play_host.h"
 #include "play/stage_setup.h"
 #include "play/stage_step.h"
+#include "play_bench_parts.h"
 #include "project/command_kinds.h"
 #include "project/stage_data.h"
 #include "scene/game_manager.h"
 
 namespace {
 
-class QuietHost : public cPlayHost {
- public:
-  void PostClose() override {}
-  void RequestSe(int32_t) override {}
-  void RequestMusic(int32_t, int32_t) override {}
-  uint32_t Time() override { return 1; }
-  bool KeyDown(int32_t) override { return false; }
-  void PollInput(cInputState&) override {}
-};
-
 constexpr int kCharas = 1000;
 constexpr int16_t kStageW = 400;
 constexpr int16_t kStageH = 30;
-
-cFlowData WalkAndJump() {
-  cFlowData flow;
-  flow.m_nTrigger = 0;
-  cConditionData& cond = flow.m_Conditions.emplace_back();
-  cond.m_nKind = 3;  // a variable of the character
-  cCommandData& walk = flow.m_Commands.emplace_back();
-  walk.m_nKind = kCmdStraightMove;
-  walk.m_Params = {2, 10, 0, 0, 0};
-  cCommandData& jump = flow.m_Commands.emplace_back();
-  jump.m_nKind = kCmdJump;
-  jump.m_Params = {0, 0, 3, 0, 0};
-  return flow;
-}
 
 void BuildStage() {
   g_StageData.Reset();

@@ -5,16 +5,13 @@
 // on one core in Release. With the frames drawn on the software back end:
 // at least 1,000 frames/s.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "core/data_record.h"
 #include "core/log.h"
-#include "mkproject/make_project.h"
+#include "demo_project_bench.h"
 #include "os/messages.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
@@ -65,7 +62,6 @@ void MakeLog(cReplayData& replay) {
 }
 
 struct Env {
-  std::string folder;
   std::unique_ptr<platform::HeadlessHost> host;
   BenchPlayHost playHost;
   bool ready = false;
@@ -74,22 +70,7 @@ struct Env {
 Env& Setup() {
   static Env env = [] {
     Env e;
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    char dir[] = "/tmp/kvbench-replay-XXXXXX";
-    if (!::mkdtemp(dir)) return e;
-    e.folder = dir;
-    mkproject::ProjectReport report;
-    if (!mkproject::MakeProject(dir, {}, &report) || ::chdir(dir) != 0) return e;
-    static const std::string folder = e.folder;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(folder, ec);
-    });
-    CreateLogFile("/dev/null");
-    g_DataVersion = kCurrentDataVersion;
-    g_bStripCR = 1;
-    FillPictureTable(g_PictureTable);
+    if (!EnterDemoProject("replay")) return e;
     platform::HeadlessScript script;
     script.hashFrames = false;  // nothing looks at the frames
     e.host = std::make_unique<platform::HeadlessHost>(script);

@@ -2,12 +2,14 @@
 // each back end, next to a plain copy of a 640 x 480 frame in memory. Goal:
 // the heaviest kind within 1.5 ms per frame on one core.
 //
-// Measured on one core (Release): the copy 0.03 ms; DirectDraw 16- and
-// 32-bit 0.07 to 0.25 ms for every kind but the mosaic at block 1 (6 to
-// 6.5 ms); Direct3D 32-bit 0.37 to 0.9 ms for every kind but that mosaic
-// (3.2 ms), the full-screen quads (capture, redraw, the flush of the virtual
-// back buffer) going by rows. The mosaic at its finest misses the goal on
-// every back end.
+// Measured on one core (Release, a shared machine): the copy 0.03 to 0.04
+// ms; DirectDraw 16- and 32-bit 0.09 to 0.36 ms for every kind, the mosaic at
+// block 1 0.28 (16-bit) and 0.18 ms (32-bit); Direct3D 32-bit 0.46 to 1.2
+// ms, the mosaic 0.49 ms, the full-screen quads (capture, redraw, the flush
+// of the virtual back buffer) going by rows. The mosaic by pixels took 6 to 9
+// ms under DirectDraw and 3.2 to 5.3 ms under Direct3D; it now goes by rows
+// and bands. At coarser blocks the frame takes 0.7 to 1.6 ms (16-bit block 2
+// the most; it took 5 to 6.6 ms), and the mosaic alone 0.08 to 1.4 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/gfx/dd_blit.h"
+#include "platform/gfx/dd_blur.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/gfx/dd_surface.h"
@@ -101,6 +104,48 @@ void Kinds(benchmark::State& state, int useD3D, int bpp) {
 void BM_ScreenEffectDirect3D32(benchmark::State& state) { Kinds(state, 1, 32); }
 void BM_ScreenEffectDirectDraw16(benchmark::State& state) { Kinds(state, 0, 16); }
 void BM_ScreenEffectDirectDraw32(benchmark::State& state) { Kinds(state, 0, 32); }
+// The mosaic transition at coarser blocks: back end (1 Direct3D), depth,
+// block.
+void BM_ScreenEffectMosaicBlocks(benchmark::State& state) {
+  const int32_t block = int32_t(state.range(2));
+  Run(state, int(state.range(0)), int(state.range(1)), 13, {9999, block, block + 1, 0, 0});
+}
+BENCHMARK(BM_ScreenEffectMosaicBlocks)
+    ->Args({0, 16, 2})
+    ->Args({0, 16, 3})
+    ->Args({0, 16, 8})
+    ->Args({0, 32, 2})
+    ->Args({1, 32, 2})
+    ->Unit(benchmark::kMillisecond);
+// The mosaic alone between two 640 x 480 surfaces: back end, depth, block.
+void BM_Mosaic(benchmark::State& state) {
+  const int useD3D = int(state.range(0)), bpp = int(state.range(1)), block = int(state.range(2));
+  soft::Hardware::Get().Reset();
+  soft::Hardware::Get().config.waitVerticalBlank = nullptr;
+  if (!DDInit(useD3D, nullptr, 640, 480, bpp, 1, useD3D ? 1 : 0, 1, 60, 1, g_Surfaces, g_PictureTable,
+              kPictureCount)) {
+    state.SkipWithError("the graphics library did not start");
+    return;
+  }
+  DDSURFACEDATA src, dst;
+  DDCreateSurface(&src, 640, 480, 1, 1, 0, 0, 0);
+  DDCreateSurface(&dst, 640, 480, 1, 1, 0, 0, 0);
+  for (int x = 0; x < 640; x += 32) DDFillRect(&src, x, 0, 32, 480, DWORD(20 + x / 32));
+  for (auto _ : state) DDMosaic(&dst, 0, 0, 640, 480, block, &src, 0, 0, 0);
+  DDReleaseSurface(&dst);
+  DDReleaseSurface(&src);
+  DDUnInit();
+}
+BENCHMARK(BM_Mosaic)
+    ->Args({1, 32, 1})
+    ->Args({1, 32, 2})
+    ->Args({0, 16, 1})
+    ->Args({0, 16, 2})
+    ->Args({0, 16, 8})
+    ->Args({0, 32, 1})
+    ->Args({0, 32, 2})
+    ->Args({0, 32, 8})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenEffectDirect3D32)
     ->Arg(4)
     ->Arg(6)

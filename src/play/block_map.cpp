@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <new>
 
 #include "core/checked.h"
@@ -31,6 +32,7 @@ bool FitsInMemory(int64_t cells) {
 }  // namespace
 
 bool cBlockMap::Resize(int32_t stageWidth, int32_t stageHeight) {
+  Changed();
   if (!StageSizeAcceptable(stageWidth, stageHeight) ||
       !FitsInMemory((int64_t{stageHeight} + 2 * kMapMarginCells) << MapRowShift(stageWidth))) {
     m_Cells.clear();
@@ -58,7 +60,71 @@ bool cBlockMap::Resize(int32_t stageWidth, int32_t stageHeight) {
   return true;
 }
 
-cMapCell& cBlockMap::At(int32_t index) { return CheckedAt(m_Cells, index); }
+void cBlockMap::Clear() {
+  Changed();
+  m_Cells.clear();
+  m_Cells.shrink_to_fit();
+}
+
+// The element-access rule for a cell past the map: reported, the first cell served.
+const cMapCell& cBlockMap::OutsideAt(int32_t index) const { return CheckedAt(m_Cells, index); }
+
+cMapCell& cBlockMap::Write(int32_t index) {
+  ChangedAt(index);
+  return CheckedAt(m_Cells, index);
+}
+
+void cBlockMap::Changed(const cMapCell& cell) {
+  const cMapCell* first = m_Cells.data();
+  const std::less<const cMapCell*> before;
+  // A cell of another map changes nothing here, but costs only a packing.
+  if (m_Cells.empty() || before(&cell, first) || !before(&cell, first + m_Cells.size()))
+    Changed();
+  else
+    ChangedAt(static_cast<int32_t>(&cell - first));
+}
+
+void cBlockMap::ChangedAt(int32_t index) {
+  ++m_nGeneration;
+  if (m_bRepackAll) return;
+  // Past a few thousand cells packing them all is as quick.
+  if (index < 0 || static_cast<size_t>(index) >= m_Cells.size() || m_ChangedCells.size() >= 4096)
+    m_bRepackAll = true;
+  else
+    m_ChangedCells.push_back(index);
+}
+
+namespace {
+
+void PackCell(const cMapCell& cell, uint8_t* out) {
+  const uint16_t picture = static_cast<uint16_t>(cell.m_Block.m_nPictureIndex);
+  out[0] = uint8_t(picture);
+  out[1] = uint8_t(picture >> 8);
+  out[2] = static_cast<uint8_t>(cell.m_Block.m_nPictureKind);
+  out[3] = static_cast<uint8_t>(cell.m_Block.m_nHit);
+  out[4] = cell.m_bMet;
+}
+
+}  // namespace
+
+const std::vector<uint8_t>& cBlockMap::PackedState() const {
+  if (m_nPackedGeneration == m_nGeneration) return m_Packed;
+  if (m_bRepackAll || m_Packed.size() != m_Cells.size() * 5) {
+    m_Packed.resize(m_Cells.size() * 5);
+    uint8_t* out = m_Packed.data();
+    for (const cMapCell& cell : m_Cells) {
+      PackCell(cell, out);
+      out += 5;
+    }
+  } else {
+    for (int32_t index : m_ChangedCells)
+      PackCell(m_Cells[static_cast<size_t>(index)], m_Packed.data() + static_cast<size_t>(index) * 5);
+  }
+  m_ChangedCells.clear();
+  m_bRepackAll = false;
+  m_nPackedGeneration = m_nGeneration;
+  return m_Packed;
+}
 
 int32_t cBlockMap::HitFor(const cMapCell& cell, int32_t side) const {
   const cBlockData& block = cell.m_Block;

@@ -9,7 +9,6 @@
 
 class cBlockMap {
  public:
-  std::vector<cMapCell> m_Cells;
   int32_t m_nShift = 0;    // log2 of the row stride
   int32_t m_nColumns = 0;  // stage width + both margins
   int32_t m_nRows = 0;     // stage height + both margins
@@ -18,37 +17,58 @@ class cBlockMap {
   // the map left empty, for a size StageSizeAcceptable refuses or a map
   // larger than half the machine's memory (taken as memory that ran out).
   bool Resize(int32_t stageWidth, int32_t stageHeight);
+  // No cells, their memory given back.
+  void Clear();
   static int32_t Index(int32_t column, int32_t row, int32_t shift) { return column + (row << shift); }
   int32_t Index(int32_t column, int32_t row) const { return Index(column, row, m_nShift); }
+  const std::vector<cMapCell>& Cells() const { return m_Cells; }
+  bool Empty() const { return m_Cells.empty(); }
+  size_t Size() const { return m_Cells.size(); }
   // Bounds-guarded: a cell outside the map is reported and the first cell served.
-  cMapCell& At(int32_t index);
-  cMapCell& At(int32_t column, int32_t row) { return At(Index(column, row)); }
+  const cMapCell& At(int32_t index) const {
+    if (index >= 0 && static_cast<size_t>(index) < m_Cells.size()) return m_Cells[static_cast<size_t>(index)];
+    return OutsideAt(index);
+  }
+  const cMapCell& At(int32_t column, int32_t row) const { return At(Index(column, row)); }
+  // The same cell for writing: every change of a cell goes through here (or
+  // Changed), so that the generation tells when the map last changed. The
+  // write is to be done before the next hash.
+  cMapCell& Write(int32_t index);
+  cMapCell& Write(int32_t column, int32_t row) { return Write(Index(column, row)); }
+  // A cell of the map was changed in place (a latch of its conditions).
+  void Changed(const cMapCell& cell);
+  // Any cells may have changed.
+  void Changed() {
+    ++m_nGeneration;
+    m_bRepackAll = true;
+  }
+  // Counts the changes; not play state itself, only a mark of the cells'.
+  uint64_t Generation() const { return m_nGeneration; }
   // Hit value of a cell for one side: 0 none, 1 solid, 2 deadly.
   int32_t HitFor(const cMapCell& cell, int32_t side) const;
 
-  // The state a run's hash covers: what play changes of each cell.
+  // The state a run's hash covers: what play changes of each cell, five
+  // bytes a cell. The map is most of the state and seldom changes, so its
+  // bytes are packed again only when the generation has moved.
   template <class H>
   void HashState(H& h) const {
     h(m_nShift, static_cast<uint64_t>(m_Cells.size()));
-    // The same bytes as each cell's four fields in turn, packed a run of
-    // cells at a time: the map is most of the state.
-    uint8_t run[5 * 512];
-    size_t used = 0;
-    for (const cMapCell& cell : m_Cells) {
-      const uint16_t picture = static_cast<uint16_t>(cell.m_Block.m_nPictureIndex);
-      run[used] = uint8_t(picture);
-      run[used + 1] = uint8_t(picture >> 8);
-      run[used + 2] = static_cast<uint8_t>(cell.m_Block.m_nPictureKind);
-      run[used + 3] = static_cast<uint8_t>(cell.m_Block.m_nHit);
-      run[used + 4] = cell.m_bMet;
-      used += 5;
-      if (used == sizeof run) {
-        h.Bytes(run, used);
-        used = 0;
-      }
-    }
-    h.Bytes(run, used);
+    const std::vector<uint8_t>& packed = PackedState();
+    h.Bytes(packed.data(), packed.size());
   }
+  const std::vector<uint8_t>& PackedState() const;
+
+ private:
+  std::vector<cMapCell> m_Cells;
+  void ChangedAt(int32_t index);
+  const cMapCell& OutsideAt(int32_t index) const;
+
+  uint64_t m_nGeneration = 1;
+  mutable uint64_t m_nPackedGeneration = 0;  // 0: never packed
+  mutable std::vector<uint8_t> m_Packed;
+  // The cells written since the packing, unless all are to be packed again.
+  mutable std::vector<int32_t> m_ChangedCells;
+  mutable bool m_bRepackAll = true;
 };
 
 extern cBlockMap g_BlockMap;

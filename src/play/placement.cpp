@@ -203,16 +203,16 @@ bool Visible(const cMapCell& cell) { return cell.m_Block.m_nPictureIndex != 0 &&
 void SummonBlock(cGameScene& scene, double x, double y, const cEdShot& command, const cBlockData& block) {
   cStageRun& run = scene.m_Run;
   cBlockMap& map = g_PlayField.BlockMap();
-  if (map.m_Cells.empty()) return;
+  if (map.Empty()) return;
   const int32_t col = static_cast<int32_t>(std::floor(x + 16.5)) >> 5;
   const int32_t row = static_cast<int32_t>(std::floor(y + 16.5)) >> 5;
   // A formation may reach past the map: such a block is not placed.
   if (col < 0 || row < 0 || col >= map.m_nColumns || row >= map.m_nRows) return;
   const int32_t index = map.Index(col, row);
-  cMapCell& cell = map.At(index);
-  if (cell.m_Block.m_bProtected) {
-    if (g_SystemData.m_bCompat637 || Visible(cell)) return;
+  if (map.At(index).m_Block.m_bProtected) {
+    if (g_SystemData.m_bCompat637 || Visible(map.At(index))) return;
   }
+  cMapCell& cell = map.Write(index);
   const cSummonSettings s = SummonSettingsOf(command);
   auto& summoned = run.m_SummonedCells;
   switch (s.m_nBlockMode) {

@@ -130,14 +130,13 @@ bool BuildBlockMap(cBlockMap& map, const cStageData& stage) {
   try {
     if (!map.Resize(stage.m_nWidth, stage.m_nHeight)) return false;
   } catch (const std::exception&) {
-    map.m_Cells.clear();
-    map.m_Cells.shrink_to_fit();
+    map.Clear();
     return false;
   }
   for (const cBlockData& placed : stage.m_BlockPlacements) {
     // An index outside the map follows the element-access rule (reported,
     // the window closes, cell 0 serves until then).
-    cMapCell& cell = map.At(StageCellIndex(placed.m_nCellX, placed.m_nCellY, map.m_nShift));
+    cMapCell& cell = map.Write(StageCellIndex(placed.m_nCellX, placed.m_nCellY, map.m_nShift));
     cell.m_Block = placed;
     cell.m_bMet = 0;
   }

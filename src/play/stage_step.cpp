@@ -329,10 +329,14 @@ void TickElapsedTime(cStageRun& run) {
 }
 
 bool CheckBlockConditions(const cMapCell& cell) {
+  // The latch is play state kept in the cell, so setting it changes the map.
   uint8_t& met = const_cast<cMapCell&>(cell).m_bMet;
+  const uint8_t before = met;
   const cBlockData& block = cell.m_Block;
-  return AppearanceConditionsHold(block.m_Conditions, block.m_nConditionMode, block.m_bConditionsLatch, met,
-                                  HeroOrNull());
+  const bool holds = AppearanceConditionsHold(block.m_Conditions, block.m_nConditionMode,
+                                              block.m_bConditionsLatch, met, HeroOrNull());
+  if (met != before) g_PlayField.BlockMap().Changed(cell);
+  return holds;
 }
 
 bool CheckCharaConditions(cChara& chara) {

@@ -292,6 +292,31 @@ TEST_F(BlockContactTest, OnlyLiveBlockCharactersThatHaveAppearedTakePart) {
   EXPECT_FALSE(IsOverlappingBlockChara(b));
 }
 
+// The contacts keep the list's block characters between changes of the list:
+// one that joins (at the end of the pass it was made in) or leaves counts at once.
+TEST_F(BlockContactTest, BlockCharactersThatJoinOrLeaveTheListCountAtOnce) {
+  cChara& q = Walker(X0 + 8, Y0 + 4);
+  EXPECT_FALSE(IsOverlappingBlockChara(q));
+  cChara* b = nullptr;
+  {
+    cObjectList<cChara>::cPass pass(g_CharaList);
+    b = &BlockChara(X0 + 21, Y0);
+    EXPECT_FALSE(IsOverlappingBlockChara(q)) << "still waiting to join";
+  }
+  EXPECT_TRUE(IsOverlappingBlockChara(q));
+  {
+    cObjectList<cChara>::cPass pass(g_CharaList);
+    g_CharaList.Remove(*b, [](cChara&) {});
+    EXPECT_FALSE(IsOverlappingBlockChara(q)) << "removed in the pass";
+  }
+  EXPECT_FALSE(IsOverlappingBlockChara(q));
+  BlockChara(X0 + 21, Y0);
+  EXPECT_TRUE(IsOverlappingBlockChara(q));
+  g_CharaList.Clear();
+  cChara& alone = Walker(X0 + 8, Y0 + 4);
+  EXPECT_FALSE(IsOverlappingBlockChara(alone));
+}
+
 TEST_F(BlockContactTest, TheViewHoldsTheHeroOnAnAxisThatScrollsByItself) {
   cPlayer& hero = AddHero(5, 5);
   struct Row {

@@ -105,7 +105,7 @@ class CharaTest : public PlayFieldTest {
 
   // A block in stage cell (col, row).
   cBlockData& Block(int col, int row, int hit = 1) {
-    cBlockData& b = m_Map.At(col + kMapMarginCells, row + kMapMarginCells).m_Block;
+    cBlockData& b = m_Map.Write(col + kMapMarginCells, row + kMapMarginCells).m_Block;
     b.m_nHit = static_cast<int8_t>(hit);
     b.m_nPictureIndex = 1;
     return b;

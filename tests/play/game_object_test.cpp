@@ -380,7 +380,7 @@ TEST_F(GameObjectTest, OutOfRangeBySideThenByMapEdge) {
 
 TEST_F(GameObjectTest, CornerBlockTestLooksAtTheFourCorners) {
   const int col = 20, row = 15;
-  cMapCell& cell = m_Map.At(col, row);
+  cMapCell& cell = m_Map.Write(col, row);
   cell.m_Block.m_nHit = 1;
   cell.m_Block.m_nPassSide = 4;
   struct Row {

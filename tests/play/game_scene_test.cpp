@@ -317,7 +317,7 @@ TEST_F(GameSceneTest, DamagedStageSizesAreRefusedAndTheSceneStaysInert) {
     g_StageData.m_nWidth = c.w;
     g_StageData.m_nHeight = c.h;
     EXPECT_FALSE(SetStage(*scene_, 0, 0)) << c.w << "x" << c.h;
-    EXPECT_TRUE(g_BlockMap.m_Cells.empty());
+    EXPECT_TRUE(g_BlockMap.Empty());
   }
   for (Case c : {Case{20, 15}, Case{1000, 200}, Case{8000, 100}}) {
     g_StageData.m_nWidth = c.w;
@@ -444,6 +444,8 @@ void PlaceHeroAndChara() {
   g_StageData.m_CharaPlacements = {hero, chara};
 }
 
+cMapCell& LastCell() { return g_BlockMap.Write(static_cast<int32_t>(g_BlockMap.Size()) - 1); }
+
 }  // namespace
 
 TEST_F(GameSceneTest, TheStateHashFollowsTheHeroTheCharactersAndTheirFlows) {
@@ -468,12 +470,12 @@ TEST_F(GameSceneTest, TheStateHashFollowsTheHeroTheCharactersAndTheirFlows) {
       {"character flow ticks", [&](int d) { chara->m_Flows[0].m_nTicks += d; }},
       // The map is hashed in packed runs of cells: a cell at either end and
       // one past the first run count as much as any other state.
-      {"first cell's picture", [](int d) { g_BlockMap.m_Cells.front().m_Block.m_nPictureIndex += d; }},
-      {"cell 600's hit", [](int d) { g_BlockMap.m_Cells.at(600).m_Block.m_nHit += d; }},
-      {"cell 513's kind", [](int d) { g_BlockMap.m_Cells.at(513).m_Block.m_nPictureKind += d; }},
-      {"last cell met", [](int d) { g_BlockMap.m_Cells.back().m_bMet += d; }},
+      {"first cell's picture", [](int d) { g_BlockMap.Write(0).m_Block.m_nPictureIndex += d; }},
+      {"cell 600's hit", [](int d) { g_BlockMap.Write(600).m_Block.m_nHit += d; }},
+      {"cell 513's kind", [](int d) { g_BlockMap.Write(513).m_Block.m_nPictureKind += d; }},
+      {"last cell met", [](int d) { LastCell().m_bMet += d; }},
       {"last cell's picture high byte",
-       [](int d) { g_BlockMap.m_Cells.back().m_Block.m_nPictureIndex += int16_t(d * 256); }},
+       [](int d) { LastCell().m_Block.m_nPictureIndex += int16_t(d * 256); }},
   };
   for (const Case& c : cases) {
     c.change(1);

@@ -31,7 +31,7 @@ HeroRig::HeroRig(int subSteps) : m_p(new HeroRigState) {
   m_p->m_X.SetStageGeometry(0, 40);
   m_p->m_Y.SetStageGeometry(1, 30);
   m_p->m_Map.Resize(40, 30);
-  for (int c = 0; c < 40; ++c) m_p->m_Map.At(c + 10, kGroundRow + 10).m_Block.m_nHit = 1;
+  for (int c = 0; c < 40; ++c) m_p->m_Map.Write(c + 10, kGroundRow + 10).m_Block.m_nHit = 1;
   g_PlayField.m_pScrollX = &m_p->m_X;
   g_PlayField.m_pScrollY = &m_p->m_Y;
   g_PlayField.m_pBlockMap = &m_p->m_Map;

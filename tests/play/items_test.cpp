@@ -238,7 +238,7 @@ TEST_F(ItemsTest, BlockSummonModesAndProtection) {
   };
   const double x = 20 * 32, y = 15 * 32;  // cell (20, 15)
   for (const Row& row : rows) {
-    cMapCell& cell = g_BlockMap.At(20, 15);
+    cMapCell& cell = g_BlockMap.Write(20, 15);
     cell.m_Block = cBlockData{};
     cell.m_Block.m_nPictureIndex = row.before;
     cell.m_Block.m_bProtected = row.protect;
@@ -250,7 +250,7 @@ TEST_F(ItemsTest, BlockSummonModesAndProtection) {
   g_SystemData.m_bCompat637 = 0;
   // Two blocks of one toggle summon on one cell toggle it once.
   run.m_SummonedCells.clear();
-  g_BlockMap.At(20, 15).m_Block = cBlockData{};
+  g_BlockMap.Write(20, 15).m_Block = cBlockData{};
   SummonBlock(scene, x, y, BlockSummon(2, 0), stone);
   SummonBlock(scene, x + 10, y, BlockSummon(2, 0), stone);
   EXPECT_EQ(g_BlockMap.At(20, 15).m_Block.m_nPictureIndex, 7);

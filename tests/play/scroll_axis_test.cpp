@@ -137,10 +137,10 @@ TEST(BlockMap, CellsOfTheStageSitInsideTheMargin) {
   cBlockMap map;
   map.Resize(13, 5);
   EXPECT_EQ(map.m_nShift, 6);
-  EXPECT_EQ(map.m_Cells.size(), static_cast<size_t>(25 * 64));
+  EXPECT_EQ(map.Size(), static_cast<size_t>(25 * 64));
   EXPECT_EQ(map.Index(0 + 10, 0 + 10), 10 + (10 << 6));
   EXPECT_EQ(map.Index(12 + 10, 4 + 10), 22 + (14 << 6));
-  for (const cMapCell& cell : map.m_Cells) {
+  for (const cMapCell& cell : map.Cells()) {
     EXPECT_EQ(cell.m_Block.m_nHit, 0);
     EXPECT_EQ(cell.m_Block.m_nPictureKind, 0);
     EXPECT_EQ(cell.m_Block.m_bProtected, 0);

@@ -226,7 +226,7 @@ TEST_F(ShotTest, WideShotsSampleEvery32DotsNarrowOnesOnlyTheirCorners) {
   wide.ClampX(2);
   wide.ClampY(2);
   // A solid cell under the middle row of samples only.
-  for (cMapCell* c : {&g_BlockMap.At(wide.m_nCol, wide.m_nRow + 1)}) c->m_Block.m_nHit = 1;
+  for (cMapCell* c : {&g_BlockMap.Write(wide.m_nCol, wide.m_nRow + 1)}) c->m_Block.m_nHit = 1;
   EXPECT_TRUE(wide.HitsBlock());
   cShot& narrow = Fire(d, 1, 0, 640, 64);
   narrow.m_nW = narrow.m_nBaseW = 16;
@@ -237,7 +237,7 @@ TEST_F(ShotTest, WideShotsSampleEvery32DotsNarrowOnesOnlyTheirCorners) {
   d.m_nShot42 = 1;
   wide.m_Def.m_nShot42 = 1;
   EXPECT_FALSE(wide.HitsBlock());
-  g_BlockMap.At(wide.m_nCol, wide.m_nRow + 1).m_Block.m_nHit = 0;
+  g_BlockMap.Write(wide.m_nCol, wide.m_nRow + 1).m_Block.m_nHit = 0;
 }
 
 class SwordTest : public ShotTest {

@@ -122,7 +122,7 @@ class StageRenderTest : public gfxtest::GfxTest, public ::testing::WithParamInte
   // Block (col, row) of the map drawn from frame 1 of the hero's row (1) of
   // the first character picture, in the back or the front layer.
   static cBlockData& PutCharacterChipBlock(int col, int row, bool front) {
-    cBlockData& b = g_BlockMap.At(col + (row << g_BlockMap.m_nShift)).m_Block;
+    cBlockData& b = g_BlockMap.Write(col + (row << g_BlockMap.m_nShift)).m_Block;
     b.m_nPictureKind = 1;
     b.m_nPictureIndex = 1;
     b.m_nPictureFrame = 1;

@@ -42,7 +42,7 @@ TEST(BlockMap, RowStrideIsThePowerOfTwoHoldingStageAndMargins) {
     ASSERT_TRUE(BuildBlockMap(map, stage));
     SCOPED_TRACE(r.width);
     EXPECT_EQ(1 << map.m_nShift, r.stride);
-    EXPECT_EQ(map.m_Cells.size(), static_cast<size_t>(r.stride) * (7 + 20));
+    EXPECT_EQ(map.Size(), static_cast<size_t>(r.stride) * (7 + 20));
     EXPECT_EQ(map.m_nColumns, r.width + 20);
   }
 }
@@ -62,13 +62,13 @@ TEST(BlockMap, PlacementsAreCopiedWholeIntoTheirCellsAndCellsStartEmpty) {
   stage.m_BlockPlacements.push_back(b);
   cBlockMap map;
   ASSERT_TRUE(BuildBlockMap(map, stage));
-  const cMapCell& cell = map.m_Cells[static_cast<size_t>((12 + 10) + ((4 + 10) << 6))];
+  const cMapCell& cell = map.Cells()[static_cast<size_t>((12 + 10) + ((4 + 10) << 6))];
   EXPECT_EQ(cell.m_Block.m_nPictureIndex, 7);
   EXPECT_EQ(cell.m_Block.m_nHit, 2);
   EXPECT_EQ(cell.m_Block.m_nSpecialValue, 25);
   EXPECT_EQ(cell.m_Block.m_Conditions.size(), 2u);
   EXPECT_EQ(cell.m_bMet, 0);
-  const cMapCell& empty = map.m_Cells[0];
+  const cMapCell& empty = map.Cells()[0];
   EXPECT_EQ(empty.m_Block.m_nPictureIndex, 0);
   EXPECT_EQ(empty.m_Block.m_nHit, 0);
   EXPECT_EQ(empty.m_Block.m_bProtected, 0);
@@ -89,8 +89,8 @@ TEST(BlockMap, APlacementOutsideTheMapFallsBackToTheFirstCell) {
   stage.m_BlockPlacements.push_back(b);
   cBlockMap map;
   ASSERT_TRUE(BuildBlockMap(map, stage));
-  EXPECT_EQ(map.m_Cells[0].m_Block.m_nPictureIndex, 3);
-  EXPECT_EQ(map.m_Cells[static_cast<size_t>(22 + (10 << 5))].m_Block.m_nPictureIndex, 4);
+  EXPECT_EQ(map.Cells()[0].m_Block.m_nPictureIndex, 3);
+  EXPECT_EQ(map.Cells()[static_cast<size_t>(22 + (10 << 5))].m_Block.m_nPictureIndex, 4);
 }
 
 TEST(StageMusic, TheKeepRuleAndTheRetryRule) {
@@ -331,7 +331,7 @@ TEST_F(StageRunTest, AStageSizeThatCannotBePlayedStopsTheSetUp) {
     g_StageData.m_nHeight = size.second;
     EXPECT_FALSE(SetStage(scene, false, false)) << size.first << "x" << size.second;
     EXPECT_EQ(run.m_bSetupFailed, 1);
-    EXPECT_TRUE(g_BlockMap.m_Cells.empty());
+    EXPECT_TRUE(g_BlockMap.Empty());
     // Nothing runs on the missing map.
     EXPECT_FALSE(StepPlay());
     EXPECT_EQ(run.m_nFrame, 0);

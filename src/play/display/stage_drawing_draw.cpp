@@ -249,8 +249,8 @@ void DrawBlocks(const cStageRun& run, DDSURFACEDATA* dst, int32_t layer) {
       const int col = col0 + k;
       if (col < 0 || col >= map.m_nColumns) continue;
       const size_t index = static_cast<size_t>(map.Index(col, row));
-      if (index >= map.m_Cells.size()) continue;
-      const cMapCell& cell = map.m_Cells[index];
+      if (index >= map.Size()) continue;
+      const cMapCell& cell = map.Cells()[index];
       const cBlockData& b = cell.m_Block;
       if (b.m_nPictureIndex == 0 || b.m_bFrontLayer != layer || b.m_bHidden) continue;
       if (!BlockConditionsHold(map, cell)) continue;

@@ -24,7 +24,7 @@ constexpr int32_t kTriggerBlockBelow = 15;
 
 int32_t Shift() { return g_PlayField.ScrollX().m_nShift; }
 
-cMapCell& CellAt(int32_t index) { return g_PlayField.BlockMap().At(index); }
+const cMapCell& CellAt(int32_t index) { return g_PlayField.BlockMap().At(index); }
 
 int32_t CellOfDot(int32_t x, int32_t y) { return cBlockMap::Index(x >> 5, y >> 5, Shift()); }
 
@@ -58,7 +58,7 @@ bool LandsWhileRising(const cCharaBase& c) {
 }
 
 // The foot cell of a landing: the hero looks again across its feet.
-cMapCell* LandingCell(const cCharaBase& c, int32_t edgeCell) {
+const cMapCell* LandingCell(const cCharaBase& c, int32_t edgeCell) {
   return &CellAt(c.IsHero() ? ProbeFeet(c) : edgeCell);
 }
 

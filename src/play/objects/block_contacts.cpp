@@ -2,6 +2,8 @@
 // bumping them from below, being pushed aside or crushed by them; and the
 // hero against the edges of a view that scrolls by itself.
 #include <cstdint>
+#include <ranges>
+#include <vector>
 
 #include "core/log.h"
 #include "play/objects/block_collision.h"
@@ -22,6 +24,21 @@ constexpr int32_t kTriggerTouched = 17;
 constexpr double kRideReach = 5.0;
 
 cRectD BoxOf(const cGameObject& o) { return {o.m_dX, o.m_dY, o.m_dRight, o.m_dBottom}; }
+
+// The block characters of the list, in list order, found again only when the
+// list has changed: every character looks at all of them every sub-step, and
+// most characters are none.
+auto BlockCharas() {
+  static std::vector<cChara*> blocks;
+  static uint64_t seen = 0;
+  if (seen != g_CharaList.Changes()) {
+    seen = g_CharaList.Changes();
+    blocks.clear();
+    for (cChara& x : g_CharaList)
+      if (x.m_bBlockChara) blocks.push_back(&x);
+  }
+  return std::views::transform(blocks, [](cChara* x) -> cChara& { return *x; });
+}
 
 bool TakesPart(const cChara& x, int32_t ownKey) {
   return x.m_bBlockChara && !x.m_bDead && x.m_bAppeared && x.m_nKey != ownKey;
@@ -58,19 +75,19 @@ struct cCandidates {
 };
 
 cChara* FindBlockChara(int32_t key) {
-  for (cChara& x : g_CharaList)
+  for (cChara& x : BlockCharas())
     if (x.m_bBlockChara && x.m_nKey == key) return &x;
   return nullptr;
 }
 
 bool OverlapsAnyExcept(const cRectD& box, int32_t ownKey, int32_t exceptKey) {
-  for (const cChara& x : g_CharaList)
+  for (const cChara& x : BlockCharas())
     if (TakesPart(x, ownKey) && x.m_nKey != exceptKey && box.Overlaps(BoxOf(x))) return true;
   return false;
 }
 
 cChara* FirstOverlapping(const cRectD& box, int32_t ownKey) {
-  for (cChara& x : g_CharaList)
+  for (cChara& x : BlockCharas())
     if (TakesPart(x, ownKey) && box.Overlaps(BoxOf(x))) return &x;
   return nullptr;
 }
@@ -195,7 +212,7 @@ int32_t ContactGround(cCharaBase& q) {
   bool touched = false;
   bool landed = false;
 
-  for (cChara& x : g_CharaList) {
+  for (cChara& x : BlockCharas()) {
     if (!TakesPart(x, q.m_nKey)) continue;
     const cRectD xb = BoxOf(x);
     if (!before.Overlaps(xb)) continue;
@@ -298,7 +315,7 @@ int32_t ContactFloating(cCharaBase& q) {
   const cRectD box = BoxOf(q);
   cCandidates c;
   bool touched = false;
-  for (cChara& x : g_CharaList) {
+  for (cChara& x : BlockCharas()) {
     if (!TakesPart(x, q.m_nKey)) continue;
     const cRectD xb = BoxOf(x);
     if (!box.Overlaps(xb)) continue;
@@ -386,7 +403,7 @@ void PushOutOfBlockCharas(cCharaBase& q, bool vertical) {
   const double B = q.m_dBottom;
   cPush first;
   cPush second;
-  for (cChara& x : g_CharaList) {
+  for (cChara& x : BlockCharas()) {
     if (!TakesPart(x, q.m_nKey)) continue;
     const cRectD xb = BoxOf(x);
     if (!BoxOf(q).Overlaps(xb)) continue;
@@ -444,7 +461,7 @@ bool IsOverlappingBlockCharaExcept(const cCharaBase& chara, int32_t key) {
 
 bool IsOnRiddenBlockChara(const cCharaBase& q) {
   const cRectD below{q.m_dX, q.m_dBottom, q.m_dRight, q.m_dBottom + kRideReach};
-  for (const cChara& x : g_CharaList)
+  for (const cChara& x : BlockCharas())
     if (TakesPart(x, q.m_nKey) && x.m_nKey == q.m_nRiddenKey) return below.Overlaps(BoxOf(x));
   return false;
 }
@@ -464,7 +481,7 @@ bool IsWedged(const cCharaBase& q, const cRectD& before) {
     const cRectD a = corners(now, i);
     const cRectD b = corners(before, i);
     bool covered = false;
-    for (const cChara& x : g_CharaList) {
+    for (const cChara& x : BlockCharas()) {
       if (!TakesPart(x, q.m_nKey)) continue;
       const cRectD xb = BoxOf(x);
       if (a.Overlaps(xb) || b.Overlaps(xb)) {

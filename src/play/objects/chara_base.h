@@ -124,8 +124,8 @@ struct cCharaBaseFields {
   int32_t m_bJumping = 0;
   int32_t m_bJumpBlocked = 0;
   int32_t m_nFallCount = 0;
-  cMapCell* m_pFootCell = nullptr;
-  cMapCell* m_pLastHitCell = nullptr;
+  const cMapCell* m_pFootCell = nullptr;
+  const cMapCell* m_pLastHitCell = nullptr;
   int32_t m_nCountdown = 0;  // lowered by every flow pass; the hero's crush grace
   int32_t m_bFixedScreenX = 0;
   int32_t m_bFixedScreenY = 0;

@@ -7,6 +7,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,9 @@ class cObjectList {
   bool empty() const { return size() == 0; }
   // Objects added during the pass in progress, still waiting to join.
   size_t PendingCount() const { return m_Pending.size(); }
+  // Moves whenever the set of live objects changes (one joins, is removed or
+  // all go), so a walker can keep what it found until then.
+  uint64_t Changes() const { return m_nChanges; }
 
   // Takes the object; outside a pass it joins at once, during one when the
   // pass ends. The address stays the same for its whole life.
@@ -56,6 +60,7 @@ class cObjectList {
     } else {
       m_Objects.push_back(std::move(object));
       m_Removed.push_back(false);
+      ++m_nChanges;
     }
     return added;
   }
@@ -68,6 +73,7 @@ class cObjectList {
     for (size_t i = 0; i < m_Objects.size(); ++i) {
       if (m_Objects[i].get() != &object || m_Removed[i]) continue;
       m_Removed[i] = true;
+      ++m_nChanges;
       unlink(object);
       if (m_nPasses == 0) Apply();
       return;
@@ -96,6 +102,7 @@ class cObjectList {
   // Everything goes at once (a new set-up, the scene's end); nothing may walk
   // the list then.
   void Clear() {
+    ++m_nChanges;
     m_Objects.clear();
     m_Removed.clear();
     m_Pending.clear();
@@ -118,6 +125,7 @@ class cObjectList {
 
  private:
   void Apply() {
+    ++m_nChanges;
     size_t kept = 0;
     for (size_t i = 0; i < m_Objects.size(); ++i) {
       if (m_Removed[i]) continue;
@@ -138,4 +146,5 @@ class cObjectList {
   std::vector<bool> m_Removed;
   std::vector<std::unique_ptr<T>> m_Pending;
   int m_nPasses = 0;
+  uint64_t m_nChanges = 1;
 };

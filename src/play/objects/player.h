@@ -81,7 +81,7 @@ class cPlayer : public cCharaBase {
   // Set when the hero has found no ground for the fall threshold.
   int32_t m_bFell = 0;
   // The last-block-hit cell of the previous frame.
-  cMapCell* m_pPrevLastHitCell = nullptr;
+  const cMapCell* m_pPrevLastHitCell = nullptr;
   // The flow pass being run is a death pass; it ended early.
   int32_t m_bDeathPass = 0;
   int32_t m_bPassEnded = 0;

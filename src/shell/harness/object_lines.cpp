@@ -1,6 +1,7 @@
 #include "shell/harness/object_lines.h"
 
 #include <charconv>
+#include <cstdio>
 #include <map>
 
 #include "play/display/effect_instance.h"
@@ -110,4 +111,14 @@ std::string cVariableWatch::Lines(uint64_t frame) {
   }
   m_Last = std::move(now);
   return out;
+}
+
+std::string HeroFields(const cGameScene& scene) {
+  if (g_Players.empty()) return "";
+  const cPlayer& p = g_Players.front();
+  char text[200];
+  std::snprintf(text, sizeof text, " hero=%.2f,%.2f v=%.3f,%.3f fall=%d dead=%d time=%d view=%.2f,%.2f",
+                p.m_dX, p.m_dY, p.m_dVX, p.m_dVY, p.m_bFalling, p.m_bDead, scene.m_Run.m_nTimeLeft,
+                scene.m_Run.m_ScrollX.m_dPosition, scene.m_Run.m_ScrollY.m_dPosition);
+  return text;
 }

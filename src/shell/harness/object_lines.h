@@ -8,6 +8,10 @@
 class cGameScene;
 struct cStageRun;
 
+// " hero=<x>,<y> v=<vx>,<vy> fall=<f> dead=<d> time=<t> view=<x>,<y>": the first
+// hero's place, speed and state, and the view; empty without a hero.
+std::string HeroFields(const cGameScene& scene);
+
 // A double as the shortest text that reads back to the same value.
 std::string ExactNumber(double d);
 

@@ -230,17 +230,6 @@ class HarnessPlayHost : public cPlayHost {
   size_t boxesSeen_ = 0;
 };
 
-// The hero's place, speed and state, and the view, for a reader of the trace.
-std::string HeroFields(const cGameScene& scene) {
-  if (g_Players.empty()) return "";
-  const cPlayer& p = g_Players.front();
-  char text[200];
-  std::snprintf(text, sizeof text, " hero=%.2f,%.2f v=%.3f,%.3f fall=%d dead=%d time=%d view=%.2f,%.2f",
-                p.m_dX, p.m_dY, p.m_dVX, p.m_dVY, p.m_bFalling, p.m_bDead, scene.m_Run.m_nTimeLeft,
-                scene.m_Run.m_ScrollX.m_dPosition, scene.m_Run.m_ScrollY.m_dPosition);
-  return text;
-}
-
 struct Options {
   std::string project;
   std::string stage = "data\\stg4\\Test.stg4";

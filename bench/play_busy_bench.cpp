@@ -1,0 +1,212 @@
+// One frame (the play step and the stage's drawing) of a busy stage, per
+// back end: the demo project's first stage with 500 computer characters that
+// walk and jump by a flow (awake everywhere), 200 shots flying across the
+// view and 4 effects playing, both kept topped up; next to it a 640x480x4
+// memcpy as the machine's yardstick. Goal: a frame at most 20 memcpys.
+//
+// Release, taskset -c 9 on a shared, busy machine (CPU times, the memcpy
+// 30-46 us in the same runs; some 220 of the 500 characters in view):
+// Direct3D 5.7-10 ms a frame, DirectDraw 5.4-11 ms, the step alone nearly
+// as much: 150-250 memcpys, far from the goal; the drawing is a small part.
+// Before the block-character contacts kept their own list (every character
+// looked at every character every sub-step) the step alone took 17.2 ms.
+// Of the step, the shots against the characters (each of the 200 against
+// each of the 500, every sub-step that hits are tested) take 25-40%; the
+// rest is spread over the characters' flows, moves and map probes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo_project_bench.h"
+#include "mkproject/make_project.h"
+#include "platform/gfx/dd_device.h"
+#include "platform/gfx/dd_palette.h"
+#include "platform/gfx/surface_data.h"
+#include "platform/host/headless_host.h"
+#include "platform/host/startup.h"
+#include "play/display/effect_instance.h"
+#include "play/game_scene.h"
+#include "play/objects/chara.h"
+#include "play/objects/player.h"
+#include "play/objects/shot.h"
+#include "play/picture_slots.h"
+#include "play/play_host.h"
+#include "play/stage_setup.h"
+#include "play/stage_step.h"
+#include "play_bench_parts.h"
+#include "project/command_kinds.h"
+#include "project/database_set.h"
+#include "project/effect_data.h"
+#include "project/project_load.h"
+#include "project/save_data.h"
+#include "project/stage_data.h"
+#include "project/stage_load.h"
+#include "scene/game_manager.h"
+#include "shell/global_objects.h"
+
+namespace {
+
+constexpr int kCharas = 500;
+constexpr size_t kShots = 200;
+constexpr size_t kEffects = 4;
+constexpr int32_t kEffectNumber = 1;  // the demo's burst
+
+struct Env {
+  std::unique_ptr<platform::HeadlessHost> host;
+  HWND hwnd = nullptr;
+  bool ready = false;
+};
+
+// The demo project written once, the headless platform up.
+Env& Setup() {
+  static Env env = [] {
+    Env e;
+    if (!EnterDemoProject("busy")) return e;
+    platform::HeadlessScript script;
+    script.frames = 0;
+    script.hashFrames = false;
+    e.host = std::make_unique<platform::HeadlessHost>(script);
+    if (!platform::Startup(*e.host)) return e;
+    e.hwnd = platform::OpenMainWindow("Busy stage bench");
+    e.ready = e.hwnd != nullptr;
+    return e;
+  }();
+  return env;
+}
+
+// The demo stage's hero and blocks, with the crowd placed over the stage's
+// width a few rows above the ground, in rows of its own per character.
+void AddCrowd(cStageData& stage) {
+  const int32_t hero = stage.FindHeroChara();
+  cCharaData c = stage.m_CharaPlacements[static_cast<size_t>(hero)];
+  c.m_nRole = 1;
+  c.m_nCarriedItem = -1;
+  c.m_nActivationOptC = 3;  // awake everywhere
+  c.m_Flows.assign(1, WalkAndJump());
+  const int32_t width = std::max(stage.m_nWidth - 4, 1);
+  for (int i = 0; i < kCharas; ++i) {
+    c.m_nCellX = static_cast<int16_t>(2 + (i * 7) % width);
+    c.m_nCellY = static_cast<int16_t>(2 + i % 4);
+    stage.m_CharaPlacements.push_back(c);
+  }
+}
+
+// Shots cross the view in both directions and pierce; ended ones are
+// replaced, as are ended effects.
+void TopUp(cStageRun& run, const cEdShot& def, int32_t& serial) {
+  const cPlayer* hero = run.Hero();
+  if (!hero) return;
+  const int32_t x0 = static_cast<int32_t>(run.m_ScrollX.m_dPosition);
+  const int32_t y0 = static_cast<int32_t>(run.m_ScrollY.m_dPosition);
+  cShotLaunch launch;
+  while (g_ShotList.size() < kShots) {
+    const int32_t k = serial++;
+    launch.m_nX = x0 + (k * 37) % 620;
+    launch.m_nY = y0 + (k * 53) % 440;
+    launch.m_dVX = (k % 7) - 3;
+    launch.m_dVY = (k % 5) - 2;
+    auto shot = std::make_unique<cShot>();
+    shot->Init(k, *hero, kShotKindShot, def, launch);
+    AddShotToList(run, std::move(shot));
+  }
+  const cEffectData& entry = EffectEntry(kEffectNumber, false);
+  while (run.m_Effects.size() < kEffects) {
+    const int32_t k = serial++;
+    run.m_Effects.emplace_back(kEffectNumber, x0 + (k * 97) % 560, y0 + (k * 61) % 400, entry.m_nCellWidth,
+                               entry.m_nCellHeight, 0);
+  }
+}
+
+void BusyFrame(benchmark::State& state, int d3d, bool draw) {
+  Env& env = Setup();
+  if (!env.ready ||
+      !DDInit(d3d, env.hwnd, 640, 480, 32, 1, 1, 1, 60, 1, g_Surfaces, g_PictureTable, kPictureCount)) {
+    state.SkipWithError("the headless platform did not start");
+    return;
+  }
+  if (!LoadProjectFiles(0) || !LoadStageForPlay(mkproject::kTestStage, 1, &g_StageDataCopy)) {
+    state.SkipWithError("the demo project could not be read");
+    DDUnInit();
+    return;
+  }
+  g_StageDataCopy.m_bLoaded = 1;
+  BuildAnimeFrameTables(g_AnimeFrameTables);
+  BuildEffectFrameTables(g_EffectFrameTables);
+  AddCrowd(g_StageData);
+  g_SaveData.m_nStartLives = 999999;
+  {
+    QuietHost host;
+    cGameManager manager;
+    manager.m_nScene = kSceneGame;
+    manager.m_nPrevScene = kSceneTitle;
+    manager.m_nPlayMode = 2;
+    manager.m_nTitleChoice = 3;
+    cGameScene scene(manager, host);
+    g_pGameScene = &scene;
+    cStageRun& run = scene.m_Run;
+    // As the scene enters: its pictures, then the stage set up.
+    scene.Enter();
+    if (run.m_bSetupFailed || g_Surfaces[kSlotChara].nWidth == 0) {
+      state.SkipWithError("the busy stage or its pictures could not be set up");
+    } else {
+      scene.m_nStep = kGameStepPlay;
+      // Undrawn, the frame still advances what drawing advances (dying characters' ends).
+      run.m_bRenderOff = draw ? 0 : 1;
+      cEdShot def;
+      def.SetDefaults();
+      def.m_nShot22 = 0;
+      def.m_nShot23 = 1;
+      def.m_nShot43 = 1;  // pierces
+      int32_t serial = 0;
+      DDBeginScene();
+      for (auto _ : state) {
+        TopUp(run, def, serial);
+        if (StepPlayFrame(scene)) {
+          scene.DrawFrame(true, false, true, true);
+          // The frame ends as a presented one would, without the present.
+          if (draw) {
+            DDEndScene();
+            DDBeginScene();
+          }
+        }
+        benchmark::DoNotOptimize(run.m_nFrame);
+      }
+      DDEndScene();
+      state.counters["charas"] = static_cast<double>(g_CharaList.size());
+      double inView = 0;
+      for (const cChara& c : g_CharaList) inView += c.m_bInView ? 1 : 0;
+      state.counters["in_view"] = inView;
+      state.counters["shots"] = static_cast<double>(g_ShotList.size());
+      state.counters["effects"] = static_cast<double>(run.m_Effects.size());
+    }
+    ClearShots(run);
+    g_pGameScene = nullptr;
+  }
+  DDUnInit();
+}
+
+void BM_BusyFrameDirect3D(benchmark::State& s) { BusyFrame(s, 1, true); }
+void BM_BusyFrameDirectDraw(benchmark::State& s) { BusyFrame(s, 0, true); }
+// The play step alone, nothing drawn (as the harness's logic-only play).
+void BM_BusyStepOnly(benchmark::State& s) { BusyFrame(s, 1, false); }
+BENCHMARK(BM_BusyFrameDirect3D)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyFrameDirectDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyStepOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_Memcpy640x480x4(benchmark::State& state) {
+  std::vector<uint8_t> a(640 * 480 * 4, 1), b(640 * 480 * 4);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memcpy640x480x4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
