@@ -4,6 +4,12 @@
 // one core, on each back end. Full-screen fills and clears of the back buffer
 // are measured against a plain copy of one frame's bytes: a fill should cost
 // about what memset does.
+//
+// Measured on one core (Release, on a machine busy with other builds: the
+// least of five runs), the copy 0.033 ms: Direct3D 32-bit 0.50 ms (0.73
+// before quads read their sampling and surfaces once and short rows ended in
+// one vector), 16-bit 0.35 (0.57); DirectDraw 16-bit 0.27, 32-bit 0.37 to
+// 0.44, 8-bit 0.19 to 0.22.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -1,6 +1,16 @@
 // A heavy frame in each emulated back end: a full-screen background, 300
 // keyed 32x32 blocks, 40 alpha-blended sprites and a rotated sprite, against
-// a plain copy of one frame's bytes. Goal: under 1.5 ms per frame on one core.
+// a plain copy of one frame's bytes. Goal: under 1.5 ms per frame on one core,
+// and within 12 copies of the frame.
+//
+// Measured on one core (Release, on a machine busy with other builds: the
+// least of five runs): the copy 0.033 ms; Direct3D 0.51 to 0.53 ms (about 16
+// copies; 0.66 to 0.86 before triangles went by rows), of it the background
+// 0.04, the keyed blocks 0.23 to 0.25, the blended sprites 0.12 to 0.13 and
+// the rotated sprite 0.07 to 0.08 (0.2 before); DirectDraw 32-bit 0.57 to
+// 0.7 ms (17 to 20 copies), 8-bit 0.25 to 0.31. The blocks' and sprites' rows
+// wait on the target's cache misses (each quad touches a little of many
+// rows): Direct3D and DirectDraw 32-bit miss the 12 copies.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -34,7 +44,10 @@ std::array<d3d::Vertex, 4> Quad(float x, float y, float w, float h, float tw, fl
            {x + w - 0.5f, y + h - 0.5f, 0, 1, 0xFFFFFFFF, sw / tw, sh / th}}};
 }
 
-void BM_Direct3DHeavyFrame32(benchmark::State& state) {
+// Parts of the heavy frame, to see where its time goes.
+enum Part : unsigned { kBackground = 1, kBlocks = 2, kSprites = 4, kRotated = 8, kAll = 15 };
+
+void Direct3DHeavyFrame(benchmark::State& state, unsigned parts) {
   Hardware::Get().Reset();
   Hardware::Get().config.waitVerticalBlank = nullptr;
   Hardware::Get().config.clientWidth = kW;
@@ -73,20 +86,27 @@ void BM_Direct3DHeavyFrame32(benchmark::State& state) {
                                         at(64, 64, 1, 1)};
   for (auto _ : state) {
     dev->BeginScene();
-    dev->SetTexture(0, bg);
     auto q = Quad(0, 0, kW, kH, kW, kH, kW, kH);
-    dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(d3d::Vertex));
-    dev->SetTexture(0, block);
-    for (int i = 0; i < 300; ++i) {
-      q = Quad(float((i % 20) * 32), float((i / 20) * 32), 32, 32, 32, 32, 32, 32);
+    if (parts & kBackground) {
+      dev->SetTexture(0, bg);
       dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(d3d::Vertex));
+    }
+    if (parts & kBlocks) {
+      dev->SetTexture(0, block);
+      for (int i = 0; i < 300; ++i) {
+        q = Quad(float((i % 20) * 32), float((i / 20) * 32), 32, 32, 32, 32, 32, 32);
+        dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(d3d::Vertex));
+      }
     }
     dev->SetTexture(0, sprite);
-    for (int i = 0; i < 40; ++i) {
-      q = Quad(float((i * 37) % 576), float((i * 53) % 416), 64, 64, 64, 64, 64, 64);
-      dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(d3d::Vertex));
+    if (parts & kSprites) {
+      for (int i = 0; i < 40; ++i) {
+        q = Quad(float((i * 37) % 576), float((i * 53) % 416), 64, 64, 64, 64, 64, 64);
+        dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(d3d::Vertex));
+      }
     }
-    dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, rotated.data(), sizeof(d3d::Vertex));
+    if (parts & kRotated)
+      dev->DrawPrimitiveUP(d3d::D3DPT_TRIANGLESTRIP, 2, rotated.data(), sizeof(d3d::Vertex));
     dev->EndScene();
     dev->Present(nullptr, nullptr, nullptr, nullptr);
     benchmark::ClobberMemory();
@@ -98,7 +118,17 @@ void BM_Direct3DHeavyFrame32(benchmark::State& state) {
   dev->Release();
   d3d->Release();
 }
+
+void BM_Direct3DHeavyFrame32(benchmark::State& state) { Direct3DHeavyFrame(state, kAll); }
+void BM_Direct3DHeavyBackground(benchmark::State& state) { Direct3DHeavyFrame(state, kBackground); }
+void BM_Direct3DHeavyBlocks(benchmark::State& state) { Direct3DHeavyFrame(state, kBlocks); }
+void BM_Direct3DHeavySprites(benchmark::State& state) { Direct3DHeavyFrame(state, kSprites); }
+void BM_Direct3DHeavyRotated(benchmark::State& state) { Direct3DHeavyFrame(state, kRotated); }
 BENCHMARK(BM_Direct3DHeavyFrame32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Direct3DHeavyBackground)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Direct3DHeavyBlocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Direct3DHeavySprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Direct3DHeavyRotated)->Unit(benchmark::kMicrosecond);
 
 // DirectDraw has no blending: the sprites are keyed stretched Blts and the
 // rotated sprite a stretched Blt of its size (the library rotates through a

@@ -1,6 +1,16 @@
 // 2,000 characters of mixed Japanese text per frame with the installed
 // Gothic: through the 16-pixel font on each back end, with and without glyph
 // caches, and through the plain drawing call. Goal: under 1 ms per frame.
+// Uncached means without the font's own caches of glyph cells: each character
+// is drawn from the glyph source (which renders a glyph once and keeps it).
+//
+// Measured on one core (Release, on a machine busy with other builds: the
+// least of five runs), against a 640 x 480 frame copy of 0.033 ms: DirectDraw
+// cached 0.26 to 0.36 ms, uncached 0.45 to 0.49 (0.56 to 0.97 before glyphs
+// were drawn by rows without a copy each); Direct3D cached 0.77 to 0.92 (0.8
+// to 1.0), uncached 0.37 to 0.43 (0.55 to 0.93); the plain call 0.3. Direct3D
+// cached is a quad per glyph whose short rows wait on the target's cache
+// misses.
 #include <benchmark/benchmark.h>
 
 #include <string>

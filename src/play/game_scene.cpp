@@ -220,6 +220,8 @@ void cGameScene::DrawHero(bool bFrozen, int32_t z) {
     hero.UpdateDrawRect();
     if (!hero.m_bDead) {
       if (target) hero.DrawWithHitBoxes(target, bFrozen);
+      hero.DrawHpGauge(target);
+      hero.DrawSpGauge(target);
       continue;
     }
     // A dying hero shows only its death effect; then it lingers unseen.

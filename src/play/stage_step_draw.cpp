@@ -78,6 +78,8 @@ bool DrawStageChara(cChara& chara, DDSURFACEDATA* dst, bool bFrozen) {
   if (chara.m_bDead) return chara.DrawEffectOnly(dst, bFrozen);
   if (chara.m_bInView) {
     chara.Draw(dst, bFrozen);
+    chara.DrawHpGauge(dst);
+    chara.DrawSpGauge(dst);
     chara.DrawCharaMark(dst);
     return false;
   }
@@ -95,6 +97,11 @@ void AdvanceStageCharas(cStageRun& run, bool bFrozen) {
       if (c.DrawEffectOnly(nullptr, bFrozen)) RemoveChara(run, c);
     } else if (c.m_bInView || c.m_bActivated) {
       c.Draw(nullptr, bFrozen);
+      // The gauges of one in view run out as they do on screen.
+      if (c.m_bInView) {
+        c.DrawHpGauge(nullptr);
+        c.DrawSpGauge(nullptr);
+      }
     }
   }
 }

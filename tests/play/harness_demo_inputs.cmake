@@ -1,14 +1,14 @@
 # The demo's per-stage input scripts, tests/play/demo_inputs/<name>.input: a
-# play_harness input script for the stage data\stg4\<name>.stg4, whose
-# comment lines may also say how the stage is run:
+# play_harness input script for the stage data\stg4\<name>.stg4, played as a
+# story stage (as the scripts are written to clear it), whose comment lines
+# may also say how the stage is run:
 #   # frames N    presented frames to run (required)
 #   # lives N     lives the play starts with (default 0)
 #   # seed N      the stage seed (default 1)
-#   # story       played as a story stage
 # Used by the coverage and golden replay scripts of the demo.
 
 # demo_input_args(input out_name out_args): the stage's name and the
-# harness arguments of the run (stage, input, frames, lives, seed).
+# harness arguments of the run (stage, input, frames, lives, seed, story).
 function(demo_input_args input out_name out_args)
   get_filename_component(file ${input} NAME)
   string(REGEX REPLACE "\\.input$" "" name "${file}")
@@ -16,7 +16,6 @@ function(demo_input_args input out_name out_args)
   set(frames "")
   set(lives 0)
   set(seed 1)
-  set(story "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^#[ \t]*frames[ \t]+([0-9]+)[ \t]*$")
       set(frames ${CMAKE_MATCH_1})
@@ -24,8 +23,6 @@ function(demo_input_args input out_name out_args)
       set(lives ${CMAKE_MATCH_1})
     elseif(line MATCHES "^#[ \t]*seed[ \t]+([0-9]+)[ \t]*$")
       set(seed ${CMAKE_MATCH_1})
-    elseif(line MATCHES "^#[ \t]*story[ \t]*$")
-      set(story --story)
     endif()
   endforeach()
   if(frames STREQUAL "" OR frames EQUAL 0)
@@ -33,7 +30,7 @@ function(demo_input_args input out_name out_args)
   endif()
   set(${out_name} "${name}" PARENT_SCOPE)
   set(${out_args} --stage "data\\stg4\\${name}.stg4" --input ${input} --frames ${frames} --lives ${lives}
-                  --seed ${seed} ${story} PARENT_SCOPE)
+                  --seed ${seed} --story PARENT_SCOPE)
 endfunction()
 
 # make_demo(dir): the demo project, written by mkproject into `dir`.

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/input/input_state.h"
+#include "play/objects/chara.h"
+#include "play/objects/object_list.h"
+#include "play/objects/player.h"
 #include "stage_run_fixture.h"
 
 namespace {
@@ -406,4 +409,33 @@ TEST_F(PlayStepTest, AHerosDeathEndsInARetryTheContinuePromptOrGameOver) {
     }
   }
   g_SystemData.m_bStoryContinue = savedContinue;
+}
+
+// A hurt character in view and a hurt hero show their HP gauges: the gauge
+// runs its two seconds on the frames, drawn or not, then is gone.
+TEST_F(PlayStepTest, HurtCharactersInViewAndTheHeroShowTheirGauges) {
+  ASSERT_TRUE(SetStage(scene, false, false));
+  scene.m_nStep = kGameStepPlay;
+  auto c = std::make_unique<cChara>();
+  c->m_nController = 1;
+  c->m_pContext = &scene;
+  c->m_nKey = 900;
+  c->m_CharaData.m_nHitPoints = 10;
+  c->m_nHp = 10;
+  c->m_bAppeared = c->m_bInView = 1;
+  cChara& boss = g_CharaList.Add(std::move(c));
+  ASSERT_FALSE(g_Players.empty());
+  cPlayer& hero = g_Players.front();
+  hero.m_CharaData.m_nHitPoints = 5;
+  hero.m_nHp = 5;
+  boss.ChangeHp(-3, true, true);
+  hero.ChangeHp(-1, true, true);
+  ASSERT_EQ(boss.m_HpGauge.m_nTimer, kGaugeTimer);
+  ASSERT_EQ(hero.m_HpGauge.m_nTimer, kGaugeTimer);
+  for (int frame = 0; frame < 30; ++frame) scene.DrawFrame(true, false, true, true);
+  EXPECT_EQ(boss.m_HpGauge.m_nTimer, kGaugeTimer - 30);
+  EXPECT_EQ(hero.m_HpGauge.m_nTimer, kGaugeTimer - 30);
+  for (int frame = 0; frame < kGaugeTimer; ++frame) scene.DrawFrame(true, false, true, true);
+  EXPECT_EQ(boss.m_HpGauge.m_nTimer, 0);
+  EXPECT_EQ(hero.m_HpGauge.m_nTimer, 0);
 }

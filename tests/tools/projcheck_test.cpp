@@ -38,12 +38,13 @@ TEST(ProjcheckTest, GeneratedProjectLoadsWholeAndResavesIdentically) {
   EXPECT_EQ(counts.repaired, 0);
   EXPECT_EQ(Count(out, "REFUSED"), 0);
   // Ten databases, settings, options, a story slot, the challenge file, a
-  // ranking, map, palette, three stage files.
-  EXPECT_EQ(Count(out, "resave: identical"), 20) << out;
+  // ranking, map, palette, nine stage files.
+  EXPECT_EQ(Count(out, "resave: identical"), 26) << out;
   // The stages the game starts, each loaded for play with its hero.
-  for (const char* stage : {"Test.stg4", "Stage2.stg4", "c01-1.stg4"})
+  for (const char* stage : {"Test.stg4", "Stage2.stg4", "Stage3.stg4", "Stage4-1.stg4", "Stage4-2.stg4",
+                            "Stage5.stg4", "c01-1.stg4", "c02-1.stg4", "c03-1.stg4"})
     EXPECT_NE(out.find(std::string("== play \"data\\\\stg4\\\\") + stage + "\""), std::string::npos) << stage;
-  EXPECT_EQ(Count(out, "hero placement 0; speed level 10"), 3);
+  EXPECT_EQ(Count(out, "hero placement 0; speed level 10"), 9);
   // Every sound the project names is there and plays.
   EXPECT_EQ(Count(out, "== sound"), 19);
   EXPECT_EQ(Count(out, "plays as silence"), 0);
@@ -67,7 +68,7 @@ TEST(ProjcheckTest, EachFileKindPrintsItsDump) {
       {"data/database/Anime.dat", {"Anime[2]:", "m_sName=\"" + Utf8(u8"アクションA") + "\"", "m_Frames[1]:"}},
       {"data/database/SwordType.dat", {"m_sPicture=\"bmp\\\\sword\\\\Sword1.bmp\""}},
       {"data/WorldMap.dat",
-       {"m_nWidth=20", "m_Areas[2]:", "m_strStage=\"data\\\\stg4\\\\Test.stg4\"", "m_Cells[480]:"}},
+       {"m_nWidth=20", "m_Areas[6]:", "m_strStage=\"data\\\\stg4\\\\Test.stg4\"", "m_Cells[480]:"}},
       {"data/CommonPalette.cplt4", {"m_Blocks[7]:", "m_Charas[4]:", "m_Items[4]:", "m_nHit=2"}},
       {"data/stg4/Test.stg4_001",
        {"m_nWidth=40", "m_dGravity=0.40000000000000002", "m_ResultTotals[5]=1,1,1,1,1", "cell=2,12", "hero=0",

@@ -110,7 +110,7 @@ TEST_F(ProjectLoadTest, ProjcheckReadsAsStartUpDoes) {
     // Kept flows read back as written; removed ones make the re-saved
     // palette and stages differ from the files.
     EXPECT_EQ(out.find("m_nID=90") != std::string::npos, keep);
-    EXPECT_EQ(counts.repaired, keep ? 0 : 4) << out;
+    EXPECT_EQ(counts.repaired, keep ? 0 : 10) << out;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "core/str_format.h"
 #include "mkproject/code_flows.h"
 #include "mkproject/counting_flows.h"
+#include "mkproject/demo_stages.h"
 #include "mkproject/display_flows.h"
 #include "mkproject/play_control_flows.h"
 #include "mkproject/play_fixtures.h"
@@ -215,6 +216,7 @@ bool WritePictures(const ProjectOptions& options, Writer& w) {
   if (options.twoBackgrounds)
     for (auto& p : MakeBackgroundPictures()) pictures.push_back(std::move(p));
   AddDisplayPictures(pictures, options);
+  AddDemoPictures(pictures);
   for (const auto& p : pictures) {
     const std::string path = WindowsCopyName(p.path, options.windows);
     if (!w.Put(path, [&] { return WriteBmp8(path, p.picture, palette); })) return false;
@@ -299,6 +301,7 @@ bool MakeProject(const std::string& dir, const ProjectOptions& options, ProjectR
   SetProjectDatabases(g_DatabaseSet);
   ApplyPlayFixtureDatabases(g_DatabaseSet, options);
   SetDisplayDatabases(g_DatabaseSet, options);
+  SetDemoDatabases(g_DatabaseSet);
   SetProjectSettings(g_SystemData, options);
   SetProjectCommonPalette(g_CommonPalette, options);
   if (options.smallMap)

@@ -185,10 +185,8 @@ void ApplyPlayFixture(cStageData& stage, const ProjectOptions& options) {
   if (f == "sword-swing" && hero) SwordSwing(stage, *hero);
 }
 
-void ApplyPlayFixtureDatabases(cDatabaseSet& set, const ProjectOptions& options) {
-  if (options.playFixture != "sword-swing") return;
+void SetSwordFrames(std::vector<cSwordFrameData>& frames) {
   // Two frames of a tenth of a second each, 32 x 32 in front of the owner.
-  auto& frames = set.SwordTypes()[0].m_Frames;
   frames.clear();
   for (int32_t i = 0; i < 2; ++i) {
     cSwordFrameData frame = MakeDefaultSwordFrame();
@@ -200,6 +198,11 @@ void ApplyPlayFixtureDatabases(cDatabaseSet& set, const ProjectOptions& options)
     frame.m_nValue10 = 1;
     frames.push_back(frame);
   }
+}
+
+void ApplyPlayFixtureDatabases(cDatabaseSet& set, const ProjectOptions& options) {
+  if (options.playFixture != "sword-swing") return;
+  SetSwordFrames(set.SwordTypes()[0].m_Frames);
   // The spark of the hit: four cells of the burst strip, a tenth of a second each.
   auto& spark = set.Effects()[1].m_Frames;
   spark.clear();

@@ -298,7 +298,7 @@ IndexedPicture MakeStatusWindowPicture() {
 }
 
 IndexedPicture MakeAccessoryPicture() {
-  IndexedPicture pic(256, 192, kColourTransparent);
+  IndexedPicture pic(256, 224, kColourTransparent);
   // Large cursor (0, 0), small cursor (64, 0), held sign (80, 0).
   for (int j = 0; j < 24; ++j) pic.Fill(8, 4 + j, (j < 12 ? j : 23 - j) + 1, 1, Shade(kRampYellow, 0));
   for (int j = 0; j < 12; ++j) pic.Fill(68, 2 + j, (j < 6 ? j : 11 - j) + 1, 1, W);
@@ -327,6 +327,17 @@ IndexedPicture MakeAccessoryPicture() {
     pic.Frame(x, 128, 50, 16, W);
     pic.Fill(x, 144, 50, 16, g ? Shade(kRampBlue, 0) : Shade(kRampGreen, 0));
     pic.Fill(x, 160, 50, 16, Shade(kRampRed, 0));
+  }
+  // A picture this wide is read with the gauges' rows from 208, two dots
+  // apart: the frame, the value, the low value, the part lost, the part gained.
+  for (int g = 0; g < 2; ++g) {
+    const int x = 64 * g;
+    pic.Fill(x, 208, 50, 2, K);
+    // A lighter green than the slimes', so that a gauge never reads as one.
+    pic.Fill(x, 210, 50, 2, g ? Shade(kRampBlue, 0) : Shade(kRampGreen, 12));
+    pic.Fill(x, 212, 50, 2, Shade(kRampRed, 0));
+    pic.Fill(x, 214, 50, 2, Shade(kRampRed, 10));
+    pic.Fill(x, 216, 50, 2, W);
   }
   return pic;
 }

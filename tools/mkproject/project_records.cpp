@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/data_record.h"
+#include "mkproject/demo_stages.h"
 #include "mkproject/project_art.h"
 #include "mkproject/project_music.h"
 #include "mkproject/project_sounds.h"
@@ -74,8 +75,9 @@ void SetProjectSettings(cSystemData& system, const ProjectOptions& options) {
   const std::vector<NamedSound> sounds = MakeSystemSounds();
   for (size_t i = 0; i < system.m_SoundFiles.size() && i < sounds.size(); ++i)
     system.m_SoundFiles[i] = sounds[i].path;
-  // The challenge list names the stages "c01-1" on; the project has one.
-  system.m_nChallengeCount = 1;
+  // The challenge list names the stages "c01-1" on; the small map's
+  // project has one listed.
+  system.m_nChallengeCount = options.smallMap ? 1 : kDemoChallengeCount;
   system.m_MenuBgm[0] = kSongEntry;  // the title's
   // The labels of the option items in item order (the defaults start at the
   // music, item 1).
@@ -307,6 +309,28 @@ void SetProjectCommonPalette(cCommonPalette& palette, const ProjectOptions& opti
   if (options.droppedFlows) AddDroppedFlows(palette.m_Charas[kCharaDefBird], palette.m_Items[kItemDefHeart]);
 }
 
+void AddStoryArea(cWorldMapData& map, const StoryArea& a) {
+  cWorldArea area;
+  area.Reset();
+  area.m_nX = a.x;
+  area.m_nY = a.y;
+  area.m_strName = a.name;
+  cWorldStageEntry& entry = area.m_Stages[0];
+  entry.m_nKind = kWorldEntryStage;
+  entry.m_nIcon = a.icon;
+  entry.m_nClearSwitch = a.clearSwitch;
+  entry.m_bReplay = 1;
+  entry.m_nShowSwitch = a.showSwitch;
+  if (a.showVariable != 0) {
+    entry.m_nShowVariable = a.showVariable;
+    entry.m_nShowValue = 1;
+    entry.m_nShowCompare = kWorldAtLeast;
+  }
+  entry.m_strTitle = a.name;
+  entry.m_strStage = a.stage;
+  map.m_Areas.push_back(area);
+}
+
 void SetProjectWorldMap(cWorldMapData& map) {
   map.SetDefaults();
   map.m_strName = "はじまりの島";
@@ -327,32 +351,10 @@ void SetProjectWorldMap(cWorldMapData& map) {
   map.m_nStartX = 7;
   map.m_nStartY = 7;
 
-  const struct {
-    int32_t x, y;
-    const char* name;
-    const char* stage;
-    int32_t icon;
-    int32_t clearSwitch;
-  } areas[] = {
-      {9, 7, "草原", kTestStage, 0, 1},
-      {13, 7, "丘", kSecondStage, 1, 2},
-  };
   map.m_Areas.clear();
-  for (const auto& a : areas) {
-    cWorldArea area;
-    area.Reset();
-    area.m_nX = a.x;
-    area.m_nY = a.y;
-    area.m_strName = a.name;
-    cWorldStageEntry& entry = area.m_Stages[0];
-    entry.m_nKind = kWorldEntryStage;
-    entry.m_nIcon = a.icon;
-    entry.m_nClearSwitch = a.clearSwitch;
-    entry.m_bReplay = 1;
-    entry.m_strTitle = a.name;
-    entry.m_strStage = a.stage;
-    map.m_Areas.push_back(area);
-  }
+  AddStoryArea(map, {9, 7, "草原", kTestStage, 0, 1});
+  AddStoryArea(map, {13, 7, "丘", kSecondStage, 1, 2});
+  AddDemoAreas(map);
 }
 
 void SetSmallWorldMap(cWorldMapData& map) {

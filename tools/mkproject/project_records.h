@@ -27,6 +27,17 @@ void SetProjectSettings(cSystemData& system, const ProjectOptions& options);
 void SetProjectCommonPalette(cCommonPalette& palette, const ProjectOptions& options);
 // 20x15 map: grass inside water and forest, a road, the two story stages.
 void SetProjectWorldMap(cWorldMapData& map);
+// A replayable story stage at (x, y), shown only while its show switch is
+// on (0: always) and, with a show variable, while that common variable is
+// at least 1.
+struct StoryArea {
+  int32_t x, y;
+  const char* name;
+  const char* stage;
+  int32_t icon, clearSwitch;
+  int32_t showSwitch = 0, showVariable = 0;
+};
+void AddStoryArea(cWorldMapData& map, const StoryArea& area);
 // The 6 x 5 map of walking tests (see ProjectOptions::smallMap).
 void SetSmallWorldMap(cWorldMapData& map);
 

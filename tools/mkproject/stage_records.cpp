@@ -4,6 +4,7 @@
 #include "core/data_record.h"
 #include "mkproject/code_flows.h"
 #include "mkproject/counting_flows.h"
+#include "mkproject/demo_stages.h"
 #include "mkproject/display_flows.h"
 #include "mkproject/make_project.h"
 #include "mkproject/play_control_flows.h"
@@ -27,18 +28,6 @@ uint64_t BodyBytes(const cDataRecord& record) {
   for (const auto& s : record.Strings()) n += 4 + (s.address->empty() ? 0 : s.address->size() + 1);
   return n;
 }
-
-struct Layout {
-  int32_t width;
-  std::vector<int32_t> gaps;    // columns without ground
-  std::vector<int32_t> bricks;  // platform columns on row 9
-  std::vector<int32_t> clouds;  // cloud columns on row 6
-  std::vector<int32_t> spikes;  // spike columns on row 12
-  std::vector<int32_t> slimes;  // on the ground
-  std::vector<int32_t> birds;   // on row 6
-  std::vector<int32_t> coins;   // over the platforms, row 8
-  std::vector<int32_t> gems;    // gem statues on the ground, row 12: blocks drawn from the item picture
-};
 
 bool In(const std::vector<int32_t>& v, int32_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
@@ -214,12 +203,13 @@ bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
   const Layout challenge = {
       30, {10, 11, 20, 21}, {14, 15, 16}, {10, 11, 20, 21}, {}, {8, 17, 24}, {15}, {14, 15, 16}, {}};
 
-  auto write = [&](const std::string& name, const Layout& layout, int revision,
-                   const ProjectOptions* fixture) {
+  auto write = [&](const std::string& name, const Layout& layout, int revision, const ProjectOptions* fixture,
+                   void (*build)(cStageData&) = nullptr) {
     const std::string path = StageRevisionPath(name, revision);
     return sink(path, [&](const std::string& stored) {
       cStageData stage;
       BuildStage(stage, layout, options, fixture);
+      if (build) build(stage);
       const int32_t version = fixture ? fixture->stageVersion : kCurrentDataVersion;
       stage.RegisterMembers(version);
       const uint64_t firstCount = 4 + BodyBytes(stage);
@@ -246,8 +236,11 @@ bool WriteStages(const ProjectOptions& options, const StageSink& sink) {
   }
   if (!write(kSecondStage, second, 1, nullptr) || !write(kChallengeStage, challenge, 1, nullptr))
     return false;
-  if (!options.smallMap) return true;
-  return write(kChallengeStage2, challenge, 1, nullptr) && write(kChallengeStage3, challenge, 1, nullptr);
+  if (options.smallMap)
+    return write(kChallengeStage2, challenge, 1, nullptr) && write(kChallengeStage3, challenge, 1, nullptr);
+  for (const DemoStage& demo : DemoStages())
+    if (!write(demo.path, demo.layout, 1, nullptr, demo.build)) return false;
+  return true;
 }
 
 }  // namespace mkproject

@@ -27,6 +27,10 @@ class FontGlyphSource : public soft::GlyphSource {
   // height is not positive. Spaces, control codes and bytes without a
   // character give an empty glyph that still advances the pen.
   bool Render(const std::string& face, int cellHeight, uint32_t code, soft::Glyph* out) override;
+  // Find: no copy of the glyph per character drawn.
+  const soft::Glyph* Get(const std::string& face, int cellHeight, uint32_t code, soft::Glyph*) override {
+    return Find(face, cellHeight, code);
+  }
 
   // The cached glyph itself: stays valid as long as the source lives.
   // Null where Render would return false.

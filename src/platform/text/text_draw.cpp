@@ -35,11 +35,13 @@ int Walk(int x, int y, int cellHeight, const char* sjis, const char* face, int c
       line += cellHeight;
       continue;
     }
-    if (!src.Render(faceName, cellHeight, code, &g)) continue;
-    for (int j = 0; j < g.height; ++j)
-      for (int i = 0; i < g.width; ++i)
-        if (g.coverage[size_t(j) * g.width + i]) plot(pen + g.left + i, line + g.top + j);
-    pen += g.advance;
+    const soft::Glyph* gp = src.Get(faceName, cellHeight, code, &g);
+    if (!gp) continue;
+    const uint8_t* cov = gp->coverage.data();
+    for (int j = 0; j < gp->height; ++j)
+      for (int i = 0; i < gp->width; ++i)
+        if (cov[size_t(j) * gp->width + i]) plot(pen + gp->left + i, line + gp->top + j);
+    pen += gp->advance;
   }
   return std::max(widest, pen - x);
 }

@@ -381,6 +381,10 @@ int main(int argc, char** argv) {
       if (playback) g_StageData.g_StagePath = o.replay;
       BuildAnimeFrameTables(g_AnimeFrameTables);
       BuildEffectFrameTables(g_EffectFrameTables);
+      // As start-up prepares them: without these a character or screen
+      // effect reads an empty table and play closes.
+      BuildCharaEffectTables(g_CharaEffectAnims, g_CharaEffectAnimsRev);
+      BuildScrEffectTables(g_ScreenEffectAnims, g_ScreenEffectAnimsRev);
       if (!playback) g_SaveData.m_nStartLives = o.lives;
       if (!o.record.empty()) g_SystemData.m_bReplayRecording = 1;
       // The scene manager's shared values, as the title leaves them for a

@@ -102,6 +102,12 @@ class D3DTest : public ::testing::Test {
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
   }
+  // A target of varied colours, the 1-bit alpha set in every other column.
+  static void PaintVaried(PixelSurface& target) {
+    for (int y = 0; y < target.height(); ++y)
+      for (int x = 0; x < target.width(); ++x)
+        target.Put(x, y, (uint32_t(x * 0x01F3A5C7u) ^ uint32_t(y * 0x7E15u)) | (x & 1 ? 0 : 0x8000u));
+  }
   PixelSurface& BackPixels() {
     Surface* bb = nullptr;
     device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
@@ -212,15 +218,23 @@ TEST_F(D3DTest, WideBlendedRowsMatchThePixelRule) {
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 256; ++x) p.Put(x, y, uint32_t((x + 7 * y) * 0x9E3779B9u));
     const PixelSurface before = p;
-    for (int w : {256, 251}) {  // a tail after the wide loop too
+    // A tail after the wide loop too, and rows shorter than a vector (a
+    // glyph's), which must leave the pixels beside them alone.
+    struct Row {
+      int x0, w;
+    } spans[] = {{0, 256}, {0, 251}, {0, 1}, {5, 2},  {0, 3},  {7, 4},  {1, 5},
+                 {0, 7},   {3, 8},   {0, 9}, {2, 12}, {9, 15}, {0, 16}, {4, 17}};
+    for (const Row& r : spans) {
+      const int x0 = r.x0, w = r.w;
       for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 256; ++x) p.Put(x, y, before.Get(x, y));
-      Draw(Quad(0, 0, float(w), 3, 0, 0, float(w), 3, 256, 3));
+      Draw(Quad(float(x0), 0, float(w), 3, float(x0), 0, float(w), 3, 256, 3));
       for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 256; ++x) {
           uint32_t want = before.Get(x, y);
-          if (x < w) want = FromArgb(f, BlendSrcAlpha(tex->pixels().Get(x, y), ToArgb(f, want)));
-          ASSERT_EQ(p.Get(x, y), want) << FormatName(f) << " w=" << w << " " << x << "," << y;
+          if (x >= x0 && x < x0 + w)
+            want = FromArgb(f, BlendSrcAlpha(tex->pixels().Get(x, y), ToArgb(f, want)));
+          ASSERT_EQ(p.Get(x, y), want) << FormatName(f) << " x0=" << x0 << " w=" << w << " " << x << "," << y;
         }
     }
     BackToBackBuffer();
@@ -467,11 +481,7 @@ TEST_F(D3DTest, QuadRowsEqualPerPixelShading) {
       Texture* rt = MakeTexture(kW, kH, df, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
       Surface* level = TargetLevel(rt);
       PixelSurface& target = rt->pixels();
-      auto paint = [&] {
-        for (int y = 0; y < kH; ++y)
-          for (int x = 0; x < kW; ++x)
-            target.Put(x, y, (uint32_t(x * 0x01F3A5C7u) ^ uint32_t(y * 0x7E15u)) | (x & 1 ? 0 : 0x8000u));
-      };
+      auto paint = [&] { PaintVaried(target); };
       device->SetTexture(0, tex);
       for (const StageCase& sc : stages) {
         device->SetTextureStageState(0, D3DTSS_COLOROP, sc.colorOp);
@@ -510,6 +520,99 @@ TEST_F(D3DTest, QuadRowsEqualPerPixelShading) {
       BackToBackBuffer();
       rt->Release();
     }
+    tex->Release();
+  }
+}
+
+// Rotated, scaled and wrapped triangles whose stage passes the texel through
+// (the library's plain Blts) go by rows; the same stage spelt as MODULATE by
+// a white texture factor gives the same pixels through the per-pixel path.
+// Every format pair with a row path, blended or not, wrapped or clamped.
+TEST_F(D3DTest, TriangleRowsEqualPerPixelShading) {
+  Create();
+  struct Pair {
+    Format texture, target;
+  } pairs[] = {{Format::A8R8G8B8, Format::X8R8G8B8},
+               {Format::A8R8G8B8, Format::A8R8G8B8},
+               {Format::A1R5G5B5, Format::A1R5G5B5},
+               {Format::A1R5G5B5, Format::R5G6B5}};
+  struct Shape {
+    double degrees, scale, cx, cy, uv;  // uv > 1 repeats or stretches the edge texels
+  } shapes[] = {{30, 1, 12, 12, 1},          {0.5, 2, 11.3f, 12.6f, 1}, {75, 0.7, 12, 11, 1},
+                {200, 1.6, 12.4, 12.2, 2.5}, {45, 3, 12, 12, 1},        {-12, 1.2, 3, 20, 1.5}};
+  constexpr int kW = 24, kH = 24, kTw = 8, kTh = 6;
+  for (const Pair& pair : pairs) {
+    Texture* tex = MakeTexture(kTw, kTh, pair.texture);
+    for (int y = 0; y < kTh; ++y) {
+      for (int x = 0; x < kTw; ++x) {
+        uint32_t h = uint32_t(x * 2654435761u) ^ uint32_t(y * 40503u + 0x9E3779B9u);
+        uint32_t alpha[] = {0x00, 0xFF, 0x80, 0x01, 0xFE, 0xFF, 0x40};
+        uint32_t a8 = (h & 0x00FFFFFFu) | alpha[(x + 2 * y) % 7] << 24;
+        tex->pixels().Put(x, y, BytesPerPixel(pair.texture) == 4 ? a8 : (h >> 7) & 0xFFFF);
+      }
+    }
+    Texture* rt = MakeTexture(kW, kH, pair.target, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+    Surface* level = TargetLevel(rt);
+    PixelSurface& target = rt->pixels();
+    auto paint = [&] { PaintVaried(target); };
+    device->SetTexture(0, tex);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
+    for (DWORD address : {DWORD(D3DTADDRESS_WRAP), DWORD(D3DTADDRESS_CLAMP)}) {
+      device->SetSamplerState(0, D3DSAMP_ADDRESSU, address);
+      device->SetSamplerState(0, D3DSAMP_ADDRESSV, address);
+      for (int blend = 0; blend < 2; ++blend) {
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, DWORD(blend));
+        for (const Shape& sh : shapes) {
+          double a = sh.degrees * 3.14159265358979323846 / 180, c = std::cos(a) * sh.scale,
+                 s = std::sin(a) * sh.scale;
+          auto at = [&](double dx, double dy, float u, float v) {
+            return Vertex{float(sh.cx + dx * c - dy * s - 0.5),
+                          float(sh.cy + dx * s + dy * c - 0.5),
+                          0,
+                          1,
+                          0xFFFFFFFF,
+                          u,
+                          v};
+          };
+          const float uv = float(sh.uv);
+          std::array<Vertex, 6> list = {at(-4, -3, 0, 0), at(-4, 3, 0, uv), at(4, -3, uv, 0),
+                                        at(-4, 3, 0, uv), at(4, 3, uv, uv), at(4, -3, uv, 0)};
+          std::vector<uint32_t> rows(kW * kH);
+          for (int pass = 0; pass < 2; ++pass) {
+            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+            device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+            device->SetTextureStageState(0, D3DTSS_COLORARG2, pass ? D3DTA_TFACTOR : D3DTA_DIFFUSE);
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, pass ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+            paint();
+            device->BeginScene();
+            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, list.data(), sizeof(Vertex));
+            device->EndScene();
+            // The per-pixel path leaves an X8 target's unused byte as blended.
+            const uint32_t used = pair.target == Format::X8R8G8B8 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+            for (int i = 0; i < kW * kH; ++i) {
+              uint32_t got = target.Get(i % kW, i / kW) & used;
+              if (pass == 0) {
+                rows[size_t(i)] = got;
+                continue;
+              }
+              ASSERT_EQ(rows[size_t(i)], got)
+                  << FormatName(pair.texture) << " into " << FormatName(pair.target)
+                  << (blend ? ", blended" : "") << (address == D3DTADDRESS_CLAMP ? ", clamped" : ", wrapped")
+                  << ", turned " << sh.degrees << " scaled " << sh.scale << ", pixel " << i % kW << ","
+                  << i / kW;
+            }
+          }
+        }
+      }
+    }
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    device->SetTexture(0, nullptr);
+    level->Release();
+    BackToBackBuffer();
+    rt->Release();
     tex->Release();
   }
 }

@@ -142,13 +142,14 @@ struct Fixed {
 inline int64_t RoundHalfAway(double x) {
   if (!(x < 4503599627370496.0 && x > -4503599627370496.0)) return std::llround(x);
   int64_t t = int64_t(x);
+  if (double(t) == x) return t;  // the library's positions and texel edges
   double frac = x - double(t);
   if (frac >= 0.5) return t + 1;
   if (frac <= -0.5) return t - 1;
   return t;
 }
 
-Fixed ToFixed(const Vertex& v, int tw, int th) {
+inline Fixed ToFixed(const Vertex& v, int tw, int th) {
   // Positions snap to 1/256 pixel, texture coordinates to 1/256 texel, so
   // every quad the library draws is sampled exactly in integers.
   return {RoundHalfAway(double(v.x) * 256.0), RoundHalfAway(double(v.y) * 256.0),
@@ -614,12 +615,30 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colo
   return D3D_OK;
 }
 
+namespace {
+
+// The vertices of one draw, out of the caller's bytes: a quad (four) needs
+// no allocation, and a batch or a Blt draws quads one by one.
+class VertexCopy {
+ public:
+  explicit VertexCopy(UINT n) {
+    if (n > 4) large_.resize(n);
+  }
+  Vertex* data() { return large_.empty() ? small_ : large_.data(); }
+
+ private:
+  Vertex small_[4];
+  std::vector<Vertex> large_;
+};
+
+}  // namespace
+
 HRESULT Device::DrawPrimitive(DWORD type, UINT startVertex, UINT primitiveCount) {
   if (!inScene_ || !stream_ || fvf_ != kQuadFvf || streamStride_ != sizeof(Vertex)) return D3DERR_INVALIDCALL;
   UINT n = type == D3DPT_TRIANGLELIST ? primitiveCount * 3 : primitiveCount + 2;
   size_t need = size_t(streamOffset_) + (size_t(startVertex) + n) * sizeof(Vertex);
   if (primitiveCount == 0 || need > stream_->bytes().size()) return D3DERR_INVALIDCALL;
-  std::vector<Vertex> v(n);
+  VertexCopy v(n);
   std::memcpy(v.data(), stream_->bytes().data() + streamOffset_ + size_t(startVertex) * sizeof(Vertex),
               n * sizeof(Vertex));
   Rasterise(type, v.data(), n);
@@ -635,14 +654,8 @@ HRESULT Device::DrawIndexedPrimitive(DWORD type, INT baseVertex, UINT, UINT, UIN
   const auto& ib = indices_->bytes();
   if (primitiveCount == 0 || (size_t(startIndex) + n) * 2 > ib.size()) return D3DERR_INVALIDCALL;
   const auto& vb = stream_->bytes();
-  // A batch draws its quads one by one: four vertices need no allocation.
-  Vertex small[4];
-  std::vector<Vertex> large;
-  Vertex* v = small;
-  if (n > 4) {
-    large.resize(n);
-    v = large.data();
-  }
+  VertexCopy copy(n);
+  Vertex* v = copy.data();
   for (UINT i = 0; i < n; ++i) {
     size_t at = (size_t(startIndex) + i) * 2;
     int64_t index = int64_t(ib[at] | ib[at + 1] << 8) + baseVertex;
@@ -659,7 +672,7 @@ HRESULT Device::DrawPrimitiveUP(DWORD type, UINT primitiveCount, const void* dat
     return D3DERR_INVALIDCALL;
   }
   UINT n = type == D3DPT_TRIANGLELIST ? primitiveCount * 3 : primitiveCount + 2;
-  std::vector<Vertex> v(n);
+  VertexCopy v(n);
   std::memcpy(v.data(), data, n * sizeof(Vertex));
   Rasterise(type, v.data(), n);
   return D3D_OK;
@@ -741,7 +754,7 @@ const std::vector<uint16_t>& Lut1555To565() {
 #if defined(KV_BLEND_AVX2)
 // The same arithmetic eight pixels at a time where the processor has AVX2
 // (lanes never mix pixels, so the result is the same bit for bit); returns
-// the pixels done.
+// the pixels done: all of them unless the row overlaps its texels.
 __attribute__((target("avx2"))) inline __m256i BlendLanes256(__m256i s, __m256i o) {
   const __m256i ff = _mm256_set1_epi16(255), half = _mm256_set1_epi16(127), one = _mm256_set1_epi16(1);
   __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
@@ -750,11 +763,29 @@ __attribute__((target("avx2"))) inline __m256i BlendLanes256(__m256i s, __m256i 
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, one), _mm256_srli_epi16(v, 8)), 8);
 }
 
-__attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n,
-                                                          uint32_t x8) {
+// Eight pixels blended by the arithmetic alone, x8 set.
+__attribute__((target("avx2"))) inline __m256i Blend8(__m256i s, __m256i o, __m256i or8) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i lo = BlendLanes256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(o, zero));
+  __m256i hi = BlendLanes256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(o, zero));
+  return _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8);
+}
+
+__attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8,
+                                                          bool apart) {
   const __m256i zero = _mm256_setzero_si256(), or8 = _mm256_set1_epi32(int(x8)),
                 amask = _mm256_set1_epi32(int(0xFF000000u));
 
+  // A row that is not a whole number of vectors ends with the last eight
+  // pixels once more, blended from the target as it is before the loop and
+  // stored after it (the pixels both cover get the same value twice).
+  const bool tail = n % 8 != 0 && apart;
+  __m256i last = zero;
+  if (tail) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * (n - 8)));
+    __m256i o = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * (n - 8))), or8);
+    last = Blend8(s, o, or8);
+  }
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * i));
@@ -773,12 +804,11 @@ __attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint
                           _mm256_blendv_epi8(o, _mm256_or_si256(s, or8), full));
       continue;
     }
-    __m256i lo = BlendLanes256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(o, zero));
-    __m256i hi = BlendLanes256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(o, zero));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i),
-                        _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), Blend8(s, o, or8));
   }
-  return i;
+  if (!tail) return i;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * (n - 8)), last);
+  return n;
 }
 
 bool HasAvx2() {
@@ -792,8 +822,13 @@ bool HasAvx2() {
 
 void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
   size_t i = 0;
+  // A texture drawn onto itself, shifted: the pixels go strictly in order,
+  // the end of the row not ahead of the rest.
+  const bool apart = t == d || t + 4 * n <= d || d + 4 * n <= t;
+  (void)apart;  // no vector paths on some processors
 #if defined(KV_BLEND_AVX2)
-  if (n >= 8 && HasAvx2()) i = BlendRowArgb32Avx2(d, t, n, x8);
+  if (n >= 8 && HasAvx2()) i = BlendRowArgb32Avx2(d, t, n, x8, apart);
+  if (i == n) return;
 #endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255), half = _mm_set1_epi16(127),
@@ -804,7 +839,20 @@ void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
         _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(o, _mm_sub_epi16(ff, a))), half);
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
   };
+  auto blend4 = [&](__m128i s, __m128i o) {
+    __m128i lo = lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(o, zero));
+    __m128i hi = lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(o, zero));
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), or8);
+  };
   const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+  // The last four pixels as the wide loop's last eight (see there).
+  const bool tail = i == 0 && n >= 4 && n % 4 != 0 && apart;
+  __m128i last = zero;
+  if (tail) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * (n - 4)));
+    __m128i o = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * (n - 4))), or8);
+    last = blend4(s, o);
+  }
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * i));
     __m128i as = _mm_and_si128(s, amask);
@@ -823,9 +871,11 @@ void BlendRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), keyed);
       continue;
     }
-    __m128i lo = lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(o, zero));
-    __m128i hi = lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(o, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_or_si128(_mm_packus_epi16(lo, hi), or8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), blend4(s, o));
+  }
+  if (tail) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * (n - 4)), last);
+    i = n;
   }
 #endif
   for (; i < n; ++i) {
@@ -898,45 +948,49 @@ inline void Fragment(const Stage& s, bool blend, uint32_t x8, uint8_t* dst, cons
   }
 }
 
-// Unscaled, unmirrored, unwrapped columns step through the texel row.
-bool Contiguous(const std::vector<int>& cols) {
-  bool contiguous = !cols.empty() && cols.back() - cols.front() == int(cols.size()) - 1;
-  for (size_t i = 1; contiguous && i < cols.size(); ++i) contiguous = cols[i] == cols[i - 1] + 1;
-  return contiguous;
-}
-
 template <Path P>
-void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& cols, const std::vector<int>& rows,
-              int py0, uint32_t diffuse) {
+void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& colv, const std::vector<int>& rowv,
+              int py0, uint32_t diffuse, bool contiguous) {
   PixelSurface& t = *s.target;
-  int db = t.bytes(), tb = s.texture ? s.texture->bytes() : 0;
+  const int db = t.bytes(), tb = s.texture ? s.texture->bytes() : 0;
   const uint16_t* lut = P == Path::A1555To565 ? Lut1555To565().data() : nullptr;
   const bool blend = s.blend;
   const uint32_t x8 = s.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0u;
-  bool contiguous = Contiguous(cols);
+  // Locals, not the vectors' and surfaces' members: stores through byte
+  // pointers would make the compiler reload those for every row.
+  const int* cols = colv.data();
+  const int* rows = rowv.data();
+  const size_t nrows = rowv.size();
+  uint8_t* const dbase = t.Row(0) + size_t(px0) * size_t(db);
+  const size_t dpitch = size_t(t.pitch());
+  const uint8_t* const tbase = s.texture ? s.texture->Row(0) : nullptr;
+  const size_t tpitch = s.texture ? size_t(s.texture->pitch()) : 0;
   // Small quads (glyphs, blocks) touch a few bytes of many rows: asking for
-  // all rows up front overlaps their cache misses instead of waiting on each.
-  if constexpr (P != Path::Generic) {
-    if (rows.size() <= 64 && !cols.empty()) {
-      size_t spanBytes = size_t(px1 - px0) * size_t(db);
-      for (size_t j = 0; j < rows.size(); ++j) {
-        const uint8_t* d = t.Row(py0 + int(j)) + px0 * db;
-        for (size_t o = 0; o < spanBytes; o += 64) __builtin_prefetch(d + o, 1);
-        __builtin_prefetch(d + spanBytes - 1, 1);
-        __builtin_prefetch(s.texture->Row(rows[j]) + cols[0] * tb, 0);
-      }
-    }
-  }
-  for (size_t j = 0; j < rows.size(); ++j) {
+  // rows a few ahead overlaps their cache misses instead of waiting on each,
+  // and asking for no more than that keeps the misses from queueing up.
+  constexpr size_t kAhead = 8;
+  const bool ask = P != Path::Generic && !colv.empty() && nrows <= 64;
+  const size_t spanBytes = size_t(px1 - px0) * size_t(db);
+  auto askFor = [&](size_t j) {
+    if (j >= nrows) return;
+    const uint8_t* d = dbase + size_t(py0 + int(j)) * dpitch;
+    for (size_t o = 0; o < spanBytes; o += 64) __builtin_prefetch(d + o, 1);
+    __builtin_prefetch(d + spanBytes - 1, 1);
+    __builtin_prefetch(tbase + size_t(rows[j]) * tpitch + size_t(cols[0]) * size_t(tb), 0);
+  };
+  if (ask)
+    for (size_t j = 0; j < kAhead; ++j) askFor(j);
+  for (size_t j = 0; j < nrows; ++j) {
     int py = py0 + int(j);
-    uint8_t* d = t.Row(py) + px0 * db;
+    uint8_t* d = dbase + size_t(py) * dpitch;
+    if (ask) askFor(j + kAhead);
     if constexpr (P == Path::Generic) {
       for (int px = px0; px < px1; ++px) {
-        uint32_t tex = s.Texel(cols[size_t(px - px0)], rows[j]);
+        uint32_t tex = s.Texel(cols[px - px0], rows[j]);
         s.Write(px, py, s.Shade(tex, diffuse));
       }
     } else {
-      const uint8_t* srow = s.texture->Row(rows[j]);
+      const uint8_t* srow = tbase + size_t(rows[j]) * tpitch;
       if (contiguous) {
         const uint8_t* t0 = srow + cols[0] * tb;
         const size_t n = size_t(px1 - px0);
@@ -951,7 +1005,7 @@ void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& cols, co
         }
       } else {
         for (int px = px0; px < px1; ++px, d += db) {
-          Fragment<P>(s, blend, x8, d, srow + cols[size_t(px - px0)] * tb, diffuse, px, py, lut);
+          Fragment<P>(s, blend, x8, d, srow + cols[px - px0] * tb, diffuse, px, py, lut);
         }
       }
     }
@@ -1221,10 +1275,9 @@ bool LinearRowsInto(const Stage& s, const LinearStage& ls, int px0, int px1, con
 // The rows of a textured flat quad through a linear stage; false when the
 // formats have no such path.
 bool DrawLinearRows(const Stage& s, const LinearStage& ls, int px0, int px1, const std::vector<int>& cols,
-                    const std::vector<int>& rows, int py0) {
+                    const std::vector<int>& rows, int py0, bool contiguous) {
   uint32_t alpha = 0;
   if (s.blend && ls.AlphaConstant(&alpha) && alpha == 0) return true;  // every pixel blends to nothing
-  const bool contiguous = Contiguous(cols);
   switch (s.textureFormat) {
     case Format::A8R8G8B8:
       return LinearRowsInto<Format::A8R8G8B8>(s, ls, px0, px1, cols, rows, py0, contiguous);
@@ -1251,31 +1304,40 @@ struct Stepper {
     dq = FloorDiv(step, den);
     dr = int64_t(step - __int128(dq) * den);
   }
+  // Without a branch: a scaled or rotated texture carries at no regular
+  // pattern, so a branch here would mispredict on every other pixel.
   void Next() {
     q += dq;
     r += dr;
-    if (r >= den) {
-      r -= den;
-      ++q;
-    }
+    const int64_t carry = -int64_t(r >= den);
+    r -= den & carry;
+    q -= carry;
   }
 };
 
 // Texel index of every pixel centre p0..p1-1 along one axis of a quad:
 // floor((A0*(P1-P0) + (p*256-P0)*(A1-A0)) / ((P1-P0)*256)), P1 > P0. Small
 // quads (glyphs) are dominated by these divisions, so when every term stays
-// well inside 64 bits the quotient is stepped exactly instead.
-void SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, int64_t A1, int size,
+// well inside 64 bits the quotient is stepped exactly instead. True where
+// the indices are known to be consecutive (one texel per pixel, all inside).
+bool SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, int64_t A1, int size,
                 bool wrap) {
   // One texel per pixel (every unscaled Blt): the quotient below reduces to
   // floor((A0 - P0 + 256 p) / 256), with no division.
   if (A1 - A0 == P1 - P0 && P1 > P0 && A0 - P0 < (int64_t(1) << 40) && A0 - P0 > -(int64_t(1) << 40)) {
     int64_t base = A0 - P0;
+    // (base + 256 p) >> 8 is (base >> 8) + p: inside the texture at both
+    // ends, the indices are consecutive.
+    const int64_t first = (base + int64_t(p0) * 256) >> 8, last = first + (p1 - 1 - p0);
+    if (first >= 0 && last < size) {
+      for (int p = p0; p < p1; ++p) out[p - p0] = int(first) + (p - p0);
+      return p1 > p0;
+    }
     for (int p = p0; p < p1; ++p) {
       int64_t i = (base + int64_t(p) * 256) >> 8;
       out[p - p0] = i >= 0 && i < size ? int(i) : WrapIndex(i, size, wrap);
     }
-    return;
+    return false;
   }
   __int128 den = __int128(P1) * 256 - __int128(P0) * 256;
   __int128 step = (__int128(A1) - A0) * 256;
@@ -1300,18 +1362,29 @@ void SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, in
         int64_t i = st.q;
         out[p - p0] = i >= 0 && i < size ? int(i) : WrapIndex(i, size, wrap);
       }
-      return;
+      return false;
     }
   }
   for (int p = p0; p < p1; ++p) {
     __int128 num = __int128(A0) * (P1 - P0) + __int128(int64_t(p) * 256 - P0) * (A1 - A0);
     out[p - p0] = WrapIndex(FloorDiv(num, __int128(P1 - P0) * 256), size, wrap);
   }
+  return false;
 }
 
 inline int Wrap(int64_t i, int size, bool wrap, bool pow2) {
   if (wrap && pow2) return int(i & (size - 1));
   return WrapIndex(i, size, wrap);
+}
+
+// The texels a triangle's span samples, one after another (Bytes a pixel).
+template <int Bytes>
+void GatherTexels(uint8_t* out, size_t n, const uint8_t* base, size_t pitch, Stepper& su, Stepper& sv, int tw,
+                  int th, bool wrapU, bool wrapV, bool pow2U, bool pow2V) {
+  for (size_t i = 0; i < n; ++i, su.Next(), sv.Next()) {
+    size_t u = size_t(Wrap(su.q, tw, wrapU, pow2U)), v = size_t(Wrap(sv.q, th, wrapV, pow2V));
+    std::memcpy(out + i * Bytes, base + v * pitch + u * Bytes, Bytes);
+  }
 }
 
 }  // namespace
@@ -1343,14 +1416,11 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
   bool shapeA = f[1].x == f[0].x && f[1].y == f[3].y && f[2].x == f[3].x && f[2].y == f[0].y;
   bool shapeB = f[1].x == f[3].x && f[1].y == f[0].y && f[2].x == f[0].x && f[2].y == f[3].y;
   if (!shapeA && !shapeB) return false;
-  // Texture coordinates must follow x and y separately, the colour be flat.
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      if (f[i].x == f[j].x && f[i].u != f[j].u) return false;
-      if (f[i].y == f[j].y && f[i].v != f[j].v) return false;
-    }
-    if (f[i].c != f[0].c) return false;
-  }
+  // Texture coordinates must follow x and y separately (u alike where x is,
+  // v where y is: two pairs each way), the colour be flat.
+  const bool follows = shapeA ? f[1].u == f[0].u && f[2].u == f[3].u && f[2].v == f[0].v && f[1].v == f[3].v
+                              : f[2].u == f[0].u && f[1].u == f[3].u && f[1].v == f[0].v && f[2].v == f[3].v;
+  if (!follows || f[1].c != f[0].c || f[2].c != f[0].c || f[3].c != f[0].c) return false;
   int64_t area = (f[1].x - f[0].x) * (f[2].y - f[0].y) - (f[1].y - f[0].y) * (f[2].x - f[0].x);
   if (Culled(rs_[D3DRS_CULLMODE], area)) return true;
   // Left/top edges inclusive, right/bottom exclusive, centres at integers.
@@ -1386,21 +1456,23 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
   thread_local std::vector<int> cols, rows;
   cols.resize(static_cast<size_t>(px1 - px0));
   rows.resize(static_cast<size_t>(py1 - py0));
-  SampleAxis(cols.data(), px0, px1, X0, X1, U0, U1, tw, s.wrapU);
+  // Consecutive columns (unscaled, unmirrored, unwrapped) step through the
+  // texel row.
+  const bool contiguous = SampleAxis(cols.data(), px0, px1, X0, X1, U0, U1, tw, s.wrapU);
   SampleAxis(rows.data(), py0, py1, Y0, Y1, V0, V1, th, s.wrapV);
-  if (isLinear && DrawLinearRows(s, linear, px0, px1, cols, rows, py0)) return true;
+  if (isLinear && DrawLinearRows(s, linear, px0, px1, cols, rows, py0, contiguous)) return true;
   switch (path) {
     case Path::Argb32:
-      RectRows<Path::Argb32>(s, px0, px1, cols, rows, py0, diffuse);
+      RectRows<Path::Argb32>(s, px0, px1, cols, rows, py0, diffuse, contiguous);
       break;
     case Path::A1555To1555:
-      RectRows<Path::A1555To1555>(s, px0, px1, cols, rows, py0, diffuse);
+      RectRows<Path::A1555To1555>(s, px0, px1, cols, rows, py0, diffuse, contiguous);
       break;
     case Path::A1555To565:
-      RectRows<Path::A1555To565>(s, px0, px1, cols, rows, py0, diffuse);
+      RectRows<Path::A1555To565>(s, px0, px1, cols, rows, py0, diffuse, contiguous);
       break;
     default:
-      RectRows<Path::Generic>(s, px0, px1, cols, rows, py0, diffuse);
+      RectRows<Path::Generic>(s, px0, px1, cols, rows, py0, diffuse, contiguous);
       break;
   }
   return true;
@@ -1457,6 +1529,12 @@ void Device::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) 
   bool pow2U = (tw & (tw - 1)) == 0, pow2V = (th & (th - 1)) == 0;
   int db = t.bytes(), tb = s.texture ? s.texture->bytes() : 0;
   const int64_t step[3] = {-e[0].dy * 256, -e[1].dy * 256, -e[2].dy * 256};
+  // Locals, not the stage's members: stores through byte pointers would make
+  // the compiler reload those for every texel.
+  const uint8_t* texBase = s.texture ? s.texture->Row(0) : nullptr;
+  const size_t texPitch = s.texture ? size_t(s.texture->pitch()) : 0;
+  const bool wrapU = s.wrapU, wrapV = s.wrapV;
+  thread_local std::vector<uint8_t> gathered;
   for (int py = py0; py <= py1; ++py) {
     const int64_t Y = int64_t(py) * 256;
     // The row's span: each edge function is linear along the row, so the
@@ -1492,34 +1570,42 @@ void Device::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) 
     su.Init(un, dun, den);
     sv.Init(vn, dvn, den);
     uint8_t* d = t.Row(py) + lo * db;
-    for (int px = lo; px <= hi; ++px, d += db) {
-      {
-        int u = Wrap(su.q, tw, s.wrapU, pow2U), v = Wrap(sv.q, th, s.wrapV, pow2V);
-        if (path != Path::Generic) {
-          const uint8_t* texel = s.texture->Row(v) + u * tb;
-          if (path == Path::Argb32) {
-            Fragment<Path::Argb32>(s, blend, x8, d, texel, p[0].c, px, py, lut);
-          } else if (path == Path::A1555To1555) {
-            Fragment<Path::A1555To1555>(s, blend, x8, d, texel, p[0].c, px, py, lut);
-          } else {
-            Fragment<Path::A1555To565>(s, blend, x8, d, texel, p[0].c, px, py, lut);
-          }
-        } else {
-          uint32_t diffuse = p[0].c;
-          if (!flat) {
-            uint32_t ch[4];
-            for (int c = 0; c < 4; ++c) {
-              int sh = 24 - 8 * c;
-              __int128 n = __int128(w[0]) * ((p[0].c >> sh) & 0xFF) +
-                           __int128(w[1]) * ((p[1].c >> sh) & 0xFF) +
-                           __int128(w[2]) * ((p[2].c >> sh) & 0xFF);
-              ch[c] = uint32_t(std::clamp<int64_t>(FloorDiv(n * 2 + area, __int128(area) * 2), 0, 255));
-            }
-            diffuse = MakeArgb(ch[0], ch[1], ch[2], ch[3]);
-          }
-          s.Write(px, py, s.Shade(s.Texel(u, v), diffuse));
-        }
+    if (path != Path::Generic) {
+      // The span's texels gathered into a row, then the row written as an
+      // axis-aligned quad's rows are: the same arithmetic, in vector lanes.
+      const size_t n = size_t(hi - lo + 1);
+      gathered.resize(n * size_t(tb));
+      uint8_t* g = gathered.data();
+      if (tb == 4) {
+        GatherTexels<4>(g, n, texBase, texPitch, su, sv, tw, th, wrapU, wrapV, pow2U, pow2V);
+      } else {
+        GatherTexels<2>(g, n, texBase, texPitch, su, sv, tw, th, wrapU, wrapV, pow2U, pow2V);
       }
+      if (path == Path::Argb32) {
+        if (blend) {
+          BlendRowArgb32(d, g, n, x8);
+        } else {
+          CopyRowArgb32(d, g, n, x8);
+        }
+      } else {
+        KeyRow1555(d, g, n, lut, blend);
+      }
+      continue;
+    }
+    for (int px = lo; px <= hi; ++px, d += db) {
+      int u = Wrap(su.q, tw, s.wrapU, pow2U), v = Wrap(sv.q, th, s.wrapV, pow2V);
+      uint32_t diffuse = p[0].c;
+      if (!flat) {
+        uint32_t ch[4];
+        for (int c = 0; c < 4; ++c) {
+          int sh = 24 - 8 * c;
+          __int128 n = __int128(w[0]) * ((p[0].c >> sh) & 0xFF) + __int128(w[1]) * ((p[1].c >> sh) & 0xFF) +
+                       __int128(w[2]) * ((p[2].c >> sh) & 0xFF);
+          ch[c] = uint32_t(std::clamp<int64_t>(FloorDiv(n * 2 + area, __int128(area) * 2), 0, 255));
+        }
+        diffuse = MakeArgb(ch[0], ch[1], ch[2], ch[3]);
+      }
+      s.Write(px, py, s.Shade(s.Texel(u, v), diffuse));
       for (int k = 0; k < 3; ++k) w[k] += step[k];
       su.Next();
       sv.Next();

@@ -1,5 +1,6 @@
 #include "platform/gfx/soft/d3dx9.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/soft/bmp_reader.h"
@@ -24,22 +25,32 @@ void DrawRun(Device* device, const std::string& face, int height, int x, int y, 
   PixelSurface& t = rt->pixels();
   Rect c = clip ? Intersect(*clip, t.bounds()) : t.bounds();
   GlyphSource& src = CurrentGlyphSource();
+  const Format f = t.format();
+  const uint32_t opaque = FromArgb(f, color);
   int pen = x;
-  for (uint32_t code : SplitSjis(text.data(), int(text.size()))) {
-    Glyph g;
-    if (!src.Render(face, height, code, &g)) continue;
-    for (int j = 0; j < g.height; ++j) {
-      int py = y + g.top + j;
+  Glyph scratch;
+  ForEachSjisCode(text.data(), int(text.size()), [&](uint32_t code) {
+    const Glyph* g = src.Get(face, height, code, &scratch);
+    if (!g) return;
+    const int gx = pen + g->left;
+    pen += g->advance;
+    // An opaque colour (the fonts' own) is a plain store of the glyph.
+    if (ChanA(color) == 255) {
+      gdi::DrawGlyphCoverage(t, *g, gx, y + g->top, c, opaque);
+      return;
+    }
+    const int i0 = std::max(0, int(c.left) - gx), i1 = std::min(g->width, int(c.right) - gx);
+    for (int j = 0; i0 < i1 && j < g->height; ++j) {
+      int py = y + g->top + j;
       if (py < c.top || py >= c.bottom) continue;
-      for (int i = 0; i < g.width; ++i) {
-        int px = pen + g.left + i;
-        if (px < c.left || px >= c.right || !g.coverage[size_t(j) * g.width + i]) continue;
-        uint32_t out = BlendSrcAlpha(color, ToArgb(t.format(), t.Get(px, py)));
-        t.Put(px, py, FromArgb(t.format(), out));
+      const uint8_t* cov = g->coverage.data() + size_t(j) * size_t(g->width);
+      for (int i = i0; i < i1; ++i) {
+        if (!cov[i]) continue;
+        uint32_t out = BlendSrcAlpha(color, ToArgb(f, t.Get(gx + i, py)));
+        t.Put(gx + i, py, FromArgb(f, out));
       }
     }
-    pen += g.advance;
-  }
+  });
   rt->Release();
 }
 

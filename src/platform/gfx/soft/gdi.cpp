@@ -1,5 +1,6 @@
 #include "platform/gfx/soft/gdi.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/soft/glyph_source.h"
@@ -112,33 +113,70 @@ COLORREF SetTextColor(Dc* dc, COLORREF color) {
   return old;
 }
 
+namespace {
+
+// One row of a glyph's coverage in the text colour: a select per pixel, no
+// branch, so the compiler makes vector code of it.
+template <class T>
+void CoverRow(uint8_t* d, const uint8_t* coverage, int n, T value) {
+  for (int i = 0; i < n; ++i) {
+    T old;
+    std::memcpy(&old, d + size_t(i) * sizeof(T), sizeof(T));
+    T v = coverage[i] ? value : old;
+    std::memcpy(d + size_t(i) * sizeof(T), &v, sizeof(T));
+  }
+}
+
+}  // namespace
+
+void DrawGlyphCoverage(PixelSurface& target, const Glyph& g, int gx, int gy, const Rect& clip, uint32_t raw) {
+  const int bytes = target.bytes();
+  // The glyph's columns inside the clip, the same for every row.
+  const int i0 = std::max(0, int(clip.left) - gx), i1 = std::min(g.width, int(clip.right) - gx);
+  for (int j = 0; i0 < i1 && j < g.height; ++j) {
+    int py = gy + j;
+    if (py < clip.top || py >= clip.bottom) continue;
+    const uint8_t* cov = g.coverage.data() + size_t(j) * size_t(g.width) + i0;
+    uint8_t* d = target.Row(py) + size_t(gx + i0) * size_t(bytes);
+    switch (bytes) {
+      case 1:
+        CoverRow<uint8_t>(d, cov, i1 - i0, uint8_t(raw));
+        break;
+      case 2:
+        CoverRow<uint16_t>(d, cov, i1 - i0, uint16_t(raw));
+        break;
+      case 4:
+        CoverRow<uint32_t>(d, cov, i1 - i0, raw);
+        break;
+      default:
+        for (int i = i0; i < i1; ++i)
+          if (cov[i - i0]) target.Put(gx + i, py, raw);
+        break;
+    }
+  }
+}
+
 void DrawGlyphRun(PixelSurface& target, const std::string& face, int cellHeight, int x, int y,
                   const char* text, int count, uint32_t raw, const Rect* clip) {
   Rect c = clip ? Intersect(*clip, target.bounds()) : target.bounds();
   GlyphSource& src = CurrentGlyphSource();
   int pen = x;
-  for (uint32_t code : SplitSjis(text, count)) {
-    Glyph g;
-    if (!src.Render(face, cellHeight, code, &g)) continue;
-    for (int j = 0; j < g.height; ++j) {
-      int py = y + g.top + j;
-      if (py < c.top || py >= c.bottom) continue;
-      for (int i = 0; i < g.width; ++i) {
-        int px = pen + g.left + i;
-        if (px >= c.left && px < c.right && g.coverage[size_t(j) * g.width + i]) target.Put(px, py, raw);
-      }
-    }
-    pen += g.advance;
-  }
+  Glyph scratch;
+  ForEachSjisCode(text, count, [&](uint32_t code) {
+    const Glyph* g = src.Get(face, cellHeight, code, &scratch);
+    if (!g) return;
+    DrawGlyphCoverage(target, *g, pen + g->left, y + g->top, c, raw);
+    pen += g->advance;
+  });
 }
 
 int MeasureGlyphRun(const std::string& face, int cellHeight, const char* text, int count) {
   GlyphSource& src = CurrentGlyphSource();
   int w = 0;
-  for (uint32_t code : SplitSjis(text, count)) {
-    Glyph g;
-    if (src.Render(face, cellHeight, code, &g)) w += g.advance;
-  }
+  Glyph scratch;
+  ForEachSjisCode(text, count, [&](uint32_t code) {
+    if (const Glyph* g = src.Get(face, cellHeight, code, &scratch)) w += g->advance;
+  });
   return w;
 }
 

@@ -11,6 +11,7 @@
 #include "os/win32_defs.h"
 #include "platform/gfx/soft/bmp_reader.h"
 #include "platform/gfx/soft/frame_sink.h"
+#include "platform/gfx/soft/glyph_source.h"
 #include "platform/gfx/soft/surface.h"
 
 namespace soft::gdi {
@@ -110,6 +111,10 @@ bool GetTextExtentPoint32A(Dc* dc, const char* text, int count, Size* out);
 // destination extents mirror.
 bool BitBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int sx, int sy, DWORD rop);
 bool StretchBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int sx, int sy, int sw, int sh, DWORD rop);
+
+// One glyph's covered pixels inside clip (already within the surface) set
+// to raw, the glyph's top left at (gx, gy).
+void DrawGlyphCoverage(PixelSurface& target, const Glyph& g, int gx, int gy, const Rect& clip, uint32_t raw);
 
 // Draws text with a glyph source at a cell height into any surface, colour
 // as a raw value of the surface's format (shared with the font emulation).

@@ -6,8 +6,6 @@ namespace soft {
 
 namespace {
 std::atomic<GlyphSource*> g_source{nullptr};
-
-bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 }  // namespace
 
 bool PatternGlyphSource::Render(const std::string&, int cellHeight, uint32_t code, Glyph* out) {
@@ -40,21 +38,7 @@ GlyphSource& CurrentGlyphSource() {
 
 std::vector<uint32_t> SplitSjis(const char* text, int count) {
   std::vector<uint32_t> out;
-  if (!text) return out;
-  int n = count;
-  if (n < 0) {
-    n = 0;
-    while (text[n]) ++n;
-  }
-  for (int i = 0; i < n; ++i) {
-    uint8_t b = uint8_t(text[i]);
-    if (IsLead(b) && i + 1 < n) {
-      out.push_back(uint32_t(b) << 8 | uint8_t(text[i + 1]));
-      ++i;
-    } else {
-      out.push_back(b);
-    }
-  }
+  ForEachSjisCode(text, count, [&](uint32_t code) { out.push_back(code); });
   return out;
 }
 
