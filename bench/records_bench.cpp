@@ -1,5 +1,6 @@
 // Loading and saving a list of 100,000 small records, against a plain
-// fread/fwrite of the same bytes.
+// fread/fwrite of the same bytes; each for a class that registers for every
+// record and for the same class with a copy plan.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -25,12 +26,19 @@ class cSmall : public cDataRecord {
   }
 };
 
+// The same record, loaded, saved and reset by its plan.
+class cPlannedSmall : public cSmall {
+ public:
+  KV_RECORD_PLAN(cPlannedSmall)
+};
+
 constexpr int kCount = 100000;
 
 std::string TempFile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
+template <typename T>
 void BM_SaveRecordList(benchmark::State& state) {
-  std::vector<cSmall> list(kCount);
+  std::vector<T> list(kCount);
   std::string path = TempFile("kv_bench_records.dat");
   for (auto _ : state) {
     cDataFile* f = OpenDataFileWrite(path);
@@ -39,14 +47,15 @@ void BM_SaveRecordList(benchmark::State& state) {
   }
 }
 
+template <typename T>
 void BM_LoadRecordList(benchmark::State& state) {
-  std::vector<cSmall> list(kCount);
+  std::vector<T> list(kCount);
   std::string path = TempFile("kv_bench_records.dat");
   cDataFile* f = OpenDataFileWrite(path);
   WriteRecordList(f, list);
   CloseDataFile(f);
   for (auto _ : state) {
-    std::vector<cSmall> in;
+    std::vector<T> in;
     cDataFile* r = OpenDataFileRead(path);
     ReadRecordList(r, in);
     CloseDataFile(r);
@@ -56,13 +65,14 @@ void BM_LoadRecordList(benchmark::State& state) {
 
 // The same file read again into a list that already holds the records, as a
 // reload does: no records are built, only values read.
+template <typename T>
 void BM_ReloadRecordList(benchmark::State& state) {
-  std::vector<cSmall> list(kCount);
+  std::vector<T> list(kCount);
   std::string path = TempFile("kv_bench_records.dat");
   cDataFile* f = OpenDataFileWrite(path);
   WriteRecordList(f, list);
   CloseDataFile(f);
-  std::vector<cSmall> in;
+  std::vector<T> in;
   for (auto _ : state) {
     cDataFile* r = OpenDataFileRead(path);
     ReadRecordList(r, in);
@@ -73,9 +83,10 @@ void BM_ReloadRecordList(benchmark::State& state) {
 
 // Assigning a whole list over another, as a stage read after another does:
 // each assignment registers the target and takes the source's tables.
+template <typename T>
 void BM_AssignRecordList(benchmark::State& state) {
-  std::vector<cSmall> source(kCount);
-  std::vector<cSmall> target(kCount);
+  std::vector<T> source(kCount);
+  std::vector<T> target(kCount);
   for (auto _ : state) {
     for (size_t i = 0; i < source.size(); ++i) target[i] = source[i];
     benchmark::DoNotOptimize(target.data());
@@ -132,10 +143,14 @@ void BM_RawCopy(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_SaveRecordList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadRecordList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReloadRecordList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AssignRecordList)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SaveRecordList, cSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SaveRecordList, cPlannedSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_LoadRecordList, cSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_LoadRecordList, cPlannedSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ReloadRecordList, cSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ReloadRecordList, cPlannedSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_AssignRecordList, cSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_AssignRecordList, cPlannedSmall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadVariedRecordList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawCopy)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,20 @@
 // Loading a large stage for play against reading the same file's bytes.
 // Goal: the load stays within 4x of the raw read.
+//
+// Release, one core (taskset -c 5), fastest of 15 runs, the old and new
+// builds run one after the other on a machine shared with other builds (its
+// load moves every time by a third or more):
+//                          4000 blocks, 1000 charas   200000 blocks, 5000 charas
+//   raw read               0.019-0.022 ms             1.3-2.2 ms
+//   for play, old build    0.95 ms (about 45x)        31.6 ms (about 20x)
+//   for play, by plans     0.50-0.62 ms (25-30x)      17.1-17.4 ms (8-13x)
+//   record read, by plans  0.34-0.44 ms               18.3-19.5 ms
+//   record read, old build 0.80 ms                    38.2 ms
+// Not yet within the goal. What is left is spread thin: each placed block is
+// assigned from a blank (its name, flags and conditions copied), checked on
+// reading and again by the stage's check after the palettes are padded (a
+// second pass over 35 MB of 176-byte records for the large stage), and the
+// loader thread with the trailer check costs about 0.1 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -99,6 +114,14 @@ void BM_StageRecordLoad(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 
+// The same read with every record registering for itself, as before the
+// records had copy plans.
+void BM_StageRecordLoadRegistering(benchmark::State& state) {
+  record_plan::g_bUsePlans = false;
+  BM_StageRecordLoad(state);
+  record_plan::g_bUsePlans = true;
+}
+
 void BM_RawRead(benchmark::State& state) {
   const std::string& path = Files().Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::vector<char> buffer(static_cast<size_t>(FileSize(path)));
@@ -122,6 +145,7 @@ void BM_RawRead(benchmark::State& state) {
 // The loader runs on its own thread: wall-clock time is what counts.
 BENCHMARK(BM_LoadStageForPlay) KV_STAGE_SHAPES->UseRealTime();
 BENCHMARK(BM_StageRecordLoad) KV_STAGE_SHAPES;
+BENCHMARK(BM_StageRecordLoadRegistering) KV_STAGE_SHAPES;
 BENCHMARK(BM_RawRead) KV_STAGE_SHAPES;
 
 }  // namespace

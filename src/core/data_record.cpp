@@ -35,7 +35,7 @@ bool cDataFile::ReadSlow(void* dst, size_t bytes) {
     m_bFailed = true;
     return false;
   }
-  std::memcpy(dst, m_Buffer.data() + m_nPos, bytes);
+  std::memcpy(dst, m_pData + m_nPos, bytes);
   m_nPos += bytes;
   return true;
 }
@@ -65,7 +65,7 @@ bool cDataFile::Write(const void* src, size_t bytes) {
   return true;
 }
 
-bool cDataFile::CheckCount(uint64_t count, uint64_t minBytes) {
+bool cDataFile::CheckCountSlow(uint64_t count, uint64_t minBytes) {
   if (m_bFailed) return false;
   if (minBytes == 0) minBytes = 1;
   if (count > Remaining() / minBytes) {
@@ -83,22 +83,28 @@ cDataFile* OpenRawFileRead(const std::string& path) {
   // Data files are small next to memory; reading them whole keeps every
   // later read a bounded copy. The buffer is sized from the file so that one
   // read takes it, but the size is only a guess: what the reads return counts.
-  std::string& buffer = file->m_Buffer;
   struct stat st;
   bool sized = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
-  buffer.resize(sized ? static_cast<size_t>(st.st_size) + 1 : size_t{65536});
+  size_t capacity = sized ? static_cast<size_t>(st.st_size) + 1 : size_t{65536};
+  auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
   size_t size = 0;
   for (;;) {
-    if (size == buffer.size()) buffer.resize(buffer.size() * 2);
-    size_t want = buffer.size() - size;
-    size_t got = std::fread(buffer.data() + size, 1, want, f);
+    if (size == capacity) {
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+      std::memcpy(larger.get(), buffer.get(), size);
+      buffer = std::move(larger);
+      capacity *= 2;
+    }
+    size_t want = capacity - size;
+    size_t got = std::fread(buffer.get() + size, 1, want, f);
     size += got;
     if (got < want) break;
   }
-  buffer.resize(size);
   if (std::ferror(f)) file->m_bFailed = true;
   std::fclose(f);
-  file->m_nSize = file->m_Buffer.size();
+  file->m_pFileBytes = std::move(buffer);
+  file->m_pData = file->m_pFileBytes.get();
+  file->m_nSize = size;
   return file;
 }
 
@@ -116,6 +122,7 @@ cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead) {
   auto* file = new cDataFile();
   file->m_Path = "(memory)";
   file->m_Buffer.assign(static_cast<const char*>(data), size);
+  file->m_pData = file->m_Buffer.data();
   file->m_nSize = size;
   if (versionHead) {
     uint32_t version = 0;
@@ -481,12 +488,119 @@ cDataRecord::cDataRecord(const cDataRecord& other) {
 
 cDataRecord& cDataRecord::operator=(const cDataRecord& other) {
   if (this == &other) return *this;
-  RegisterMembers(g_DataVersion);
+  if (const record_plan::Plan* p = PlanFor(g_DataVersion)) {
+    UsePath(p->path);
+    // The usual source (a blank, a record of the same version) is there.
+    if (other.m_pPath == p->path && other.m_nAt == p->path->depth) return *this;
+  } else {
+    RegisterMembers(g_DataVersion);
+  }
   AdoptTables(other);
   return *this;
 }
 
 void cDataRecord::RegisterMembers(int32_t) { ClearMembers(); }
+
+// ---------------------------------------------------------------- copy plans
+
+std::atomic<bool> record_plan::g_bUsePlans{true};
+
+bool record_plan::Cache::Add(const Plan* plan) {
+  for (auto& slot : m_Slots) {
+    if (slot.load(std::memory_order_relaxed)) continue;
+    slot.store(plan, std::memory_order_release);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// One run of a plan: 1, 2, 4 or 8 bytes, or a long run.
+inline void CopyPiece(void* to, const char* from, uint32_t bytes) {
+  switch (bytes) {
+    case 1:
+      std::memcpy(to, from, 1);
+      break;
+    case 2:
+      std::memcpy(to, from, 2);
+      break;
+    case 4:
+      std::memcpy(to, from, 4);
+      break;
+    case 8:
+      std::memcpy(to, from, 8);
+      break;
+    default:
+      std::memcpy(to, from, bytes);
+      break;
+  }
+}
+
+// The runs of `t`, or false when an entry lies outside a record of `size`
+// bytes (an address the class does not hold: it cannot be planned).
+bool MakeRuns(const Tables& t, size_t size, std::vector<record_plan::Run>& runs) {
+  uint64_t from = 0;
+  for (const Entry& e : t.members) {
+    const uint64_t bytes = BytesOf(e);
+    if (e.offset > size || bytes > size - e.offset) return false;
+    if (bytes == 0) continue;
+    if (!runs.empty()) {
+      record_plan::Run& last = runs.back();
+      if (last.from + last.bytes == from && uint64_t{last.to} + last.bytes == e.offset) {
+        last.bytes += static_cast<uint32_t>(bytes);
+        from += bytes;
+        continue;
+      }
+    }
+    runs.push_back(
+        {static_cast<uint32_t>(from), static_cast<uint32_t>(e.offset), static_cast<uint32_t>(bytes)});
+    from += bytes;
+  }
+  for (const Entry& e : t.strings)
+    if (e.offset > size || sizeof(std::string) > size - e.offset) return false;
+  // Short runs become copies of 8, 4, 2 and 1 bytes that neither overlap nor
+  // need a call; a long one stays one copy.
+  std::vector<record_plan::Run> pieces;
+  for (const record_plan::Run& r : runs) {
+    if (r.bytes > 16) {
+      pieces.push_back(r);
+      continue;
+    }
+    for (uint32_t done = 0, width = 8; done < r.bytes; width /= 2)
+      for (; r.bytes - done >= width; done += width) pieces.push_back({r.from + done, r.to + done, width});
+  }
+  runs.swap(pieces);
+  return from == t.memberBytes;
+}
+
+}  // namespace
+
+const record_plan::Plan* cDataRecord::MakePlan(record_plan::Cache& cache, int32_t version) {
+  std::lock_guard<std::mutex> hold(cache.Lock());
+  if (const record_plan::Plan* p = cache.Find(version)) return p;
+  auto plan = std::make_unique<record_plan::Plan>();
+  plan->version = version;
+  RegisterMembers(version);
+  const Tables& t = CurrentTables();
+  // Only a registration the tree shares can be taken up by other records.
+  if (m_pPath && m_nAt == m_pPath->depth && &t == &m_pPath->tables &&
+      MakeRuns(t, cache.RecordSize(), plan->runs))
+    plan->path = m_pPath;
+  else
+    plan->runs.clear();
+  if (!cache.Add(plan.get())) return nullptr;
+  return plan.release();
+}
+
+const Tables& cDataRecord::CurrentRegistration() {
+  if (const record_plan::Plan* p = PlanFor(g_DataVersion)) {
+    UsePath(p->path);
+    return p->path->tables;
+  }
+  RegisterMembers(g_DataVersion);
+  return CurrentTables();
+}
 
 const std::vector<MemberEntry>& cDataRecord::Members() const {
   const Tables& t = CurrentTables();
@@ -525,47 +639,96 @@ void StripString(std::string& s, bool cutAtZero) {
 }  // namespace
 
 void cDataRecord::Load(cDataFile* file) {
-  RegisterMembers(static_cast<int32_t>(g_FileVersion));
-  const Tables& t = CurrentTables();
+  const int32_t version = static_cast<int32_t>(g_FileVersion);
+  const record_plan::Plan* plan = PlanFor(version);
+  const record_plan::Plan* current = !plan || version == g_DataVersion ? plan : PlanFor(g_DataVersion);
+  if (!current) {
+    plan = nullptr;
+    RegisterMembers(version);
+  }
+  const Tables& t = plan ? plan->path->tables : CurrentTables();
   int32_t n = 0;
-  if (file->ReadI32(&n)) {
-    const size_t registered = t.members.size();
-    // The usual case, every registered member stored and all of them there:
-    // one bounds check for the lot.
-    const char* all = nullptr;
-    if (registered && static_cast<uint32_t>(n) == registered && t.memberBytes <= file->Remaining())
-      all = file->ReadSpan(static_cast<size_t>(t.memberBytes));
-    if (all) {
+  if (file->ReadI32(&n)) LoadBody(file, n, t, plan);
+  if (g_bStripCR)
+    for (const Entry& e : t.strings) StripString(*reinterpret_cast<std::string*>(Base() + e.offset), true);
+  if (current)
+    UsePath(current->path);
+  else if (g_DataVersion != version)
+    RegisterMembers(g_DataVersion);
+}
+
+const char* cDataRecord::LoadUsualBody(cDataFile* file, size_t (*tailSize)(const char* at, uint64_t left)) {
+  const int32_t version = static_cast<int32_t>(g_FileVersion);
+  const record_plan::Plan* plan = PlanFor(version);
+  if (!plan) return nullptr;
+  const record_plan::Plan* current = version == g_DataVersion ? plan : PlanFor(g_DataVersion);
+  if (!current) return nullptr;
+  const Tables& t = plan->path->tables;
+  const size_t strings = t.strings.size();
+  const uint64_t body = 8 + t.memberBytes + 4 * uint64_t{strings};
+  const char* p = file->Peek(body);
+  if (!p || t.members.empty()) return nullptr;
+  uint32_t count = 0;
+  std::memcpy(&count, p, 4);
+  if (count != t.members.size()) return nullptr;
+  const char* at = p + 4 + t.memberBytes;
+  std::memcpy(&count, at, 4);
+  if (count != strings) return nullptr;
+  for (size_t j = 0; j < strings; ++j) {
+    uint32_t length = 0;
+    std::memcpy(&length, at + 4 + 4 * j, 4);
+    if (length > 1) return nullptr;
+  }
+  const size_t tail = tailSize(p + body, file->Remaining() - body);
+  if (tail == 0 || !file->ReadSpan(static_cast<size_t>(body + tail))) return nullptr;
+  const char* all = p + 4;
+  for (const record_plan::Run& r : plan->runs)
+    CopyPiece(reinterpret_cast<void*>(Base() + r.to), all + r.from, r.bytes);
+  // Read as empty; no CR to strip.
+  for (const Entry& e : t.strings) reinterpret_cast<std::string*>(Base() + e.offset)->clear();
+  UsePath(current->path);
+  return p + body;
+}
+
+void cDataRecord::LoadBody(cDataFile* file, int32_t n, const Tables& t, const record_plan::Plan* plan) {
+  const size_t registered = t.members.size();
+  // The usual case, every registered member stored and all of them there:
+  // one bounds check for the lot.
+  const char* all = nullptr;
+  if (registered && static_cast<uint32_t>(n) == registered && t.memberBytes <= file->Remaining())
+    all = file->ReadSpan(static_cast<size_t>(t.memberBytes));
+  if (all) {
+    if (plan) {
+      for (const record_plan::Run& r : plan->runs)
+        CopyPiece(reinterpret_cast<void*>(Base() + r.to), all + r.from, r.bytes);
+    } else {
       for (const Entry& e : t.members) {
         size_t bytes = BytesOf(e);
         CopySmall(reinterpret_cast<void*>(Base() + e.offset), all, bytes);
         all += bytes;
       }
-      n = 0;
     }
-    for (int32_t i = 0; i < n && !file->Failed(); ++i) {
-      // A bad index is reported as the checked access reports it, once a file.
-      if (static_cast<uint32_t>(i) >= registered && file->FirstSurplus())
-        ReportBadIndex('V', i, static_cast<int>(registered), static_cast<int>(sizeof(MemberEntry)));
-      if (registered == 0) {
-        // Nothing registered to read into: stop, since the width of what
-        // follows is unknown.
-        file->Fail();
-        break;
-      }
-      const Entry& e = t.members[static_cast<uint32_t>(i) < registered ? static_cast<size_t>(i) : 0];
-      size_t bytes = BytesOf(e);
-      if (bytes > file->Remaining()) {
-        file->Fail();
-        break;
-      }
-      file->Read(reinterpret_cast<void*>(Base() + e.offset), bytes);
-    }
-    if (!file->Failed()) LoadStrings(file);
+    n = 0;
   }
-  if (g_bStripCR)
-    for (const Entry& e : t.strings) StripString(*reinterpret_cast<std::string*>(Base() + e.offset), true);
-  if (g_DataVersion != static_cast<int32_t>(g_FileVersion)) RegisterMembers(g_DataVersion);
+  for (int32_t i = 0; i < n && !file->Failed(); ++i) {
+    // A bad index is reported as the checked access reports it, once a file.
+    if (static_cast<uint32_t>(i) >= registered && file->FirstSurplus())
+      ReportBadIndex('V', i, static_cast<int>(registered), static_cast<int>(sizeof(MemberEntry)));
+    if (registered == 0) {
+      // Nothing registered to read into: stop, since the width of what
+      // follows is unknown.
+      file->Fail();
+      break;
+    }
+    const Entry& e = t.members[static_cast<uint32_t>(i) < registered ? static_cast<size_t>(i) : 0];
+    size_t bytes = BytesOf(e);
+    if (bytes > file->Remaining()) {
+      file->Fail();
+      break;
+    }
+    file->Read(reinterpret_cast<void*>(Base() + e.offset), bytes);
+  }
+  if (!file->Failed()) LoadStrings(file, t);
 }
 
 void ReadString(cDataFile* file, std::string& s) {
@@ -588,8 +751,9 @@ void WriteString(cDataFile* file, std::string& s) {
   if (!s.empty()) file->Write(s.c_str(), s.size() + 1);
 }
 
-void cDataRecord::LoadStrings(cDataFile* file) {
-  const Tables& t = CurrentTables();
+void cDataRecord::LoadStrings(cDataFile* file) { LoadStrings(file, CurrentTables()); }
+
+void cDataRecord::LoadStrings(cDataFile* file, const Tables& t) {
   int32_t m = 0;
   if (!file->ReadI32(&m)) return;
   const size_t registered = t.strings.size();
@@ -606,8 +770,7 @@ void cDataRecord::LoadStrings(cDataFile* file) {
 }
 
 void cDataRecord::Save(cDataFile* file) {
-  RegisterMembers(g_DataVersion);
-  const Tables& t = CurrentTables();
+  const Tables& t = CurrentRegistration();
   file->WriteU32(static_cast<uint32_t>(t.members.size()));
   for (const Entry& e : t.members) file->Write(reinterpret_cast<const void*>(Base() + e.offset), BytesOf(e));
   SaveStrings(file);
@@ -620,8 +783,7 @@ void cDataRecord::SaveStrings(cDataFile* file) {
 }
 
 void cDataRecord::ResetMembers() {
-  RegisterMembers(g_DataVersion);
-  const Tables& t = CurrentTables();
+  const Tables& t = CurrentRegistration();
   static constexpr char kZero[8] = {};
   for (const Entry& e : t.members) {
     void* at = reinterpret_cast<void*>(Base() + e.offset);
@@ -635,10 +797,8 @@ void cDataRecord::ResetMembers() {
 }
 
 void cDataRecord::CopyValues(cDataRecord& other) {
-  RegisterMembers(g_DataVersion);
-  other.RegisterMembers(g_DataVersion);
-  const Tables& mine = CurrentTables();
-  const Tables& theirs = other.CurrentTables();
+  const Tables& mine = CurrentRegistration();
+  const Tables& theirs = other.CurrentRegistration();
   size_t n = std::min(mine.members.size(), theirs.members.size());
   for (size_t i = 0; i < n; ++i) {
     const Entry& a = mine.members[i];
@@ -711,8 +871,7 @@ bool cDataRecord::SaveFile(const std::string& path) {
 }
 
 void cDataRecord::DumpMembers(std::string& out) {
-  RegisterMembers(g_DataVersion);
-  const Tables& t = CurrentTables();
+  const Tables& t = CurrentRegistration();
   int index = 0;
   for (const Entry& e : t.members) {
     if (e.name)

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -24,24 +26,26 @@ extern thread_local uint32_t g_FileVersion;
 
 constexpr int32_t kCurrentDataVersion = 744;
 
-// A copy of the sizes a record body is made of, without a call for them.
+// A copy of the sizes a record body is made of, without a call for them: up
+// to 16 bytes as two copies of a power of two that may overlap.
 inline void CopySmall(void* dst, const void* src, size_t bytes) {
-  switch (bytes) {
-    case 1:
-      std::memcpy(dst, src, 1);
-      break;
-    case 2:
-      std::memcpy(dst, src, 2);
-      break;
-    case 4:
-      std::memcpy(dst, src, 4);
-      break;
-    case 8:
-      std::memcpy(dst, src, 8);
-      break;
-    default:
-      std::memcpy(dst, src, bytes);
-      break;
+  auto* d = static_cast<char*>(dst);
+  const auto* s = static_cast<const char*>(src);
+  if (bytes >= 8) {
+    if (bytes > 16) {
+      std::memcpy(d, s, bytes);
+      return;
+    }
+    std::memcpy(d, s, 8);
+    std::memcpy(d + bytes - 8, s + bytes - 8, 8);
+  } else if (bytes >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + bytes - 4, s + bytes - 4, 4);
+  } else if (bytes >= 2) {
+    std::memcpy(d, s, 2);
+    std::memcpy(d + bytes - 2, s + bytes - 2, 2);
+  } else if (bytes == 1) {
+    *d = *s;
   }
 }
 
@@ -58,7 +62,7 @@ class cDataFile {
   bool Read(void* dst, size_t bytes) {
     // Inline for the many small reads of a record body; the rest in ReadSlow.
     if (bytes - 1 < Remaining() && !m_bFailed && !m_bWriting) {
-      CopySmall(dst, m_Buffer.data() + m_nPos, bytes);
+      CopySmall(dst, m_pData + m_nPos, bytes);
       m_nPos += bytes;
       return true;
     }
@@ -71,9 +75,14 @@ class cDataFile {
       m_bFailed = true;
       return nullptr;
     }
-    const char* at = m_Buffer.data() + m_nPos;
+    const char* at = m_pData + m_nPos;
     m_nPos += bytes;
     return at;
+  }
+  // The next `bytes` bytes in place, not read; null when they are not all
+  // there (the file is not marked).
+  const char* Peek(uint64_t bytes) const {
+    return m_bFailed || m_bWriting || bytes > Remaining() ? nullptr : m_pData + m_nPos;
   }
   bool Write(const void* src, size_t bytes);
   bool ReadU32(uint32_t* v) { return Read(v, 4); }
@@ -85,7 +94,12 @@ class cDataFile {
   uint64_t Remaining() const { return m_nSize > m_nPos ? m_nSize - m_nPos : 0; }
   // True when `count` elements of at least `minBytes` each can still be read;
   // otherwise the file is marked damaged.
-  bool CheckCount(uint64_t count, uint64_t minBytes);
+  bool CheckCount(uint64_t count, uint64_t minBytes) {
+    // Inline and without a division for the counts of every list read.
+    if (!m_bFailed && count <= UINT32_MAX && minBytes - 1 < UINT32_MAX && count * minBytes <= Remaining())
+      return true;
+    return CheckCountSlow(count, minBytes);
+  }
   // Marks the file damaged (a reader found something it cannot accept).
   void Fail() { m_bFailed = true; }
   // True the first time it is asked: a file's surplus members and strings
@@ -108,11 +122,16 @@ class cDataFile {
   friend bool CloseDataFile(cDataFile* file);
   cDataFile() = default;
   bool ReadSlow(void* dst, size_t bytes);
+  bool CheckCountSlow(uint64_t count, uint64_t minBytes);
   bool Commit();
   bool Flush();
 
   FILE* m_pFile = nullptr;  // writing: the temporary file
-  std::string m_Buffer;     // reading: the whole file; writing: bytes not yet flushed
+  std::string m_Buffer;     // reading memory: its bytes; writing: bytes not yet flushed
+  // Reading a file: the whole of it, not zero-filled first, since the read
+  // fills it (a large stage would be written twice).
+  std::unique_ptr<char[]> m_pFileBytes;
+  const char* m_pData = nullptr;  // reading: the bytes read from
   bool m_bWriting = false;
   bool m_bMemory = false;  // writing into m_Buffer only, for CloseMemoryFileWrite
   bool m_bFailed = false;
@@ -238,6 +257,64 @@ extern const Path g_RootPath;
 
 }  // namespace record_layout
 
+// Copy plans. A class whose registration follows the file version alone (never
+// its values, never an address outside the record) names a cache with
+// KV_RECORD_PLAN; each version it meets is registered once, into a plan of
+// runs, and every further record of the class at that version loads, saves and
+// resets by walking the plan instead of registering again.
+namespace record_plan {
+
+// `bytes` bytes at `from` in the stored members go to `to` in the record.
+// Members stored and held side by side are copied together: up to 16 bytes
+// as pieces of 8, 4, 2 and 1, a longer run at once.
+struct Run {
+  uint32_t from = 0;
+  uint32_t to = 0;
+  uint32_t bytes = 0;
+};
+
+struct Plan {
+  int32_t version = 0;
+  // The registration at that version; null when the class cannot be planned
+  // at it (it then registers every time, as a class without a cache does).
+  const record_layout::Path* path = nullptr;
+  std::vector<Run> runs;
+};
+
+// The plans of one class, made under the lock, found without it, never freed.
+class Cache {
+ public:
+  static constexpr size_t kVersions = 16;  // beyond this, new versions register each time
+
+  constexpr explicit Cache(size_t recordSize) : m_nRecordSize(recordSize) {}
+  Cache(const Cache&) = delete;
+  Cache& operator=(const Cache&) = delete;
+
+  const Plan* Find(int32_t version) const {
+    for (const auto& slot : m_Slots) {
+      const Plan* p = slot.load(std::memory_order_acquire);
+      if (!p) break;
+      if (p->version == version) return p;
+    }
+    return nullptr;
+  }
+  size_t RecordSize() const { return m_nRecordSize; }
+  std::mutex& Lock() { return m_Lock; }
+  // Under Lock(); false when every slot is taken.
+  bool Add(const Plan* plan);
+
+ private:
+  size_t m_nRecordSize;
+  std::mutex m_Lock;
+  std::atomic<const Plan*> m_Slots[kVersions] = {};
+};
+
+// On unless turned off, which makes every class register for every use: for
+// the tests and benches that hold the two ways side by side.
+extern std::atomic<bool> g_bUsePlans;
+
+}  // namespace record_plan
+
 class cDataRecord {
  public:
   cDataRecord() = default;
@@ -307,6 +384,16 @@ class cDataRecord {
     else
       RestartSlow();
   }
+  // RegisterMembers(g_DataVersion), from the plan when the class has one.
+  void RegisterCurrent() { CurrentRegistration(); }
+  // A class with a plan: when the body at the read position has its usual
+  // shape (every member stored, every string empty) and `tailSize` finds the
+  // bytes after it in the shape the class expects (their count; 0: not),
+  // reads the body as Load would, skips the tail and gives its bytes. Null,
+  // with nothing read, otherwise: the caller then loads the usual way.
+  const char* LoadUsualBody(cDataFile* file, size_t (*tailSize)(const char* at, uint64_t left));
+  // The class's plan cache (KV_RECORD_PLAN); null: registered for every use.
+  virtual record_plan::Cache* PlanCache() const { return nullptr; }
 
  private:
   // Members() and Strings() as absolute entries.
@@ -332,6 +419,27 @@ class cDataRecord {
   }
   void AddEntrySlow(record_layout::Entry e);
   void RestartSlow();
+  // The usable plan for `version`, made on first use by registering this
+  // record at it; null for a class without plans or a version without one.
+  const record_plan::Plan* PlanFor(int32_t version) {
+    record_plan::Cache* cache = PlanCache();
+    if (!cache || !record_plan::g_bUsePlans.load(std::memory_order_relaxed)) return nullptr;
+    const record_plan::Plan* p = cache->Find(version);
+    if (!p) p = MakePlan(*cache, version);
+    return p && p->path ? p : nullptr;
+  }
+  const record_plan::Plan* MakePlan(record_plan::Cache& cache, int32_t version);
+  // Registers for g_DataVersion and gives the tables.
+  const record_layout::Tables& CurrentRegistration();
+  void UsePath(const record_layout::Path* path) {
+    m_pPath = path;
+    m_nAt = path->depth;
+    m_pNode = nullptr;
+  }
+  // The plain members after the count `n` read, then the strings; `plan` (may
+  // be null) has the runs of `t`.
+  void LoadBody(cDataFile* file, int32_t n, const record_layout::Tables& t, const record_plan::Plan* plan);
+  void LoadStrings(cDataFile* file, const record_layout::Tables& t);
   // The tables of the present registration.
   const record_layout::Tables& CurrentTables() const {
     if (m_pPath && m_nAt == m_pPath->depth) return m_pPath->tables;
@@ -354,6 +462,15 @@ class cDataRecord {
   mutable std::unique_ptr<record_layout::Tables> m_pOwnTables;
   mutable std::unique_ptr<TableView> m_pView;
 };
+
+// In a class whose RegisterMembers depends on the version alone: loads, saves
+// and resets by a plan per version. A class derived from it registers as
+// usual unless it names a cache of its own.
+#define KV_RECORD_PLAN(Class)                                 \
+  record_plan::Cache* PlanCache() const override {            \
+    static constinit record_plan::Cache cache(sizeof(Class)); \
+    return typeid(*this) == typeid(Class) ? &cache : nullptr; \
+  }
 
 // Registration helpers that name the member after itself.
 #define KV_REG1(m) AddMember1(&(m), 1, #m)

@@ -12,6 +12,7 @@ class cAnimeFrameData : public cDataRecord {
  public:
   cAnimeFrameData();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cAnimeFrameData)
 
   int32_t m_nPattern = 0;   // pattern number within the owner's picture
   int32_t m_nDuration = 0;  // tenths of a second; timing tables use ×6 frames
@@ -22,6 +23,7 @@ class cAnimeData : public cDataRecord {
  public:
   cAnimeData();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cAnimeData)
   void Load(cDataFile* file) override;
   void Save(cDataFile* file) override;
   // Members zeroed, exactly one default frame, flag 1.
@@ -44,6 +46,7 @@ class cAnimeSetData : public cDataRecord {
  public:
   cAnimeSetData();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cAnimeSetData)
   void Load(cDataFile* file) override;
   void Save(cDataFile* file) override;
   // Offsets 4, 8, 0 and exactly the four basic animations, named.

@@ -6,4 +6,5 @@
 class cBgmData : public cPictureData {
  public:
   cBgmData() = default;
+  KV_RECORD_PLAN(cBgmData)
 };

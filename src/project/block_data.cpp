@@ -71,9 +71,12 @@ void cBlockData::RegisterMembers(int32_t) {
 }
 
 void cBlockData::Load(cDataFile* file) {
-  cDataRecord::Load(file);
-  ReadCell(file);
-  ReadFlagsAndConditions(file);
+  // Placed blocks are most of a stage and nearly all have the usual shape.
+  if (!LoadUsualEntry(file)) {
+    cDataRecord::Load(file);
+    ReadCell(file);
+    ReadFlagsAndConditions(file);
+  }
   if (static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered)
     UpgradeShotPicture(m_nPictureKind, m_nPictureIndex);
   Inherit();

@@ -38,6 +38,7 @@ class cBlockData : public cPaletteEntry {
   ~cBlockData() override = default;
 
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cBlockData)
   void Load(cDataFile* file) override;
   void Save(cDataFile* file) override;
 

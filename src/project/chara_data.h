@@ -77,6 +77,7 @@ class cCharaData : public cPaletteEntry {
   ~cCharaData() override = default;
 
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cCharaData)
   void Load(cDataFile* file) override;
   void Save(cDataFile* file) override;
 

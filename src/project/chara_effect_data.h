@@ -12,6 +12,7 @@ class cCharaEffectData : public cDataRecord {
  public:
   cCharaEffectData();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cCharaEffectData)
   void Load(cDataFile* file) override;
 
   int32_t m_nKind = 1;  // 0: no effect

@@ -9,6 +9,7 @@ class cCharaExcData : public cDataRecord {
  public:
   cCharaExcData();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cCharaExcData)
   void Load(cDataFile* file) override;
 
   // Cell edge in dots: 32, or cell size × 32 when the cell mode is set.

@@ -241,7 +241,7 @@ cCommandData& cCommandData::operator=(const cCommandData& other) {
   if (this == &other) return *this;
   cDataRecord::operator=(other);
   CopyFields(other);
-  RegisterMembers(g_DataVersion);
+  RegisterCurrent();
   return *this;
 }
 

@@ -16,6 +16,7 @@ class cEdMove : public cDataRecord {
  public:
   cEdMove();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cEdMove)
   void Load(cDataFile* file) override;
   // The values of a new definition.
   void SetDefaults();
@@ -60,6 +61,7 @@ class cEdShot : public cDataRecord {
  public:
   cEdShot();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cEdShot)
   void Load(cDataFile* file) override;
   void Save(cDataFile* file) override;
   // Size at least 1; an Effect entry past the database becomes 0.
@@ -137,6 +139,7 @@ class cCommandData : public cDataRecord {
   cCommandData& operator=(const cCommandData& other);
 
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cCommandData)
   void Load(cDataFile* file) override;
   void Save(cDataFile* file) override;
   // Members zeroed, both definitions released, sound option 1.

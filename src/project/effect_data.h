@@ -10,6 +10,7 @@ class cEffectFrameData : public cDataRecord {
  public:
   cEffectFrameData();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cEffectFrameData)
 
   int32_t m_nPattern = 0;   // cell n starts n × cell width dots from the left
   int32_t m_nDuration = 0;  // tenths of a second
@@ -22,6 +23,7 @@ class cEffectData : public cDataRecord {
  public:
   cEffectData();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cEffectData)
   void Load(cDataFile* file) override;
   void Save(cDataFile* file) override;
   // Members zeroed, cells 32×32; the frames are left alone.

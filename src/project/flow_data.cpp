@@ -234,7 +234,7 @@ cFlowData& cFlowData::operator=(const cFlowData& other) {
   AssignKeyConditionList(m_KeyConditions, other.m_KeyConditions);
   AssignCommandList(m_Commands, other.m_Commands);
   // The source's table may be left from a load of another version.
-  RegisterMembers(g_DataVersion);
+  RegisterCurrent();
   return *this;
 }
 

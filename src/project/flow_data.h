@@ -18,6 +18,7 @@ class cConditionData : public cDataRecord {
  public:
   cConditionData();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cConditionData)
   void Load(cDataFile* file) override;
   // The condition's own check after loading; nothing to repair.
   void Validate() {}
@@ -51,6 +52,7 @@ class cKeyConditionData : public cDataRecord {
   cKeyConditionData();
   ~cKeyConditionData() override;
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cKeyConditionData)
   void Load(cDataFile* file) override;
   void Save(cDataFile* file) override;
   // Members zeroed, 19 key states of 0.
@@ -73,6 +75,7 @@ class cFlowData : public cDataRecord {
   cFlowData& operator=(const cFlowData& other);
 
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cFlowData)
   void Load(cDataFile* file) override;
   void Save(cDataFile* file) override;
   // The load check of every command (ValidateCommandParams).

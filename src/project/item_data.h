@@ -40,6 +40,7 @@ class cItemData : public cPaletteEntry {
   ~cItemData() override = default;
 
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cItemData)
   void Load(cDataFile* file) override;
   void Save(cDataFile* file) override;
 

@@ -1,5 +1,7 @@
 #include "project/palette_entry.h"
 
+#include <cstring>
+
 #include "project/block_data.h"
 #include "project/chara_data.h"
 #include "project/common_palette.h"
@@ -50,6 +52,34 @@ void cPaletteEntry::WriteCell(cDataFile* file) {
 void cPaletteEntry::ReadFlagsAndConditions(cDataFile* file) {
   ReadValueList(file, m_InheritFlags);
   ReadConditionList(this, m_Conditions, file);
+}
+
+namespace {
+
+// The cell, the flag count and flags, and a condition count of 0.
+size_t UsualEntryTail(const char* at, uint64_t left) {
+  if (left < 12) return 0;
+  uint32_t flags = 0;
+  std::memcpy(&flags, at + 4, 4);
+  if (flags > left - 12) return 0;
+  uint32_t conditions = 0;
+  std::memcpy(&conditions, at + 8 + flags, 4);
+  return conditions == 0 ? size_t{12} + flags : 0;
+}
+
+}  // namespace
+
+bool cPaletteEntry::LoadUsualEntry(cDataFile* file) {
+  const char* tail = LoadUsualBody(file, &UsualEntryTail);
+  if (!tail) return false;
+  std::memcpy(&m_nCellX, tail, 2);
+  std::memcpy(&m_nCellY, tail + 2, 2);
+  uint32_t flags = 0;
+  std::memcpy(&flags, tail + 4, 4);
+  m_InheritFlags.resize(flags);
+  if (flags) std::memcpy(m_InheritFlags.data(), tail + 8, flags);
+  m_Conditions.clear();
+  return true;
 }
 
 void cPaletteEntry::WriteFlagsAndConditions(cDataFile* file) {

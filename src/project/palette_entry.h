@@ -40,6 +40,10 @@ class cPaletteEntry : public cDataRecord {
   void WriteCell(cDataFile* file);
   // The inheritance flags, then the conditions.
   void ReadFlagsAndConditions(cDataFile* file);
+  // The body, the cell, the flags and an empty condition list in one read
+  // when they have that usual shape (see LoadUsualBody); false, nothing
+  // read, otherwise.
+  bool LoadUsualEntry(cDataFile* file);
   void WriteFlagsAndConditions(cDataFile* file);
 };
 

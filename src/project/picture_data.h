@@ -9,6 +9,7 @@ class cPictureData : public cDataRecord {
  public:
   cPictureData();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cPictureData)
   void Load(cDataFile* file) override;
 
   int32_t m_nValue = 0;  // stored from 151, cleared for files before 153

@@ -6,4 +6,5 @@ class cScrEffectData : public cCharaEffectData {
  public:
   cScrEffectData() = default;
   void Load(cDataFile* file) override;
+  KV_RECORD_PLAN(cScrEffectData)
 };

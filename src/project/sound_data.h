@@ -9,6 +9,7 @@ class cSoundData : public cDataRecord {
  public:
   cSoundData();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cSoundData)
   void Load(cDataFile* file) override;
 
   int32_t m_nValue = 0;  // stored from 151, cleared for files before 153

@@ -52,6 +52,7 @@ class cOffscreenRule : public cDataRecord {
   ~cOffscreenRule() override = default;
 
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cOffscreenRule)
   void Set(int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t marginLeft, int32_t marginRight,
            int32_t marginTop, int32_t marginBottom);
 };
@@ -79,6 +80,7 @@ class cBackgroundData : public cDataRecord {
   ~cBackgroundData() override = default;
 
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cBackgroundData)
   void SetDefaults();
 
  private:
@@ -97,6 +99,7 @@ class cStageStringData : public cDataRecord {
   ~cStageStringData() override = default;
 
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cStageStringData)
 };
 
 class cStageData : public cDataRecord {
@@ -198,6 +201,7 @@ class cStageData : public cDataRecord {
   ~cStageData() override;
 
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cStageData)
   // Reads the body that follows the version head, then upgrades and checks.
   void Load(cDataFile* file) override;
   // Checks, then writes the body at the current version.

@@ -10,6 +10,7 @@ class cSwordFrameData : public cDataRecord {
  public:
   cSwordFrameData();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cSwordFrameData)
 
   int32_t m_nValue1 = 0;
   int32_t m_nValue2 = 0;
@@ -33,6 +34,7 @@ class cSwordTypeData : public cDataRecord {
  public:
   cSwordTypeData();
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cSwordTypeData)
   void Load(cDataFile* file) override;
   void Save(cDataFile* file) override;
   // Members zeroed, exactly one default frame with value 10 = 1.

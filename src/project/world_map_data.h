@@ -14,6 +14,7 @@ class cWorldTerrain : public cDataRecord {
   cWorldTerrain& operator=(const cWorldTerrain&) = default;
   ~cWorldTerrain() override = default;
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cWorldTerrain)
 
   int32_t m_nUnused = 0;   // stored, never read by the player
   int32_t m_bBlocked = 0;  // the cursor may not enter cells of this terrain
@@ -46,6 +47,7 @@ class cWorldStageEntry : public cDataRecord {
   cWorldStageEntry& operator=(const cWorldStageEntry&) = default;
   ~cWorldStageEntry() override = default;
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cWorldStageEntry)
   void Load(cDataFile* file) override;
 
   int32_t m_nKind = 0;
@@ -72,6 +74,7 @@ class cWorldArea : public cDataRecord {
   cWorldArea& operator=(const cWorldArea&) = default;
   ~cWorldArea() override = default;
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cWorldArea)
   void Load(cDataFile* file) override;
   void Save(cDataFile* file) override;
   // Every member zero or empty, one default stage entry.
@@ -91,6 +94,7 @@ class cWorldMapData : public cDataRecord {
   cWorldMapData& operator=(const cWorldMapData&) = default;
   ~cWorldMapData() override = default;
   void RegisterMembers(int32_t version) override;
+  KV_RECORD_PLAN(cWorldMapData)
   void Load(cDataFile* file) override;
   void Save(cDataFile* file) override;
   void SetDefaults();

@@ -1,0 +1,223 @@
+// Stage files read with the records' copy plans give every value that
+// registering each record gives: whole files of each version band, and the
+// same files cut short anywhere or with a count the file cannot hold.
+#include <memory>
+#include <string>
+
+#include "core/str_format.h"
+#include "project/command_data.h"
+#include "stage_fixtures.h"
+
+namespace stage_test {
+namespace {
+
+class StagePlanTest : public StageTest {
+ protected:
+  void TearDown() override {
+    record_plan::g_bUsePlans = true;
+    StageTest::TearDown();
+  }
+};
+
+void Describe(std::string& out, cDataRecord& r) {
+  r.DumpMembers(out);
+  out += '|';
+}
+
+void DescribeFlows(std::string& out, std::vector<cFlowData>& flows) {
+  for (auto& f : flows) {
+    Describe(out, f);
+    for (auto& c : f.m_Conditions) Describe(out, c);
+    for (auto& k : f.m_KeyConditions) {
+      Describe(out, k);
+      for (uint8_t v : k.m_KeyStates) AppendFormat(out, "%d,", v);
+    }
+    for (auto& c : f.m_Commands) {
+      Describe(out, c);
+      for (int32_t v : c.m_Params) AppendFormat(out, "%d,", v);
+      if (c.m_pMove) Describe(out, *c.m_pMove);
+      if (c.m_pShot) Describe(out, *c.m_pShot);
+      DescribeFlows(out, c.m_Flows);
+    }
+  }
+}
+
+template <typename T>
+void DescribeEntries(std::string& out, std::vector<T>& list) {
+  AppendFormat(out, "[%zu]", list.size());
+  for (auto& e : list) {
+    Describe(out, e);
+    AppendFormat(out, "cell %d %d flags", e.m_nCellX, e.m_nCellY);
+    for (uint8_t f : e.m_InheritFlags) AppendFormat(out, "%d", f);
+    for (auto& c : e.m_Conditions) Describe(out, c);
+    if constexpr (std::is_same_v<T, cCharaData>) DescribeFlows(out, e.m_Flows);
+  }
+}
+
+std::string Describe(cStageData& s) {
+  std::string out;
+  Describe(out, s);
+  for (int32_t v : s.m_ResultTotals) AppendFormat(out, "%d,", v);
+  for (auto& rule : s.m_OffscreenRules) Describe(out, rule);
+  DescribeEntries(out, s.m_BlockPalette);
+  DescribeEntries(out, s.m_CharaPalette);
+  DescribeEntries(out, s.m_ItemPalette);
+  DescribeEntries(out, s.m_BlockPlacements);
+  DescribeEntries(out, s.m_CharaPlacements);
+  DescribeEntries(out, s.m_ItemPlacements);
+  for (auto& b : s.m_Backgrounds) Describe(out, b);
+  for (auto& t : s.m_Strings) Describe(out, t);
+  return out;
+}
+
+// Palettes with an inheriting entry and conditions, characters with flows
+// that hold conditions, key conditions and commands with both definitions,
+// items, two backgrounds and a text.
+void MakeRichStage(cStageData& s) {
+  MakePlayableStage(s, 30);
+  s.m_strText = "stage";
+  s.m_nTimeLimit = 99;
+  cBlockData palette;
+  palette.m_nPictureIndex = 3;
+  palette.m_nSpecialEffect = 2;
+  palette.m_nSpecialValue = -40;
+  palette.m_Name = "ground";
+  palette.m_Conditions.emplace_back();
+  palette.m_Conditions.back().m_nConstant = 12;
+  s.m_BlockPalette.push_back(palette);
+  cBlockData inheriting;
+  inheriting.m_nSourcePalette = kPaletteStage;
+  inheriting.m_nSourceEntry = 1;
+  inheriting.m_InheritFlags.assign(kBlockInheritGroups, 1);
+  inheriting.m_nCellX = 5;
+  inheriting.m_nCellY = 13;
+  s.m_BlockPlacements.push_back(inheriting);
+  cCharaData chara = Chara(1, 2);
+  chara.m_nHitPoints = 77;
+  chara.m_nCellX = 9;
+  chara.m_nCellY = 12;
+  cFlowData flow;
+  flow.m_nTrigger = 3;
+  flow.m_Conditions.emplace_back();
+  flow.m_KeyConditions.emplace_back();
+  cCommandData command;
+  command.m_nTime = 15;
+  NewMoveDefinition(command.m_pMove);
+  command.m_pMove->m_nSpeed = 7;
+  NewShotDefinition(command.m_pShot);
+  command.m_pShot->m_nAngle = 45;
+  flow.m_Commands.push_back(command);
+  chara.m_Flows.assign(2, flow);
+  s.m_CharaPalette.push_back(chara);
+  s.m_CharaPlacements.push_back(chara);
+  cItemData item;
+  item.m_nPictureIndex = 4;
+  item.m_nCellX = 3;
+  item.m_nCellY = 10;
+  s.m_ItemPalette.push_back(item);
+  s.m_ItemPlacements.push_back(item);
+  s.m_Backgrounds.resize(2);
+  s.m_Backgrounds[1].m_strPicture = "sky.bmp";
+  s.m_Backgrounds[1].m_dSpeedX = 0.75;
+  s.m_Strings.resize(1);
+  s.m_Strings[0].m_strText = "hello";
+}
+
+TEST_F(StagePlanTest, EveryCutOfEveryVersionReadsAsRegisteringWould) {
+  auto source = std::make_unique<cStageData>();
+  MakeRichStage(*source);
+  for (int32_t version : {kCurrentDataVersion, 200, 61}) {
+    ASSERT_TRUE(WriteRawStage(File("rich.stg4_001"), version, *source));
+    const Bytes whole = kvtest::ReadBytes(File("rich.stg4_001"));
+    std::vector<Bytes> files = {whole};
+    for (size_t cut = 0; cut < whole.size(); cut += 11)
+      files.emplace_back(whole.begin(), whole.begin() + cut);
+    // Every word made 0xFFFFFFF0 in turn: counts, lengths and values.
+    for (size_t at = 4; at + 4 <= whole.size(); at += 4) {
+      Bytes b = whole;
+      b[at] = 0xF0;
+      b[at + 1] = b[at + 2] = b[at + 3] = 0xFF;
+      files.push_back(b);
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+      SCOPED_TRACE("version " + std::to_string(version) + " file " + std::to_string(i));
+      std::string want[2];
+      bool read[2] = {};
+      for (int plans : {0, 1}) {
+        record_plan::g_bUsePlans = plans == 1;
+        auto loaded = std::make_unique<cStageData>();
+        cDataFile* file = OpenMemoryFileRead(files[i].data(), files[i].size(), true);
+        loaded->Load(file);
+        read[plans] = CloseDataFile(file);
+        want[plans] = Describe(*loaded);
+      }
+      ASSERT_EQ(read[1], read[0]);
+      ASSERT_EQ(want[1], want[0]);
+    }
+  }
+}
+
+// A stage read over another reuses its elements: what the last stage left in
+// them is overwritten the same way by either reading.
+TEST_F(StagePlanTest, AStageReadOverAnotherReadsAsRegisteringWould) {
+  auto rich = std::make_unique<cStageData>();
+  MakeRichStage(*rich);
+  ASSERT_TRUE(WriteRawStage(File("rich.stg4_001"), kCurrentDataVersion, *rich));
+  auto plain = std::make_unique<cStageData>();
+  MakePlayableStage(*plain, 25);
+  ASSERT_TRUE(WriteRawStage(File("old.stg4_001"), 200, *plain));
+  std::string got[2];
+  for (int plans : {0, 1}) {
+    record_plan::g_bUsePlans = plans == 1;
+    auto loaded = std::make_unique<cStageData>();
+    ASSERT_TRUE(loaded->LoadFile(File("rich.stg4_001")));
+    ASSERT_TRUE(loaded->LoadFile(File("old.stg4_001")));
+    got[plans] = Describe(*loaded);
+  }
+  EXPECT_EQ(got[1], got[0]);
+}
+
+// One block read over a block that holds a name, conditions and flags of
+// another length, from blocks of each shape: as registering reads it.
+TEST_F(StagePlanTest, ABlockReadOverAnotherReadsAsRegisteringWould) {
+  cBlockData full;
+  full.m_Name = "old";
+  full.m_Conditions.resize(2);
+  full.m_InheritFlags.assign(3, 1);
+  full.m_nCellX = 8;
+  cBlockData plain;
+  plain.m_nPictureIndex = 2;
+  plain.m_nCellX = 4;
+  plain.m_nCellY = 6;
+  cBlockData noFlags = plain;
+  noFlags.m_InheritFlags.clear();
+  cBlockData named = plain;
+  named.m_Name = "n";
+  cBlockData withCondition = plain;
+  withCondition.m_Conditions.resize(1);
+  for (int32_t version : {kCurrentDataVersion, 200}) {
+    for (cBlockData* source : {&plain, &noFlags, &named, &withCondition, &full}) {
+      SCOPED_TRACE(std::to_string(version) + " " + source->m_Name);
+      std::string bytes;
+      {
+        VersionScope scope(version);
+        cDataFile* out = OpenMemoryFileWrite();
+        source->Save(out);
+        ASSERT_TRUE(CloseMemoryFileWrite(out, &bytes));
+      }
+      std::string got[2];
+      for (int plans : {0, 1}) {
+        record_plan::g_bUsePlans = plans == 1;
+        std::vector<cBlockData> list = {full};
+        cDataFile* in = OpenMemoryFileRead(bytes.data(), bytes.size(), true);
+        list[0].Load(in);
+        EXPECT_TRUE(CloseDataFile(in));
+        DescribeEntries(got[plans], list);
+      }
+      EXPECT_EQ(got[1], got[0]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stage_test
