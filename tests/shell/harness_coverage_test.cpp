@@ -176,13 +176,22 @@ TEST_F(HarnessCoverageTest, AFrameCountsTheEffectsRunningWithoutACommand) {
   EXPECT_EQ(coverage.Reached(cCoverage::kScreenEffect), Kinds{12});
 }
 
-TEST_F(HarnessCoverageTest, TheTablesAreTheirOwnAgainAfterwards) {
+TEST_F(HarnessCoverageTest, TheTablesAreTheirOwnAgainAfterwardsAlsoAfterCountsInsideCounts) {
   const auto executors = g_CommandExecutors;
   const auto handlers = g_ItemCommandHandlers;
   {
     cCoverage coverage;
     EXPECT_NE(g_CommandExecutors, executors);
     EXPECT_NE(g_OnLoopExpanded, nullptr);
+    {
+      // A count inside another takes the kinds run meanwhile, and the tables
+      // stay wrapped once (twice, a wrapper would call itself).
+      cCoverage inner;
+      RunFlow({Command(0, kCmdWait)});
+      EXPECT_EQ(inner.Reached(cCoverage::kFlow), Kinds{kCmdWait});
+    }
+    RunFlow({Command(0, kCmdTurn)});
+    EXPECT_EQ(coverage.Reached(cCoverage::kFlow), Kinds{kCmdTurn});
   }
   EXPECT_EQ(g_CommandExecutors, executors);
   EXPECT_EQ(g_ItemCommandHandlers, handlers);

@@ -100,20 +100,25 @@ void CountRunning(cCoverage& c, const cCharaBase& chara) {
 
 }  // namespace
 
-cCoverage::cCoverage() {
+cCoverage::cCoverage() : m_pOuter(g_pActive) {
+  // Inside another count the tables are wrapped already: wrapping the
+  // wrappers would have them call themselves.
+  if (!m_pOuter) {
+    g_SavedExecutors = g_CommandExecutors;
+    g_SavedItemHandlers = g_ItemCommandHandlers;
+    g_CommandExecutors = Executors(std::make_index_sequence<kFlowCommandKindCount>());
+    g_ItemCommandHandlers = ItemHandlers(std::make_index_sequence<kItemCommandKindCount>());
+    g_OnLoopExpanded = CountLoop;
+  }
   g_pActive = this;
-  g_SavedExecutors = g_CommandExecutors;
-  g_SavedItemHandlers = g_ItemCommandHandlers;
-  g_CommandExecutors = Executors(std::make_index_sequence<kFlowCommandKindCount>());
-  g_ItemCommandHandlers = ItemHandlers(std::make_index_sequence<kItemCommandKindCount>());
-  g_OnLoopExpanded = CountLoop;
 }
 
 cCoverage::~cCoverage() {
+  g_pActive = m_pOuter;
+  if (m_pOuter) return;
   g_CommandExecutors = g_SavedExecutors;
   g_ItemCommandHandlers = g_SavedItemHandlers;
   g_OnLoopExpanded = nullptr;
-  g_pActive = nullptr;
 }
 
 void cCoverage::Count(eCategory category, int32_t kind) {

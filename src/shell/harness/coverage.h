@@ -30,8 +30,9 @@ class cCoverage {
   };
   static const cCategoryDef kCategories[kCategoryCount];
 
-  // Wraps the dispatch tables and the loop hook; one at a time. The
-  // destructor puts the tables back as they were.
+  // Wraps the dispatch tables and the loop hook; the destructor puts the
+  // tables back as they were. One made while another counts takes the
+  // counts until it ends.
   cCoverage();
   ~cCoverage();
   cCoverage(const cCoverage&) = delete;
@@ -53,4 +54,5 @@ class cCoverage {
 
  private:
   std::set<int32_t> m_Reached[kCategoryCount];
+  cCoverage* m_pOuter;  // the count this one interrupts, or null
 };

@@ -47,7 +47,8 @@ const char kUsage[] =
     "latch=<l> h=<state hash> hero=<x>,<y> v=<vx>,<vy> fall=<f> dead=<d> time=<t>\n"
     "view=<x>,<y>\", and event lines \"E <frame> <text>\" (sounds,\n"
     "music, waits, closes, deaths, command starts, lives in stock, boxes shown).\n"
-    "  --project DIR     the game project's folder (default: current folder)\n"
+    "  --project DIR     the game project's folder (default: current folder); the\n"
+    "                    files of the other options are named from the current one\n"
     "  --stage PATH      stored path of the stage (default data\\stg4\\Test.stg4)\n"
     "  --seed N          the clock's time at set-up: the stage seed (default 1)\n"
     "  --frames N        frames to present (default 300)\n"
@@ -347,9 +348,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "play_harness: cannot write %s\n", o.trace.c_str());
     return 1;
   }
-  // The project folder becomes the current one: the counts go where the
-  // caller meant.
-  if (!o.coverage.empty()) o.coverage = std::filesystem::absolute(o.coverage).string();
+  // The project folder becomes the current one: the files named go where
+  // the caller meant, as the trace does.
+  for (std::string* path : {&o.coverage, &o.record, &o.replay})
+    if (!path->empty()) *path = std::filesystem::absolute(*path).string();
+  // A run whose counts could not be kept is not started.
+  if (!o.coverage.empty() && !WriteText(o.coverage, "")) {
+    std::fprintf(stderr, "play_harness: cannot write %s\n", o.coverage.c_str());
+    return 1;
+  }
   if (!o.project.empty() && chdir(o.project.c_str()) != 0) {
     std::fprintf(stderr, "play_harness: no project folder %s\n", o.project.c_str());
     return 1;
