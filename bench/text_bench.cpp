@@ -9,12 +9,12 @@
 // frame copy of the same run. Before uncached DirectDraw text went straight
 // onto its destination and glyph rows went by vectors with their target rows
 // asked for first (copy 0.040 ms): DirectDraw cached 0.32 ms, uncached 0.53
-// (13x); Direct3D cached 0.72 (18x), uncached 0.40 (10x). After (copy 0.031
-// to 0.035 ms): DirectDraw uncached 0.24 to 0.30 (7.7x to 8.7x), Direct3D
-// uncached 0.26 to 0.37 (8.3x to 11x); DirectDraw cached 0.32 to 0.38
-// unchanged, Direct3D cached 0.72 to 0.85 unchanged: a quad per glyph whose
-// set-up and short rows wait on the target's cache misses. The plain call
-// 0.3.
+// (13x); Direct3D cached 0.72 (18x), uncached 0.40 (10x). After, three runs
+// (copy 0.031 to 0.035 ms): DirectDraw uncached 0.24 to 0.30 (7.4x to 8.7x),
+// Direct3D uncached 0.26 to 0.29 (8.3x to 8.5x; 0.37 on the busiest run);
+// DirectDraw cached 0.32 to 0.38 and Direct3D cached 0.67 to 0.85 unchanged,
+// the latter a quad per glyph whose set-up and short rows wait on the
+// target's cache misses. The plain call 0.3.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
