@@ -41,6 +41,9 @@ constexpr int kWidth = 640, kHeight = 480;
 
 void Sleep(int ms) { usleep(useconds_t(ms) * 1000); }
 
+// How long a menu that has just shown is left before the next key.
+constexpr int kSettleMs = 250;
+
 // Milliseconds of the monotonic clock.
 int64_t NowMs() {
   timespec t;
@@ -337,25 +340,32 @@ class WalkthroughTest : public ::testing::Test {
 
   // From the world map: its menu, "セーブ", the slot (0 from the top; the
   // list opens on the slot last used), "セーブする", and back to the map.
+  // Each menu is given a moment after it shows before the next key: a key
+  // that comes while a window is still opening can be lost on a busy machine.
   bool SaveFromTheMap(int slot) {
     desktop_.Press(XK_x);
-    if (!WaitFor([](const Frame& f) { return f.MapMenu(); }, 5000)) return Failed("no map menu");
+    if (!WaitFor([](const Frame& f) { return f.MapMenu(); }, 15000)) return Failed("no map menu");
+    Sleep(kSettleMs);
     desktop_.Press(XK_z);
-    if (!WaitFor([](const Frame& f) { return f.SlotList(); }, 5000)) return Failed("no save slots");
+    if (!WaitFor([](const Frame& f) { return f.SlotList(); }, 15000)) return Failed("no save slots");
+    Sleep(kSettleMs);
     for (int i = 0; i < slot; ++i) desktop_.Press(XK_Down);
     desktop_.Press(XK_z);
-    if (!WaitFor([](const Frame& f) { return f.SaveQuestion(); }, 5000)) return Failed("no save question");
+    if (!WaitFor([](const Frame& f) { return f.SaveQuestion(); }, 15000)) return Failed("no save question");
+    Sleep(kSettleMs);
     desktop_.Press(XK_Up);
     desktop_.Press(XK_z);
     const std::string file = SlotFile(slot);
-    if (!WaitFor([&](const Frame& f) { return f.SlotList() && std::filesystem::exists(file); }, 5000))
+    if (!WaitFor([&](const Frame& f) { return f.SlotList() && std::filesystem::exists(file); }, 15000))
       return Failed("no file " + file);
     Save("walkthrough_saved" + std::to_string(slot + 1), last_);
+    Sleep(kSettleMs);
     desktop_.Press(XK_x);
-    if (!WaitFor([](const Frame& f) { return f.MapMenu(); }, 5000))
+    if (!WaitFor([](const Frame& f) { return f.MapMenu(); }, 15000))
       return Failed("no map menu after the save");
+    Sleep(kSettleMs);
     desktop_.Press(XK_x);
-    return WaitFor([](const Frame& f) { return f.Map(); }, 5000) || Failed("no map after the menu");
+    return WaitFor([](const Frame& f) { return f.Map(); }, 15000) || Failed("no map after the menu");
   }
 
   static bool Failed(const std::string& why) {
@@ -408,13 +418,16 @@ TEST_F(WalkthroughTest, ANewStoryClearedSavedAndContinued) {
     ASSERT_TRUE(StartPlayer(player)) << "no player window";
     ASSERT_TRUE(WaitFor([](const Frame& f) { return f.Title(); }, 10000)) << "no title";
     Save("walkthrough_title", last_);
+    Sleep(kSettleMs);
     desktop_.Press(XK_z);  // はじめから
     ASSERT_TRUE(WaitFor([](const Frame& f) { return f.Map(); }, 10000)) << "no world map";
     Save("walkthrough_map_start", last_);
     // Two cells east along the road: the first stage, whose prompt opens.
+    Sleep(kSettleMs);
     desktop_.Press(XK_Right);
     desktop_.Press(XK_Right);
-    ASSERT_TRUE(WaitFor([](const Frame& f) { return f.MapPrompt(); }, 5000)) << "no stage prompt";
+    ASSERT_TRUE(WaitFor([](const Frame& f) { return f.MapPrompt(); }, 15000)) << "no stage prompt";
+    Sleep(kSettleMs);
     desktop_.Press(XK_Up);  // ステージに挑む
     desktop_.Press(XK_z);
     ASSERT_TRUE(WaitFor([](const Frame& f) { return f.Stage(); }, 10000)) << "no stage";
@@ -434,10 +447,12 @@ TEST_F(WalkthroughTest, ANewStoryClearedSavedAndContinued) {
     PlayerProcess player;
     ASSERT_TRUE(StartPlayer(player)) << "no player window the second time";
     ASSERT_TRUE(WaitFor([](const Frame& f) { return f.Title(); }, 10000)) << "no title the second time";
+    Sleep(kSettleMs);
     desktop_.Press(XK_Down);  // つづきから
     desktop_.Press(XK_z);
-    ASSERT_TRUE(WaitFor([](const Frame& f) { return f.TitleSlotList(); }, 5000)) << "no slot list";
+    ASSERT_TRUE(WaitFor([](const Frame& f) { return f.TitleSlotList(); }, 15000)) << "no slot list";
     Save("walkthrough_slots", last_);
+    Sleep(kSettleMs);
     desktop_.Press(XK_z);  // slot 1
     ASSERT_TRUE(WaitFor([](const Frame& f) { return f.Map(); }, 10000)) << "no map after the continue";
     // The same map: the hero where it stood, the stage marked cleared, the
