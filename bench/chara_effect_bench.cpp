@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame_copy.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
@@ -112,14 +113,7 @@ BENCHMARK(BM_CharaEffectDirect3D32)->Apply(Kinds)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_CharaEffectDirectDraw32)->Apply(Kinds)->Unit(benchmark::kMicrosecond);
 
 // The yardstick: one frame's pixels copied.
-void BM_FrameMemcpy(benchmark::State& state) {
-  std::vector<uint32_t> from(640 * 480, 0x123456u), to(640 * 480);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-}
+void BM_FrameMemcpy(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame_copy.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
@@ -102,14 +103,7 @@ void Fill(benchmark::State& state, int useD3D, int bpp, bool transparent) {
   DDUnInit();
 }
 
-void BM_MemcpyFrame(benchmark::State& state) {
-  std::vector<uint8_t> a(size_t(640) * 480 * 4, 1), b(a.size());
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), a.size());
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-}
+void BM_MemcpyFrame(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_MemcpyFrame);
 
 void BM_FillScreenDirect3D(benchmark::State& state) { Fill(state, 1, 32, false); }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame_copy.h"
 #include "platform/gfx/soft/d3d9.h"
 #include "platform/gfx/soft/ddraw.h"
 #include "platform/gfx/soft/hardware.h"
@@ -27,14 +28,7 @@ using namespace soft;
 
 constexpr int kW = 640, kH = 480;
 
-void BM_MemcpyFrame(benchmark::State& state) {
-  std::vector<uint8_t> a(size_t(kW) * kH * 4, 1), b(a.size());
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), a.size());
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-}
+void BM_MemcpyFrame(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_MemcpyFrame);
 
 std::array<d3d::Vertex, 4> Quad(float x, float y, float w, float h, float tw, float th, float sw, float sh) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "demo_project_bench.h"
+#include "frame_copy.h"
 #include "mkproject/make_project.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
@@ -199,14 +200,7 @@ BENCHMARK(BM_BusyFrameDirect3D)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyFrameDirectDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyStepOnly)->Unit(benchmark::kMicrosecond);
 
-void BM_Memcpy640x480x4(benchmark::State& state) {
-  std::vector<uint8_t> a(640 * 480 * 4, 1), b(640 * 480 * 4);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), a.size());
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-}
+void BM_Memcpy640x480x4(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_Memcpy640x480x4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame_copy.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
@@ -164,14 +165,7 @@ void BM_CharaSubStepsDamagedRate(benchmark::State& state) {
 }
 BENCHMARK(BM_CharaSubStepsDamagedRate)->Unit(benchmark::kMicrosecond);
 
-void BM_Memcpy640x480x4(benchmark::State& state) {
-  std::vector<uint8_t> a(640 * 480 * 4, 1), b(640 * 480 * 4);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), a.size());
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-}
+void BM_Memcpy640x480x4(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_Memcpy640x480x4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

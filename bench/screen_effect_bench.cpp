@@ -16,6 +16,7 @@
 #include <deque>
 #include <vector>
 
+#include "frame_copy.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_blur.h"
 #include "platform/gfx/dd_device.h"
@@ -31,14 +32,7 @@
 
 namespace {
 
-void BM_FrameMemcpy(benchmark::State& state) {
-  std::vector<uint32_t> a(640 * 480, 0x123456), b(640 * 480);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), a.size() * sizeof(uint32_t));
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-}
+void BM_FrameMemcpy(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
 
 // Kind, p0..p4: a long running time and repeat keep the effect going.

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_copy.h"
 #include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/soft/hardware.h"
@@ -35,14 +36,7 @@ const char kLine[] = "今日は良い天気ですね。ＨＰ１２３　Score 4
 constexpr int kLines = 50;  // 2,000 characters
 
 // The frame copy the goals are ratios to, measured in the same run.
-void BM_MemcpyFrame(benchmark::State& state) {
-  std::vector<uint8_t> a(size_t(640) * 480 * 4, 1), b(a.size());
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), a.size());
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-}
+void BM_MemcpyFrame(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
 
 void FontFrame(benchmark::State& state, bool d3d, int cacheMode) {
