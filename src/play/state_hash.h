@@ -29,6 +29,8 @@ class cStateHash {
   // Raw bytes, as the values' own bytes would go in (for packed runs of
   // values such as the block map's cells).
   void Bytes(const void* data, size_t n) {
+    // An empty run (an empty map's cells) may come with no address at all.
+    if (n == 0) return;
     if (n > sizeof m_Buffer - m_nUsed) {
       m_Hash.Update(m_Buffer, m_nUsed);
       m_nUsed = 0;

@@ -378,9 +378,9 @@ void DrawMeans(const cMosaicArea& a, Keyed keyed, T key, One one, Wide wide, Nar
   // Per source column, the band's sums down it: the rows' pixels are
   // visited in one plain pass each. A column's sum of 0..255 values fits 32
   // bits while a band is under 2^24 rows.
-  const cSpan reach =
-      cSpan{int(a.dcols.lo / a.n * a.n), int(std::min<int64_t>(((a.dcols.hi - 1) / a.n + 1) * a.n, a.width))}
-          .And(src.cols);
+  const cSpan reach = cSpan{int(a.dcols.lo / a.n * a.n),
+                            int(std::min<int64_t>((int64_t{a.dcols.hi - 1} / a.n + 1) * a.n, a.width))}
+                          .And(src.cols);
   const size_t columns = size_t(std::max(0, reach.hi - reach.lo));
   std::vector<uint32_t> sumStore(4 * columns);
   const cChannelMean mean(uint64_t(a.n) * uint64_t(a.n));
