@@ -2,7 +2,6 @@
 // bumping them from below, being pushed aside or crushed by them; and the
 // hero against the edges of a view that scrolls by itself.
 #include <cstdint>
-#include <ranges>
 #include <vector>
 
 #include "core/log.h"
@@ -28,7 +27,31 @@ cRectD BoxOf(const cGameObject& o) { return {o.m_dX, o.m_dY, o.m_dRight, o.m_dBo
 // The block characters of the list, in list order, found again only when the
 // list has changed: every character looks at all of them every sub-step, and
 // most characters are none.
-auto BlockCharas() {
+// The characters of a list of pointers, walked as references.
+class cCharaRefs {
+ public:
+  explicit cCharaRefs(const std::vector<cChara*>& list) : m_List(list) {}
+  class cIter {
+   public:
+    explicit cIter(cChara* const* at) : m_pAt(at) {}
+    cChara& operator*() const { return **m_pAt; }
+    cIter& operator++() {
+      ++m_pAt;
+      return *this;
+    }
+    bool operator!=(const cIter& o) const { return m_pAt != o.m_pAt; }
+
+   private:
+    cChara* const* m_pAt;
+  };
+  cIter begin() const { return cIter(m_List.data()); }
+  cIter end() const { return cIter(m_List.data() + m_List.size()); }
+
+ private:
+  const std::vector<cChara*>& m_List;
+};
+
+cCharaRefs BlockCharas() {
   static std::vector<cChara*> blocks;
   static uint64_t seen = 0;
   if (seen != g_CharaList.Changes()) {
@@ -37,7 +60,7 @@ auto BlockCharas() {
     for (cChara& x : g_CharaList)
       if (x.m_bBlockChara) blocks.push_back(&x);
   }
-  return std::views::transform(blocks, [](cChara* x) -> cChara& { return *x; });
+  return cCharaRefs(blocks);
 }
 
 bool TakesPart(const cChara& x, int32_t ownKey) {
