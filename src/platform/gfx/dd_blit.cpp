@@ -210,9 +210,8 @@ void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&&
   lpDevice->SetStreamSource(0, vb, 0, 28);
   lpDevice->SetIndices(ib);
   lpDevice->SetFVF(kQuadFvf);
-  for (size_t k = 0; k < n; ++k) {
-    lpDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, UINT(4 * k), 4, UINT(4 * k), 2);
-  }
+  // The quads one by one, as n strips of the buffers would be drawn.
+  lpDevice->RasteriseQuads(staging.data(), n);
   Unbind();
   ib->Release();
   vb->Release();

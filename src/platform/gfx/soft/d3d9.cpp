@@ -1315,6 +1315,22 @@ struct Stepper {
   }
 };
 
+// One texel per pixel (every unscaled Blt): the texel of pixel centre p is
+// floor((A0 - P0 + 256 p) / 256), with no division.
+inline bool OneTexelPerPixel(int64_t P0, int64_t P1, int64_t A0, int64_t A1) {
+  return A1 - A0 == P1 - P0 && P1 > P0 && A0 - P0 < (int64_t(1) << 40) && A0 - P0 > -(int64_t(1) << 40);
+}
+
+// Under one texel per pixel, (A0 - P0 + 256 p) >> 8 is ((A0 - P0) >> 8) + p:
+// inside the texture at both ends, the texels of p0..p1-1 are consecutive from
+// *first.
+inline bool ConsecutiveTexels(int p0, int p1, int64_t P0, int64_t A0, int size, int* first) {
+  const int64_t f = (A0 - P0 + int64_t(p0) * 256) >> 8, last = f + (p1 - 1 - p0);
+  if (f < 0 || last >= size) return false;
+  *first = int(f);
+  return true;
+}
+
 // Texel index of every pixel centre p0..p1-1 along one axis of a quad:
 // floor((A0*(P1-P0) + (p*256-P0)*(A1-A0)) / ((P1-P0)*256)), P1 > P0. Small
 // quads (glyphs) are dominated by these divisions, so when every term stays
@@ -1322,17 +1338,13 @@ struct Stepper {
 // the indices are known to be consecutive (one texel per pixel, all inside).
 bool SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, int64_t A1, int size,
                 bool wrap) {
-  // One texel per pixel (every unscaled Blt): the quotient below reduces to
-  // floor((A0 - P0 + 256 p) / 256), with no division.
-  if (A1 - A0 == P1 - P0 && P1 > P0 && A0 - P0 < (int64_t(1) << 40) && A0 - P0 > -(int64_t(1) << 40)) {
-    int64_t base = A0 - P0;
-    // (base + 256 p) >> 8 is (base >> 8) + p: inside the texture at both
-    // ends, the indices are consecutive.
-    const int64_t first = (base + int64_t(p0) * 256) >> 8, last = first + (p1 - 1 - p0);
-    if (first >= 0 && last < size) {
-      for (int p = p0; p < p1; ++p) out[p - p0] = int(first) + (p - p0);
+  if (OneTexelPerPixel(P0, P1, A0, A1)) {
+    int first = 0;
+    if (ConsecutiveTexels(p0, p1, P0, A0, size, &first)) {
+      for (int p = p0; p < p1; ++p) out[p - p0] = first + (p - p0);
       return p1 > p0;
     }
+    const int64_t base = A0 - P0;
     for (int p = p0; p < p1; ++p) {
       int64_t i = (base + int64_t(p) * 256) >> 8;
       out[p - p0] = i >= 0 && i < size ? int(i) : WrapIndex(i, size, wrap);
@@ -1407,38 +1419,64 @@ void Device::Rasterise(DWORD type, const Vertex* v, UINT count) {
   }
 }
 
-bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
-  int tw = texture_ ? texture_->pixels().width() : 1, th = texture_ ? texture_->pixels().height() : 1;
+namespace {
+
+// What an axis-aligned quad covers: its corners in fixed point (x and u from
+// the left edge to the right one, y and v from top to bottom) and the pixels
+// whose centres are inside, clipped to the target.
+struct QuadPlan {
+  int64_t X0, X1, U0, U1, Y0, Y1, V0, V1;
+  int px0, px1, py0, py1;
+  uint32_t diffuse;
+};
+
+enum class QuadShape { Other, Empty, Rect };
+
+// Other for quads the triangles must draw (not axis-aligned, texture
+// coordinates not following x and y, colour not flat); Empty when culled or
+// no pixel centre is inside.
+QuadShape PlanQuad(const Vertex* vin, int tw, int th, DWORD cull, const PixelSurface& t, QuadPlan* q) {
   Fixed f[4];
   for (int i = 0; i < 4; ++i) f[i] = ToFixed(vin[i], tw, th);
   // A strip quad has v0 and v3 at opposite corners and v1, v2 at the others.
-  if (f[0].x == f[3].x || f[0].y == f[3].y) return false;
+  if (f[0].x == f[3].x || f[0].y == f[3].y) return QuadShape::Other;
   bool shapeA = f[1].x == f[0].x && f[1].y == f[3].y && f[2].x == f[3].x && f[2].y == f[0].y;
   bool shapeB = f[1].x == f[3].x && f[1].y == f[0].y && f[2].x == f[0].x && f[2].y == f[3].y;
-  if (!shapeA && !shapeB) return false;
+  if (!shapeA && !shapeB) return QuadShape::Other;
   // Texture coordinates must follow x and y separately (u alike where x is,
   // v where y is: two pairs each way), the colour be flat.
   const bool follows = shapeA ? f[1].u == f[0].u && f[2].u == f[3].u && f[2].v == f[0].v && f[1].v == f[3].v
                               : f[2].u == f[0].u && f[1].u == f[3].u && f[1].v == f[0].v && f[2].v == f[3].v;
-  if (!follows || f[1].c != f[0].c || f[2].c != f[0].c || f[3].c != f[0].c) return false;
+  if (!follows || f[1].c != f[0].c || f[2].c != f[0].c || f[3].c != f[0].c) return QuadShape::Other;
   int64_t area = (f[1].x - f[0].x) * (f[2].y - f[0].y) - (f[1].y - f[0].y) * (f[2].x - f[0].x);
-  if (Culled(rs_[D3DRS_CULLMODE], area)) return true;
+  if (Culled(cull, area)) return QuadShape::Empty;
   // Left/top edges inclusive, right/bottom exclusive, centres at integers.
   const Fixed& lo = f[0].x < f[3].x ? f[0] : f[3];
   const Fixed& hi = f[0].x < f[3].x ? f[3] : f[0];
   const Fixed& top = f[0].y < f[3].y ? f[0] : f[3];
   const Fixed& bot = f[0].y < f[3].y ? f[3] : f[0];
-  int64_t X0 = lo.x, X1 = hi.x, U0 = lo.u, U1 = hi.u;
-  int64_t Y0 = top.y, Y1 = bot.y, V0 = top.v, V1 = bot.v;
+  q->X0 = lo.x, q->X1 = hi.x, q->U0 = lo.u, q->U1 = hi.u;
+  q->Y0 = top.y, q->Y1 = bot.y, q->V0 = top.v, q->V1 = bot.v;
+  q->px0 = int(std::max<int64_t>(0, FloorDiv(q->X0 + 255, 256)));
+  q->px1 = int(std::min<int64_t>(t.width(), FloorDiv(q->X1 + 255, 256)));
+  q->py0 = int(std::max<int64_t>(0, FloorDiv(q->Y0 + 255, 256)));
+  q->py1 = int(std::min<int64_t>(t.height(), FloorDiv(q->Y1 + 255, 256)));
+  q->diffuse = f[0].c;
+  return q->px0 < q->px1 && q->py0 < q->py1 ? QuadShape::Rect : QuadShape::Empty;
+}
+
+}  // namespace
+
+bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
+  int tw = texture_ ? texture_->pixels().width() : 1, th = texture_ ? texture_->pixels().height() : 1;
+  QuadPlan q;
+  const QuadShape shape = PlanQuad(vin, tw, th, rs_[D3DRS_CULLMODE], renderTarget_->pixels(), &q);
+  if (shape != QuadShape::Rect) return shape == QuadShape::Empty;
+  const int64_t X0 = q.X0, X1 = q.X1, U0 = q.U0, U1 = q.U1, Y0 = q.Y0, Y1 = q.Y1, V0 = q.V0, V1 = q.V1;
+  const int px0 = q.px0, px1 = q.px1, py0 = q.py0, py1 = q.py1;
   Stage s = MakeStage(renderTarget_, texture_, rs_, tss_[0], samp_[0]);
-  PixelSurface& t = *s.target;
-  int px0 = int(std::max<int64_t>(0, FloorDiv(X0 + 255, 256)));
-  int px1 = int(std::min<int64_t>(t.width(), FloorDiv(X1 + 255, 256)));
-  int py0 = int(std::max<int64_t>(0, FloorDiv(Y0 + 255, 256)));
-  int py1 = int(std::min<int64_t>(t.height(), FloorDiv(Y1 + 255, 256)));
-  if (px0 >= px1 || py0 >= py1) return true;
   // Scratch per drawing thread: a frame draws hundreds of quads.
-  uint32_t diffuse = f[0].c;
+  uint32_t diffuse = q.diffuse;
   if (!s.texture) {
     SolidRect(s, Rect(px0, py0, px1, py1), s.Shade(0xFFFFFFFFu, diffuse));
     return true;
@@ -1476,6 +1514,132 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
       break;
   }
   return true;
+}
+
+namespace {
+
+// An unscaled copy of texel rows: n pixels a row from pixel (px, py) on, for
+// `rows` rows, from texel (col, row) on.
+struct RowCopy {
+  int px, py, n, rows, col, row;
+};
+
+// A band of copies drawn target row by target row, each row's pieces in the
+// order the copies came: every pixel still takes the copies that cover it in
+// their order (a copy reads only its texels and the pixel it writes), and a
+// line of glyphs goes through the target's memory once, in address order,
+// instead of one short row of each glyph after another.
+template <Path P>
+void DrawBand(const Stage& s, const RowCopy* band, size_t count, int top, int bottom, int left, int right) {
+  PixelSurface& t = *s.target;
+  const int db = t.bytes(), tb = s.texture->bytes();
+  const uint16_t* lut = P == Path::A1555To565 ? Lut1555To565().data() : nullptr;
+  const bool blend = s.blend;
+  const uint32_t x8 = s.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0u;
+  uint8_t* const dbase = t.Row(0);
+  const size_t dpitch = size_t(t.pitch());
+  const uint8_t* const tbase = s.texture->Row(0);
+  const size_t tpitch = size_t(s.texture->pitch());
+  // The band's span of a row a few rows ahead, asked for while this one is
+  // drawn.
+  constexpr int kAhead = 2;
+  const size_t spanFrom = size_t(left) * size_t(db), spanBytes = size_t(right - left) * size_t(db);
+  auto askFor = [&](int y) {
+    if (y >= bottom) return;
+    const uint8_t* d = dbase + size_t(y) * dpitch + spanFrom;
+    for (size_t o = 0; o < spanBytes; o += 64) __builtin_prefetch(d + o, 1);
+    __builtin_prefetch(d + spanBytes - 1, 1);
+  };
+  for (int y = top; y < top + kAhead; ++y) askFor(y);
+  for (int y = top; y < bottom; ++y) {
+    askFor(y + kAhead);
+    uint8_t* const drow = dbase + size_t(y) * dpitch;
+    for (size_t k = 0; k < count; ++k) {
+      const RowCopy& c = band[k];
+      const int j = y - c.py;
+      if (j < 0 || j >= c.rows) continue;
+      uint8_t* d = drow + size_t(c.px) * size_t(db);
+      const uint8_t* t0 = tbase + size_t(c.row + j) * tpitch + size_t(c.col) * size_t(tb);
+      const size_t n = size_t(c.n);
+      if constexpr (P == Path::Argb32) {
+        if (blend) {
+          BlendRowArgb32(d, t0, n, x8);
+        } else {
+          CopyRowArgb32(d, t0, n, x8);
+        }
+      } else {
+        KeyRow1555(d, t0, n, lut, blend);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void Device::RasteriseQuads(const Vertex* v, size_t quads) {
+  Stage s = MakeStage(renderTarget_, texture_, rs_, tss_[0], samp_[0]);
+  // Only stages whose output is the texel draw copies by rows; MODULATE
+  // passes the texel for white alone, so white tells for every colour. A
+  // texture drawn onto itself reads what earlier copies wrote: quad by quad.
+  if (!s.texture || ChoosePath(s, 0xFFFFFFFFu) == Path::Generic || texture_->level0() == renderTarget_) {
+    for (size_t q = 0; q < quads; ++q) Rasterise(D3DPT_TRIANGLESTRIP, v + 4 * q, 4);
+    return;
+  }
+  const int tw = s.texture->width(), th = s.texture->height();
+  const DWORD cull = rs_[D3DRS_CULLMODE];
+  // A band spans few rows, so that going through its copies for every row
+  // stays cheap.
+  constexpr int kBandRows = 64;
+  constexpr size_t kBandCopies = 256;
+  thread_local std::vector<RowCopy> band;
+  band.clear();
+  Path bandPath = Path::Generic;
+  int top = 0, bottom = 0, left = 0, right = 0;
+  auto flush = [&] {
+    if (band.empty()) return;
+    switch (bandPath) {
+      case Path::Argb32:
+        DrawBand<Path::Argb32>(s, band.data(), band.size(), top, bottom, left, right);
+        break;
+      case Path::A1555To1555:
+        DrawBand<Path::A1555To1555>(s, band.data(), band.size(), top, bottom, left, right);
+        break;
+      default:
+        DrawBand<Path::A1555To565>(s, band.data(), band.size(), top, bottom, left, right);
+        break;
+    }
+    band.clear();
+  };
+  for (size_t q = 0; q < quads; ++q) {
+    const Vertex* quad = v + 4 * q;
+    QuadPlan p;
+    const QuadShape shape = PlanQuad(quad, tw, th, cull, *s.target, &p);
+    if (shape == QuadShape::Empty) continue;
+    RowCopy c{p.px0, p.py0, p.px1 - p.px0, p.py1 - p.py0, 0, 0};
+    const Path path = shape == QuadShape::Rect ? ChoosePath(s, p.diffuse) : Path::Generic;
+    // Exactly the texels the quad's sampling gives: one per pixel, all inside.
+    const bool rows = path != Path::Generic && OneTexelPerPixel(p.X0, p.X1, p.U0, p.U1) &&
+                      OneTexelPerPixel(p.Y0, p.Y1, p.V0, p.V1) &&
+                      ConsecutiveTexels(p.px0, p.px1, p.X0, p.U0, tw, &c.col) &&
+                      ConsecutiveTexels(p.py0, p.py1, p.Y0, p.V0, th, &c.row);
+    if (!rows) {
+      flush();
+      Rasterise(D3DPT_TRIANGLESTRIP, quad, 4);
+      continue;
+    }
+    if (!band.empty() && (path != bandPath || band.size() >= kBandCopies ||
+                          std::max(bottom, p.py1) - std::min(top, p.py0) > kBandRows))
+      flush();
+    if (band.empty()) {
+      bandPath = path;
+      top = p.py0, bottom = p.py1, left = p.px0, right = p.px1;
+    } else {
+      top = std::min(top, p.py0), bottom = std::max(bottom, p.py1);
+      left = std::min(left, p.px0), right = std::max(right, p.px1);
+    }
+    band.push_back(c);
+  }
+  flush();
 }
 
 void Device::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) {

@@ -346,6 +346,9 @@ class Device : public RefCounted {
   // Draws a triangle list/strip/fan of format-0x144 vertices into the
   // current render target with the current states (used by D3DX too).
   void Rasterise(DWORD type, const Vertex* v, UINT count);
+  // Quads of four strip vertices each, drawn as Rasterise draws each in turn
+  // (the same pixels), unscaled copies of neighbouring rows together.
+  void RasteriseQuads(const Vertex* v, size_t quads);
 
  private:
   friend class Direct3D9;
