@@ -221,7 +221,9 @@ void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&&
 void DrawSpriteRun(const SpriteEntry* run, size_t n) {
   DDSURFACEDATA* dst = run[0].dst;
   DDSURFACEDATA* src = run[0].src;
-  std::vector<Vertex> staging(n * 4);
+  // Kept between runs: a frame's text is a hundred runs.
+  thread_local std::vector<Vertex> staging;
+  staging.resize(n * 4);
   for (size_t k = 0; k < n; ++k) {
     const SpriteEntry& e = run[k];
     WriteQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.sx, e.sy, e.sw, e.sh, src->nTextureWidth,

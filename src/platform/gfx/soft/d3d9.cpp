@@ -149,7 +149,7 @@ inline int64_t RoundHalfAway(double x) {
   return t;
 }
 
-inline Fixed ToFixed(const Vertex& v, int tw, int th) {
+__attribute__((always_inline)) inline Fixed ToFixed(const Vertex& v, int tw, int th) {
   // Positions snap to 1/256 pixel, texture coordinates to 1/256 texel, so
   // every quad the library draws is sampled exactly in integers.
   return {RoundHalfAway(double(v.x) * 256.0), RoundHalfAway(double(v.y) * 256.0),
@@ -811,6 +811,66 @@ __attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint
   return n;
 }
 
+// Four or eight pixels of the same blend: where every texel is keyed (a
+// glyph's), the formula's values at 0 and 255 are a select.
+__attribute__((target("avx2"))) inline __m256i BlendOrSelect8(__m256i s, __m256i d, __m256i or8) {
+  const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i o = _mm256_or_si256(d, or8), as = _mm256_and_si256(s, amask);
+  const __m256i full = _mm256_cmpeq_epi32(as, amask);
+  const __m256i keyed = _mm256_or_si256(full, _mm256_cmpeq_epi32(as, _mm256_setzero_si256()));
+  if (_mm256_movemask_epi8(keyed) == -1) return _mm256_blendv_epi8(o, _mm256_or_si256(s, or8), full);
+  return Blend8(s, o, or8);
+}
+
+__attribute__((target("avx2"))) inline __m128i BlendOrSelect4(__m128i s, __m128i d, __m128i or8) {
+  const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i o = _mm_or_si128(d, or8), as = _mm_and_si128(s, amask);
+  const __m128i full = _mm_cmpeq_epi32(as, amask);
+  const __m128i keyed = _mm_or_si128(full, _mm_cmpeq_epi32(as, _mm_setzero_si128()));
+  if (_mm_movemask_epi8(keyed) == 0xFFFF) return _mm_blendv_epi8(o, _mm_or_si128(s, or8), full);
+  const __m256i wide = Blend8(_mm256_castsi128_si256(s), _mm256_castsi128_si256(o), _mm256_set1_epi32(0));
+  return _mm_or_si128(_mm256_castsi256_si128(wide), or8);
+}
+
+// A short row (a glyph's) of the blend above, for texels apart from the
+// target: whole vectors and one more over the last pixels, that one blended
+// from the target as it was (pixels both cover get the same value twice).
+__attribute__((target("avx2"))) void BlendShortRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n,
+                                                             uint32_t x8) {
+  if (n >= 8) {
+    const __m256i or8 = _mm256_set1_epi32(int(x8));
+    const size_t last = n - 8;
+    const __m256i tail =
+        BlendOrSelect8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * last)),
+                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * last)), or8);
+    for (size_t i = 0; i < last; i += 8) {
+      __m256i v = BlendOrSelect8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * i)),
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i)), or8);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), v);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * last), tail);
+    return;
+  }
+  if (n >= 4) {
+    const __m128i or8 = _mm_set1_epi32(int(x8));
+    const size_t last = n - 4;
+    const __m128i tail = BlendOrSelect4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * last)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * last)), or8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     BlendOrSelect4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), or8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * last), tail);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t s, o;
+    std::memcpy(&s, t + 4 * i, 4);
+    std::memcpy(&o, d + 4 * i, 4);
+    s = BlendSrcAlpha(s, o | x8) | x8;
+    std::memcpy(d + 4 * i, &s, 4);
+  }
+}
+
 bool HasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
@@ -1437,7 +1497,20 @@ enum class QuadShape { Other, Empty, Rect };
 // no pixel centre is inside.
 QuadShape PlanQuad(const Vertex* vin, int tw, int th, DWORD cull, const PixelSurface& t, QuadPlan* q) {
   Fixed f[4];
-  for (int i = 0; i < 4; ++i) f[i] = ToFixed(vin[i], tw, th);
+  // The library's quads: v1 under v0 and v2 beside it, texture coordinates
+  // alike, the colour flat. Equal floats snap alike, so v0 and v3 give the
+  // other two.
+  const Vertex *a = vin, *b = vin + 1, *c = vin + 2, *d = vin + 3;
+  if (b->x == a->x && b->y == d->y && c->x == d->x && c->y == a->y && b->u == a->u && c->u == d->u &&
+      c->v == a->v && b->v == d->v && b->diffuse == a->diffuse && c->diffuse == a->diffuse &&
+      d->diffuse == a->diffuse) {
+    f[0] = ToFixed(*a, tw, th);
+    f[3] = ToFixed(*d, tw, th);
+    f[1] = {f[0].x, f[3].y, f[0].u, f[3].v, f[0].c};
+    f[2] = {f[3].x, f[0].y, f[3].u, f[0].v, f[0].c};
+  } else {
+    for (int i = 0; i < 4; ++i) f[i] = ToFixed(vin[i], tw, th);
+  }
   // A strip quad has v0 and v3 at opposite corners and v1, v2 at the others.
   if (f[0].x == f[3].x || f[0].y == f[3].y) return QuadShape::Other;
   bool shapeA = f[1].x == f[0].x && f[1].y == f[3].y && f[2].x == f[3].x && f[2].y == f[0].y;
@@ -1536,6 +1609,11 @@ void DrawBand(const Stage& s, const RowCopy* band, size_t count, int top, int bo
   const uint16_t* lut = P == Path::A1555To565 ? Lut1555To565().data() : nullptr;
   const bool blend = s.blend;
   const uint32_t x8 = s.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0u;
+#if defined(KV_BLEND_AVX2)
+  const bool avx2 = HasAvx2();
+#else
+  const bool avx2 = false;
+#endif
   uint8_t* const dbase = t.Row(0);
   const size_t dpitch = size_t(t.pitch());
   const uint8_t* const tbase = s.texture->Row(0);
@@ -1562,10 +1640,14 @@ void DrawBand(const Stage& s, const RowCopy* band, size_t count, int top, int bo
       const uint8_t* t0 = tbase + size_t(c.row + j) * tpitch + size_t(c.col) * size_t(tb);
       const size_t n = size_t(c.n);
       if constexpr (P == Path::Argb32) {
-        if (blend) {
-          BlendRowArgb32(d, t0, n, x8);
-        } else {
+        if (!blend) {
           CopyRowArgb32(d, t0, n, x8);
+        } else if (avx2) {
+#if defined(KV_BLEND_AVX2)
+          BlendShortRowArgb32Avx2(d, t0, n, x8);
+#endif
+        } else {
+          BlendRowArgb32(d, t0, n, x8);
         }
       } else {
         KeyRow1555(d, t0, n, lut, blend);
