@@ -835,8 +835,8 @@ __attribute__((target("avx2"))) inline __m128i BlendOrSelect4(__m128i s, __m128i
 // A short row (a glyph's) of the blend above, for texels apart from the
 // target: whole vectors and one more over the last pixels, that one blended
 // from the target as it was (pixels both cover get the same value twice).
-__attribute__((target("avx2"))) void BlendShortRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n,
-                                                             uint32_t x8) {
+__attribute__((target("avx2"))) inline void BlendShortRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n,
+                                                                    uint32_t x8) {
   if (n >= 8) {
     const __m256i or8 = _mm256_set1_epi32(int(x8));
     const size_t last = n - 8;
@@ -1602,57 +1602,94 @@ struct RowCopy {
 // their order (a copy reads only its texels and the pixel it writes), and a
 // line of glyphs goes through the target's memory once, in address order,
 // instead of one short row of each glyph after another.
-template <Path P>
-void DrawBand(const Stage& s, const RowCopy* band, size_t count, int top, int bottom, int left, int right) {
-  PixelSurface& t = *s.target;
-  const int db = t.bytes(), tb = s.texture->bytes();
-  const uint16_t* lut = P == Path::A1555To565 ? Lut1555To565().data() : nullptr;
-  const bool blend = s.blend;
-  const uint32_t x8 = s.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0u;
-#if defined(KV_BLEND_AVX2)
-  const bool avx2 = HasAvx2();
-#else
-  const bool avx2 = false;
-#endif
-  uint8_t* const dbase = t.Row(0);
-  const size_t dpitch = size_t(t.pitch());
-  const uint8_t* const tbase = s.texture->Row(0);
-  const size_t tpitch = size_t(s.texture->pitch());
-  // The band's span of a row a few rows ahead, asked for while this one is
-  // drawn.
+struct Band {
+  const RowCopy* copies;
+  size_t count;
+  int top, bottom, left, right;
+  uint8_t* dbase;
+  size_t dpitch, db;
+  const uint8_t* tbase;
+  size_t tpitch, tb;
+};
+
+// Calls row(d, t, n) for every piece; the band's span of a row and its
+// texel rows are asked for a few rows ahead.
+template <class Row>
+__attribute__((always_inline)) inline void WalkBand(const Band& b, Row&& row) {
   constexpr int kAhead = 2;
-  const size_t spanFrom = size_t(left) * size_t(db), spanBytes = size_t(right - left) * size_t(db);
+  const size_t spanFrom = size_t(b.left) * b.db, spanBytes = size_t(b.right - b.left) * b.db;
   auto askFor = [&](int y) {
-    if (y >= bottom) return;
-    const uint8_t* d = dbase + size_t(y) * dpitch + spanFrom;
+    if (y >= b.bottom) return;
+    const uint8_t* d = b.dbase + size_t(y) * b.dpitch + spanFrom;
     for (size_t o = 0; o < spanBytes; o += 64) __builtin_prefetch(d + o, 1);
     __builtin_prefetch(d + spanBytes - 1, 1);
+    for (size_t k = 0; k < b.count; ++k) {
+      const RowCopy& c = b.copies[k];
+      const int j = y - c.py;
+      if (j >= 0 && j < c.rows)
+        __builtin_prefetch(b.tbase + size_t(c.row + j) * b.tpitch + size_t(c.col) * b.tb, 0);
+    }
   };
-  for (int y = top; y < top + kAhead; ++y) askFor(y);
-  for (int y = top; y < bottom; ++y) {
+  for (int y = b.top; y < b.top + kAhead; ++y) askFor(y);
+  for (int y = b.top; y < b.bottom; ++y) {
     askFor(y + kAhead);
-    uint8_t* const drow = dbase + size_t(y) * dpitch;
-    for (size_t k = 0; k < count; ++k) {
-      const RowCopy& c = band[k];
+    uint8_t* const drow = b.dbase + size_t(y) * b.dpitch;
+    for (size_t k = 0; k < b.count; ++k) {
+      const RowCopy& c = b.copies[k];
       const int j = y - c.py;
       if (j < 0 || j >= c.rows) continue;
-      uint8_t* d = drow + size_t(c.px) * size_t(db);
-      const uint8_t* t0 = tbase + size_t(c.row + j) * tpitch + size_t(c.col) * size_t(tb);
-      const size_t n = size_t(c.n);
-      if constexpr (P == Path::Argb32) {
-        if (!blend) {
-          CopyRowArgb32(d, t0, n, x8);
-        } else if (avx2) {
-#if defined(KV_BLEND_AVX2)
-          BlendShortRowArgb32Avx2(d, t0, n, x8);
-#endif
-        } else {
-          BlendRowArgb32(d, t0, n, x8);
-        }
-      } else {
-        KeyRow1555(d, t0, n, lut, blend);
-      }
+      row(drow + size_t(c.px) * b.db, b.tbase + size_t(c.row + j) * b.tpitch + size_t(c.col) * b.tb,
+          size_t(c.n));
     }
+  }
+}
+
+#if defined(KV_BLEND_AVX2)
+struct ShortRowBlend {
+  uint32_t x8;
+  __attribute__((target("avx2"))) void operator()(uint8_t* d, const uint8_t* t, size_t n) const {
+    BlendShortRowArgb32Avx2(d, t, n, x8);
+  }
+};
+
+// The blended band with its rows inline.
+__attribute__((target("avx2"))) void BlendBandArgb32Avx2(const Band& b, uint32_t x8) {
+  WalkBand(b, ShortRowBlend{x8});
+}
+#endif
+
+template <Path P>
+void DrawBand(const Stage& s, const RowCopy* copies, size_t count, int top, int bottom, int left, int right) {
+  PixelSurface& t = *s.target;
+  const Band b{copies,
+               count,
+               top,
+               bottom,
+               left,
+               right,
+               t.Row(0),
+               size_t(t.pitch()),
+               size_t(t.bytes()),
+               s.texture->Row(0),
+               size_t(s.texture->pitch()),
+               size_t(s.texture->bytes())};
+  const bool blend = s.blend;
+  const uint32_t x8 = s.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0u;
+  if constexpr (P == Path::Argb32) {
+    if (!blend) {
+      WalkBand(b, [&](uint8_t* d, const uint8_t* t0, size_t n) { CopyRowArgb32(d, t0, n, x8); });
+      return;
+    }
+#if defined(KV_BLEND_AVX2)
+    if (HasAvx2()) {
+      BlendBandArgb32Avx2(b, x8);
+      return;
+    }
+#endif
+    WalkBand(b, [&](uint8_t* d, const uint8_t* t0, size_t n) { BlendRowArgb32(d, t0, n, x8); });
+  } else {
+    const uint16_t* lut = P == Path::A1555To565 ? Lut1555To565().data() : nullptr;
+    WalkBand(b, [&](uint8_t* d, const uint8_t* t0, size_t n) { KeyRow1555(d, t0, n, lut, blend); });
   }
 }
 
