@@ -519,12 +519,22 @@ namespace {
 // Draws the collected entries (layer, then submission order) and empties
 // the list; the batch's state otherwise stays.
 void DrawPendingSprites() {
-  std::vector<SpriteEntry> entries;
+  // Kept between batches, the batch's list keeping its room too: a frame's
+  // text opens a batch per line. Nothing drawn here opens another batch.
+  static std::vector<SpriteEntry> entries, sorted;
+  static std::vector<uint64_t> order;
+  entries.clear();
   entries.swap(g_SpriteBatch.entries);
   if (!lpDTCon || !lpDevice || entries.empty()) return;
   if (g_SpriteBatch.sorted) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SpriteEntry& a, const SpriteEntry& b) { return a.key < b.key; });
+    // By key, then by submission: (key, index) pairs are distinct, so
+    // sorting them gives the stable order.
+    order.resize(entries.size());
+    for (size_t k = 0; k < entries.size(); ++k) order[k] = uint64_t(entries[k].key) << 32 | k;
+    std::sort(order.begin(), order.end());
+    sorted.resize(entries.size());
+    for (size_t k = 0; k < entries.size(); ++k) sorted[k] = entries[size_t(order[k] & 0xFFFFFFFFu)];
+    entries.swap(sorted);
   }
   size_t i = 0;
   while (i < entries.size()) {
