@@ -57,13 +57,7 @@ constexpr size_t kMaxQuadsPerBuffer = 16384;
 
 void WriteQuad(Vertex* v, int x, int y, int w, int h, int sx, int sy, int sw, int sh, int tw, int th,
                D3DCOLOR color) {
-  float ftw = tw > 0 ? float(tw) : 1.0f, fth = th > 0 ? float(th) : 1.0f;
-  float l = float(x) - 0.5f, t = float(y) - 0.5f, r = float(x + w) - 0.5f, b = float(y + h) - 0.5f;
-  float u0 = float(sx) / ftw, v0 = float(sy) / fth, u1 = float(sx + sw) / ftw, v1 = float(sy + sh) / fth;
-  v[0] = {l, t, 0.0f, 1.0f, color, u0, v0};
-  v[1] = {l, b, 0.0f, 1.0f, color, u0, v1};
-  v[2] = {r, t, 0.0f, 1.0f, color, u1, v0};
-  v[3] = {r, b, 0.0f, 1.0f, color, u1, v1};
+  CopyQuad(v, x, y, w, h, sx, sy, sw, sh, tw, th, color);
 }
 
 void WriteFillQuad(Vertex* v, int x, int y, int w, int h, D3DCOLOR color, bool texCoords) {
@@ -170,9 +164,9 @@ bool ClipFill(const DDSURFACEDATA* dst, int& x, int& y, int& w, int& h) {
 
 // Draws a run's quads (four vertices each) into dst in one scene: uploads
 // them with their index buffer, lets `stage` set up the texture stage (the
-// target is current by then), and draws each quad.
-template <class Stage>
-void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&& stage) {
+// target is current by then), and draws each quad (by `draw`, when given).
+template <class Stage, class Draw>
+void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&& stage, Draw&& draw) {
   const size_t n = staging.size() / 4;
   VertexBuffer* vb = nullptr;
   if (Failed(lpDevice->CreateVertexBuffer(UINT(n * 112), D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED, &vb,
@@ -211,7 +205,7 @@ void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&&
   lpDevice->SetIndices(ib);
   lpDevice->SetFVF(kQuadFvf);
   // The quads one by one, as n strips of the buffers would be drawn.
-  lpDevice->RasteriseQuads(staging.data(), n);
+  if (!draw()) lpDevice->RasteriseQuads(staging.data(), n);
   Unbind();
   ib->Release();
   vb->Release();
@@ -229,16 +223,31 @@ void DrawSpriteRun(const SpriteEntry* run, size_t n) {
     WriteQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.sx, e.sy, e.sw, e.sh, src->nTextureWidth,
               src->nTextureHeight, e.color);
   }
-  DrawQuadRun(dst, staging, [&] {
-    if (run[0].flags == 0 && src->lpDT->bTransmit) {
-      for (size_t k = 0; k < n; ++k) {
-        const SpriteEntry& e = run[k];
-        ClearForOpaqueCopy(dst, RECT{e.x, e.y, e.x + e.w, e.y + e.h});
-      }
-    }
-    SetBltStage(run[0].colorOp, run[0].alphaOp);
-    lpDevice->SetTexture(0, src->lpDT->lpTexture);
-  });
+  DrawQuadRun(
+      dst, staging,
+      [&] {
+        if (run[0].flags == 0 && src->lpDT->bTransmit) {
+          for (size_t k = 0; k < n; ++k) {
+            const SpriteEntry& e = run[k];
+            ClearForOpaqueCopy(dst, RECT{e.x, e.y, e.x + e.w, e.y + e.h});
+          }
+        }
+        SetBltStage(run[0].colorOp, run[0].alphaOp);
+        lpDevice->SetTexture(0, src->lpDT->lpTexture);
+      },
+      [&] {
+        // Unscaled Blts (text, tiles) go as copies, which need not be
+        // planned back out of their vertices.
+        thread_local std::vector<TexelCopy> copies;
+        copies.clear();
+        for (size_t k = 0; k < n; ++k) {
+          const SpriteEntry& e = run[k];
+          if (e.sw != e.w || e.sh != e.h) return false;
+          copies.push_back({e.x, e.y, e.w, e.h, e.sx, e.sy, e.color});
+        }
+        lpDevice->RasteriseCopies(copies.data(), n, src->nTextureWidth, src->nTextureHeight);
+        return true;
+      });
 }
 
 bool SameRun(const SpriteEntry& a, const SpriteEntry& b) {
@@ -253,12 +262,15 @@ void DrawRectRun(const RectEntry* run, size_t n) {
     const RectEntry& e = run[k];
     WriteFillQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.color, true);
   }
-  DrawQuadRun(dst, staging, [] {
-    lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    lpDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    lpDevice->SetTexture(0, g_WorkSD.lpDT ? g_WorkSD.lpDT->lpTexture : nullptr);
-  });
+  DrawQuadRun(
+      dst, staging,
+      [] {
+        lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        lpDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        lpDevice->SetTexture(0, g_WorkSD.lpDT ? g_WorkSD.lpDT->lpTexture : nullptr);
+      },
+      [] { return false; });
 }
 
 }  // namespace

@@ -663,7 +663,8 @@ TEST_F(D3DTest, A1R5G5B5QuadsIntoR5G6B5BackBuffer) {
 // of each other, rows of every length the row paths split at, copies clipped
 // at each edge, copies among quads that are scaled, off the pixel grid or of
 // another colour, a band too tall or too full to go at once, and a texture
-// drawn onto itself; every format pair, blended or not.
+// drawn onto itself; every format pair, blended or not. The unscaled copies
+// given as copies draw like their quads too.
 TEST_F(D3DTest, QuadRunsDrawLikeQuadsOneByOne) {
   Create();
   constexpr int kW = 40, kH = 72, kTex = 32;
@@ -754,6 +755,29 @@ TEST_F(D3DTest, QuadRunsDrawLikeQuadsOneByOne) {
                     << cell.name << ", " << sc.name << (blend ? ", blended" : "") << ", texture "
                     << FormatName(tf) << (source == rt ? " (the target)" : "") << " into " << FormatName(df)
                     << ", pixel " << i % kW << "," << i / kW;
+              }
+              // The unscaled copies on the whole-pixel grid given as copies.
+              std::vector<TexelCopy> plain;
+              std::vector<Vertex> plainQuads;
+              for (const Copy& c : copies) {
+                if (c.sw != c.w || c.sh != c.h || c.x != std::floor(c.x) || c.y != std::floor(c.y)) continue;
+                plain.push_back({int(c.x), int(c.y), int(c.w), int(c.h), int(c.sx), int(c.sy), sc.diffuse});
+                Vertex q[4];
+                CopyQuad(q, int(c.x), int(c.y), int(c.w), int(c.h), int(c.sx), int(c.sy), int(c.w), int(c.h),
+                         kTex, kTex, sc.diffuse);
+                plainQuads.insert(plainQuads.end(), q, q + 4);
+              }
+              PaintVaried(target);
+              for (size_t k = 0; k < plain.size(); ++k)
+                device->Rasterise(D3DPT_TRIANGLESTRIP, &plainQuads[4 * k], 4);
+              for (int i = 0; i < kW * kH; ++i) oneByOne[size_t(i)] = target.Get(i % kW, i / kW);
+              PaintVaried(target);
+              device->RasteriseCopies(plain.data(), plain.size(), kTex, kTex);
+              for (int i = 0; i < kW * kH; ++i) {
+                ASSERT_EQ(target.Get(i % kW, i / kW), oneByOne[size_t(i)])
+                    << "copies, " << cell.name << ", " << sc.name << (blend ? ", blended" : "")
+                    << ", texture " << FormatName(tf) << (source == rt ? " (the target)" : "") << " into "
+                    << FormatName(df) << ", pixel " << i % kW << "," << i / kW;
               }
             }
           }

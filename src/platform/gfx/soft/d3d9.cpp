@@ -1695,40 +1695,76 @@ void DrawBand(const Stage& s, const RowCopy* copies, size_t count, int top, int 
 
 }  // namespace
 
-void Device::RasteriseQuads(const Vertex* v, size_t quads) {
-  Stage s = MakeStage(renderTarget_, texture_, rs_, tss_[0], samp_[0]);
+namespace {
+
+// Copies collected into bands and drawn when a band is full, when a quad of
+// another kind must be drawn between them, and at the end.
+class BandQueue {
+ public:
+  explicit BandQueue(const Stage& s) : s_(s) { band_.clear(); }
+  ~BandQueue() { Flush(); }
+  void Add(Path path, const RowCopy& c) {
+    // A band spans few rows, so that going through its copies for every row
+    // stays cheap.
+    constexpr int kBandRows = 64;
+    constexpr size_t kBandCopies = 256;
+    const int py1 = c.py + c.rows, px1 = c.px + c.n;
+    if (!band_.empty() && (path != path_ || band_.size() >= kBandCopies ||
+                           std::max(bottom_, py1) - std::min(top_, c.py) > kBandRows))
+      Flush();
+    if (band_.empty()) {
+      path_ = path;
+      top_ = c.py, bottom_ = py1, left_ = c.px, right_ = px1;
+    } else {
+      top_ = std::min(top_, c.py), bottom_ = std::max(bottom_, py1);
+      left_ = std::min(left_, c.px), right_ = std::max(right_, px1);
+    }
+    band_.push_back(c);
+  }
+  void Flush() {
+    if (band_.empty()) return;
+    switch (path_) {
+      case Path::Argb32:
+        DrawBand<Path::Argb32>(s_, band_.data(), band_.size(), top_, bottom_, left_, right_);
+        break;
+      case Path::A1555To1555:
+        DrawBand<Path::A1555To1555>(s_, band_.data(), band_.size(), top_, bottom_, left_, right_);
+        break;
+      default:
+        DrawBand<Path::A1555To565>(s_, band_.data(), band_.size(), top_, bottom_, left_, right_);
+        break;
+    }
+    band_.clear();
+  }
+
+ private:
+  const Stage& s_;
+  // Scratch per drawing thread: a frame draws a hundred runs.
+  static thread_local std::vector<RowCopy> band_;
+  Path path_ = Path::Generic;
+  int top_ = 0, bottom_ = 0, left_ = 0, right_ = 0;
+};
+
+thread_local std::vector<RowCopy> BandQueue::band_;
+
+bool CopiesByRows(const Stage& s, Texture* texture, const Surface* target) {
   // Only stages whose output is the texel draw copies by rows; MODULATE
   // passes the texel for white alone, so white tells for every colour. A
   // texture drawn onto itself reads what earlier copies wrote: quad by quad.
-  if (!s.texture || ChoosePath(s, 0xFFFFFFFFu) == Path::Generic || texture_->level0() == renderTarget_) {
+  return s.texture && ChoosePath(s, 0xFFFFFFFFu) != Path::Generic && texture->level0() != target;
+}
+
+}  // namespace
+
+void Device::RasteriseQuads(const Vertex* v, size_t quads) {
+  Stage s = MakeStage(renderTarget_, texture_, rs_, tss_[0], samp_[0]);
+  if (!CopiesByRows(s, texture_, renderTarget_)) {
     for (size_t q = 0; q < quads; ++q) Rasterise(D3DPT_TRIANGLESTRIP, v + 4 * q, 4);
     return;
   }
   const int tw = s.texture->width(), th = s.texture->height();
   const DWORD cull = rs_[D3DRS_CULLMODE];
-  // A band spans few rows, so that going through its copies for every row
-  // stays cheap.
-  constexpr int kBandRows = 64;
-  constexpr size_t kBandCopies = 256;
-  thread_local std::vector<RowCopy> band;
-  band.clear();
-  Path bandPath = Path::Generic;
-  int top = 0, bottom = 0, left = 0, right = 0;
-  auto flush = [&] {
-    if (band.empty()) return;
-    switch (bandPath) {
-      case Path::Argb32:
-        DrawBand<Path::Argb32>(s, band.data(), band.size(), top, bottom, left, right);
-        break;
-      case Path::A1555To1555:
-        DrawBand<Path::A1555To1555>(s, band.data(), band.size(), top, bottom, left, right);
-        break;
-      default:
-        DrawBand<Path::A1555To565>(s, band.data(), band.size(), top, bottom, left, right);
-        break;
-    }
-    band.clear();
-  };
+  BandQueue bands(s);
   for (size_t q = 0; q < quads; ++q) {
     const Vertex* quad = v + 4 * q;
     QuadPlan p;
@@ -1742,23 +1778,67 @@ void Device::RasteriseQuads(const Vertex* v, size_t quads) {
                       ConsecutiveTexels(p.px0, p.px1, p.X0, p.U0, tw, &c.col) &&
                       ConsecutiveTexels(p.py0, p.py1, p.Y0, p.V0, th, &c.row);
     if (!rows) {
-      flush();
+      bands.Flush();
       Rasterise(D3DPT_TRIANGLESTRIP, quad, 4);
       continue;
     }
-    if (!band.empty() && (path != bandPath || band.size() >= kBandCopies ||
-                          std::max(bottom, p.py1) - std::min(top, p.py0) > kBandRows))
-      flush();
-    if (band.empty()) {
-      bandPath = path;
-      top = p.py0, bottom = p.py1, left = p.px0, right = p.px1;
-    } else {
-      top = std::min(top, p.py0), bottom = std::max(bottom, p.py1);
-      left = std::min(left, p.px0), right = std::max(right, p.px1);
-    }
-    band.push_back(c);
+    bands.Add(path, c);
   }
-  flush();
+}
+
+void CopyQuad(Vertex* v, int x, int y, int w, int h, int sx, int sy, int sw, int sh, int tw, int th,
+              D3DCOLOR color) {
+  float ftw = tw > 0 ? float(tw) : 1.0f, fth = th > 0 ? float(th) : 1.0f;
+  float l = float(x) - 0.5f, t = float(y) - 0.5f, r = float(x + w) - 0.5f, b = float(y + h) - 0.5f;
+  float u0 = float(sx) / ftw, v0 = float(sy) / fth, u1 = float(sx + sw) / ftw, v1 = float(sy + sh) / fth;
+  v[0] = {l, t, 0.0f, 1.0f, color, u0, v0};
+  v[1] = {l, b, 0.0f, 1.0f, color, u0, v1};
+  v[2] = {r, t, 0.0f, 1.0f, color, u1, v0};
+  v[3] = {r, b, 0.0f, 1.0f, color, u1, v1};
+}
+
+void Device::RasteriseCopies(const TexelCopy* copies, size_t n, int tw, int th) {
+  Stage s = MakeStage(renderTarget_, texture_, rs_, tss_[0], samp_[0]);
+  auto asQuad = [&](const TexelCopy& c) {
+    Vertex q[4];
+    CopyQuad(q, c.x, c.y, c.w, c.h, c.sx, c.sy, c.w, c.h, tw, th, c.color);
+    Rasterise(D3DPT_TRIANGLESTRIP, q, 4);
+  };
+  // The quad's corners snap to (256 x - 128, 256 sx) and so on exactly while
+  // the positions are well inside a float's integers and the texels below
+  // 2^15 (sx / tw is then within sx / 2^16 of its 256th), with the texture
+  // the coordinates were made for and culling off.
+  if (!CopiesByRows(s, texture_, renderTarget_) || tw != s.texture->width() || th != s.texture->height() ||
+      tw > 32768 || th > 32768 || rs_[D3DRS_CULLMODE] != D3DCULL_NONE) {
+    for (size_t k = 0; k < n; ++k) asQuad(copies[k]);
+    return;
+  }
+  const PixelSurface& t = *s.target;
+  constexpr int kPlaces = 1 << 22;
+  BandQueue bands(s);
+  for (size_t k = 0; k < n; ++k) {
+    const TexelCopy& c = copies[k];
+    const bool exact = c.w > 0 && c.h > 0 && c.x > -kPlaces && c.y > -kPlaces && c.x < kPlaces - c.w &&
+                       c.y < kPlaces - c.h && c.sx >= 0 && c.sy >= 0 && c.sx < 32768 - c.w &&
+                       c.sy < 32768 - c.h;
+    const Path path = exact ? ChoosePath(s, c.color) : Path::Generic;
+    if (path == Path::Generic) {
+      bands.Flush();
+      asQuad(c);
+      continue;
+    }
+    const int px0 = std::max(0, c.x), px1 = std::min(t.width(), c.x + c.w);
+    const int py0 = std::max(0, c.y), py1 = std::min(t.height(), c.y + c.h);
+    if (px0 >= px1 || py0 >= py1) continue;
+    const RowCopy r{px0, py0, px1 - px0, py1 - py0, c.sx + (px0 - c.x), c.sy + (py0 - c.y)};
+    // Texels past the texture's edge are clamped or wrapped: the quad draws those.
+    if (r.col + r.n > tw || r.row + r.rows > th) {
+      bands.Flush();
+      asQuad(c);
+      continue;
+    }
+    bands.Add(path, r);
+  }
 }
 
 void Device::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) {
