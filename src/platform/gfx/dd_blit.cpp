@@ -164,10 +164,10 @@ bool ClipFill(const DDSURFACEDATA* dst, int& x, int& y, int& w, int& h) {
 
 // Draws a run's quads (four vertices each) into dst in one scene: uploads
 // them with their index buffer, lets `stage` set up the texture stage (the
-// target is current by then), and draws each quad (by `draw`, when given).
+// target is current by then), and draws each quad. `draw` draws them instead
+// when it can; without vertices (null) it must, and the buffer is left blank.
 template <class Stage, class Draw>
-void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&& stage, Draw&& draw) {
-  const size_t n = staging.size() / 4;
+void DrawQuadRun(DDSURFACEDATA* dst, size_t n, const Vertex* staging, Stage&& stage, Draw&& draw) {
   VertexBuffer* vb = nullptr;
   if (Failed(lpDevice->CreateVertexBuffer(UINT(n * 112), D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED, &vb,
                                           nullptr))) {
@@ -179,7 +179,7 @@ void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&&
     vb->Release();
     return;
   }
-  std::memcpy(data, staging.data(), n * 112);
+  if (staging) std::memcpy(data, staging, n * 112);
   vb->Unlock();
   IndexBuffer* ib = nullptr;
   if (Failed(lpDevice->CreateIndexBuffer(UINT(n * 8), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
@@ -205,7 +205,7 @@ void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&&
   lpDevice->SetIndices(ib);
   lpDevice->SetFVF(kQuadFvf);
   // The quads one by one, as n strips of the buffers would be drawn.
-  if (!draw()) lpDevice->RasteriseQuads(staging.data(), n);
+  if (!draw() && staging) lpDevice->RasteriseQuads(staging, n);
   Unbind();
   ib->Release();
   vb->Release();
@@ -217,14 +217,25 @@ void DrawSpriteRun(const SpriteEntry* run, size_t n) {
   DDSURFACEDATA* src = run[0].src;
   // Kept between runs: a frame's text is a hundred runs.
   thread_local std::vector<Vertex> staging;
-  staging.resize(n * 4);
-  for (size_t k = 0; k < n; ++k) {
+  thread_local std::vector<TexelCopy> copies;
+  // Unscaled Blts (text, tiles) go as copies, which need neither vertices nor
+  // to be planned back out of them.
+  copies.clear();
+  for (size_t k = 0; k < n && run[k].sw == run[k].w && run[k].sh == run[k].h; ++k) {
     const SpriteEntry& e = run[k];
-    WriteQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.sx, e.sy, e.sw, e.sh, src->nTextureWidth,
-              src->nTextureHeight, e.color);
+    copies.push_back({e.x, e.y, e.w, e.h, e.sx, e.sy, e.color});
+  }
+  const bool asCopies = copies.size() == n;
+  if (!asCopies) {
+    staging.resize(n * 4);
+    for (size_t k = 0; k < n; ++k) {
+      const SpriteEntry& e = run[k];
+      WriteQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.sx, e.sy, e.sw, e.sh, src->nTextureWidth,
+                src->nTextureHeight, e.color);
+    }
   }
   DrawQuadRun(
-      dst, staging,
+      dst, n, asCopies ? nullptr : staging.data(),
       [&] {
         if (run[0].flags == 0 && src->lpDT->bTransmit) {
           for (size_t k = 0; k < n; ++k) {
@@ -236,17 +247,8 @@ void DrawSpriteRun(const SpriteEntry* run, size_t n) {
         lpDevice->SetTexture(0, src->lpDT->lpTexture);
       },
       [&] {
-        // Unscaled Blts (text, tiles) go as copies, which need not be
-        // planned back out of their vertices.
-        thread_local std::vector<TexelCopy> copies;
-        copies.clear();
-        for (size_t k = 0; k < n; ++k) {
-          const SpriteEntry& e = run[k];
-          if (e.sw != e.w || e.sh != e.h) return false;
-          copies.push_back({e.x, e.y, e.w, e.h, e.sx, e.sy, e.color});
-        }
-        lpDevice->RasteriseCopies(copies.data(), n, src->nTextureWidth, src->nTextureHeight);
-        return true;
+        if (asCopies) lpDevice->RasteriseCopies(copies.data(), n, src->nTextureWidth, src->nTextureHeight);
+        return asCopies;
       });
 }
 
@@ -263,7 +265,7 @@ void DrawRectRun(const RectEntry* run, size_t n) {
     WriteFillQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.color, true);
   }
   DrawQuadRun(
-      dst, staging,
+      dst, n, staging.data(),
       [] {
         lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
         lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
