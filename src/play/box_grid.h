@@ -1,0 +1,38 @@
+// A uniform grid over a list of rectangles, built once for a walk, that
+// answers which of them a rectangle may overlap: a superset of those that do
+// (edges touching counted, and edges given in either order), in list order,
+// so a walk over the answer meets the overlapping ones in the order a walk
+// over the whole list would. A rectangle with a coordinate that is not finite
+// is among every answer.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "play/objects/game_object.h"
+
+class cBoxGrid {
+ public:
+  // The rectangles, as they stand now; later changes to them are not seen.
+  void Build(const std::vector<cRectD>& boxes);
+  // The candidates of `r`, ascending, into `out`; false when `r` cannot be
+  // looked up (not finite, or spread over much of the grid): walk them all.
+  bool Candidates(const cRectD& r, std::vector<uint32_t>& out);
+
+ private:
+  struct cSpan {
+    int32_t x0, y0, x1, y1;
+  };
+  // False when `r` has a coordinate that is not finite.
+  bool SpanOf(const cRectD& r, cSpan& span) const;
+  int32_t Column(double x) const;
+  int32_t Row(double y) const;
+
+  double m_dMinX = 0, m_dMinY = 0;
+  double m_dScaleX = 0, m_dScaleY = 0;  // cells per dot
+  int32_t m_nCols = 0, m_nRows = 0;
+  std::vector<uint32_t> m_CellStart;  // m_nCols * m_nRows + 1 offsets into m_Entries
+  std::vector<uint32_t> m_Entries;
+  std::vector<uint32_t> m_Everywhere;  // too wide for cells, or not finite
+  std::vector<uint32_t> m_Seen;        // the query that last took each rectangle
+  uint32_t m_nQuery = 0;
+};
