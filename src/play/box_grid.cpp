@@ -58,7 +58,9 @@ bool cBoxGrid::SpanOf(const cRectD& r, cSpan& span) const {
   return true;
 }
 
-void cBoxGrid::Build(const std::vector<cRectD>& boxes) {
+void cBoxGrid::Build(const std::vector<cRectD>& given) {
+  m_Boxes.assign(given.begin(), given.end());
+  const std::vector<cRectD>& boxes = m_Boxes;
   const size_t n = boxes.size();
   m_Seen.assign(n, 0);
   m_nQuery = 0;
@@ -96,31 +98,32 @@ void cBoxGrid::Build(const std::vector<cRectD>& boxes) {
 
   const size_t cells = static_cast<size_t>(m_nCols) * static_cast<size_t>(m_nRows);
   m_CellStart.assign(cells + 1, 0);
-  std::vector<cSpan> spans(n);
-  std::vector<bool> inCells(n, false);
+  std::vector<cSpan>& spans = m_Spans;
+  spans.resize(n);
   for (size_t i = 0; i < n; ++i) {
     cSpan& s = spans[i];
     if (!Placeable(boxes[i]) || !SpanOf(boxes[i], s) || Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) {
       m_Everywhere.push_back(static_cast<uint32_t>(i));
+      s.x0 = -1;
       continue;
     }
-    inCells[i] = true;
     for (int32_t y = s.y0; y <= s.y1; ++y)
       for (int32_t x = s.x0; x <= s.x1; ++x) ++m_CellStart[static_cast<size_t>(y) * m_nCols + x + 1];
   }
   for (size_t c = 0; c < cells; ++c) m_CellStart[c + 1] += m_CellStart[c];
   m_Entries.resize(m_CellStart[cells]);
-  std::vector<uint32_t> fill(m_CellStart.begin(), m_CellStart.end() - 1);
+  std::vector<uint32_t>& fill = m_Fill;
+  fill.assign(m_CellStart.begin(), m_CellStart.end() - 1);
   for (size_t i = 0; i < n; ++i) {
-    if (!inCells[i]) continue;
     const cSpan& s = spans[i];
+    if (s.x0 < 0) continue;
     for (int32_t y = s.y0; y <= s.y1; ++y)
       for (int32_t x = s.x0; x <= s.x1; ++x)
         m_Entries[fill[static_cast<size_t>(y) * m_nCols + x]++] = static_cast<uint32_t>(i);
   }
 }
 
-bool cBoxGrid::Candidates(const cRectD& r, std::vector<uint32_t>& out) {
+bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
   out.clear();
   cSpan s;
   if (!SpanOf(r, s) || Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
@@ -135,6 +138,10 @@ bool cBoxGrid::Candidates(const cRectD& r, std::vector<uint32_t>& out) {
         const uint32_t i = m_Entries[e];
         if (m_Seen[i] == m_nQuery) continue;
         m_Seen[i] = m_nQuery;
+        const cRectD& b = m_Boxes[i];
+        if (b.m_dLeft > r.m_dRight || b.m_dRight < r.m_dLeft || b.m_dTop > r.m_dBottom ||
+            b.m_dBottom < r.m_dTop)
+          continue;
         out.push_back(i);
       }
     }

@@ -1,9 +1,9 @@
 // A uniform grid over a list of rectangles, built once for a walk, that
-// answers which of them a rectangle may overlap: a superset of those that do
-// (edges touching counted, and edges given in either order), in list order,
-// so a walk over the answer meets the overlapping ones in the order a walk
-// over the whole list would. A rectangle with a coordinate that is not finite
-// is among every answer.
+// answers which of them overlap a rectangle (edges touching counted), in list
+// order, so a walk over the answer meets the overlapping ones in the order a
+// walk over the whole list would. A rectangle with a coordinate that is not
+// finite, or too large for the cells, is in every answer: the caller's own
+// test decides for it.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -14,9 +14,10 @@ class cBoxGrid {
  public:
   // The rectangles, as they stand now; later changes to them are not seen.
   void Build(const std::vector<cRectD>& boxes);
-  // The candidates of `r`, ascending, into `out`; false when `r` cannot be
-  // looked up (not finite, or spread over much of the grid): walk them all.
-  bool Candidates(const cRectD& r, std::vector<uint32_t>& out);
+  // The indices of those that overlap `r`, ascending, into `out`; false when
+  // `r` cannot be looked up (not finite, or spread over much of the grid):
+  // walk them all.
+  bool Overlapping(const cRectD& r, std::vector<uint32_t>& out);
 
  private:
   struct cSpan {
@@ -30,9 +31,12 @@ class cBoxGrid {
   double m_dMinX = 0, m_dMinY = 0;
   double m_dScaleX = 0, m_dScaleY = 0;  // cells per dot
   int32_t m_nCols = 0, m_nRows = 0;
+  std::vector<cRectD> m_Boxes;
   std::vector<uint32_t> m_CellStart;  // m_nCols * m_nRows + 1 offsets into m_Entries
   std::vector<uint32_t> m_Entries;
   std::vector<uint32_t> m_Everywhere;  // too wide for cells, or not finite
   std::vector<uint32_t> m_Seen;        // the query that last took each rectangle
   uint32_t m_nQuery = 0;
+  std::vector<cSpan> m_Spans;  // scratch of Build
+  std::vector<uint32_t> m_Fill;
 };

@@ -119,7 +119,7 @@ class cSnapshotGrid {
       m_Grid.Build(m_Boxes);
       m_bFresh = true;
     }
-    m_bAll = !m_Grid.Candidates(r, m_Candidates);
+    m_bAll = !m_Grid.Overlapping(r, m_Candidates);
   }
   size_t Count() const { return m_bAll ? m_Objects.size() : m_Candidates.size(); }
   size_t At(size_t n) const { return m_bAll ? n : m_Candidates[n]; }

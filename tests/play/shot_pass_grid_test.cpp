@@ -206,9 +206,10 @@ TEST_F(ShotPassGridTest, TheGridWalkHitsWhatTheWholeWalkHitsInItsOrder) {
   }
 }
 
-// The lookup alone: every rectangle a query overlaps is among its answer,
-// whatever the rectangles' sizes, order of edges and placement.
-TEST(BoxGridTest, EveryOverlapIsACandidate) {
+// The lookup alone: a query's answer is the rectangles it overlaps, in
+// order, whatever their sizes, order of edges and placement, with those the
+// cells cannot hold (4 to 6) in every answer.
+TEST(BoxGridTest, AnAnswerIsTheOverlapsInOrderWithWhatNoCellHolds) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   std::vector<cRectD> boxes = {
@@ -240,20 +241,18 @@ TEST(BoxGridTest, EveryOverlapIsACandidate) {
     queries.push_back({x, y, x + rng.In(-3, 50), y + rng.In(-3, 50)});
   }
   for (const cRectD& q : queries) {
-    ASSERT_TRUE(grid.Candidates(q, found)) << q.m_dLeft << "," << q.m_dTop;
-    for (size_t i = 1; i < found.size(); ++i) ASSERT_LT(found[i - 1], found[i]);
-    for (uint32_t i = 0; i < boxes.size(); ++i) {
-      if (!overlaps(boxes[i], q)) continue;
-      EXPECT_TRUE(std::binary_search(found.begin(), found.end(), i))
-          << "box " << i << " missing for " << q.m_dLeft << "," << q.m_dTop;
-    }
+    std::vector<uint32_t> want;
+    for (uint32_t i = 0; i < boxes.size(); ++i)
+      if (overlaps(boxes[i], q) || (i >= 4 && i <= 6)) want.push_back(i);
+    ASSERT_TRUE(grid.Overlapping(q, found)) << q.m_dLeft << "," << q.m_dTop;
+    EXPECT_EQ(found, want) << q.m_dLeft << "," << q.m_dTop << " to " << q.m_dRight << "," << q.m_dBottom;
   }
   // No lookup for a query without a place, nor one over the whole field: walk all.
-  EXPECT_FALSE(grid.Candidates({nan, 0, 1, 1}, found));
-  EXPECT_FALSE(grid.Candidates({-1e300, -1e300, 1e300, 1e300}, found));
+  EXPECT_FALSE(grid.Overlapping({nan, 0, 1, 1}, found));
+  EXPECT_FALSE(grid.Overlapping({-1e300, -1e300, 1e300, 1e300}, found));
   cBoxGrid empty;
   empty.Build({});
-  ASSERT_TRUE(empty.Candidates({0, 0, 1, 1}, found));
+  ASSERT_TRUE(empty.Overlapping({0, 0, 1, 1}, found));
   EXPECT_TRUE(found.empty());
 }
 
