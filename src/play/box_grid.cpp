@@ -45,6 +45,8 @@ int64_t Area(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 }  // namespace
 
+bool g_bHitPassGrid = true;
+
 int32_t cBoxGrid::Column(double x) const { return CellOf(x, m_dMinX, m_dScaleX, m_nCols); }
 int32_t cBoxGrid::Row(double y) const { return CellOf(y, m_dMinY, m_dScaleY, m_nRows); }
 

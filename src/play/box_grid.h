@@ -40,3 +40,50 @@ class cBoxGrid {
   std::vector<cSpan> m_Spans;  // scratch of Build
   std::vector<uint32_t> m_Fill;
 };
+
+// The hit passes look up what may overlap in grids; off, they walk every
+// pair. The same hits in the same order either way: the tests compare the two.
+extern bool g_bHitPassGrid;
+
+// A walk over a snapshot of objects that looks up the ones whose boxes a
+// rectangle overlaps, in the snapshot's order; built afresh after the walk
+// is told boxes may have moved. Off, or for a rectangle the grid cannot look
+// up, it walks the whole snapshot. `boxOf` gets each entry (may be null).
+template <class T, class BoxOf>
+class cSnapshotGrid {
+ public:
+  cSnapshotGrid(const std::vector<T*>& objects, BoxOf boxOf, bool on)
+      : m_Objects(objects), m_BoxOf(boxOf), m_bOn(on) {}
+  // The snapshot's indices to walk for `r`, ascending: the candidates, or all.
+  void Walk(const cRectD& r) {
+    m_bAll = true;
+    if (!m_bOn) return;
+    if (!m_bFresh) {
+      m_Boxes.clear();
+      for (const T* o : m_Objects) m_Boxes.push_back(m_BoxOf(o));
+      m_Grid.Build(m_Boxes);
+      m_bFresh = true;
+    }
+    m_bAll = !m_Grid.Overlapping(r, m_Candidates);
+  }
+  size_t Count() const { return m_bAll ? m_Objects.size() : m_Candidates.size(); }
+  size_t At(size_t n) const { return m_bAll ? n : m_Candidates[n]; }
+  // Boxes may have moved: the walk goes on over every index after the n-th.
+  void Moved(size_t& n, size_t& count) {
+    m_bFresh = false;
+    if (m_bAll) return;
+    n = m_Candidates[n];
+    count = m_Objects.size();
+    m_bAll = true;
+  }
+
+ private:
+  const std::vector<T*>& m_Objects;
+  BoxOf m_BoxOf;
+  cBoxGrid m_Grid;
+  std::vector<cRectD> m_Boxes;
+  std::vector<uint32_t> m_Candidates;
+  bool m_bOn;
+  bool m_bFresh = false;
+  bool m_bAll = true;
+};

@@ -104,47 +104,7 @@ int32_t ShotMeetsChara(cGameScene& scene, cShot& shot, cCharaBase& k, bool onScr
   return ApplyCarriedItem(scene, shot, moved);
 }
 
-// The boxes of a walk's snapshot, looked up in a grid while none has moved.
-template <class T, class BoxOf>
-class cSnapshotGrid {
- public:
-  cSnapshotGrid(const std::vector<T*>& objects, BoxOf boxOf) : m_Objects(objects), m_BoxOf(boxOf) {}
-  // The snapshot's indices to walk for `r`, ascending: the candidates, or all.
-  void Walk(const cRectD& r) {
-    m_bAll = true;
-    if (!g_bShotPassGrid) return;
-    if (!m_bFresh) {
-      m_Boxes.clear();
-      for (const T* o : m_Objects) m_Boxes.push_back(m_BoxOf(*o));
-      m_Grid.Build(m_Boxes);
-      m_bFresh = true;
-    }
-    m_bAll = !m_Grid.Overlapping(r, m_Candidates);
-  }
-  size_t Count() const { return m_bAll ? m_Objects.size() : m_Candidates.size(); }
-  size_t At(size_t n) const { return m_bAll ? n : m_Candidates[n]; }
-  // Boxes may have moved: the walk goes on over every index after the n-th.
-  void Moved(size_t& n, size_t& count) {
-    m_bFresh = false;
-    if (m_bAll) return;
-    n = m_Candidates[n];
-    count = m_Objects.size();
-    m_bAll = true;
-  }
-
- private:
-  const std::vector<T*>& m_Objects;
-  BoxOf m_BoxOf;
-  cBoxGrid m_Grid;
-  std::vector<cRectD> m_Boxes;
-  std::vector<uint32_t> m_Candidates;
-  bool m_bFresh = false;
-  bool m_bAll = true;
-};
-
 }  // namespace
-
-bool g_bShotPassGrid = true;
 
 void ApplyImpactFromShot(cCharaBase& chara, const cShot& shot) {
   const int8_t strength = shotdef::Impact(shot.m_Def);
@@ -173,13 +133,13 @@ int32_t CheckShotHits(cGameScene& scene) {
   if (!ShotPassRuns(run)) return 0;
   const bool onScreenOnly = g_PlayField.m_bHitsOnlyOnScreen;
   cObjectList<cShot>::cPass pass(g_ShotList);
-  const auto shotBox = [](const cCharaBase& c) { return c.m_ShotBox.Rect(); };
+  const auto shotBox = [](const cCharaBase* c) { return c->m_ShotBox.Rect(); };
   for (int32_t s = 0; s < kGroupCount; ++s) {
     if (run.m_ShotGroups[static_cast<size_t>(s)].empty()) continue;
     for (int32_t g = 0; g < kGroupCount; ++g) {
       if (g == s || run.m_CharaGroups[static_cast<size_t>(g)].empty()) continue;
       const auto charas = Snapshot(run.m_CharaGroups[static_cast<size_t>(g)]);
-      cSnapshotGrid grid(charas, shotBox);
+      cSnapshotGrid grid(charas, shotBox, g_bHitPassGrid);
       for (cShot* shot : Snapshot(run.m_ShotGroups[static_cast<size_t>(s)])) {
         if (!Live(shot) || (onScreenOnly && !shot->m_bInView)) continue;
         bool remove = false;
@@ -209,7 +169,8 @@ void CheckShotClashes(cGameScene& scene) {
           run.m_ShotGroups[static_cast<size_t>(j)].empty())
         continue;
       const auto others = Snapshot(run.m_ShotGroups[static_cast<size_t>(j)]);
-      cSnapshotGrid grid(others, box);
+      cSnapshotGrid grid(
+          others, [&box](const cShot* s) { return box(*s); }, g_bHitPassGrid);
       for (cShot* r : Snapshot(run.m_ShotGroups[static_cast<size_t>(i)])) {
         if (!Live(r)) continue;
         bool rGoes = false;

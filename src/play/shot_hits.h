@@ -7,11 +7,6 @@ class cGameScene;
 class cCharaBase;
 class cShot;
 
-// The shot passes look up what may overlap in a grid of the boxes (built
-// afresh whenever a hit may have moved them); off, they walk every pair.
-// The same hits in the same order either way: the tests compare the two.
-extern bool g_bShotPassGrid;
-
 // 0, 1 the stage was cleared, 2 the hero died.
 int32_t CheckShotHits(cGameScene& scene);
 void CheckShotClashes(cGameScene& scene);

@@ -1,7 +1,7 @@
-// The shot passes with their grid lookup against the same passes walking
-// every pair: crowded fields of several groups where shots hit, pierce, kill
-// and carry items, and where deaths and items move characters, add some and
-// vanish shots while the pass runs. Every trigger, sound and end state must
+// The hit passes with their grid lookup against the same passes walking
+// every pair: crowded fields of several groups where shots and bodies hit,
+// shots pierce, kill and carry items, and where deaths and items move
+// characters, add some and vanish shots while the pass runs. Every trigger, sound and end state must
 // come out the same and in the same order.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 
 #include "platform/input/input_state.h"
 #include "play/box_grid.h"
+#include "play/group_hits.h"
 #include "play/item_apply.h"
 #include "play/objects/player.h"
 #include "play/objects/shot.h"
@@ -53,8 +54,7 @@ class MovingContext : public cPlayContext {
     if (trigger != kTriggerDeath && trigger != kTriggerItemTouch) return;
     for (cChara& c : g_CharaList) {
       if (!Ordinary(c) || !m_Rng.OneIn(4)) continue;
-      c.m_ShotBox.PlaceX(m_Rng.In(0, 640));
-      c.m_ShotBox.PlaceY(m_Rng.In(0, 480));
+      Place(c, m_Rng.In(0, 640), m_Rng.In(0, 480));
     }
     if (m_Rng.OneIn(2)) Add(m_Rng.In(1, 3));
     int32_t n = m_Rng.In(0, static_cast<int32_t>(g_ShotList.size()));
@@ -75,16 +75,30 @@ class MovingContext : public cPlayContext {
     c.m_bAppeared = !m_Rng.OneIn(10);
     c.m_bInView = !m_Rng.OneIn(6);
     c.m_bBlockChara = m_Rng.OneIn(6);
+    c.m_CharaData.m_nAttack = m_Rng.OneIn(3) ? m_Rng.In(1, 4) : 0;
+    c.m_CharaData.m_nImpact = static_cast<int8_t>(m_Rng.OneIn(4) ? m_Rng.In(1, 5) : 0);
     c.m_ShotBox.m_nW = m_Rng.In(0, 48);  // 0: edges the wrong way round
     c.m_ShotBox.m_nH = m_Rng.In(1, 48);
-    c.m_ShotBox.PlaceX(m_Rng.In(-20, 640));
-    c.m_ShotBox.PlaceY(m_Rng.In(-20, 480));
+    c.m_CharaBox.m_nW = m_Rng.In(0, 40);
+    c.m_CharaBox.m_nH = m_Rng.In(1, 40);
+    Place(c, m_Rng.In(-20, 640), m_Rng.In(-20, 480));
     m_Run.m_CharaGroups[static_cast<size_t>(group)].push_back(&c);
     return c;
   }
   Lcg& Rng() { return m_Rng; }
   // Not one of the boxes that no finite arithmetic places.
-  static bool Ordinary(const cCharaBase& c) { return c.m_ShotBox.m_dRight - c.m_ShotBox.m_dLeft < 100; }
+  static bool Ordinary(const cCharaBase& c) {
+    return c.m_ShotBox.m_dRight - c.m_ShotBox.m_dLeft < 100 &&
+           c.m_CharaBox.m_dRight - c.m_CharaBox.m_dLeft < 100;
+  }
+  static void Place(cCharaBase& c, double x, double y) {
+    c.m_dX = x;
+    c.m_dY = y;
+    for (cHitBox* box : {&c.m_ShotBox, &c.m_CharaBox}) {
+      box->PlaceX(x);
+      box->PlaceY(y);
+    }
+  }
 
  private:
   cPlayHost& m_Host;
@@ -103,7 +117,7 @@ class ShotPassGridTest : public StageRunTest {
   }
   void TearDown() override {
     ClearShots(run);
-    g_bShotPassGrid = true;
+    g_bHitPassGrid = true;
     g_InputRecords.assign(1, cInputState{});  // as the program starts: one record
     StageRunTest::TearDown();
   }
@@ -143,7 +157,7 @@ class ShotPassGridTest : public StageRunTest {
   // A field from `seed`, its shot passes run `rounds` times with shots and
   // characters moved between; what came of it.
   Outcome Play(bool grid, uint64_t seed, bool items) {
-    g_bShotPassGrid = grid;
+    g_bHitPassGrid = grid;
     g_SaveData = cSaveData{};
     Outcome out;
     if (!SetStage(scene, false, false)) {
@@ -154,27 +168,26 @@ class ShotPassGridTest : public StageRunTest {
     MovingContext context(host, run, out, seed);
     cPlayer* hero = run.Hero();
     hero->m_pContext = &context;
-    hero->m_ShotBox.PlaceX(5000);  // out of the field: the hero's hit ends the pass
+    MovingContext::Place(*hero, 5000, 0);  // out of the field: the hero's hit ends the pass
     Lcg& rng = context.Rng();
     for (int i = 0; i < 120; ++i) context.Add(rng.In(1, 3));
     // Boxes no finite arithmetic places.
     cChara& odd = context.Add(2);
-    odd.m_ShotBox.m_dLeft = std::numeric_limits<double>::quiet_NaN();
+    odd.m_ShotBox.m_dLeft = odd.m_CharaBox.m_dTop = std::numeric_limits<double>::quiet_NaN();
     cChara& wide = context.Add(3);
-    wide.m_ShotBox.m_dLeft = -1e300;
-    wide.m_ShotBox.m_dRight = 1e300;
+    wide.m_ShotBox.m_dLeft = wide.m_CharaBox.m_dLeft = -1e300;
+    wide.m_ShotBox.m_dRight = wide.m_CharaBox.m_dRight = 1e300;
     g_PlayField.m_bHitsOnlyOnScreen = seed % 2 == 0;
     host.sounds.clear();
     for (int round = 0; round < 6; ++round) {
       for (int i = 0; i < 40; ++i) AddShot(context, rng.OneIn(4), items);
       for (cChara& c : g_CharaList) {
         c.m_nInvincible = 0;
-        if (MovingContext::Ordinary(c)) c.m_ShotBox.PlaceX(c.m_ShotBox.m_dLeft + rng.In(-8, 8));
+        c.m_Immunities.clear();
+        if (MovingContext::Ordinary(c))
+          MovingContext::Place(c, c.m_dX + rng.In(-8, 8), c.m_dY + rng.In(-8, 8));
       }
-      // As the group hits run them: nothing taken out goes before both end.
-      cObjectList<cChara>::cPass pass(g_CharaList);
-      const int32_t r = CheckShotHits(scene);
-      CheckShotClashes(scene);
+      const int32_t r = scene.CheckGroupHits();
       out.events.push_back("pass " + std::to_string(r));
       if (r != 0) break;
     }
@@ -197,9 +210,13 @@ TEST_F(ShotPassGridTest, TheGridWalkHitsWhatTheWholeWalkHitsInItsOrder) {
       const Outcome grid = Play(true, seed, items);
       ASSERT_FALSE(whole.events.empty());
       // A field where nothing dies proves little.
-      int kills = 0;
-      for (const std::string& e : whole.events) kills += e == "sound 9";
+      int kills = 0, bodies = 0;
+      for (const std::string& e : whole.events) {
+        kills += e == "sound 9";
+        bodies += e.ends_with(" " + std::to_string(kTriggerBodyContact));
+      }
       EXPECT_GT(kills, 0) << "seed " << seed;
+      EXPECT_GT(bodies, 0) << "seed " << seed;
       EXPECT_EQ(grid.events, whole.events) << "seed " << seed << (items ? " with items" : "");
       EXPECT_EQ(grid.hash, whole.hash) << "seed " << seed << (items ? " with items" : "");
     }
