@@ -31,6 +31,7 @@
 #include "platform/gfx/surface_data.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/startup.h"
+#include "play/box_grid.h"
 #include "play/display/effect_instance.h"
 #include "play/game_scene.h"
 #include "play/objects/chara.h"
@@ -199,6 +200,13 @@ void BM_BusyStepOnly(benchmark::State& s) { BusyFrame(s, 1, false); }
 BENCHMARK(BM_BusyFrameDirect3D)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyFrameDirectDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyStepOnly)->Unit(benchmark::kMicrosecond);
+// The same with the hit passes walking every pair instead of their grids.
+void BM_BusyStepOnlyWholeWalk(benchmark::State& s) {
+  g_bHitPassGrid = false;
+  BusyFrame(s, 1, false);
+  g_bHitPassGrid = true;
+}
+BENCHMARK(BM_BusyStepOnlyWholeWalk)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy640x480x4(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_Memcpy640x480x4)->Unit(benchmark::kMicrosecond);

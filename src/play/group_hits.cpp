@@ -76,7 +76,7 @@ int32_t cGameScene::CheckBodyHits() {
   for (size_t i = 0; i < groups; ++i) {
     for (size_t j = i + 1; j < groups; ++j) {
       if (walk.Group(i).empty() || walk.Group(j).empty()) continue;
-      cSnapshotGrid grid(walk.Group(j), bodyBox, g_bHitPassGrid);
+      cSnapshotGrid grid(walk.Group(j), bodyBox, walk.Group(i).size());
       for (size_t li = 0; li < walk.Group(i).size(); ++li) {
         cCharaBase* l = walk.Group(i)[li];
         // L is judged once, before the walk over the other group.

@@ -139,8 +139,9 @@ int32_t CheckShotHits(cGameScene& scene) {
     for (int32_t g = 0; g < kGroupCount; ++g) {
       if (g == s || run.m_CharaGroups[static_cast<size_t>(g)].empty()) continue;
       const auto charas = Snapshot(run.m_CharaGroups[static_cast<size_t>(g)]);
-      cSnapshotGrid grid(charas, shotBox, g_bHitPassGrid);
-      for (cShot* shot : Snapshot(run.m_ShotGroups[static_cast<size_t>(s)])) {
+      const auto shots = Snapshot(run.m_ShotGroups[static_cast<size_t>(s)]);
+      cSnapshotGrid grid(charas, shotBox, shots.size());
+      for (cShot* shot : shots) {
         if (!Live(shot) || (onScreenOnly && !shot->m_bInView)) continue;
         bool remove = false;
         grid.Walk(shot->HitRect());
@@ -169,9 +170,10 @@ void CheckShotClashes(cGameScene& scene) {
           run.m_ShotGroups[static_cast<size_t>(j)].empty())
         continue;
       const auto others = Snapshot(run.m_ShotGroups[static_cast<size_t>(j)]);
+      const auto shots = Snapshot(run.m_ShotGroups[static_cast<size_t>(i)]);
       cSnapshotGrid grid(
-          others, [&box](const cShot* s) { return box(*s); }, g_bHitPassGrid);
-      for (cShot* r : Snapshot(run.m_ShotGroups[static_cast<size_t>(i)])) {
+          others, [&box](const cShot* s) { return box(*s); }, shots.size());
+      for (cShot* r : shots) {
         if (!Live(r)) continue;
         bool rGoes = false;
         grid.Walk(box(*r));
