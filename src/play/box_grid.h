@@ -45,20 +45,23 @@ class cBoxGrid {
 // pair. The same hits in the same order either way: the tests compare the two.
 extern bool g_bHitPassGrid;
 
-// Building a grid costs a few walks over its objects: it is worth it from
-// this many lookups on.
+// Building a grid costs a few walks over its objects, and a lookup a few
+// tests: it is worth it from this many lookups and objects on.
 constexpr size_t kGridLookups = 8;
 
 // A walk over a snapshot of objects that looks up the ones whose boxes a
 // rectangle overlaps, in the snapshot's order; built afresh after the walk
-// is told boxes may have moved. Off, for fewer than kGridLookups `lookups`,
-// or for a rectangle the grid cannot look up, it walks the whole snapshot.
+// is told boxes may have moved. Off, for fewer than kGridLookups `lookups`
+// or objects, or for a rectangle the grid cannot look up, it walks the whole
+// snapshot.
 // `boxOf` gets each entry (may be null).
 template <class T, class BoxOf>
 class cSnapshotGrid {
  public:
   cSnapshotGrid(const std::vector<T*>& objects, BoxOf boxOf, size_t lookups)
-      : m_Objects(objects), m_BoxOf(boxOf), m_bOn(g_bHitPassGrid && lookups >= kGridLookups) {}
+      : m_Objects(objects),
+        m_BoxOf(boxOf),
+        m_bOn(g_bHitPassGrid && lookups >= kGridLookups && objects.size() >= kGridLookups) {}
   // The snapshot's indices to walk for `r`, ascending: the candidates, or all.
   void Walk(const cRectD& r) {
     m_bAll = true;

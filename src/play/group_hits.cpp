@@ -85,7 +85,8 @@ int32_t cGameScene::CheckBodyHits() {
         for (size_t k = 0, count = grid.Count(); k < count && walk.Group(i)[li]; ++k) {
           const size_t ni = grid.At(k);
           cCharaBase* n = walk.Group(j)[ni];
-          if (!n || !TakesBodyHits(*n) || !l->m_CharaBox.Rect().Overlaps(n->m_CharaBox.Rect())) continue;
+          // The boxes first: the cheaper test, and neither changes anything.
+          if (!n || !l->m_CharaBox.Rect().Overlaps(n->m_CharaBox.Rect()) || !TakesBodyHits(*n)) continue;
           FireTrigger(*l, kTriggerBodyContact);
           FireTrigger(*n, kTriggerBodyContact);
           // Both hits land before either death is dealt with.

@@ -80,9 +80,10 @@ int32_t ApplyCarriedItem(cGameScene& scene, const cShot& shot, bool& ran) {
 // trigger only marks flows, which start in the flow pass.
 int32_t ShotMeetsChara(cGameScene& scene, cShot& shot, cCharaBase& k, bool onScreenOnly, bool& remove,
                        bool& moved) {
+  // The boxes first: the cheaper test, and neither changes anything.
+  if (!Overlaps(k.m_ShotBox.Rect(), shot.HitRect())) return 0;
   if ((onScreenOnly && !k.m_bInView) || !k.m_bAppeared || k.m_bDead || k.m_CharaData.m_nInvincible == 2)
     return 0;
-  if (!Overlaps(k.m_ShotBox.Rect(), shot.HitRect())) return 0;
   auto& hit = shot.m_HitCharas;
   if (std::find(hit.begin(), hit.end(), &k) != hit.end()) return 0;
   FireTrigger(k, kTriggerShotHit);
