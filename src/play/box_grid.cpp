@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -129,6 +130,22 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
   out.clear();
   cSpan s;
   if (!SpanOf(r, s) || Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
+  const auto meets = [&r](const cRectD& b) {
+    return !(b.m_dLeft > r.m_dRight || b.m_dRight < r.m_dLeft || b.m_dTop > r.m_dBottom ||
+             b.m_dBottom < r.m_dTop);
+  };
+  const auto addEverywhere = [this, &out](size_t sorted) {
+    out.insert(out.end(), m_Everywhere.begin(), m_Everywhere.end());
+    std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(sorted), out.end());
+  };
+  if (s.x0 == s.x1 && s.y0 == s.y1) {
+    // One cell holds each of its rectangles once, in order.
+    const size_t cell = static_cast<size_t>(s.y0) * m_nCols + s.x0;
+    for (uint32_t e = m_CellStart[cell]; e < m_CellStart[cell + 1]; ++e)
+      if (meets(m_Boxes[m_Entries[e]])) out.push_back(m_Entries[e]);
+    addEverywhere(out.size());
+    return true;
+  }
   if (++m_nQuery == 0) {
     std::fill(m_Seen.begin(), m_Seen.end(), 0);
     m_nQuery = 1;
@@ -140,15 +157,11 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
         const uint32_t i = m_Entries[e];
         if (m_Seen[i] == m_nQuery) continue;
         m_Seen[i] = m_nQuery;
-        const cRectD& b = m_Boxes[i];
-        if (b.m_dLeft > r.m_dRight || b.m_dRight < r.m_dLeft || b.m_dTop > r.m_dBottom ||
-            b.m_dBottom < r.m_dTop)
-          continue;
-        out.push_back(i);
+        if (meets(m_Boxes[i])) out.push_back(i);
       }
     }
   }
-  out.insert(out.end(), m_Everywhere.begin(), m_Everywhere.end());
   std::sort(out.begin(), out.end());
+  addEverywhere(out.size());
   return true;
 }

@@ -2,7 +2,10 @@
 // other groups, then shots of different groups against each other. Both walk
 // copies of the group lists and hold the shot list, so a shot that vanishes
 // while they run (a carried item's commands may vanish shots) is only taken
-// out of the list when the walk is over.
+// out of the list when the walk is over. A shot meets only the characters a
+// grid of their boxes gives it, in the group's order; a hit that may move
+// boxes sends the rest of the walk over every character and has the grid
+// built again for the next shot.
 #include "play/shot_hits.h"
 
 #include <algorithm>
