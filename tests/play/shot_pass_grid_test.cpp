@@ -56,7 +56,7 @@ class MovingContext : public cPlayContext {
       if (!Ordinary(c) || !m_Rng.OneIn(4)) continue;
       Place(c, m_Rng.In(0, 640), m_Rng.In(0, 480));
     }
-    if (m_Rng.OneIn(2)) Add(m_Rng.In(1, 3));
+    if (m_Rng.OneIn(2)) Add(m_Rng.In(0, 3));
     int32_t n = m_Rng.In(0, static_cast<int32_t>(g_ShotList.size()));
     for (cShot& s : g_ShotList)
       if (n-- == 0) s.m_bVanish = 1;
@@ -168,9 +168,11 @@ class ShotPassGridTest : public StageRunTest {
     MovingContext context(host, run, out, seed);
     cPlayer* hero = run.Hero();
     hero->m_pContext = &context;
-    MovingContext::Place(*hero, 5000, 0);  // out of the field: the hero's hit ends the pass
+    // On every other field the hero stands in the crowd, where a lost hit ends the pass.
+    hero->m_nHp = hero->m_CharaData.m_nHitPoints = 12;
+    MovingContext::Place(*hero, seed % 2 ? 300 : 5000, 200);
     Lcg& rng = context.Rng();
-    for (int i = 0; i < 120; ++i) context.Add(rng.In(1, 3));
+    for (int i = 0; i < 120; ++i) context.Add(rng.In(0, 3));
     // Boxes no finite arithmetic places.
     cChara& odd = context.Add(2);
     odd.m_ShotBox.m_dLeft = odd.m_CharaBox.m_dTop = std::numeric_limits<double>::quiet_NaN();
