@@ -662,7 +662,8 @@ const char* cDataRecord::LoadUsualBody(cDataFile* file, size_t (*tailSize)(const
   const record_plan::Plan* plan = PlanFor(version);
   if (!plan) return nullptr;
   const record_plan::Plan* current = version == g_DataVersion ? plan : PlanFor(g_DataVersion);
-  if (!current) return nullptr;
+  // Every member is then read: none keeps what the record held before.
+  if (!current || current->path != plan->path) return nullptr;
   const Tables& t = plan->path->tables;
   const size_t strings = t.strings.size();
   const uint64_t body = 8 + t.memberBytes + 4 * uint64_t{strings};

@@ -386,8 +386,9 @@ class cDataRecord {
   }
   // RegisterMembers(g_DataVersion), from the plan when the class has one.
   void RegisterCurrent() { CurrentRegistration(); }
-  // A class with a plan: when the body at the read position has its usual
-  // shape (every member stored, every string empty) and `tailSize` finds the
+  // A class with a plan: when the file's version registers as the current
+  // one does, the body at the read position has its usual shape (every
+  // member stored, every string empty) and `tailSize` finds the
   // bytes after it in the shape the class expects (their count; 0: not),
   // reads the body as Load would, skips the tail and gives its bytes. Null,
   // with nothing read, otherwise: the caller then loads the usual way.

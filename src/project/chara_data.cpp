@@ -175,11 +175,23 @@ void cCharaData::RegisterMembers(int32_t version) {
 }
 
 void cCharaData::Load(cDataFile* file) {
+  if (LoadIfUsual(file)) return;
   cDataRecord::Load(file);
   ReadCell(file);
   file->Read(&m_nCarriedItem, 4);
   ReadFlagsAndConditions(file);
   ReadFlowList(this, m_Flows, file);
+  FinishLoad();
+}
+
+bool cCharaData::LoadIfUsual(cDataFile* file) {
+  if (!LoadUsualEntry(file, &m_nCarriedItem)) return false;
+  m_Flows.clear();
+  FinishLoad();
+  return true;
+}
+
+void cCharaData::FinishLoad() {
   if (ShouldRemoveDroppedFlows()) RemoveDroppedFlows(m_Flows);
   const int32_t version = static_cast<int32_t>(g_FileVersion);
   if (version < kCurrentDataVersion)
