@@ -39,7 +39,8 @@ const char* const g_OnOffLabels[3] = {"OFF", "ON", ""};
 const char* const g_PaletteNameLabels[3] = {"ステージパレット", "コモンパレット", ""};
 
 cBlockData::cBlockData() {
-  RegisterMembers(g_DataVersion);
+  // From the plan: placed lists build one blank a read.
+  RegisterCurrent();
   Reset();
 }
 

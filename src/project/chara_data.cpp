@@ -96,7 +96,8 @@ const std::array<InheritCopier<cCharaData>, kCharaInheritGroups> g_CharaInheritC
 };
 
 cCharaData::cCharaData() {
-  RegisterMembers(g_DataVersion);
+  // From the plan: placed lists build one blank a read.
+  RegisterCurrent();
   m_nCellX = 0;
   m_nCellY = 0;
   Reset();
