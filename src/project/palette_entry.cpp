@@ -88,7 +88,8 @@ bool cPaletteEntry::LoadUsualEntry(cDataFile* file, int32_t* carried) {
   uint32_t flags = 0;
   std::memcpy(&flags, tail, 4);
   m_InheritFlags.resize(flags);
-  if (flags) std::memcpy(m_InheritFlags.data(), tail + 4, flags);
+  // A few bytes (a block has 11 flags): copied without a call.
+  CopySmall(m_InheritFlags.data(), tail + 4, flags);
   m_Conditions.clear();
   return true;
 }
