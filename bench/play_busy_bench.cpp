@@ -13,6 +13,12 @@
 // Of the step, the shots against the characters (each of the 200 against
 // each of the 500, every sub-step that hits are tested) take 25-40%; the
 // rest is spread over the characters' flows, moves and map probes.
+// Since the hit passes look up a grid of the boxes instead (same runs one
+// after the other, the memcpy 33-37 us): the step alone 3.8-4.8 ms, 115-140
+// memcpys, against 6.8-8.7 ms before (190-240); Direct3D 4.7-4.8 ms a frame
+// against 7.3-7.7 ms. The shot and body passes are now some 10% of the step,
+// mostly walking the group lists and building the grids;
+// BM_BusyStepOnlyWholeWalk is the step with them walking every pair.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,6 +37,7 @@
 #include "platform/gfx/surface_data.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/startup.h"
+#include "play/box_grid.h"
 #include "play/display/effect_instance.h"
 #include "play/game_scene.h"
 #include "play/objects/chara.h"
@@ -199,6 +206,13 @@ void BM_BusyStepOnly(benchmark::State& s) { BusyFrame(s, 1, false); }
 BENCHMARK(BM_BusyFrameDirect3D)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyFrameDirectDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyStepOnly)->Unit(benchmark::kMicrosecond);
+// The same with the hit passes walking every pair instead of their grids.
+void BM_BusyStepOnlyWholeWalk(benchmark::State& s) {
+  g_bHitPassGrid = false;
+  BusyFrame(s, 1, false);
+  g_bHitPassGrid = true;
+}
+BENCHMARK(BM_BusyStepOnlyWholeWalk)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy640x480x4(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_Memcpy640x480x4)->Unit(benchmark::kMicrosecond);
