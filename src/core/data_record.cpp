@@ -512,30 +512,9 @@ bool record_plan::Cache::Add(const Plan* plan) {
 
 namespace {
 
-// One run of a plan: 1, 2, 4 or 8 bytes, or a long run.
-inline void CopyPiece(void* to, const char* from, uint32_t bytes) {
-  switch (bytes) {
-    case 1:
-      std::memcpy(to, from, 1);
-      break;
-    case 2:
-      std::memcpy(to, from, 2);
-      break;
-    case 4:
-      std::memcpy(to, from, 4);
-      break;
-    case 8:
-      std::memcpy(to, from, 8);
-      break;
-    default:
-      std::memcpy(to, from, bytes);
-      break;
-  }
-}
-
 // The runs of `t`, or false when an entry lies outside a record of `size`
 // bytes (an address the class does not hold: it cannot be planned).
-bool MakeRuns(const Tables& t, size_t size, std::vector<record_plan::Run>& runs) {
+bool MakeRuns(const Tables& t, size_t size, std::vector<record_plan::Run>& runs, uint32_t (&wide)[4]) {
   uint64_t from = 0;
   for (const Entry& e : t.members) {
     const uint64_t bytes = BytesOf(e);
@@ -556,18 +535,41 @@ bool MakeRuns(const Tables& t, size_t size, std::vector<record_plan::Run>& runs)
   for (const Entry& e : t.strings)
     if (e.offset > size || sizeof(std::string) > size - e.offset) return false;
   // Short runs become copies of 8, 4, 2 and 1 bytes that neither overlap nor
-  // need a call; a long one stays one copy.
-  std::vector<record_plan::Run> pieces;
+  // need a call, grouped by width; a long one stays one copy, after them.
+  std::vector<record_plan::Run> pieces[5];
   for (const record_plan::Run& r : runs) {
     if (r.bytes > 16) {
-      pieces.push_back(r);
+      pieces[4].push_back(r);
       continue;
     }
-    for (uint32_t done = 0, width = 8; done < r.bytes; width /= 2)
-      for (; r.bytes - done >= width; done += width) pieces.push_back({r.from + done, r.to + done, width});
+    for (uint32_t done = 0, width = 8, group = 0; done < r.bytes; width /= 2, ++group)
+      for (; r.bytes - done >= width; done += width)
+        pieces[group].push_back({r.from + done, r.to + done, width});
   }
-  runs.swap(pieces);
+  runs.clear();
+  for (size_t group = 0; group < 5; ++group) {
+    if (group < 4) wide[group] = static_cast<uint32_t>(pieces[group].size());
+    runs.insert(runs.end(), pieces[group].begin(), pieces[group].end());
+  }
   return from == t.memberBytes;
+}
+
+template <size_t width>
+const record_plan::Run* CopyPieces(const record_plan::Run* r, uint32_t count, char* base, const char* all) {
+  for (const record_plan::Run* end = r + count; r != end; ++r)
+    std::memcpy(base + r->to, all + r->from, width);
+  return r;
+}
+
+// Copies the stored members at `all` into the record at `base` by `plan`.
+void CopyByPlan(const record_plan::Plan& plan, char* base, const char* all) {
+  const record_plan::Run* r = plan.runs.data();
+  r = CopyPieces<8>(r, plan.wide[0], base, all);
+  r = CopyPieces<4>(r, plan.wide[1], base, all);
+  r = CopyPieces<2>(r, plan.wide[2], base, all);
+  r = CopyPieces<1>(r, plan.wide[3], base, all);
+  for (const record_plan::Run* end = plan.runs.data() + plan.runs.size(); r != end; ++r)
+    std::memcpy(base + r->to, all + r->from, r->bytes);
 }
 
 }  // namespace
@@ -581,10 +583,11 @@ const record_plan::Plan* cDataRecord::MakePlan(record_plan::Cache& cache, int32_
   const Tables& t = CurrentTables();
   // Only a registration the tree shares can be taken up by other records.
   const Path* path = PathAt();
-  if (path && m_nAt == path->depth && &t == &path->tables && MakeRuns(t, cache.RecordSize(), plan->runs))
+  if (path && m_nAt == path->depth && &t == &path->tables &&
+      MakeRuns(t, cache.RecordSize(), plan->runs, plan->wide))
     plan->path = path;
   else
-    plan->runs.clear();
+    *plan = record_plan::Plan{version, nullptr, {}, {}};
   if (!cache.Add(plan.get())) return nullptr;
   return plan.release();
 }
@@ -678,8 +681,7 @@ const char* cDataRecord::LoadUsualBody(cDataFile* file, size_t (*tailSize)(const
   const size_t tail = tailSize(p + body, file->Remaining() - body);
   if (tail == 0 || !file->ReadSpan(static_cast<size_t>(body + tail))) return nullptr;
   const char* all = p + 4;
-  for (const record_plan::Run& r : plan->runs)
-    CopyPiece(reinterpret_cast<void*>(Base() + r.to), all + r.from, r.bytes);
+  CopyByPlan(*plan, reinterpret_cast<char*>(Base()), all);
   // Read as empty; no CR to strip.
   for (const Entry& e : t.strings) reinterpret_cast<std::string*>(Base() + e.offset)->clear();
   UsePath(current->path);
@@ -695,8 +697,7 @@ void cDataRecord::LoadBody(cDataFile* file, int32_t n, const Tables& t, const re
     all = file->ReadSpan(static_cast<size_t>(t.memberBytes));
   if (all) {
     if (plan) {
-      for (const record_plan::Run& r : plan->runs)
-        CopyPiece(reinterpret_cast<void*>(Base() + r.to), all + r.from, r.bytes);
+      CopyByPlan(*plan, reinterpret_cast<char*>(Base()), all);
     } else {
       for (const Entry& e : t.members) {
         size_t bytes = BytesOf(e);

@@ -278,7 +278,11 @@ struct Plan {
   // The registration at that version; null when the class cannot be planned
   // at it (it then registers every time, as a class without a cache does).
   const record_layout::Path* path = nullptr;
+  // Grouped by width: `wide[0]` pieces of 8 bytes, then `wide[1]` of 4,
+  // `wide[2]` of 2 and `wide[3]` of 1, then the long runs. Each group copies
+  // in a loop of its own, with no choice to make per piece.
   std::vector<Run> runs;
+  uint32_t wide[4] = {};
 };
 
 // The plans of one class, made under the lock, found without it, never freed.
