@@ -144,9 +144,10 @@ void BM_RawRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 
-// 5,000 placements on a 1000 x 200 stage, and the same stage with every
-// cell filled.
-#define KV_STAGE_SHAPES ->Args({4000, 1000})->Args({200000, 5000})->Unit(benchmark::kMillisecond)
+// The hero alone (what every load costs whatever the stage holds), 5,000
+// placements on a 1000 x 200 stage, and the same stage with every cell filled.
+#define KV_STAGE_SHAPES \
+  ->Args({0, 1})->Args({4000, 1000})->Args({200000, 5000})->Unit(benchmark::kMillisecond)
 // The loader runs on its own thread: wall-clock time is what counts.
 BENCHMARK(BM_LoadStageForPlay) KV_STAGE_SHAPES->UseRealTime();
 BENCHMARK(BM_StageRecordLoad) KV_STAGE_SHAPES;

@@ -76,7 +76,10 @@ bool cDataFile::CheckCountSlow(uint64_t count, uint64_t minBytes) {
 }
 
 cDataFile* OpenRawFileRead(const std::string& path) {
-  FILE* f = os::OpenFile(path.empty() ? std::string("err") : path, "rb");
+  return OpenRawFileRead(os::OpenFile(path.empty() ? std::string("err") : path, "rb"), path);
+}
+
+cDataFile* OpenRawFileRead(FILE* f, const std::string& path) {
   if (!f) return nullptr;
   auto* file = new cDataFile();
   file->m_Path = path;
@@ -109,7 +112,11 @@ cDataFile* OpenRawFileRead(const std::string& path) {
 }
 
 cDataFile* OpenDataFileRead(const std::string& path) {
-  cDataFile* file = OpenRawFileRead(path);
+  return OpenDataFileRead(os::OpenFile(path.empty() ? std::string("err") : path, "rb"), path);
+}
+
+cDataFile* OpenDataFileRead(FILE* stream, const std::string& path) {
+  cDataFile* file = OpenRawFileRead(stream, path);
   if (!file) return nullptr;
   uint32_t version = 0;
   // A short head leaves no version from an earlier file behind.

@@ -116,6 +116,7 @@ class cDataFile {
   friend cDataFile* OpenDataFileRead(const std::string& path);
   friend cDataFile* OpenDataFileWrite(const std::string& path);
   friend cDataFile* OpenRawFileRead(const std::string& path);
+  friend cDataFile* OpenRawFileRead(FILE* stream, const std::string& path);
   friend cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead);
   friend cDataFile* OpenMemoryFileWrite();
   friend bool CloseMemoryFileWrite(cDataFile* file, std::string* bytes);
@@ -146,10 +147,15 @@ class cDataFile {
 // Opens "rb" and reads the 4-byte version into g_FileVersion (0 when the head
 // is short). A null or empty path opens "err". Null when it does not open.
 cDataFile* OpenDataFileRead(const std::string& path);
+// The same from a stream already open at the start of the file `path` names,
+// for a caller that looked at the file first; the stream is closed. Null when
+// `stream` is null.
+cDataFile* OpenDataFileRead(FILE* stream, const std::string& path);
 // Creates the file (through a temporary) and writes g_DataVersion at its head.
 cDataFile* OpenDataFileWrite(const std::string& path);
 // Opens a file for bounded reading without a version head.
 cDataFile* OpenRawFileRead(const std::string& path);
+cDataFile* OpenRawFileRead(FILE* stream, const std::string& path);
 // Reads bytes held in memory as a data file (with its version head when
 // `versionHead` is set, which then sets g_FileVersion as a file would).
 cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead);

@@ -78,10 +78,12 @@ void CopySettings(cStageData& copy, cStageData& stage) {
   copy.m_ItemPlacements.clear();
 }
 
-int CheckStageTrailer(const std::string& path) {
+namespace {
+
+// Whether the open stage file may be read (see CheckStageTrailer); sets
+// g_FileVersion as the check does. The stream is left anywhere.
+bool TrailerHolds(FILE* f) {
   // Only the head and the last word are needed; the loader reads the rest.
-  FILE* f = os::OpenFile(path, "rb");
-  if (!f) return 1;
   unsigned char head[4] = {};
   unsigned char tail[4] = {};
   bool whole = std::fread(head, 1, 4, f) == 4;
@@ -89,19 +91,30 @@ int CheckStageTrailer(const std::string& path) {
   if (whole && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
   // Too short for a version and a trailer: nothing in it can be trusted,
   // not even the version that decides whether the trailer is tested.
-  if (!whole || size < 0 || static_cast<uint64_t>(size) < kSmallestStageFile) {
-    std::fclose(f);
-    ReportDamaged(path);
-    return 0;
-  }
+  if (!whole || size < 0 || static_cast<uint64_t>(size) < kSmallestStageFile) return false;
   g_FileVersion = LittleEndianU32(head);
-  if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) {
-    std::fclose(f);
-    return 1;
-  }
+  if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) return true;
   bool read = std::fseek(f, -4, SEEK_END) == 0 && std::fread(tail, 1, 4, f) == 4;
+  return read && LittleEndianU32(tail) == kStageTrailer;
+}
+
+// The stage file the caller opened and checked, handed to the loader so that
+// the path is resolved and the file opened once a load. Whoever takes it
+// closes it: the loader, or the caller when the loader did not start.
+std::atomic<FILE*> g_pCheckedFile{nullptr};
+
+void CloseUntaken() {
+  if (FILE* left = g_pCheckedFile.exchange(nullptr)) std::fclose(left);
+}
+
+}  // namespace
+
+int CheckStageTrailer(const std::string& path) {
+  FILE* f = os::OpenFile(path, "rb");
+  if (!f) return 1;
+  const bool holds = TrailerHolds(f);
   std::fclose(f);
-  if (!read || LittleEndianU32(tail) != kStageTrailer) {
+  if (!holds) {
     ReportDamaged(path);
     return 0;
   }
@@ -110,7 +123,9 @@ int CheckStageTrailer(const std::string& path) {
 
 unsigned StageLoadThreadProc(void*) {
   int result = kReadNotOpened;
-  cDataFile* file = OpenDataFileRead(g_StageData.g_StagePath);
+  FILE* checked = g_pCheckedFile.exchange(nullptr);
+  cDataFile* file = checked ? OpenDataFileRead(checked, g_StageData.g_StagePath)
+                            : OpenDataFileRead(g_StageData.g_StagePath);
   if (file) {
     g_StageData.Load(file);
     // A short or damaged body, or a quit that ended the read, fails here.
@@ -137,13 +152,26 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
   }
   MakeRelativePathStr(g_StageData.g_StagePath);
   const std::string path = g_StageData.g_StagePath;
-  if (!CheckStageTrailer(path)) return 0;
+  // Checked and read through one open. One that does not open is left to the
+  // loader, whose read reports it.
+  if (FILE* f = os::OpenFile(path, "rb")) {
+    if (!TrailerHolds(f)) {
+      std::fclose(f);
+      ReportDamaged(path);
+      return 0;
+    }
+    if (std::fseek(f, 0, SEEK_SET) == 0)
+      g_pCheckedFile.store(f);
+    else
+      std::fclose(f);
+  }
 
   g_StageData.m_bLoaded = 0;
   g_bReaderDone.store(false);
   g_nReadResult.store(kReadNotOpened);
   g_dwLoaderCaller.store(GetCurrentThreadId());
   if (!thStageLoad.Start(&StageLoadThreadProc, nullptr)) {
+    CloseUntaken();
     ErrorBoxPrintf("ステージファイル %s の読み込みに失敗しました！", path.c_str());
     return 0;
   }

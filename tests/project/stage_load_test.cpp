@@ -2,6 +2,8 @@
 // hero check, the copy kept for restarts, and the wait on the loader.
 #include "project/stage_load.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -26,6 +28,11 @@ class StageLoadTest : public StageTest {
   }
   std::string NotRead(const std::string& path) {
     return FormatUnbounded("ステージファイル %s の読み込みに失敗しました！", path.c_str());
+  }
+  static size_t OpenDescriptors() {
+    std::error_code ec;
+    auto entries = std::filesystem::directory_iterator("/proc/self/fd", ec);
+    return ec ? 0 : static_cast<size_t>(std::distance(entries, std::filesystem::directory_iterator()));
   }
 };
 
@@ -117,6 +124,50 @@ TEST_F(StageLoadTest, ShortAndTruncatedFilesAreDamaged) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// The file under a name may change between loads; each load checks and reads
+// the file there at the time. A damaged one after a good load is refused
+// before the read: what the good load left stays, and the caller's file
+// version is the damaged file's.
+TEST_F(StageLoadTest, EachLoadReadsTheFileThereAtTheTime) {
+  auto s = std::make_unique<cStageData>();
+  MakePlayableStage(*s, 33);
+  RawStageOptions badTrailer;
+  badTrailer.trailerValue = 42;
+  ASSERT_TRUE(WriteRawStage("bad.stg4_001", 744, *s, badTrailer));
+  const Bytes damaged = kvtest::ReadBytes("bad.stg4_001");
+
+  WriteStage("r.stg4_001", 21);
+  ASSERT_EQ(LoadStageForPlay("r.stg4_001", 0, &g_StageDataCopy), 1);
+  EXPECT_EQ(g_StageData.m_nWidth, 21);
+
+  WriteStage("r.stg4_001", 33);
+  ASSERT_EQ(LoadStageForPlay("r.stg4_001", 0, &g_StageDataCopy), 1);
+  EXPECT_EQ(g_StageData.m_nWidth, 33);
+  EXPECT_EQ(g_StageDataCopy.m_nWidth, 33);
+
+  g_FileVersion = 0;
+  kvtest::WriteBytes("r.stg4_001", damaged);
+  EXPECT_EQ(LoadStageForPlay("r.stg4_001", 0, &g_StageDataCopy), 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Damaged("r.stg4_001")});
+  EXPECT_EQ(g_FileVersion, 744u);
+  EXPECT_EQ(g_StageData.m_bLoaded, 1);
+  EXPECT_EQ(g_StageData.m_nWidth, 33);
+  EXPECT_EQ(g_StageDataCopy.m_nWidth, 33);
+
+  m_Boxes.Clear();
+  WriteStage("r.stg4_001", 40);
+  ASSERT_EQ(LoadStageForPlay("r.stg4_001", 0, &g_StageDataCopy), 1);
+  EXPECT_EQ(g_StageData.m_nWidth, 40);
+  EXPECT_TRUE(BoxTexts().empty());
+
+  // Gone between loads: not read, and the last load's stage is not taken
+  // for it.
+  std::remove("r.stg4_001");
+  EXPECT_EQ(LoadStageForPlay("r.stg4_001", 0, &g_StageDataCopy), 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{NotRead("r.stg4_001")});
+  EXPECT_EQ(g_StageData.m_bLoaded, 0);
+}
+
 TEST_F(StageLoadTest, AMissingFileIsReportedAsNotRead) {
   EXPECT_EQ(LoadStageForPlay("none.stg4_001", 0, &g_StageDataCopy), 0);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{NotRead("none.stg4_001")});
@@ -201,9 +252,13 @@ TEST_F(StageLoadTest, TheCopyHoldsTheSettingsWithoutLists) {
 
 TEST_F(StageLoadTest, ALoaderThatCannotStartIsANotReadFile) {
   WriteStage("s.stg4_001");
+  const size_t open = OpenDescriptors();
   os::BeginShutdown();  // no thread starts from here on
   EXPECT_EQ(LoadStageForPlay("s.stg4_001", 0, &g_StageDataCopy), 0);
   EXPECT_EQ(g_StageData.m_bLoaded, 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{NotRead("s.stg4_001")});
+  // The file checked for the loader is not left open.
+  EXPECT_EQ(OpenDescriptors(), open);
   os::ResetMessagingForTests();
 }
 
