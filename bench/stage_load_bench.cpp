@@ -1,25 +1,24 @@
 // Loading a large stage for play against reading the same file's bytes.
 // Goal: the load stays within 4x of the raw read.
 //
-// Release, one core (taskset -c 5), medians of 5 runs, the old and new
-// builds run one after the other three times on a machine shared with other
-// builds (its load moves every run by a third or more; the ranges are those
-// of the three rounds):
-//                          4000 blocks, 1000 charas   200000 blocks, 5000 charas
-//   raw read               0.024-0.027 ms             2.7-3.7 ms
-//   for play, old build    0.71-0.96 ms (29-36x)      28.0-29.5 ms (8.5-11x)
-//   for play, now          0.455-0.49 ms (17-18x)     11.7-18.4 ms (3.2-5.7x)
-//   record read, old build 0.53-0.74 ms               24.7-39.7 ms
-//   record read, now       0.33-0.38 ms               12.6-20.2 ms
-// Placed blocks and characters of the usual shape are read without being set
-// to a blank first, are checked once as they are read (not again after the
-// palettes are padded), and each record carries 32 bytes of bookkeeping
-// instead of 48. The large stage is near the goal; what is left there is
-// mostly the writes into 30 MB of records and the read's own copy. The small
-// stage is not: about 0.1 ms of it is fixed (an empty stage takes 0.125 ms for
-// play against 0.019 ms read alone): starting and ending the loader thread,
-// waking the caller, and opening the file twice (the trailer check and the
-// read), each open resolving every part of the path.
+// Release, one core (taskset -c 5), the old and new builds run one after the
+// other three times on a machine shared with other builds (its load moves
+// every run by a third or more; the ranges are those of the three rounds).
+// Fastest of 9 runs:
+//                          the hero alone   4000 blocks, 1000 charas   200000 blocks, 5000 charas
+//   raw read               0.005 ms         0.021-0.023 ms             1.4-2.1 ms
+//   for play, old build    0.099-0.120 ms   0.33-0.50 ms (15-22x)      10.5-14.9 ms
+//   for play, now          0.088-0.093 ms   0.31-0.39 ms (14-17x)      10.5-12.7 ms
+//   record read, old build 0.016-0.019 ms   0.25-0.34 ms               9.9-13.9 ms
+//   record read, now       0.017-0.019 ms   0.24-0.28 ms               9.5-12.1 ms
+// A plan's pieces are grouped by width, each group copied in a loop of its
+// own with no choice per piece; the caller checks the trailer and the loader
+// reads through the same open of the file (one path lookup, one open). What
+// is left of the small stage's record read is spread over the per-record
+// steps (the plan look-up, the usual-shape checks, emptying the name, the
+// list bookkeeping); about 0.07 ms of every load for play is fixed:
+// starting and ending the loader thread (0.03 ms alone) and the waits that
+// hand the core between the two threads.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
