@@ -502,8 +502,8 @@ void DDBltCopies(DDSURFACEDATA* dst, const cBltCopy* copies, size_t n, int flags
     }
     int x = c.x, y = c.y, w = c.w, h = c.h, sx = c.sx, sy = c.sy, sw = c.w, sh = c.h;
     if (!ClipBlt(d, x, y, w, h, c.src, sx, sy, sw, sh)) continue;
-    g_SpriteBatch.entries.push_back(
-        {base + g_SpriteBatch.counter, d, c.src, x, y, w, h, sx, sy, sw, sh, flags, color, colorOp, alphaOp, 0});
+    g_SpriteBatch.entries.push_back({base + g_SpriteBatch.counter, d, c.src, x, y, w, h, sx, sy, sw, sh,
+                                     flags, color, colorOp, alphaOp, 0});
     ++g_SpriteBatch.counter;
   }
 }
