@@ -501,7 +501,10 @@ void DDBltCopies(DDSURFACEDATA* dst, const cBltCopy* copies, size_t n, int flags
       continue;
     }
     int x = c.x, y = c.y, w = c.w, h = c.h, sx = c.sx, sy = c.sy, sw = c.w, sh = c.h;
-    if (!ClipBlt(d, x, y, w, h, c.src, sx, sy, sw, sh)) continue;
+    // Inside both surfaces (a line of glyphs, mostly) the clip changes nothing.
+    const bool inside = w > 0 && h > 0 && x >= 0 && y >= 0 && sx >= 0 && sy >= 0 && x <= d->nWidth - w &&
+                        y <= d->nHeight - h && sx <= c.src->nWidth - w && sy <= c.src->nHeight - h;
+    if (!inside && !ClipBlt(d, x, y, w, h, c.src, sx, sy, sw, sh)) continue;
     g_SpriteBatch.entries.push_back({base + g_SpriteBatch.counter, d, c.src, x, y, w, h, sx, sy, sw, sh,
                                      flags, color, colorOp, alphaOp, 0});
     ++g_SpriteBatch.counter;

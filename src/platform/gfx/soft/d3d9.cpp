@@ -1829,13 +1829,20 @@ void Device::RasteriseCopies(const TexelCopy* copies, size_t n, int tw, int th) 
   }
   const PixelSurface& t = *s.target;
   constexpr int kPlaces = 1 << 22;
+  D3DCOLOR lastColor = 0;
+  Path lastPath = Path::Generic;
   BandQueue bands(s);
   for (size_t k = 0; k < n; ++k) {
     const TexelCopy& c = copies[k];
     const bool exact = c.w > 0 && c.h > 0 && c.x > -kPlaces && c.y > -kPlaces && c.x < kPlaces - c.w &&
                        c.y < kPlaces - c.h && c.sx >= 0 && c.sy >= 0 && c.sx < 32768 - c.w &&
                        c.sy < 32768 - c.h;
-    const Path path = exact ? ChoosePath(s, c.color) : Path::Generic;
+    // A run's copies mostly share their colour.
+    if (k == 0 || c.color != lastColor) {
+      lastColor = c.color;
+      lastPath = ChoosePath(s, c.color);
+    }
+    const Path path = exact ? lastPath : Path::Generic;
     if (path == Path::Generic) {
       bands.Flush();
       asQuad(c);
