@@ -126,9 +126,9 @@ const std::vector<uint8_t>& cBlockMap::PackedState() const {
   return m_Packed;
 }
 
-int32_t cBlockMap::HitFor(const cMapCell& cell, int32_t side) const {
+int32_t cBlockMap::HitForConditional(const cMapCell& cell, int32_t side) const {
   const cBlockData& block = cell.m_Block;
-  if (!block.m_Conditions.empty() && !CheckBlockConditions(cell)) return 0;
+  if (!CheckBlockConditions(cell)) return 0;
   if (block.m_nPassSide == side) return 0;
   return block.m_nHit;
 }

@@ -44,8 +44,15 @@ class cBlockMap {
   }
   // Counts the changes; not play state itself, only a mark of the cells'.
   uint64_t Generation() const { return m_nGeneration; }
-  // Hit value of a cell for one side: 0 none, 1 solid, 2 deadly.
-  int32_t HitFor(const cMapCell& cell, int32_t side) const;
+  // Hit value of a cell for one side: 0 none, 1 solid, 2 deadly. Inline, as
+  // the probes ask it several times per character and sub-step; a cell with
+  // conditions takes the out-of-line way (they may latch).
+  int32_t HitFor(const cMapCell& cell, int32_t side) const {
+    const cBlockData& block = cell.m_Block;
+    if (!block.m_Conditions.empty()) return HitForConditional(cell, side);
+    if (block.m_nPassSide == side) return 0;
+    return block.m_nHit;
+  }
 
   // The state a run's hash covers: what play changes of each cell, five
   // bytes a cell. The map is most of the state and seldom changes, so its
@@ -61,6 +68,7 @@ class cBlockMap {
  private:
   std::vector<cMapCell> m_Cells;
   void ChangedAt(int32_t index);
+  int32_t HitForConditional(const cMapCell& cell, int32_t side) const;
   const cMapCell& OutsideAt(int32_t index) const;
 
   uint64_t m_nGeneration = 1;
