@@ -69,7 +69,8 @@ struct HorizontalChoice {
   int32_t m_nCentre;
   int32_t m_nBest = -1;
   int64_t m_nDistance = INT32_MAX;
-  cProbe m_Result;
+  int32_t m_nResult = 0;
+  bool m_bTaken = false;
 
   void Take(int32_t x, int32_t y, int32_t side) {
     const int32_t cell = m_Field.CellOfDot(x, y);
@@ -78,33 +79,39 @@ struct HorizontalChoice {
     if (value > m_nBest || (value == m_nBest && d < m_nDistance)) {
       m_nBest = value;
       m_nDistance = d;
-      m_Result = {cell, value, true};
+      m_nResult = cell;
+      m_bTaken = true;
     }
   }
+  cProbe Result() const { return {m_nResult, m_nBest, m_bTaken}; }
 };
 
-cProbe ProbeEdgeCell(const cCharaBase& chara, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+// Inlined: returned through memory, its result waited on a store it could not forward.
+[[gnu::always_inline]] inline cProbe ProbeEdgeCell(const cCharaBase& chara, int32_t x1, int32_t y1,
+                                                   int32_t x2, int32_t y2) {
   const int32_t multiplier = chara.m_CharaData.m_nSize;
   if (multiplier < 0) return {};
   const cProbeField field;
   const int32_t samples = multiplier + 1;
   if (x1 == x2) {
     int32_t best = -1;
-    cProbe result;
+    int32_t result = 0;
+    bool taken = false;
     for (int32_t k = 0; k < samples; ++k) {
       const int32_t cell = field.CellOfDot(x1, y1 + k * (chara.m_nBaseH - 1));
       const int32_t value = field.Hit(cell, chara.m_nSide);
       if (value > best) {
         best = value;
-        result = {cell, value, true};
+        result = cell;
+        taken = true;
       }
     }
-    return result;
+    return {result, best, taken};
   }
   if (y1 == y2) {
     HorizontalChoice choice(field, static_cast<int32_t>((static_cast<int64_t>(x1) + x2) >> 1));
     for (int32_t k = 0; k < samples; ++k) choice.Take(x1 + k * (chara.m_nBaseW - 1), y1, chara.m_nSide);
-    return choice.m_Result;
+    return choice.Result();
   }
   return {};
 }
@@ -144,7 +151,7 @@ int32_t ProbeFeet(const cCharaBase& chara) {
   HorizontalChoice choice(field, static_cast<int32_t>((static_cast<int64_t>(left) + right) >> 1));
   for (int32_t k = 0; k < count - 1; ++k) choice.Take(left + k * step, y, chara.m_nSide);
   choice.Take(right, y, chara.m_nSide);
-  return choice.m_Result.m_nCell;
+  return choice.m_nResult;
 }
 
 int32_t ProbeCorners(int32_t col1, int32_t row1, int32_t col2, int32_t row2, int32_t side) {
