@@ -37,9 +37,7 @@ struct cProbeField {
   int32_t m_nShift = Shift();
 
   int32_t CellOfDot(int32_t x, int32_t y) const { return cBlockMap::Index(x >> 5, y >> 5, m_nShift); }
-  int32_t Hit(int32_t cell, int32_t side) const {
-    return static_cast<int8_t>(m_Map.HitFor(m_Map.At(cell), side));
-  }
+  int32_t Hit(int32_t cell, int32_t side) const { return static_cast<int8_t>(m_Map.HitAt(cell, side)); }
 };
 
 // The cell a probe chose and, when a sample won, its hit value.
@@ -56,7 +54,7 @@ struct cProbe {
 int32_t ProbedHit(const cProbe& probe, int32_t side, const cMapCell* cell = nullptr) {
   const cBlockMap& map = g_PlayField.BlockMap();
   if (probe.m_bValued && static_cast<uint32_t>(probe.m_nCell) < map.Size() &&
-      map.At(probe.m_nCell).m_Block.m_Conditions.empty())
+      !map.HasConditions(probe.m_nCell))
     return probe.m_nValue;
   return BlockHitValue(cell ? *cell : map.At(probe.m_nCell), side);
 }
@@ -161,7 +159,7 @@ int32_t ProbeCorners(int32_t col1, int32_t row1, int32_t col2, int32_t row2, int
   int32_t best = -1;
   int32_t result = cells[0];
   for (int32_t cell : cells) {
-    const int32_t value = BlockHitValue(CellAt(cell), side);
+    const int32_t value = static_cast<int8_t>(g_PlayField.BlockMap().HitAt(cell, side));
     if (value > best) {
       best = value;
       result = cell;
