@@ -13,6 +13,18 @@
 // Of the step, the shots against the characters (each of the 200 against
 // each of the 500, every sub-step that hits are tested) take 25-40%; the
 // rest is spread over the characters' flows, moves and map probes.
+// The map probes then read each cell's hit from a compact copy the map keeps
+// (a few bytes a cell, not the whole block) and look the field up once per
+// probe: the lowest of many runs on the same machine, core 7, went from
+// 4.6 to 4.1 ms for the step alone, 6.2 to 4.1 ms Direct3D, 5.9 to 5.0 ms
+// DirectDraw, the memcpy 30-33 us (about 135 memcpys a frame; single runs
+// vary by 2x on this machine). In the profile the probes fell from half the
+// cost of the shots against the characters to a third. What is left of the
+// step outside the shots is spread thin: waits on memory, as every pass
+// touches each of the ~475 scattered characters (1.9 KB each), their flows
+// and commands (TriggerFlows, cFlowInstance::Step, CmdJump, the appearance
+// conditions). Of a drawn frame the drawing is some 5%: the back buffer's
+// fill and the blended rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
