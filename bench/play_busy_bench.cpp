@@ -19,7 +19,11 @@
 // 4.6 to 4.1 ms for the step alone, 6.2 to 4.1 ms Direct3D, 5.9 to 5.0 ms
 // DirectDraw, the memcpy 30-33 us (about 135 memcpys a frame; single runs
 // vary by 2x on this machine). In the profile the probes fell from half the
-// cost of the shots against the characters to a third. What is left of the
+// cost of the shots against the characters to a third; counted under a cache
+// simulator (the same first frames, deterministic), the characters' passes
+// run 14% fewer instructions (23.1 to 19.8 million), the whole step 9% fewer,
+// with 5% fewer first-level data misses. The block characters' pass no
+// longer walks a list that holds none. What is left of the
 // step outside the shots is spread thin: waits on memory, as every pass
 // touches each of the ~475 scattered characters (1.9 KB each), their flows
 // and commands (TriggerFlows, cFlowInstance::Step, CmdJump, the appearance
