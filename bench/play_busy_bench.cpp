@@ -13,22 +13,23 @@
 // Of the step, the shots against the characters (each of the 200 against
 // each of the 500, every sub-step that hits are tested) take 25-40%; the
 // rest is spread over the characters' flows, moves and map probes.
-// The map probes then read each cell's hit from a compact copy the map keeps
-// (a few bytes a cell, not the whole block) and look the field up once per
-// probe: the lowest of many runs on the same machine, core 7, went from
-// 4.6 to 4.1 ms for the step alone, 6.2 to 4.1 ms Direct3D, 5.9 to 5.0 ms
-// DirectDraw, the memcpy 30-33 us (about 135 memcpys a frame; single runs
-// vary by 2x on this machine). In the profile the probes fell from half the
-// cost of the shots against the characters to a third; counted under a cache
-// simulator (the same first frames, deterministic), the characters' passes
-// run 14% fewer instructions (23.1 to 19.8 million), the whole step 9% fewer,
-// with 5% fewer first-level data misses. The block characters' pass no
-// longer walks a list that holds none. What is left of the
-// step outside the shots is spread thin: waits on memory, as every pass
-// touches each of the ~475 scattered characters (1.9 KB each), their flows
-// and commands (TriggerFlows, cFlowInstance::Step, CmdJump, the appearance
-// conditions). Of a drawn frame the drawing is some 5%: the back buffer's
-// fill and the blended rows.
+// Since the hit passes look up a grid of the boxes instead (same runs one
+// after the other, the memcpy 33-37 us): the step alone 3.8-4.8 ms, 115-140
+// memcpys, against 6.8-8.7 ms before (190-240); Direct3D 4.7-4.8 ms a frame
+// against 7.3-7.7 ms. The shot and body passes are now some 10% of the step,
+// mostly walking the group lists and building the grids;
+// BM_BusyStepOnlyWholeWalk is the step with them walking every pair.
+// Apart from that, measured before the grid: the map probes read each cell's hit from a compact copy the map
+// keeps (a few bytes a cell, not the whole block) and look the field up once per probe: the lowest of many
+// runs on the same machine, core 7, went from 4.6 to 4.1 ms for the step alone, 6.2 to 4.1 ms Direct3D, 5.9
+// to 5.0 ms DirectDraw, the memcpy 30-33 us (about 135 memcpys a frame; single runs vary by 2x on this
+// machine). In the profile the probes fell from half the cost of the shots against the characters to a third;
+// counted under a cache simulator (the same first frames, deterministic), the characters' passes run 14%
+// fewer instructions (23.1 to 19.8 million), the whole step 9% fewer, with 5% fewer first-level data misses.
+// The block characters' pass no longer walks a list that holds none. What is left of the step outside the
+// shots is spread thin: waits on memory, as every pass touches each of the ~475 scattered characters (1.9 KB
+// each), their flows and commands (TriggerFlows, cFlowInstance::Step, CmdJump, the appearance conditions). Of
+// a drawn frame the drawing is some 5%: the back buffer's fill and the blended rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -47,6 +48,7 @@
 #include "platform/gfx/surface_data.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/startup.h"
+#include "play/box_grid.h"
 #include "play/display/effect_instance.h"
 #include "play/game_scene.h"
 #include "play/objects/chara.h"
@@ -215,6 +217,13 @@ void BM_BusyStepOnly(benchmark::State& s) { BusyFrame(s, 1, false); }
 BENCHMARK(BM_BusyFrameDirect3D)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyFrameDirectDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyStepOnly)->Unit(benchmark::kMicrosecond);
+// The same with the hit passes walking every pair instead of their grids.
+void BM_BusyStepOnlyWholeWalk(benchmark::State& s) {
+  g_bHitPassGrid = false;
+  BusyFrame(s, 1, false);
+  g_bHitPassGrid = true;
+}
+BENCHMARK(BM_BusyStepOnlyWholeWalk)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy640x480x4(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_Memcpy640x480x4)->Unit(benchmark::kMicrosecond);

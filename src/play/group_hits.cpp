@@ -1,7 +1,9 @@
 #include "play/group_hits.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "play/box_grid.h"
 #include "play/game_scene.h"
 #include "play/objects/chara.h"
 #include "play/objects/player.h"
@@ -65,17 +67,26 @@ int32_t cGameScene::CheckGroupHits() {
 int32_t cGameScene::CheckBodyHits() {
   cObjectList<cChara>::cPass pass(g_CharaList);
   cGroupWalk walk(m_Run);
+  // One that has left its group has no box to look up; the walk passes it by.
+  const auto bodyBox = [](const cCharaBase* c) {
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    return c ? c->m_CharaBox.Rect() : cRectD{kNone, kNone, kNone, kNone};
+  };
   const size_t groups = m_Run.m_CharaGroups.size();
   for (size_t i = 0; i < groups; ++i) {
     for (size_t j = i + 1; j < groups; ++j) {
       if (walk.Group(i).empty() || walk.Group(j).empty()) continue;
+      cSnapshotGrid grid(walk.Group(j), bodyBox, walk.Group(i).size());
       for (size_t li = 0; li < walk.Group(i).size(); ++li) {
         cCharaBase* l = walk.Group(i)[li];
         // L is judged once, before the walk over the other group.
         if (!l || !TakesBodyHits(*l)) continue;
-        for (size_t ni = 0; ni < walk.Group(j).size() && walk.Group(i)[li]; ++ni) {
+        grid.Walk(l->m_CharaBox.Rect());
+        for (size_t k = 0, count = grid.Count(); k < count && walk.Group(i)[li]; ++k) {
+          const size_t ni = grid.At(k);
           cCharaBase* n = walk.Group(j)[ni];
-          if (!n || !TakesBodyHits(*n) || !l->m_CharaBox.Rect().Overlaps(n->m_CharaBox.Rect())) continue;
+          // The boxes first: the cheaper test, and neither changes anything.
+          if (!n || !l->m_CharaBox.Rect().Overlaps(n->m_CharaBox.Rect()) || !TakesBodyHits(*n)) continue;
           FireTrigger(*l, kTriggerBodyContact);
           FireTrigger(*n, kTriggerBodyContact);
           // Both hits land before either death is dealt with.
@@ -90,6 +101,8 @@ int32_t cGameScene::CheckBodyHits() {
             size_t group, at;
             int32_t otherKey;
           } outcomes[2] = {{lHit, lDown, i, li, n->m_nKey}, {nHit, nDown, j, ni, l->m_nKey}};
+          // A death runs the character's flows at once, which may move anything.
+          bool moved = false;
           for (const auto& o : outcomes) {
             cCharaBase* x = walk.Group(o.group)[o.at];
             if (!o.hit || !x) continue;
@@ -98,10 +111,12 @@ int32_t cGameScene::CheckBodyHits() {
               continue;
             }
             if (!x->IsHero()) m_Host.RequestSe(kSeCharaDown);
+            moved = true;
             const int32_t r = KillByHit(*x);
             if (r == 1 || r == 2) return r;
             walk.Refresh();
           }
+          if (moved) grid.Moved(k, count);
         }
       }
     }

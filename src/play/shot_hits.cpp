@@ -2,12 +2,16 @@
 // other groups, then shots of different groups against each other. Both walk
 // copies of the group lists and hold the shot list, so a shot that vanishes
 // while they run (a carried item's commands may vanish shots) is only taken
-// out of the list when the walk is over.
+// out of the list when the walk is over. A shot meets only the characters a
+// grid of their boxes gives it, in the group's order; a hit that may move
+// boxes sends the rest of the walk over every character and has the grid
+// built again for the next shot.
 #include "play/shot_hits.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "play/box_grid.h"
 #include "play/display/hit_effect.h"
 #include "play/game_scene.h"
 #include "play/item_apply.h"
@@ -59,7 +63,8 @@ bool HasEffectOnHit(const cShot& shot) {
 
 // A shot's carried item (1 the common palette, 2 the stage's) on the first
 // player: 0, or what ends the pass. An entry past its palette carries nothing.
-int32_t ApplyCarriedItem(cGameScene& scene, const cShot& shot) {
+// `ran` is set when the item was applied (its commands may move anything).
+int32_t ApplyCarriedItem(cGameScene& scene, const cShot& shot, bool& ran) {
   const int32_t palette = shotdef::ItemPalette(shot.m_Def);
   if (palette != 1 && palette != 2) return 0;
   const auto& list = palette == 1 ? g_CommonPalette.m_Items : g_StageData.m_ItemPalette;
@@ -68,7 +73,39 @@ int32_t ApplyCarriedItem(cGameScene& scene, const cShot& shot) {
   cItem item;
   item.Init(0, list[static_cast<size_t>(entry)], false);
   item.m_bAppeared = 1;
+  ran = true;
   return ApplyHitEffect(scene, &item, &g_Players.front());
+}
+
+// One shot against one character of another group: 0, or what ends the pass.
+// `moved` is set when what ran may have moved boxes or changed the groups: a
+// death runs the character's flows at once, and an item its commands. A
+// trigger only marks flows, which start in the flow pass.
+int32_t ShotMeetsChara(cGameScene& scene, cShot& shot, cCharaBase& k, bool onScreenOnly, bool& remove,
+                       bool& moved) {
+  // The boxes first: the cheaper test, and neither changes anything.
+  if (!Overlaps(k.m_ShotBox.Rect(), shot.HitRect())) return 0;
+  if ((onScreenOnly && !k.m_bInView) || !k.m_bAppeared || k.m_bDead || k.m_CharaData.m_nInvincible == 2)
+    return 0;
+  auto& hit = shot.m_HitCharas;
+  if (std::find(hit.begin(), hit.end(), &k) != hit.end()) return 0;
+  FireTrigger(k, kTriggerShotHit);
+  if (!HasEffectOnHit(shot) || k.IsInvincible()) return 0;
+  if (TakeShotHit(scene, k, shot)) {
+    if (!k.IsHero()) scene.m_Host.RequestSe(9);
+    moved = true;
+    if (const int32_t r = scene.KillByHit(k); r == 1 || r == 2) return r;
+  } else {
+    scene.m_Host.RequestSe(7);
+    k.StartInvincibility();
+  }
+  const bool pierces =
+      IsBlockChara(k) ? shotdef::PiercesBlockCharas(shot.m_Def) : shotdef::PiercesCharas(shot.m_Def);
+  if (shot.IsSword() || pierces)
+    hit.push_back(&k);
+  else
+    remove = true;
+  return ApplyCarriedItem(scene, shot, moved);
 }
 
 }  // namespace
@@ -100,39 +137,24 @@ int32_t CheckShotHits(cGameScene& scene) {
   if (!ShotPassRuns(run)) return 0;
   const bool onScreenOnly = g_PlayField.m_bHitsOnlyOnScreen;
   cObjectList<cShot>::cPass pass(g_ShotList);
+  const auto shotBox = [](const cCharaBase* c) { return c->m_ShotBox.Rect(); };
   for (int32_t s = 0; s < kGroupCount; ++s) {
     if (run.m_ShotGroups[static_cast<size_t>(s)].empty()) continue;
     for (int32_t g = 0; g < kGroupCount; ++g) {
       if (g == s || run.m_CharaGroups[static_cast<size_t>(g)].empty()) continue;
       const auto charas = Snapshot(run.m_CharaGroups[static_cast<size_t>(g)]);
-      for (cShot* shot : Snapshot(run.m_ShotGroups[static_cast<size_t>(s)])) {
+      const auto shots = Snapshot(run.m_ShotGroups[static_cast<size_t>(s)]);
+      cSnapshotGrid grid(charas, shotBox, shots.size());
+      for (cShot* shot : shots) {
         if (!Live(shot) || (onScreenOnly && !shot->m_bInView)) continue;
         bool remove = false;
-        for (cCharaBase* chara : charas) {
+        grid.Walk(shot->HitRect());
+        for (size_t n = 0, count = grid.Count(); n < count; ++n) {
           if (!Live(shot)) break;
-          cCharaBase& k = *chara;
-          if ((onScreenOnly && !k.m_bInView) || !k.m_bAppeared || k.m_bDead ||
-              k.m_CharaData.m_nInvincible == 2)
-            continue;
-          if (!Overlaps(k.m_ShotBox.Rect(), shot->HitRect())) continue;
-          auto& hit = shot->m_HitCharas;
-          if (std::find(hit.begin(), hit.end(), chara) != hit.end()) continue;
-          FireTrigger(k, kTriggerShotHit);
-          if (!HasEffectOnHit(*shot) || k.IsInvincible()) continue;
-          if (TakeShotHit(scene, k, *shot)) {
-            if (!k.IsHero()) scene.m_Host.RequestSe(9);
-            if (const int32_t r = scene.KillByHit(k); r == 1 || r == 2) return r;
-          } else {
-            scene.m_Host.RequestSe(7);
-            k.StartInvincibility();
-          }
-          const bool pierces = IsBlockChara(k) ? shotdef::PiercesBlockCharas(shot->m_Def)
-                                               : shotdef::PiercesCharas(shot->m_Def);
-          if (shot->IsSword() || pierces)
-            hit.push_back(chara);
-          else
-            remove = true;
-          if (const int32_t r = ApplyCarriedItem(scene, *shot)) return r;
+          bool moved = false;
+          const int32_t r = ShotMeetsChara(scene, *shot, *charas[grid.At(n)], onScreenOnly, remove, moved);
+          if (r) return r;
+          if (moved) grid.Moved(n, count);
         }
         if (remove && Live(shot)) RemoveShot(run, *shot);
       }
@@ -145,16 +167,22 @@ void CheckShotClashes(cGameScene& scene) {
   cStageRun& run = scene.m_Run;
   cObjectList<cShot>::cPass pass(g_ShotList);
   const auto box = [](const cShot& s) { return cRectD{s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom}; };
+  // Taking a shot out moves no box, so one grid serves a whole walk.
   for (int32_t i = 0; i < kGroupCount; ++i) {
     for (int32_t j = i + 1; j < kGroupCount; ++j) {
       if (run.m_ShotGroups[static_cast<size_t>(i)].empty() ||
           run.m_ShotGroups[static_cast<size_t>(j)].empty())
         continue;
       const auto others = Snapshot(run.m_ShotGroups[static_cast<size_t>(j)]);
-      for (cShot* r : Snapshot(run.m_ShotGroups[static_cast<size_t>(i)])) {
+      const auto shots = Snapshot(run.m_ShotGroups[static_cast<size_t>(i)]);
+      cSnapshotGrid grid(
+          others, [&box](const cShot* s) { return box(*s); }, shots.size());
+      for (cShot* r : shots) {
         if (!Live(r)) continue;
         bool rGoes = false;
-        for (cShot* q : others) {
+        grid.Walk(box(*r));
+        for (size_t n = 0; n < grid.Count(); ++n) {
+          cShot* q = others[grid.At(n)];
           if (!Live(q) || !Overlaps(box(*r), box(*q))) continue;
           const bool rc = shotdef::Clashes(r->m_Def);
           const bool qc = shotdef::Clashes(q->m_Def);

@@ -57,13 +57,7 @@ constexpr size_t kMaxQuadsPerBuffer = 16384;
 
 void WriteQuad(Vertex* v, int x, int y, int w, int h, int sx, int sy, int sw, int sh, int tw, int th,
                D3DCOLOR color) {
-  float ftw = tw > 0 ? float(tw) : 1.0f, fth = th > 0 ? float(th) : 1.0f;
-  float l = float(x) - 0.5f, t = float(y) - 0.5f, r = float(x + w) - 0.5f, b = float(y + h) - 0.5f;
-  float u0 = float(sx) / ftw, v0 = float(sy) / fth, u1 = float(sx + sw) / ftw, v1 = float(sy + sh) / fth;
-  v[0] = {l, t, 0.0f, 1.0f, color, u0, v0};
-  v[1] = {l, b, 0.0f, 1.0f, color, u0, v1};
-  v[2] = {r, t, 0.0f, 1.0f, color, u1, v0};
-  v[3] = {r, b, 0.0f, 1.0f, color, u1, v1};
+  CopyQuad(v, x, y, w, h, sx, sy, sw, sh, tw, th, color);
 }
 
 void WriteFillQuad(Vertex* v, int x, int y, int w, int h, D3DCOLOR color, bool texCoords) {
@@ -170,10 +164,10 @@ bool ClipFill(const DDSURFACEDATA* dst, int& x, int& y, int& w, int& h) {
 
 // Draws a run's quads (four vertices each) into dst in one scene: uploads
 // them with their index buffer, lets `stage` set up the texture stage (the
-// target is current by then), and draws each quad.
-template <class Stage>
-void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&& stage) {
-  const size_t n = staging.size() / 4;
+// target is current by then), and draws each quad. `draw` draws them instead
+// when it can; without vertices (null) it must, and the buffer is left blank.
+template <class Stage, class Draw>
+void DrawQuadRun(DDSURFACEDATA* dst, size_t n, const Vertex* staging, Stage&& stage, Draw&& draw) {
   VertexBuffer* vb = nullptr;
   if (Failed(lpDevice->CreateVertexBuffer(UINT(n * 112), D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED, &vb,
                                           nullptr))) {
@@ -185,7 +179,7 @@ void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&&
     vb->Release();
     return;
   }
-  std::memcpy(data, staging.data(), n * 112);
+  if (staging) std::memcpy(data, staging, n * 112);
   vb->Unlock();
   IndexBuffer* ib = nullptr;
   if (Failed(lpDevice->CreateIndexBuffer(UINT(n * 8), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
@@ -210,9 +204,8 @@ void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&&
   lpDevice->SetStreamSource(0, vb, 0, 28);
   lpDevice->SetIndices(ib);
   lpDevice->SetFVF(kQuadFvf);
-  for (size_t k = 0; k < n; ++k) {
-    lpDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, UINT(4 * k), 4, UINT(4 * k), 2);
-  }
+  // The quads one by one, as n strips of the buffers would be drawn.
+  if (!draw() && staging) lpDevice->RasteriseQuads(staging, n);
   Unbind();
   ib->Release();
   vb->Release();
@@ -222,22 +215,41 @@ void DrawQuadRun(DDSURFACEDATA* dst, const std::vector<Vertex>& staging, Stage&&
 void DrawSpriteRun(const SpriteEntry* run, size_t n) {
   DDSURFACEDATA* dst = run[0].dst;
   DDSURFACEDATA* src = run[0].src;
-  std::vector<Vertex> staging(n * 4);
-  for (size_t k = 0; k < n; ++k) {
+  // Kept between runs: a frame's text is a hundred runs.
+  thread_local std::vector<Vertex> staging;
+  thread_local std::vector<TexelCopy> copies;
+  // Unscaled Blts (text, tiles) go as copies, which need neither vertices nor
+  // to be planned back out of them.
+  copies.clear();
+  for (size_t k = 0; k < n && run[k].sw == run[k].w && run[k].sh == run[k].h; ++k) {
     const SpriteEntry& e = run[k];
-    WriteQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.sx, e.sy, e.sw, e.sh, src->nTextureWidth,
-              src->nTextureHeight, e.color);
+    copies.push_back({e.x, e.y, e.w, e.h, e.sx, e.sy, e.color});
   }
-  DrawQuadRun(dst, staging, [&] {
-    if (run[0].flags == 0 && src->lpDT->bTransmit) {
-      for (size_t k = 0; k < n; ++k) {
-        const SpriteEntry& e = run[k];
-        ClearForOpaqueCopy(dst, RECT{e.x, e.y, e.x + e.w, e.y + e.h});
-      }
+  const bool asCopies = copies.size() == n;
+  if (!asCopies) {
+    staging.resize(n * 4);
+    for (size_t k = 0; k < n; ++k) {
+      const SpriteEntry& e = run[k];
+      WriteQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.sx, e.sy, e.sw, e.sh, src->nTextureWidth,
+                src->nTextureHeight, e.color);
     }
-    SetBltStage(run[0].colorOp, run[0].alphaOp);
-    lpDevice->SetTexture(0, src->lpDT->lpTexture);
-  });
+  }
+  DrawQuadRun(
+      dst, n, asCopies ? nullptr : staging.data(),
+      [&] {
+        if (run[0].flags == 0 && src->lpDT->bTransmit) {
+          for (size_t k = 0; k < n; ++k) {
+            const SpriteEntry& e = run[k];
+            ClearForOpaqueCopy(dst, RECT{e.x, e.y, e.x + e.w, e.y + e.h});
+          }
+        }
+        SetBltStage(run[0].colorOp, run[0].alphaOp);
+        lpDevice->SetTexture(0, src->lpDT->lpTexture);
+      },
+      [&] {
+        if (asCopies) lpDevice->RasteriseCopies(copies.data(), n, src->nTextureWidth, src->nTextureHeight);
+        return asCopies;
+      });
 }
 
 bool SameRun(const SpriteEntry& a, const SpriteEntry& b) {
@@ -252,12 +264,15 @@ void DrawRectRun(const RectEntry* run, size_t n) {
     const RectEntry& e = run[k];
     WriteFillQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.color, true);
   }
-  DrawQuadRun(dst, staging, [] {
-    lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    lpDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    lpDevice->SetTexture(0, g_WorkSD.lpDT ? g_WorkSD.lpDT->lpTexture : nullptr);
-  });
+  DrawQuadRun(
+      dst, n, staging.data(),
+      [] {
+        lpDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        lpDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        lpDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        lpDevice->SetTexture(0, g_WorkSD.lpDT ? g_WorkSD.lpDT->lpTexture : nullptr);
+      },
+      [] { return false; });
 }
 
 }  // namespace
@@ -518,12 +533,22 @@ namespace {
 // Draws the collected entries (layer, then submission order) and empties
 // the list; the batch's state otherwise stays.
 void DrawPendingSprites() {
-  std::vector<SpriteEntry> entries;
+  // Kept between batches, the batch's list keeping its room too: a frame's
+  // text opens a batch per line. Nothing drawn here opens another batch.
+  static std::vector<SpriteEntry> entries, sorted;
+  static std::vector<uint64_t> order;
+  entries.clear();
   entries.swap(g_SpriteBatch.entries);
   if (!lpDTCon || !lpDevice || entries.empty()) return;
   if (g_SpriteBatch.sorted) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SpriteEntry& a, const SpriteEntry& b) { return a.key < b.key; });
+    // By key, then by submission: (key, index) pairs are distinct, so
+    // sorting them gives the stable order.
+    order.resize(entries.size());
+    for (size_t k = 0; k < entries.size(); ++k) order[k] = uint64_t(entries[k].key) << 32 | k;
+    std::sort(order.begin(), order.end());
+    sorted.resize(entries.size());
+    for (size_t k = 0; k < entries.size(); ++k) sorted[k] = entries[size_t(order[k] & 0xFFFFFFFFu)];
+    entries.swap(sorted);
   }
   size_t i = 0;
   while (i < entries.size()) {

@@ -43,7 +43,6 @@ constexpr DWORD kSpriteFlags = d3dx::D3DXSPRITE_ALPHABLEND | d3dx::D3DXSPRITE_SO
 const char kFullWidthSpace[] = "　";
 
 bool IsPair(const char* p) { return IsDoubleByteAt(p); }
-uint16_t CharKey(const char* ch) { return uint16_t(uint8_t(ch[0]) << 8 | uint8_t(ch[1])); }
 
 // The transparent colour is colour number 0 on both back ends.
 void ClearToTransparent(DDSURFACEDATA* sd, int w, int h) { DDFillRect(sd, 0, 0, w, h, 0); }
@@ -136,7 +135,11 @@ bool cGlyphCache::Add(const char* ch) {
   e.nIndex = m_nCount;
   e.nX = (m_nCount % m_nColumns) * m_nCellWidth;
   e.nY = (m_nCount / m_nColumns) * m_nCellHeight;
-  m_Index.emplace(CharKey(e.szChar), int(m_Entries.size()));
+  if (m_Index.empty()) m_Index.resize(256);
+  auto& page = m_Index[uint8_t(e.szChar[0])];
+  if (!page) page = std::make_unique<std::array<uint32_t, 256>>();
+  uint32_t& slot = (*page)[uint8_t(e.szChar[1])];
+  if (slot == 0) slot = uint32_t(m_Entries.size()) + 1;
   m_Entries.push_back(e);
   ++m_nCount;
   return true;
@@ -145,8 +148,10 @@ bool cGlyphCache::Add(const char* ch) {
 const cGlyphCache::cEntry* cGlyphCache::Find(const char* ch) const {
   if (!ch) return nullptr;
   char two[2] = {ch[0], ch[0] ? ch[1] : char(0)};
-  auto it = m_Index.find(CharKey(two));
-  return it == m_Index.end() ? nullptr : &m_Entries[size_t(it->second)];
+  if (m_Index.empty()) return nullptr;
+  const auto& page = m_Index[uint8_t(two[0])];
+  const uint32_t slot = page ? (*page)[uint8_t(two[1])] : 0;
+  return slot ? &m_Entries[slot - 1] : nullptr;
 }
 
 void cGlyphCache::CopyCell(DDSURFACEDATA* dst, int x, int y, int index, int cellX, int cellY, int flags) {

@@ -10,9 +10,10 @@
 // Fonts are used by whichever thread draws the current frame; nothing here
 // is locked.
 #pragma once
+#include <array>
 #include <list>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/str_format.h"
@@ -75,7 +76,9 @@ class cGlyphCache {
   int m_nCount = 0;
 
  private:
-  std::unordered_map<uint16_t, int> m_Index;  // character -> first entry
+  // Character -> its first entry + 1 (0: none), a page of trail bytes per
+  // lead byte: text looks up every character it draws.
+  std::vector<std::unique_ptr<std::array<uint32_t, 256>>> m_Index;
   // Per cell, relative to it: what a keyed copy of the cell changes.
   std::vector<RECT> m_Copied;
   void CopyCell(DDSURFACEDATA* dst, int x, int y, int index, int cellX, int cellY, int flags);

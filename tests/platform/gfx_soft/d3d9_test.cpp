@@ -658,6 +658,140 @@ TEST_F(D3DTest, A1R5G5B5QuadsIntoR5G6B5BackBuffer) {
 
 // The library's batches: quads written into a vertex buffer, drawn one strip
 // each through an index buffer; and its single Blts from a quad's own buffer.
+// A run of quads drawn together gives the pixels of the same quads drawn one
+// after another: glyph cells (keyed, smoothed, solid) side by side and on top
+// of each other, rows of every length the row paths split at, copies clipped
+// at each edge, copies among quads that are scaled, off the pixel grid or of
+// another colour, a band too tall or too full to go at once, and a texture
+// drawn onto itself; every format pair, blended or not. The unscaled copies
+// given as copies draw like their quads too.
+TEST_F(D3DTest, QuadRunsDrawLikeQuadsOneByOne) {
+  Create();
+  constexpr int kW = 40, kH = 72, kTex = 32;
+  struct Cell {
+    const char* name;
+    uint32_t (*texel)(int x, int y);
+  } cells[] = {
+      {"keyed glyph", [](int x, int y) { return (x * 7 + y * 3) % 5 < 2 ? 0xFFFFFFFFu : 0u; }},
+      {"smoothed glyph",
+       [](int x, int y) {
+         const uint32_t alpha[] = {0x00, 0xFF, 0x80, 0x01, 0xFE, 0x00, 0x40};
+         return alpha[(x + 2 * y) % 7] << 24 | (uint32_t(x * 0x0107F3u ^ y * 0x3C11u) & 0xFFFFFFu);
+       }},
+      {"solid", [](int x, int y) { return 0xFF000000u | uint32_t(x * 0x010203u + y * 0x302010u); }},
+  };
+  struct StageCase {
+    const char* name;
+    DWORD colorOp, alphaOp;
+    D3DCOLOR diffuse;
+  } stages[] = {
+      {"the Blt's stage", D3DTOP_MODULATE, D3DTOP_SELECTARG1, 0xFFFFFFFF},
+      {"texture selected", D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, 0x00000000},
+      {"coloured", D3DTOP_MODULATE, D3DTOP_SELECTARG1, 0xFF80C040},
+      {"translucent", D3DTOP_MODULATE, D3DTOP_MODULATE, 0x80FFFFFF},
+  };
+  struct Copy {
+    float x, y, w, h, sx, sy, sw, sh;
+  };
+  std::vector<Copy> copies;
+  // A line of glyphs of widths 1 to 18, then the same cells over it shifted.
+  for (int i = 0, x = 0; i < 18 && x < kW; x += i + 1, ++i)
+    copies.push_back({float(x), 2, float(i + 1), 9, 1, 2, float(i + 1), 9});
+  for (int i = 0; i < 6; ++i) copies.push_back({float(3 * i + 1), 5, 9, 9, float(i), 0, 9, 9});
+  // Clipped at the left, top, right and bottom edges and at a corner.
+  const Copy edges[] = {{-3, 14, 10, 8, 0, 0, 10, 8},
+                        {6, -4, 12, 9, 4, 4, 12, 9},
+                        {kW - 5, 16, 11, 6, 2, 1, 11, 6},
+                        {9, kH - 3, 13, 7, 0, 3, 13, 7},
+                        {kW - 2, kH - 2, 6, 6, 8, 8, 6, 6}};
+  copies.insert(copies.end(), std::begin(edges), std::end(edges));
+  // Stretched, off the grid and mirrored between copies of the same rows.
+  const Copy others[] = {{2, 24, 16, 8, 0, 0, 8, 4},       {4, 25, 9, 9, 0, 0, 9, 9},
+                         {5.25f, 26.5f, 9, 9, 0, 0, 9, 9}, {8, 27, 9, 9, 3, 2, 9, 9},
+                         {12, 28, 7, 7, 9, 0, -7, 7},      {14, 27, 9, 9, 1, 1, 9, 9},
+                         {0, 30, 30, 40, 0, 0, 30, 30},    {1, 31, 20, 20, 2, 2, 20, 20}};
+  copies.insert(copies.end(), std::begin(others), std::end(others));
+  // More copies in one band than it takes, and quads past the texture.
+  for (int i = 0; i < 300; ++i)
+    copies.push_back({float(i % kW), float(60 + i % 7), 3, 2, float(i % 29), 1, 3, 2});
+  copies.push_back({20, 40, 8, 8, kTex - 4, 0, 8, 8});
+  const Format textures[] = {Format::A8R8G8B8, Format::A1R5G5B5, Format::X8R8G8B8};
+  const Format targets[] = {Format::X8R8G8B8, Format::A8R8G8B8, Format::R5G6B5, Format::A1R5G5B5};
+  for (Format tf : textures) {
+    Texture* tex = MakeTexture(kTex, kTex, tf);
+    for (Format df : targets) {
+      Texture* rt = MakeTexture(kW, kH, df, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+      Surface* level = TargetLevel(rt);
+      PixelSurface& target = rt->pixels();
+      for (const Cell& cell : cells) {
+        for (int y = 0; y < kTex; ++y) {
+          for (int x = 0; x < kTex; ++x) {
+            const uint32_t argb = cell.texel(x, y);
+            tex->pixels().Put(x, y, BytesPerPixel(tf) == 4 ? argb : FromArgb(tf, argb));
+          }
+        }
+        // The target as its own texture: copies read what earlier ones wrote.
+        for (Texture* source : {tex, df == tf ? rt : nullptr}) {
+          if (!source) continue;
+          device->SetTexture(0, source);
+          for (const StageCase& sc : stages) {
+            Stage(sc.colorOp, sc.alphaOp);
+            for (DWORD blend : {1u, 0u}) {
+              device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+              std::vector<Vertex> quads;
+              for (const Copy& c : copies) {
+                auto q = Quad(c.x, c.y, c.w, c.h, c.sx, c.sy, c.sw, c.sh, kTex, kTex, sc.diffuse);
+                quads.insert(quads.end(), q.begin(), q.end());
+              }
+              PaintVaried(target);
+              for (size_t k = 0; k < copies.size(); ++k)
+                device->Rasterise(D3DPT_TRIANGLESTRIP, &quads[4 * k], 4);
+              std::vector<uint32_t> oneByOne(size_t(kW * kH));
+              for (int i = 0; i < kW * kH; ++i) oneByOne[size_t(i)] = target.Get(i % kW, i / kW);
+              PaintVaried(target);
+              device->RasteriseQuads(quads.data(), copies.size());
+              for (int i = 0; i < kW * kH; ++i) {
+                ASSERT_EQ(target.Get(i % kW, i / kW), oneByOne[size_t(i)])
+                    << cell.name << ", " << sc.name << (blend ? ", blended" : "") << ", texture "
+                    << FormatName(tf) << (source == rt ? " (the target)" : "") << " into " << FormatName(df)
+                    << ", pixel " << i % kW << "," << i / kW;
+              }
+              // The unscaled copies on the whole-pixel grid given as copies.
+              std::vector<TexelCopy> plain;
+              std::vector<Vertex> plainQuads;
+              for (const Copy& c : copies) {
+                if (c.sw != c.w || c.sh != c.h || c.x != std::floor(c.x) || c.y != std::floor(c.y)) continue;
+                plain.push_back({int(c.x), int(c.y), int(c.w), int(c.h), int(c.sx), int(c.sy), sc.diffuse});
+                Vertex q[4];
+                CopyQuad(q, int(c.x), int(c.y), int(c.w), int(c.h), int(c.sx), int(c.sy), int(c.w), int(c.h),
+                         kTex, kTex, sc.diffuse);
+                plainQuads.insert(plainQuads.end(), q, q + 4);
+              }
+              PaintVaried(target);
+              for (size_t k = 0; k < plain.size(); ++k)
+                device->Rasterise(D3DPT_TRIANGLESTRIP, &plainQuads[4 * k], 4);
+              for (int i = 0; i < kW * kH; ++i) oneByOne[size_t(i)] = target.Get(i % kW, i / kW);
+              PaintVaried(target);
+              device->RasteriseCopies(plain.data(), plain.size(), kTex, kTex);
+              for (int i = 0; i < kW * kH; ++i) {
+                ASSERT_EQ(target.Get(i % kW, i / kW), oneByOne[size_t(i)])
+                    << "copies, " << cell.name << ", " << sc.name << (blend ? ", blended" : "")
+                    << ", texture " << FormatName(tf) << (source == rt ? " (the target)" : "") << " into "
+                    << FormatName(df) << ", pixel " << i % kW << "," << i / kW;
+              }
+            }
+          }
+        }
+      }
+      device->SetTexture(0, nullptr);
+      level->Release();
+      BackToBackBuffer();
+      rt->Release();
+    }
+    tex->Release();
+  }
+}
+
 TEST_F(D3DTest, BufferedQuadsDrawLikeImmediateOnes) {
   Create();
   device->SetTexture(0, nullptr);

@@ -149,7 +149,7 @@ inline int64_t RoundHalfAway(double x) {
   return t;
 }
 
-inline Fixed ToFixed(const Vertex& v, int tw, int th) {
+__attribute__((always_inline)) inline Fixed ToFixed(const Vertex& v, int tw, int th) {
   // Positions snap to 1/256 pixel, texture coordinates to 1/256 texel, so
   // every quad the library draws is sampled exactly in integers.
   return {RoundHalfAway(double(v.x) * 256.0), RoundHalfAway(double(v.y) * 256.0),
@@ -811,6 +811,66 @@ __attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint
   return n;
 }
 
+// Four or eight pixels of the same blend: where every texel is keyed (a
+// glyph's), the formula's values at 0 and 255 are a select.
+__attribute__((target("avx2"))) inline __m256i BlendOrSelect8(__m256i s, __m256i d, __m256i or8) {
+  const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i o = _mm256_or_si256(d, or8), as = _mm256_and_si256(s, amask);
+  const __m256i full = _mm256_cmpeq_epi32(as, amask);
+  const __m256i keyed = _mm256_or_si256(full, _mm256_cmpeq_epi32(as, _mm256_setzero_si256()));
+  if (_mm256_movemask_epi8(keyed) == -1) return _mm256_blendv_epi8(o, _mm256_or_si256(s, or8), full);
+  return Blend8(s, o, or8);
+}
+
+__attribute__((target("avx2"))) inline __m128i BlendOrSelect4(__m128i s, __m128i d, __m128i or8) {
+  const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i o = _mm_or_si128(d, or8), as = _mm_and_si128(s, amask);
+  const __m128i full = _mm_cmpeq_epi32(as, amask);
+  const __m128i keyed = _mm_or_si128(full, _mm_cmpeq_epi32(as, _mm_setzero_si128()));
+  if (_mm_movemask_epi8(keyed) == 0xFFFF) return _mm_blendv_epi8(o, _mm_or_si128(s, or8), full);
+  const __m256i wide = Blend8(_mm256_castsi128_si256(s), _mm256_castsi128_si256(o), _mm256_set1_epi32(0));
+  return _mm_or_si128(_mm256_castsi256_si128(wide), or8);
+}
+
+// A short row (a glyph's) of the blend above, for texels apart from the
+// target: whole vectors and one more over the last pixels, that one blended
+// from the target as it was (pixels both cover get the same value twice).
+__attribute__((target("avx2"))) inline void BlendShortRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n,
+                                                                    uint32_t x8) {
+  if (n >= 8) {
+    const __m256i or8 = _mm256_set1_epi32(int(x8));
+    const size_t last = n - 8;
+    const __m256i tail =
+        BlendOrSelect8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * last)),
+                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * last)), or8);
+    for (size_t i = 0; i < last; i += 8) {
+      __m256i v = BlendOrSelect8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * i)),
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i)), or8);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), v);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * last), tail);
+    return;
+  }
+  if (n >= 4) {
+    const __m128i or8 = _mm_set1_epi32(int(x8));
+    const size_t last = n - 4;
+    const __m128i tail = BlendOrSelect4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * last)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * last)), or8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     BlendOrSelect4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), or8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * last), tail);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t s, o;
+    std::memcpy(&s, t + 4 * i, 4);
+    std::memcpy(&o, d + 4 * i, 4);
+    s = BlendSrcAlpha(s, o | x8) | x8;
+    std::memcpy(d + 4 * i, &s, 4);
+  }
+}
+
 bool HasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
@@ -1315,6 +1375,22 @@ struct Stepper {
   }
 };
 
+// One texel per pixel (every unscaled Blt): the texel of pixel centre p is
+// floor((A0 - P0 + 256 p) / 256), with no division.
+inline bool OneTexelPerPixel(int64_t P0, int64_t P1, int64_t A0, int64_t A1) {
+  return A1 - A0 == P1 - P0 && P1 > P0 && A0 - P0 < (int64_t(1) << 40) && A0 - P0 > -(int64_t(1) << 40);
+}
+
+// Under one texel per pixel, (A0 - P0 + 256 p) >> 8 is ((A0 - P0) >> 8) + p:
+// inside the texture at both ends, the texels of p0..p1-1 are consecutive from
+// *first.
+inline bool ConsecutiveTexels(int p0, int p1, int64_t P0, int64_t A0, int size, int* first) {
+  const int64_t f = (A0 - P0 + int64_t(p0) * 256) >> 8, last = f + (p1 - 1 - p0);
+  if (f < 0 || last >= size) return false;
+  *first = int(f);
+  return true;
+}
+
 // Texel index of every pixel centre p0..p1-1 along one axis of a quad:
 // floor((A0*(P1-P0) + (p*256-P0)*(A1-A0)) / ((P1-P0)*256)), P1 > P0. Small
 // quads (glyphs) are dominated by these divisions, so when every term stays
@@ -1322,17 +1398,13 @@ struct Stepper {
 // the indices are known to be consecutive (one texel per pixel, all inside).
 bool SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, int64_t A1, int size,
                 bool wrap) {
-  // One texel per pixel (every unscaled Blt): the quotient below reduces to
-  // floor((A0 - P0 + 256 p) / 256), with no division.
-  if (A1 - A0 == P1 - P0 && P1 > P0 && A0 - P0 < (int64_t(1) << 40) && A0 - P0 > -(int64_t(1) << 40)) {
-    int64_t base = A0 - P0;
-    // (base + 256 p) >> 8 is (base >> 8) + p: inside the texture at both
-    // ends, the indices are consecutive.
-    const int64_t first = (base + int64_t(p0) * 256) >> 8, last = first + (p1 - 1 - p0);
-    if (first >= 0 && last < size) {
-      for (int p = p0; p < p1; ++p) out[p - p0] = int(first) + (p - p0);
+  if (OneTexelPerPixel(P0, P1, A0, A1)) {
+    int first = 0;
+    if (ConsecutiveTexels(p0, p1, P0, A0, size, &first)) {
+      for (int p = p0; p < p1; ++p) out[p - p0] = first + (p - p0);
       return p1 > p0;
     }
+    const int64_t base = A0 - P0;
     for (int p = p0; p < p1; ++p) {
       int64_t i = (base + int64_t(p) * 256) >> 8;
       out[p - p0] = i >= 0 && i < size ? int(i) : WrapIndex(i, size, wrap);
@@ -1407,38 +1479,77 @@ void Device::Rasterise(DWORD type, const Vertex* v, UINT count) {
   }
 }
 
-bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
-  int tw = texture_ ? texture_->pixels().width() : 1, th = texture_ ? texture_->pixels().height() : 1;
+namespace {
+
+// What an axis-aligned quad covers: its corners in fixed point (x and u from
+// the left edge to the right one, y and v from top to bottom) and the pixels
+// whose centres are inside, clipped to the target.
+struct QuadPlan {
+  int64_t X0, X1, U0, U1, Y0, Y1, V0, V1;
+  int px0, px1, py0, py1;
+  uint32_t diffuse;
+};
+
+enum class QuadShape { Other, Empty, Rect };
+
+// Other for quads the triangles must draw (not axis-aligned, texture
+// coordinates not following x and y, colour not flat); Empty when culled or
+// no pixel centre is inside.
+QuadShape PlanQuad(const Vertex* vin, int tw, int th, DWORD cull, const PixelSurface& t, QuadPlan* q) {
   Fixed f[4];
-  for (int i = 0; i < 4; ++i) f[i] = ToFixed(vin[i], tw, th);
+  // The library's quads: v1 under v0 and v2 beside it, texture coordinates
+  // alike, the colour flat. Equal floats snap alike, so v0 and v3 give the
+  // other two.
+  const Vertex *a = vin, *b = vin + 1, *c = vin + 2, *d = vin + 3;
+  if (b->x == a->x && b->y == d->y && c->x == d->x && c->y == a->y && b->u == a->u && c->u == d->u &&
+      c->v == a->v && b->v == d->v && b->diffuse == a->diffuse && c->diffuse == a->diffuse &&
+      d->diffuse == a->diffuse) {
+    f[0] = ToFixed(*a, tw, th);
+    f[3] = ToFixed(*d, tw, th);
+    f[1] = {f[0].x, f[3].y, f[0].u, f[3].v, f[0].c};
+    f[2] = {f[3].x, f[0].y, f[3].u, f[0].v, f[0].c};
+  } else {
+    for (int i = 0; i < 4; ++i) f[i] = ToFixed(vin[i], tw, th);
+  }
   // A strip quad has v0 and v3 at opposite corners and v1, v2 at the others.
-  if (f[0].x == f[3].x || f[0].y == f[3].y) return false;
+  if (f[0].x == f[3].x || f[0].y == f[3].y) return QuadShape::Other;
   bool shapeA = f[1].x == f[0].x && f[1].y == f[3].y && f[2].x == f[3].x && f[2].y == f[0].y;
   bool shapeB = f[1].x == f[3].x && f[1].y == f[0].y && f[2].x == f[0].x && f[2].y == f[3].y;
-  if (!shapeA && !shapeB) return false;
+  if (!shapeA && !shapeB) return QuadShape::Other;
   // Texture coordinates must follow x and y separately (u alike where x is,
   // v where y is: two pairs each way), the colour be flat.
   const bool follows = shapeA ? f[1].u == f[0].u && f[2].u == f[3].u && f[2].v == f[0].v && f[1].v == f[3].v
                               : f[2].u == f[0].u && f[1].u == f[3].u && f[1].v == f[0].v && f[2].v == f[3].v;
-  if (!follows || f[1].c != f[0].c || f[2].c != f[0].c || f[3].c != f[0].c) return false;
+  if (!follows || f[1].c != f[0].c || f[2].c != f[0].c || f[3].c != f[0].c) return QuadShape::Other;
   int64_t area = (f[1].x - f[0].x) * (f[2].y - f[0].y) - (f[1].y - f[0].y) * (f[2].x - f[0].x);
-  if (Culled(rs_[D3DRS_CULLMODE], area)) return true;
+  if (Culled(cull, area)) return QuadShape::Empty;
   // Left/top edges inclusive, right/bottom exclusive, centres at integers.
   const Fixed& lo = f[0].x < f[3].x ? f[0] : f[3];
   const Fixed& hi = f[0].x < f[3].x ? f[3] : f[0];
   const Fixed& top = f[0].y < f[3].y ? f[0] : f[3];
   const Fixed& bot = f[0].y < f[3].y ? f[3] : f[0];
-  int64_t X0 = lo.x, X1 = hi.x, U0 = lo.u, U1 = hi.u;
-  int64_t Y0 = top.y, Y1 = bot.y, V0 = top.v, V1 = bot.v;
+  q->X0 = lo.x, q->X1 = hi.x, q->U0 = lo.u, q->U1 = hi.u;
+  q->Y0 = top.y, q->Y1 = bot.y, q->V0 = top.v, q->V1 = bot.v;
+  q->px0 = int(std::max<int64_t>(0, FloorDiv(q->X0 + 255, 256)));
+  q->px1 = int(std::min<int64_t>(t.width(), FloorDiv(q->X1 + 255, 256)));
+  q->py0 = int(std::max<int64_t>(0, FloorDiv(q->Y0 + 255, 256)));
+  q->py1 = int(std::min<int64_t>(t.height(), FloorDiv(q->Y1 + 255, 256)));
+  q->diffuse = f[0].c;
+  return q->px0 < q->px1 && q->py0 < q->py1 ? QuadShape::Rect : QuadShape::Empty;
+}
+
+}  // namespace
+
+bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
+  int tw = texture_ ? texture_->pixels().width() : 1, th = texture_ ? texture_->pixels().height() : 1;
+  QuadPlan q;
+  const QuadShape shape = PlanQuad(vin, tw, th, rs_[D3DRS_CULLMODE], renderTarget_->pixels(), &q);
+  if (shape != QuadShape::Rect) return shape == QuadShape::Empty;
+  const int64_t X0 = q.X0, X1 = q.X1, U0 = q.U0, U1 = q.U1, Y0 = q.Y0, Y1 = q.Y1, V0 = q.V0, V1 = q.V1;
+  const int px0 = q.px0, px1 = q.px1, py0 = q.py0, py1 = q.py1;
   Stage s = MakeStage(renderTarget_, texture_, rs_, tss_[0], samp_[0]);
-  PixelSurface& t = *s.target;
-  int px0 = int(std::max<int64_t>(0, FloorDiv(X0 + 255, 256)));
-  int px1 = int(std::min<int64_t>(t.width(), FloorDiv(X1 + 255, 256)));
-  int py0 = int(std::max<int64_t>(0, FloorDiv(Y0 + 255, 256)));
-  int py1 = int(std::min<int64_t>(t.height(), FloorDiv(Y1 + 255, 256)));
-  if (px0 >= px1 || py0 >= py1) return true;
   // Scratch per drawing thread: a frame draws hundreds of quads.
-  uint32_t diffuse = f[0].c;
+  uint32_t diffuse = q.diffuse;
   if (!s.texture) {
     SolidRect(s, Rect(px0, py0, px1, py1), s.Shade(0xFFFFFFFFu, diffuse));
     return true;
@@ -1476,6 +1587,258 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
       break;
   }
   return true;
+}
+
+namespace {
+
+// An unscaled copy of texel rows: n pixels a row from pixel (px, py) on, for
+// `rows` rows, from texel (col, row) on.
+struct RowCopy {
+  int px, py, n, rows, col, row;
+};
+
+// A band of copies drawn target row by target row, each row's pieces in the
+// order the copies came: every pixel still takes the copies that cover it in
+// their order (a copy reads only its texels and the pixel it writes), and a
+// line of glyphs goes through the target's memory once, in address order,
+// instead of one short row of each glyph after another.
+struct Band {
+  const RowCopy* copies;
+  size_t count;
+  int top, bottom, left, right;
+  uint8_t* dbase;
+  size_t dpitch, db;
+  const uint8_t* tbase;
+  size_t tpitch, tb;
+};
+
+// Calls row(d, t, n) for every piece; the band's span of a row and its
+// texel rows are asked for a few rows ahead.
+template <class Row>
+__attribute__((always_inline)) inline void WalkBand(const Band& b, Row&& row) {
+  constexpr int kAhead = 2;
+  const size_t spanFrom = size_t(b.left) * b.db, spanBytes = size_t(b.right - b.left) * b.db;
+  auto askFor = [&](int y) {
+    if (y >= b.bottom) return;
+    const uint8_t* d = b.dbase + size_t(y) * b.dpitch + spanFrom;
+    for (size_t o = 0; o < spanBytes; o += 64) __builtin_prefetch(d + o, 1);
+    __builtin_prefetch(d + spanBytes - 1, 1);
+    for (size_t k = 0; k < b.count; ++k) {
+      const RowCopy& c = b.copies[k];
+      const int j = y - c.py;
+      if (j >= 0 && j < c.rows)
+        __builtin_prefetch(b.tbase + size_t(c.row + j) * b.tpitch + size_t(c.col) * b.tb, 0);
+    }
+  };
+  for (int y = b.top; y < b.top + kAhead; ++y) askFor(y);
+  for (int y = b.top; y < b.bottom; ++y) {
+    askFor(y + kAhead);
+    uint8_t* const drow = b.dbase + size_t(y) * b.dpitch;
+    for (size_t k = 0; k < b.count; ++k) {
+      const RowCopy& c = b.copies[k];
+      const int j = y - c.py;
+      if (j < 0 || j >= c.rows) continue;
+      row(drow + size_t(c.px) * b.db, b.tbase + size_t(c.row + j) * b.tpitch + size_t(c.col) * b.tb,
+          size_t(c.n));
+    }
+  }
+}
+
+#if defined(KV_BLEND_AVX2)
+struct ShortRowBlend {
+  uint32_t x8;
+  __attribute__((target("avx2"))) void operator()(uint8_t* d, const uint8_t* t, size_t n) const {
+    BlendShortRowArgb32Avx2(d, t, n, x8);
+  }
+};
+
+// The blended band with its rows inline.
+__attribute__((target("avx2"))) void BlendBandArgb32Avx2(const Band& b, uint32_t x8) {
+  WalkBand(b, ShortRowBlend{x8});
+}
+#endif
+
+template <Path P>
+void DrawBand(const Stage& s, const RowCopy* copies, size_t count, int top, int bottom, int left, int right) {
+  PixelSurface& t = *s.target;
+  const Band b{copies,
+               count,
+               top,
+               bottom,
+               left,
+               right,
+               t.Row(0),
+               size_t(t.pitch()),
+               size_t(t.bytes()),
+               s.texture->Row(0),
+               size_t(s.texture->pitch()),
+               size_t(s.texture->bytes())};
+  const bool blend = s.blend;
+  const uint32_t x8 = s.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0u;
+  if constexpr (P == Path::Argb32) {
+    if (!blend) {
+      WalkBand(b, [&](uint8_t* d, const uint8_t* t0, size_t n) { CopyRowArgb32(d, t0, n, x8); });
+      return;
+    }
+#if defined(KV_BLEND_AVX2)
+    if (HasAvx2()) {
+      BlendBandArgb32Avx2(b, x8);
+      return;
+    }
+#endif
+    WalkBand(b, [&](uint8_t* d, const uint8_t* t0, size_t n) { BlendRowArgb32(d, t0, n, x8); });
+  } else {
+    const uint16_t* lut = P == Path::A1555To565 ? Lut1555To565().data() : nullptr;
+    WalkBand(b, [&](uint8_t* d, const uint8_t* t0, size_t n) { KeyRow1555(d, t0, n, lut, blend); });
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Copies collected into bands and drawn when a band is full, when a quad of
+// another kind must be drawn between them, and at the end.
+class BandQueue {
+ public:
+  explicit BandQueue(const Stage& s) : s_(s) { band_.clear(); }
+  ~BandQueue() { Flush(); }
+  void Add(Path path, const RowCopy& c) {
+    // A band spans few rows, so that going through its copies for every row
+    // stays cheap.
+    constexpr int kBandRows = 64;
+    constexpr size_t kBandCopies = 256;
+    const int py1 = c.py + c.rows, px1 = c.px + c.n;
+    if (!band_.empty() && (path != path_ || band_.size() >= kBandCopies ||
+                           std::max(bottom_, py1) - std::min(top_, c.py) > kBandRows))
+      Flush();
+    if (band_.empty()) {
+      path_ = path;
+      top_ = c.py, bottom_ = py1, left_ = c.px, right_ = px1;
+    } else {
+      top_ = std::min(top_, c.py), bottom_ = std::max(bottom_, py1);
+      left_ = std::min(left_, c.px), right_ = std::max(right_, px1);
+    }
+    band_.push_back(c);
+  }
+  void Flush() {
+    if (band_.empty()) return;
+    switch (path_) {
+      case Path::Argb32:
+        DrawBand<Path::Argb32>(s_, band_.data(), band_.size(), top_, bottom_, left_, right_);
+        break;
+      case Path::A1555To1555:
+        DrawBand<Path::A1555To1555>(s_, band_.data(), band_.size(), top_, bottom_, left_, right_);
+        break;
+      default:
+        DrawBand<Path::A1555To565>(s_, band_.data(), band_.size(), top_, bottom_, left_, right_);
+        break;
+    }
+    band_.clear();
+  }
+
+ private:
+  const Stage& s_;
+  // Scratch per drawing thread: a frame draws a hundred runs.
+  static thread_local std::vector<RowCopy> band_;
+  Path path_ = Path::Generic;
+  int top_ = 0, bottom_ = 0, left_ = 0, right_ = 0;
+};
+
+thread_local std::vector<RowCopy> BandQueue::band_;
+
+bool CopiesByRows(const Stage& s, Texture* texture, const Surface* target) {
+  // Only stages whose output is the texel draw copies by rows; MODULATE
+  // passes the texel for white alone, so white tells for every colour. A
+  // texture drawn onto itself reads what earlier copies wrote: quad by quad.
+  return s.texture && ChoosePath(s, 0xFFFFFFFFu) != Path::Generic && texture->level0() != target;
+}
+
+}  // namespace
+
+void Device::RasteriseQuads(const Vertex* v, size_t quads) {
+  Stage s = MakeStage(renderTarget_, texture_, rs_, tss_[0], samp_[0]);
+  if (!CopiesByRows(s, texture_, renderTarget_)) {
+    for (size_t q = 0; q < quads; ++q) Rasterise(D3DPT_TRIANGLESTRIP, v + 4 * q, 4);
+    return;
+  }
+  const int tw = s.texture->width(), th = s.texture->height();
+  const DWORD cull = rs_[D3DRS_CULLMODE];
+  BandQueue bands(s);
+  for (size_t q = 0; q < quads; ++q) {
+    const Vertex* quad = v + 4 * q;
+    QuadPlan p;
+    const QuadShape shape = PlanQuad(quad, tw, th, cull, *s.target, &p);
+    if (shape == QuadShape::Empty) continue;
+    RowCopy c{p.px0, p.py0, p.px1 - p.px0, p.py1 - p.py0, 0, 0};
+    const Path path = shape == QuadShape::Rect ? ChoosePath(s, p.diffuse) : Path::Generic;
+    // Exactly the texels the quad's sampling gives: one per pixel, all inside.
+    const bool rows = path != Path::Generic && OneTexelPerPixel(p.X0, p.X1, p.U0, p.U1) &&
+                      OneTexelPerPixel(p.Y0, p.Y1, p.V0, p.V1) &&
+                      ConsecutiveTexels(p.px0, p.px1, p.X0, p.U0, tw, &c.col) &&
+                      ConsecutiveTexels(p.py0, p.py1, p.Y0, p.V0, th, &c.row);
+    if (!rows) {
+      bands.Flush();
+      Rasterise(D3DPT_TRIANGLESTRIP, quad, 4);
+      continue;
+    }
+    bands.Add(path, c);
+  }
+}
+
+void CopyQuad(Vertex* v, int x, int y, int w, int h, int sx, int sy, int sw, int sh, int tw, int th,
+              D3DCOLOR color) {
+  float ftw = tw > 0 ? float(tw) : 1.0f, fth = th > 0 ? float(th) : 1.0f;
+  float l = float(x) - 0.5f, t = float(y) - 0.5f, r = float(x + w) - 0.5f, b = float(y + h) - 0.5f;
+  float u0 = float(sx) / ftw, v0 = float(sy) / fth, u1 = float(sx + sw) / ftw, v1 = float(sy + sh) / fth;
+  v[0] = {l, t, 0.0f, 1.0f, color, u0, v0};
+  v[1] = {l, b, 0.0f, 1.0f, color, u0, v1};
+  v[2] = {r, t, 0.0f, 1.0f, color, u1, v0};
+  v[3] = {r, b, 0.0f, 1.0f, color, u1, v1};
+}
+
+void Device::RasteriseCopies(const TexelCopy* copies, size_t n, int tw, int th) {
+  Stage s = MakeStage(renderTarget_, texture_, rs_, tss_[0], samp_[0]);
+  auto asQuad = [&](const TexelCopy& c) {
+    Vertex q[4];
+    CopyQuad(q, c.x, c.y, c.w, c.h, c.sx, c.sy, c.w, c.h, tw, th, c.color);
+    Rasterise(D3DPT_TRIANGLESTRIP, q, 4);
+  };
+  // The quad's corners snap to (256 x - 128, 256 sx) and so on exactly while
+  // the positions are well inside a float's integers and the texels below
+  // 2^15 (sx / tw is then within sx / 2^16 of its 256th), with the texture
+  // the coordinates were made for and culling off.
+  if (!CopiesByRows(s, texture_, renderTarget_) || tw != s.texture->width() || th != s.texture->height() ||
+      tw > 32768 || th > 32768 || rs_[D3DRS_CULLMODE] != D3DCULL_NONE) {
+    for (size_t k = 0; k < n; ++k) asQuad(copies[k]);
+    return;
+  }
+  const PixelSurface& t = *s.target;
+  constexpr int kPlaces = 1 << 22;
+  BandQueue bands(s);
+  for (size_t k = 0; k < n; ++k) {
+    const TexelCopy& c = copies[k];
+    const bool exact = c.w > 0 && c.h > 0 && c.x > -kPlaces && c.y > -kPlaces && c.x < kPlaces - c.w &&
+                       c.y < kPlaces - c.h && c.sx >= 0 && c.sy >= 0 && c.sx < 32768 - c.w &&
+                       c.sy < 32768 - c.h;
+    const Path path = exact ? ChoosePath(s, c.color) : Path::Generic;
+    if (path == Path::Generic) {
+      bands.Flush();
+      asQuad(c);
+      continue;
+    }
+    const int px0 = std::max(0, c.x), px1 = std::min(t.width(), c.x + c.w);
+    const int py0 = std::max(0, c.y), py1 = std::min(t.height(), c.y + c.h);
+    if (px0 >= px1 || py0 >= py1) continue;
+    const RowCopy r{px0, py0, px1 - px0, py1 - py0, c.sx + (px0 - c.x), c.sy + (py0 - c.y)};
+    // Texels past the texture's edge are clamped or wrapped: the quad draws those.
+    if (r.col + r.n > tw || r.row + r.rows > th) {
+      bands.Flush();
+      asQuad(c);
+      continue;
+    }
+    bands.Add(path, r);
+  }
 }
 
 void Device::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& vc) {

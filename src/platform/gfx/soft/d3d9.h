@@ -150,6 +150,19 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 28);
 
+// An unscaled copy of w x h texels from (sx, sy) to the pixels at (x, y).
+struct TexelCopy {
+  int x, y, w, h, sx, sy;
+  D3DCOLOR color;
+};
+
+// The quad of a copy or a stretch as the graphics library draws it: corners
+// on the pixel edges (x - 0.5, y - 0.5) to (x + w - 0.5, y + h - 0.5),
+// texture coordinates sx / tw to (sx + sw) / tw (and so for y), in strip
+// order (four vertices), the colour flat.
+void CopyQuad(Vertex* v, int x, int y, int w, int h, int sx, int sy, int sw, int sh, int tw, int th,
+              D3DCOLOR color);
+
 struct Caps {
   DWORD DeviceType = D3DDEVTYPE_HAL;
   UINT AdapterOrdinal = 0;
@@ -346,6 +359,13 @@ class Device : public RefCounted {
   // Draws a triangle list/strip/fan of format-0x144 vertices into the
   // current render target with the current states (used by D3DX too).
   void Rasterise(DWORD type, const Vertex* v, UINT count);
+  // Quads of four strip vertices each, drawn as Rasterise draws each in turn
+  // (the same pixels), unscaled copies of neighbouring rows together.
+  void RasteriseQuads(const Vertex* v, size_t quads);
+  // Copies drawn as RasteriseQuads draws their CopyQuad quads (texture
+  // coordinates over tw x th), without the vertices where the quads are
+  // known to be plain copies.
+  void RasteriseCopies(const TexelCopy* copies, size_t n, int tw, int th);
 
  private:
   friend class Direct3D9;

@@ -1,0 +1,167 @@
+#include "play/box_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+constexpr double kCellDots = 64;
+constexpr int32_t kMaxCellsPerAxis = 128;
+// A rectangle over more cells than this goes with every answer instead; a
+// query over more is walked whole.
+constexpr int64_t kMaxSpanCells = 64;
+
+bool Finite(const cRectD& r) {
+  return std::isfinite(r.m_dLeft) && std::isfinite(r.m_dTop) && std::isfinite(r.m_dRight) &&
+         std::isfinite(r.m_dBottom);
+}
+
+// Finite and of a size the cells are for; a box over half the stage (or
+// none at all) would stretch the grid until one cell held everything.
+constexpr double kMostDots = 8192;
+bool Placeable(const cRectD& r) {
+  return Finite(r) && std::fabs(r.m_dRight - r.m_dLeft) <= kMostDots &&
+         std::fabs(r.m_dBottom - r.m_dTop) <= kMostDots;
+}
+
+// Cells along an axis of `extent` dots.
+int32_t CellsFor(double extent) {
+  const double cells = std::ceil(extent / kCellDots);
+  return cells >= kMaxCellsPerAxis ? kMaxCellsPerAxis : std::max(1, static_cast<int32_t>(cells));
+}
+
+// The cell of `v` (a monotone map, so a point inside an interval falls in a
+// cell between the interval's end cells).
+int32_t CellOf(double v, double min, double scale, int32_t cells) {
+  const double c = (v - min) * scale;
+  if (!(c >= 0)) return 0;
+  if (c >= cells) return cells - 1;
+  return static_cast<int32_t>(c);
+}
+
+int64_t Area(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  return (static_cast<int64_t>(x1) - x0 + 1) * (static_cast<int64_t>(y1) - y0 + 1);
+}
+
+}  // namespace
+
+bool g_bHitPassGrid = true;
+
+int32_t cBoxGrid::Column(double x) const { return CellOf(x, m_dMinX, m_dScaleX, m_nCols); }
+int32_t cBoxGrid::Row(double y) const { return CellOf(y, m_dMinY, m_dScaleY, m_nRows); }
+
+bool cBoxGrid::SpanOf(const cRectD& r, cSpan& span) const {
+  if (!Finite(r)) return false;
+  // Edges in either order: Overlaps holds only where the ordered spans meet.
+  span.x0 = Column(std::min(r.m_dLeft, r.m_dRight));
+  span.x1 = Column(std::max(r.m_dLeft, r.m_dRight));
+  span.y0 = Row(std::min(r.m_dTop, r.m_dBottom));
+  span.y1 = Row(std::max(r.m_dTop, r.m_dBottom));
+  return true;
+}
+
+void cBoxGrid::Build(const std::vector<cRectD>& given) {
+  m_Boxes.assign(given.begin(), given.end());
+  const std::vector<cRectD>& boxes = m_Boxes;
+  const size_t n = boxes.size();
+  m_Seen.assign(n, 0);
+  m_nQuery = 0;
+  m_Everywhere.clear();
+  m_Entries.clear();
+
+  bool any = false;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  for (const cRectD& r : boxes) {
+    if (!Placeable(r)) continue;
+    const double x0 = std::min(r.m_dLeft, r.m_dRight), x1 = std::max(r.m_dLeft, r.m_dRight);
+    const double y0 = std::min(r.m_dTop, r.m_dBottom), y1 = std::max(r.m_dTop, r.m_dBottom);
+    if (!any) {
+      minX = x0, maxX = x1, minY = y0, maxY = y1;
+      any = true;
+    } else {
+      minX = std::min(minX, x0), maxX = std::max(maxX, x1);
+      minY = std::min(minY, y0), maxY = std::max(maxY, y1);
+    }
+  }
+  const double w = maxX - minX + 1, h = maxY - minY + 1;
+  m_nCols = CellsFor(w);
+  m_nRows = CellsFor(h);
+  // No more cells than the rectangles fill.
+  const int64_t most = 2 * static_cast<int64_t>(n) + 16;
+  while (static_cast<int64_t>(m_nCols) * m_nRows > most) {
+    int32_t& larger = m_nCols >= m_nRows ? m_nCols : m_nRows;
+    larger = (larger + 1) / 2;
+  }
+  m_dMinX = minX;
+  m_dMinY = minY;
+  // A span too wide for a double leaves one cell along it.
+  m_dScaleX = std::isfinite(w) ? m_nCols / w : 0;
+  m_dScaleY = std::isfinite(h) ? m_nRows / h : 0;
+
+  const size_t cells = static_cast<size_t>(m_nCols) * static_cast<size_t>(m_nRows);
+  m_CellStart.assign(cells + 1, 0);
+  std::vector<cSpan>& spans = m_Spans;
+  spans.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    cSpan& s = spans[i];
+    if (!Placeable(boxes[i]) || !SpanOf(boxes[i], s) || Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) {
+      m_Everywhere.push_back(static_cast<uint32_t>(i));
+      s.x0 = -1;
+      continue;
+    }
+    for (int32_t y = s.y0; y <= s.y1; ++y)
+      for (int32_t x = s.x0; x <= s.x1; ++x) ++m_CellStart[static_cast<size_t>(y) * m_nCols + x + 1];
+  }
+  for (size_t c = 0; c < cells; ++c) m_CellStart[c + 1] += m_CellStart[c];
+  m_Entries.resize(m_CellStart[cells]);
+  std::vector<uint32_t>& fill = m_Fill;
+  fill.assign(m_CellStart.begin(), m_CellStart.end() - 1);
+  for (size_t i = 0; i < n; ++i) {
+    const cSpan& s = spans[i];
+    if (s.x0 < 0) continue;
+    for (int32_t y = s.y0; y <= s.y1; ++y)
+      for (int32_t x = s.x0; x <= s.x1; ++x)
+        m_Entries[fill[static_cast<size_t>(y) * m_nCols + x]++] = static_cast<uint32_t>(i);
+  }
+}
+
+bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
+  out.clear();
+  cSpan s;
+  if (!SpanOf(r, s) || Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
+  const auto meets = [&r](const cRectD& b) {
+    return !(b.m_dLeft > r.m_dRight || b.m_dRight < r.m_dLeft || b.m_dTop > r.m_dBottom ||
+             b.m_dBottom < r.m_dTop);
+  };
+  const auto addEverywhere = [this, &out](size_t sorted) {
+    out.insert(out.end(), m_Everywhere.begin(), m_Everywhere.end());
+    std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(sorted), out.end());
+  };
+  if (s.x0 == s.x1 && s.y0 == s.y1) {
+    // One cell holds each of its rectangles once, in order.
+    const size_t cell = static_cast<size_t>(s.y0) * m_nCols + s.x0;
+    for (uint32_t e = m_CellStart[cell]; e < m_CellStart[cell + 1]; ++e)
+      if (meets(m_Boxes[m_Entries[e]])) out.push_back(m_Entries[e]);
+    addEverywhere(out.size());
+    return true;
+  }
+  if (++m_nQuery == 0) {
+    std::fill(m_Seen.begin(), m_Seen.end(), 0);
+    m_nQuery = 1;
+  }
+  for (int32_t y = s.y0; y <= s.y1; ++y) {
+    for (int32_t x = s.x0; x <= s.x1; ++x) {
+      const size_t cell = static_cast<size_t>(y) * m_nCols + x;
+      for (uint32_t e = m_CellStart[cell]; e < m_CellStart[cell + 1]; ++e) {
+        const uint32_t i = m_Entries[e];
+        if (m_Seen[i] == m_nQuery) continue;
+        m_Seen[i] = m_nQuery;
+        if (meets(m_Boxes[i])) out.push_back(i);
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
+  addEverywhere(out.size());
+  return true;
+}

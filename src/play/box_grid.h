@@ -1,0 +1,97 @@
+// A uniform grid over a list of rectangles, built once for a walk, that
+// answers which of them overlap a rectangle (edges touching counted), in list
+// order, so a walk over the answer meets the overlapping ones in the order a
+// walk over the whole list would. A rectangle with a coordinate that is not
+// finite, or too large for the cells, is in every answer: the caller's own
+// test decides for it.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "play/objects/game_object.h"
+
+class cBoxGrid {
+ public:
+  // The rectangles, as they stand now; later changes to them are not seen.
+  void Build(const std::vector<cRectD>& boxes);
+  // The indices of those that overlap `r`, ascending, into `out`; false when
+  // `r` cannot be looked up (not finite, or spread over much of the grid):
+  // walk them all.
+  bool Overlapping(const cRectD& r, std::vector<uint32_t>& out);
+
+ private:
+  struct cSpan {
+    int32_t x0, y0, x1, y1;
+  };
+  // False when `r` has a coordinate that is not finite.
+  bool SpanOf(const cRectD& r, cSpan& span) const;
+  int32_t Column(double x) const;
+  int32_t Row(double y) const;
+
+  double m_dMinX = 0, m_dMinY = 0;
+  double m_dScaleX = 0, m_dScaleY = 0;  // cells per dot
+  int32_t m_nCols = 0, m_nRows = 0;
+  std::vector<cRectD> m_Boxes;
+  std::vector<uint32_t> m_CellStart;  // m_nCols * m_nRows + 1 offsets into m_Entries
+  std::vector<uint32_t> m_Entries;
+  std::vector<uint32_t> m_Everywhere;  // too wide for cells, or not finite
+  std::vector<uint32_t> m_Seen;        // the query that last took each rectangle
+  uint32_t m_nQuery = 0;
+  std::vector<cSpan> m_Spans;  // scratch of Build
+  std::vector<uint32_t> m_Fill;
+};
+
+// The hit passes look up what may overlap in grids; off, they walk every
+// pair. The same hits in the same order either way: the tests compare the two.
+extern bool g_bHitPassGrid;
+
+// Building a grid costs a few walks over its objects, and a lookup a few
+// tests: it is worth it from this many lookups and objects on.
+constexpr size_t kGridLookups = 8;
+
+// A walk over a snapshot of objects that looks up the ones whose boxes a
+// rectangle overlaps, in the snapshot's order; built afresh after the walk
+// is told boxes may have moved. Off, for fewer than kGridLookups `lookups`
+// or objects, or for a rectangle the grid cannot look up, it walks the whole
+// snapshot.
+// `boxOf` gets each entry (may be null).
+template <class T, class BoxOf>
+class cSnapshotGrid {
+ public:
+  cSnapshotGrid(const std::vector<T*>& objects, BoxOf boxOf, size_t lookups)
+      : m_Objects(objects),
+        m_BoxOf(boxOf),
+        m_bOn(g_bHitPassGrid && lookups >= kGridLookups && objects.size() >= kGridLookups) {}
+  // The snapshot's indices to walk for `r`, ascending: the candidates, or all.
+  void Walk(const cRectD& r) {
+    m_bAll = true;
+    if (!m_bOn) return;
+    if (!m_bFresh) {
+      m_Boxes.clear();
+      for (const T* o : m_Objects) m_Boxes.push_back(m_BoxOf(o));
+      m_Grid.Build(m_Boxes);
+      m_bFresh = true;
+    }
+    m_bAll = !m_Grid.Overlapping(r, m_Candidates);
+  }
+  size_t Count() const { return m_bAll ? m_Objects.size() : m_Candidates.size(); }
+  size_t At(size_t n) const { return m_bAll ? n : m_Candidates[n]; }
+  // Boxes may have moved: the walk goes on over every index after the n-th.
+  void Moved(size_t& n, size_t& count) {
+    m_bFresh = false;
+    if (m_bAll) return;
+    n = m_Candidates[n];
+    count = m_Objects.size();
+    m_bAll = true;
+  }
+
+ private:
+  const std::vector<T*>& m_Objects;
+  BoxOf m_BoxOf;
+  cBoxGrid m_Grid;
+  std::vector<cRectD> m_Boxes;
+  std::vector<uint32_t> m_Candidates;
+  bool m_bOn;
+  bool m_bFresh = false;
+  bool m_bAll = true;
+};

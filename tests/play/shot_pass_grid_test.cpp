@@ -1,0 +1,278 @@
+// The hit passes with their grid lookup against the same passes walking
+// every pair: crowded fields of several groups where shots and bodies hit,
+// shots pierce, kill and carry items, and where deaths and items move
+// characters, add some and vanish shots while the pass runs. Every trigger, sound and end state must
+// come out the same and in the same order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/input/input_state.h"
+#include "play/box_grid.h"
+#include "play/group_hits.h"
+#include "play/item_apply.h"
+#include "play/objects/player.h"
+#include "play/objects/shot.h"
+#include "play/shot_hits.h"
+#include "project/database_set.h"
+#include "project/flow_data.h"
+#include "stage_run_fixture.h"
+
+namespace {
+
+// A small generator of the test's own, so both walks see the same field.
+struct Lcg {
+  uint64_t state;
+  uint32_t Next() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state >> 33);
+  }
+  int32_t In(int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(Next() % uint32_t(hi - lo + 1)); }
+  bool OneIn(uint32_t n) { return Next() % n == 0; }
+};
+
+// What one walk did, in order.
+struct Outcome {
+  std::vector<std::string> events;
+  uint64_t hash = 0;
+};
+
+// Logs every trigger; a death or an item's touch moves characters, adds one
+// and vanishes a shot, as the commands they run may.
+class MovingContext : public cPlayContext {
+ public:
+  MovingContext(cPlayHost& host, cStageRun& run, Outcome& out, uint64_t seed)
+      : m_Host(host), m_Run(run), m_Out(out), m_Rng{seed} {}
+  cPlayHost& Host() override { return m_Host; }
+  void OnTrigger(cCharaBase& chara, int32_t trigger) override {
+    m_Out.events.push_back("trigger " + std::to_string(chara.m_nKey) + " " + std::to_string(trigger));
+    if (trigger != kTriggerDeath && trigger != kTriggerItemTouch) return;
+    for (cChara& c : g_CharaList) {
+      if (!Ordinary(c) || !m_Rng.OneIn(4)) continue;
+      Place(c, m_Rng.In(0, 640), m_Rng.In(0, 480));
+    }
+    if (m_Rng.OneIn(2)) Add(m_Rng.In(0, 3));
+    int32_t n = m_Rng.In(0, static_cast<int32_t>(g_ShotList.size()));
+    for (cShot& s : g_ShotList)
+      if (n-- == 0) s.m_bVanish = 1;
+  }
+  cChara& Add(int32_t group) {
+    cChara& c = g_CharaList.Add(std::make_unique<cChara>());
+    c.m_pContext = this;
+    c.m_nController = 1;
+    c.m_nKey = m_Run.m_nNextCharaId++;
+    c.m_nLifetime = kUnlimitedLifetime;
+    c.m_nGroup = c.m_nSide = group;
+    c.m_CharaData.m_nHitPoints = c.m_nHp = m_Rng.In(1, 12);
+    c.m_CharaData.m_nDefence = m_Rng.In(0, 2);
+    c.m_CharaData.m_nInvincible = static_cast<int8_t>(m_Rng.OneIn(8) ? m_Rng.In(1, 2) : 0);
+    c.m_CharaData.m_nImpactResist = static_cast<int8_t>(m_Rng.In(0, 3));
+    c.m_bAppeared = !m_Rng.OneIn(10);
+    c.m_bInView = !m_Rng.OneIn(6);
+    c.m_bBlockChara = m_Rng.OneIn(6);
+    c.m_CharaData.m_nAttack = m_Rng.OneIn(3) ? m_Rng.In(1, 4) : 0;
+    c.m_CharaData.m_nImpact = static_cast<int8_t>(m_Rng.OneIn(4) ? m_Rng.In(1, 5) : 0);
+    c.m_ShotBox.m_nW = m_Rng.In(0, 48);  // 0: edges the wrong way round
+    c.m_ShotBox.m_nH = m_Rng.In(1, 48);
+    c.m_CharaBox.m_nW = m_Rng.In(0, 40);
+    c.m_CharaBox.m_nH = m_Rng.In(1, 40);
+    Place(c, m_Rng.In(-20, 640), m_Rng.In(-20, 480));
+    m_Run.m_CharaGroups[static_cast<size_t>(group)].push_back(&c);
+    return c;
+  }
+  Lcg& Rng() { return m_Rng; }
+  // Not one of the boxes that no finite arithmetic places.
+  static bool Ordinary(const cCharaBase& c) {
+    return c.m_ShotBox.m_dRight - c.m_ShotBox.m_dLeft < 100 &&
+           c.m_CharaBox.m_dRight - c.m_CharaBox.m_dLeft < 100;
+  }
+  static void Place(cCharaBase& c, double x, double y) {
+    c.m_dX = x;
+    c.m_dY = y;
+    for (cHitBox* box : {&c.m_ShotBox, &c.m_CharaBox}) {
+      box->PlaceX(x);
+      box->PlaceY(y);
+    }
+  }
+
+ private:
+  cPlayHost& m_Host;
+  cStageRun& m_Run;
+  Outcome& m_Out;
+  Lcg m_Rng;
+};
+
+class ShotPassGridTest : public StageRunTest {
+ protected:
+  void SetUp() override {
+    StageRunTest::SetUp();
+    g_InputRecords.assign(1, cInputState{});
+    run.m_bRenderOff = 1;
+    g_StageData.m_ItemPalette.assign(1, cItemData{});
+  }
+  void TearDown() override {
+    ClearShots(run);
+    g_bHitPassGrid = true;
+    g_InputRecords.assign(1, cInputState{});  // as the program starts: one record
+    StageRunTest::TearDown();
+  }
+
+  void AddShot(MovingContext& context, bool sword, bool items) {
+    Lcg& rng = context.Rng();
+    cEdShot d;
+    d.SetDefaults();
+    d.m_nShot42 = 1;  // passes blocks
+    d.m_nShot47 = rng.OneIn(5) ? 0 : rng.In(-1, 4);
+    d.m_nShot49 = static_cast<int8_t>(rng.OneIn(3) ? rng.In(-3, 6) : 0);
+    d.m_nShot43 = rng.OneIn(2);
+    d.m_nShot44 = rng.OneIn(2);
+    d.m_nShot45 = rng.OneIn(2);  // clashes
+    d.m_nShot46 = static_cast<int8_t>(rng.In(0, 3));
+    if (items && rng.OneIn(6)) {
+      d.m_nItemPalette = 2;
+      d.m_nItemEntry = static_cast<int16_t>(rng.In(0, 1));  // 1 is past the palette
+    }
+    cShotLaunch launch;
+    launch.m_nX = rng.In(0, 640);
+    launch.m_nY = rng.In(0, 480);
+    launch.m_dVX = rng.In(-3, 3);
+    auto shot = std::make_unique<cShot>();
+    shot->Init(run.m_nNextShotId++, *run.Hero(), kShotKindShot, d, launch);
+    shot->m_nSide = rng.In(0, 3);
+    shot->m_bIsShot = sword ? 0 : 1;
+    shot->m_bInView = !rng.OneIn(8);
+    const double w = rng.In(1, 40), h = rng.In(1, 40);
+    shot->m_rcHit = {double(launch.m_nX), double(launch.m_nY), launch.m_nX + w - 1, launch.m_nY + h - 1};
+    if (rng.OneIn(3)) shot->m_rcHit.m_dRight = shot->m_rcHit.m_dLeft + 600;  // a long sword
+    shot->m_dX = launch.m_nX, shot->m_dY = launch.m_nY;
+    shot->m_dRight = launch.m_nX + w - 1, shot->m_dBottom = launch.m_nY + h - 1;
+    AddShotToList(run, std::move(shot));
+  }
+
+  // A field from `seed`, its shot passes run `rounds` times with shots and
+  // characters moved between; what came of it.
+  Outcome Play(bool grid, uint64_t seed, bool items) {
+    g_bHitPassGrid = grid;
+    g_SaveData = cSaveData{};
+    Outcome out;
+    if (!SetStage(scene, false, false)) {
+      ADD_FAILURE() << "the stage did not set up";
+      return out;
+    }
+    run.m_nNextShotId = 0;  // the set-up leaves it counting on
+    MovingContext context(host, run, out, seed);
+    cPlayer* hero = run.Hero();
+    hero->m_pContext = &context;
+    // On every other field the hero stands in the crowd, where a lost hit ends the pass.
+    hero->m_nHp = hero->m_CharaData.m_nHitPoints = 12;
+    MovingContext::Place(*hero, seed % 2 ? 300 : 5000, 200);
+    Lcg& rng = context.Rng();
+    for (int i = 0; i < 120; ++i) context.Add(rng.In(0, 3));
+    // Boxes no finite arithmetic places.
+    cChara& odd = context.Add(2);
+    odd.m_ShotBox.m_dLeft = odd.m_CharaBox.m_dTop = std::numeric_limits<double>::quiet_NaN();
+    cChara& wide = context.Add(3);
+    wide.m_ShotBox.m_dLeft = wide.m_CharaBox.m_dLeft = -1e300;
+    wide.m_ShotBox.m_dRight = wide.m_CharaBox.m_dRight = 1e300;
+    g_PlayField.m_bHitsOnlyOnScreen = seed % 2 == 0;
+    host.sounds.clear();
+    for (int round = 0; round < 6; ++round) {
+      for (int i = 0; i < 40; ++i) AddShot(context, rng.OneIn(4), items);
+      for (cChara& c : g_CharaList) {
+        c.m_nInvincible = 0;
+        c.m_Immunities.clear();
+        if (MovingContext::Ordinary(c))
+          MovingContext::Place(c, c.m_dX + rng.In(-8, 8), c.m_dY + rng.In(-8, 8));
+      }
+      const int32_t r = scene.CheckGroupHits();
+      out.events.push_back("pass " + std::to_string(r));
+      if (r != 0) break;
+    }
+    for (int32_t se : host.sounds) out.events.push_back("sound " + std::to_string(se));
+    for (const cShot& s : g_ShotList) {
+      std::string hits = "shot " + std::to_string(s.m_nKey) + " " + std::to_string(s.m_bVanish) + ":";
+      for (const cCharaBase* c : s.m_HitCharas) hits += " " + std::to_string(c->m_nKey);
+      out.events.push_back(hits);
+    }
+    out.hash = PlayStateHash(scene);
+    ClearShots(run);
+    return out;
+  }
+};
+
+TEST_F(ShotPassGridTest, TheGridWalkHitsWhatTheWholeWalkHitsInItsOrder) {
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    for (bool items : {false, true}) {
+      const Outcome whole = Play(false, seed, items);
+      const Outcome grid = Play(true, seed, items);
+      ASSERT_FALSE(whole.events.empty());
+      // A field where nothing dies proves little.
+      int kills = 0, bodies = 0;
+      for (const std::string& e : whole.events) {
+        kills += e == "sound 9";
+        bodies += e.ends_with(" " + std::to_string(kTriggerBodyContact));
+      }
+      EXPECT_GT(kills, 0) << "seed " << seed;
+      EXPECT_GT(bodies, 0) << "seed " << seed;
+      EXPECT_EQ(grid.events, whole.events) << "seed " << seed << (items ? " with items" : "");
+      EXPECT_EQ(grid.hash, whole.hash) << "seed " << seed << (items ? " with items" : "");
+    }
+  }
+}
+
+// The lookup alone: a query's answer is the rectangles it overlaps, in
+// order, whatever their sizes, order of edges and placement, with those the
+// cells cannot hold (4 to 6) in every answer.
+TEST(BoxGridTest, AnAnswerIsTheOverlapsInOrderWithWhatNoCellHolds) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<cRectD> boxes = {
+      {0, 0, 15, 15},        {16, 0, 31, 15},          {200, 40, 100, 60},  // edges the wrong way round
+      {0, 100, 400, 110},    {nan, 0, 10, 10},         {-inf, 5, 5, 6},
+      {-1e300, 0, 1e300, 1}, {1000, 1000, 1000, 1000},
+  };
+  Lcg rng{7};
+  for (int i = 0; i < 300; ++i) {
+    const double x = rng.In(-100, 3000), y = rng.In(-100, 2000);
+    boxes.push_back({x, y, x + rng.In(-2, 70), y + rng.In(-2, 70)});
+  }
+  const auto overlaps = [](const cRectD& a, const cRectD& b) {
+    return !(a.m_dLeft > b.m_dRight || a.m_dRight < b.m_dLeft || a.m_dTop > b.m_dBottom ||
+             a.m_dBottom < b.m_dTop);
+  };
+  cBoxGrid grid;
+  grid.Build(boxes);
+  std::vector<uint32_t> found;
+  // Corners, spans over a box with its edges the wrong way round, and a query with its own that way.
+  std::vector<cRectD> queries = {{15, 15, 16, 16},
+                                 {90, 50, 210, 50},
+                                 {390, 105, 10, 105},
+                                 {1000, 1000, 1000, 1000},
+                                 {-5000, -5000, -4990, -4990},
+                                 {0, 0, 0, 0}};
+  for (int i = 0; i < 500; ++i) {
+    const double x = rng.In(-200, 3100), y = rng.In(-200, 2100);
+    queries.push_back({x, y, x + rng.In(-3, 50), y + rng.In(-3, 50)});
+  }
+  for (const cRectD& q : queries) {
+    std::vector<uint32_t> want;
+    for (uint32_t i = 0; i < boxes.size(); ++i)
+      if (overlaps(boxes[i], q) || (i >= 4 && i <= 6)) want.push_back(i);
+    ASSERT_TRUE(grid.Overlapping(q, found)) << q.m_dLeft << "," << q.m_dTop;
+    EXPECT_EQ(found, want) << q.m_dLeft << "," << q.m_dTop << " to " << q.m_dRight << "," << q.m_dBottom;
+  }
+  // No lookup for a query without a place, nor one over the whole field: walk all.
+  EXPECT_FALSE(grid.Overlapping({nan, 0, 1, 1}, found));
+  EXPECT_FALSE(grid.Overlapping({-1e300, -1e300, 1e300, 1e300}, found));
+  cBoxGrid empty;
+  empty.Build({});
+  ASSERT_TRUE(empty.Overlapping({0, 0, 1, 1}, found));
+  EXPECT_TRUE(found.empty());
+}
+
+}  // namespace
