@@ -74,7 +74,7 @@ class cBlockMap {
   int32_t HitAt(int32_t index, int32_t side) const {
     if (static_cast<size_t>(index) >= m_Cells.size()) return HitFor(At(index), side);
     if (m_nHitsGeneration != m_nGeneration) RefreshHits();
-    const cCellHit hit = m_Hits[static_cast<size_t>(index)];
+    const cCellHit& hit = m_Hits[static_cast<size_t>(index)];
     if (hit.m_bConditional) return HitForConditional(m_Cells[static_cast<size_t>(index)], side);
     if (hit.m_nPassSide == side) return 0;
     return hit.m_nHit;
