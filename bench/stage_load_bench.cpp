@@ -1,20 +1,25 @@
 // Loading a large stage for play against reading the same file's bytes.
 // Goal: the load stays within 4x of the raw read.
 //
-// Release, one core (taskset -c 5), fastest of 15 runs, the old and new
-// builds run one after the other on a machine shared with other builds (its
-// load moves every time by a third or more):
+// Release, one core (taskset -c 5), medians of 5 runs, the old and new
+// builds run one after the other three times on a machine shared with other
+// builds (its load moves every run by a third or more; the ranges are those
+// of the three rounds):
 //                          4000 blocks, 1000 charas   200000 blocks, 5000 charas
-//   raw read               0.019-0.022 ms             1.3-2.2 ms
-//   for play, old build    0.95 ms (about 45x)        31.6 ms (about 20x)
-//   for play, by plans     0.50-0.62 ms (25-30x)      17.1-17.4 ms (8-13x)
-//   record read, by plans  0.34-0.44 ms               18.3-19.5 ms
-//   record read, old build 0.80 ms                    38.2 ms
-// Not yet within the goal. What is left is spread thin: each placed block is
-// assigned from a blank (its name, flags and conditions copied), checked on
-// reading and again by the stage's check after the palettes are padded (a
-// second pass over 35 MB of 176-byte records for the large stage), and the
-// loader thread with the trailer check costs about 0.1 ms.
+//   raw read               0.024-0.027 ms             2.7-3.7 ms
+//   for play, old build    0.71-0.96 ms (29-36x)      28.0-29.5 ms (8.5-11x)
+//   for play, now          0.455-0.49 ms (17-18x)     11.7-18.4 ms (3.2-5.7x)
+//   record read, old build 0.53-0.74 ms               24.7-39.7 ms
+//   record read, now       0.33-0.38 ms               12.6-20.2 ms
+// Placed blocks and characters of the usual shape are read without being set
+// to a blank first, are checked once as they are read (not again after the
+// palettes are padded), and each record carries 32 bytes of bookkeeping
+// instead of 48. The large stage is near the goal; what is left there is
+// mostly the writes into 30 MB of records and the read's own copy. The small
+// stage is not: about 0.1 ms of it is fixed (an empty stage takes 0.125 ms for
+// play against 0.019 ms read alone): starting and ending the loader thread,
+// waking the caller, and opening the file twice (the trailer check and the
+// read), each open resolving every part of the path.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -406,8 +406,13 @@ using record_layout::Path;
 using record_layout::Tables;
 
 const Node* cDataRecord::CurrentNode() const {
-  if (m_pPath) return m_nAt == 0 ? &record_layout::g_Root : m_pPath->nodes[m_nAt - 1];
-  return m_pNode;
+  if (const Path* p = PathAt()) return m_nAt == 0 ? &record_layout::g_Root : p->nodes[m_nAt - 1];
+  return NodeAt();
+}
+
+cDataRecord::Cold& cDataRecord::ColdPart() const {
+  if (!m_pCold) m_pCold = std::make_unique<Cold>();
+  return *m_pCold;
 }
 
 void cDataRecord::AddEntrySlow(Entry e) {
@@ -415,48 +420,43 @@ void cDataRecord::AddEntrySlow(Entry e) {
     if (const Node* next = record_layout::Next(at, e)) {
       // On along a known path when there is one, else node by node.
       if (const Path* via = next->via.load(std::memory_order_acquire)) {
-        m_pPath = via;
+        SetPath(via);
         m_nAt = next->depth;
-        m_pNode = nullptr;
       } else {
-        m_pPath = nullptr;
-        m_pNode = next;
+        SetNode(next);
       }
       return;
     }
     KeepOwnTables();
   }
-  record_layout::Append(*m_pOwnTables, e);
+  record_layout::Append(ColdPart().own, e);
 }
 
 void cDataRecord::RestartSlow() {
   // The registration that just ended is the one the next is checked against.
-  const Path* last = m_pNode ? record_layout::PathTo(m_pNode) : nullptr;
-  m_pPath = last ? last : &record_layout::g_RootPath;
-  m_pNode = nullptr;
+  const Node* node = NodeAt();
+  const Path* last = node ? record_layout::PathTo(node) : nullptr;
+  SetPath(last ? last : &record_layout::g_RootPath);
   m_nAt = 0;
 }
 
 void cDataRecord::KeepOwnTables() const {
   const Node* at = CurrentNode();
   if (!at) return;
-  if (!m_pOwnTables) m_pOwnTables = std::make_unique<Tables>();
-  record_layout::Collect(at, *m_pOwnTables);
-  m_pPath = nullptr;
-  m_pNode = nullptr;
+  record_layout::Collect(at, ColdPart().own);
+  SetPath(nullptr);
 }
 
 const Tables& cDataRecord::CurrentTablesSlow() const {
   if (const Node* at = CurrentNode()) {
     if (const Path* p = record_layout::PathTo(at)) {
-      m_pPath = p;
+      SetPath(p);
       m_nAt = p->depth;
-      m_pNode = nullptr;
       return p->tables;
     }
     KeepOwnTables();
   }
-  return *m_pOwnTables;
+  return ColdPart().own;
 }
 
 void cDataRecord::AdoptTables(const cDataRecord& other) {
@@ -464,18 +464,14 @@ void cDataRecord::AdoptTables(const cDataRecord& other) {
   // does) is taken as a place on it, which keeps that path to check the next
   // registration against.
   const Node* at = other.CurrentNode();
-  if (m_pPath && at && at->depth <= m_pPath->depth &&
-      (at->depth == 0 || m_pPath->nodes[at->depth - 1] == at)) {
+  const Path* mine = PathAt();
+  if (mine && at && at->depth <= mine->depth && (at->depth == 0 || mine->nodes[at->depth - 1] == at)) {
     m_nAt = at->depth;
     return;
   }
-  m_pPath = other.m_pPath;
-  m_pNode = other.m_pNode;
+  m_nWhere = other.m_nWhere;
   m_nAt = other.m_nAt;
-  if (!m_pPath && !m_pNode) {
-    if (!m_pOwnTables) m_pOwnTables = std::make_unique<Tables>();
-    *m_pOwnTables = *other.m_pOwnTables;
-  }
+  if (!m_nWhere) ColdPart().own = other.m_pCold->own;
 }
 
 // ---------------------------------------------------------------- records
@@ -491,7 +487,7 @@ cDataRecord& cDataRecord::operator=(const cDataRecord& other) {
   if (const record_plan::Plan* p = PlanFor(g_DataVersion)) {
     UsePath(p->path);
     // The usual source (a blank, a record of the same version) is there.
-    if (other.m_pPath == p->path && other.m_nAt == p->path->depth) return *this;
+    if (other.PathAt() == p->path && other.m_nAt == p->path->depth) return *this;
   } else {
     RegisterMembers(g_DataVersion);
   }
@@ -584,9 +580,9 @@ const record_plan::Plan* cDataRecord::MakePlan(record_plan::Cache& cache, int32_
   RegisterMembers(version);
   const Tables& t = CurrentTables();
   // Only a registration the tree shares can be taken up by other records.
-  if (m_pPath && m_nAt == m_pPath->depth && &t == &m_pPath->tables &&
-      MakeRuns(t, cache.RecordSize(), plan->runs))
-    plan->path = m_pPath;
+  const Path* path = PathAt();
+  if (path && m_nAt == path->depth && &t == &path->tables && MakeRuns(t, cache.RecordSize(), plan->runs))
+    plan->path = path;
   else
     plan->runs.clear();
   if (!cache.Add(plan.get())) return nullptr;
@@ -604,10 +600,9 @@ const Tables& cDataRecord::CurrentRegistration() {
 
 const std::vector<MemberEntry>& cDataRecord::Members() const {
   const Tables& t = CurrentTables();
-  if (!m_pView) m_pView = std::make_unique<TableView>();
-  TableView& v = *m_pView;
+  TableView& v = ColdPart().view;
   // Own tables change in place, so a view of them is always made again.
-  if (v.from != &t || (!m_pPath && !m_pNode)) {
+  if (v.from != &t || !m_nWhere) {
     auto* self = const_cast<cDataRecord*>(this);
     v.members.clear();
     for (const Entry& e : t.members)
@@ -622,7 +617,7 @@ const std::vector<MemberEntry>& cDataRecord::Members() const {
 
 const std::vector<StringMemberEntry>& cDataRecord::Strings() const {
   Members();
-  return m_pView->strings;
+  return m_pCold->view.strings;
 }
 
 namespace {
@@ -662,7 +657,8 @@ const char* cDataRecord::LoadUsualBody(cDataFile* file, size_t (*tailSize)(const
   const record_plan::Plan* plan = PlanFor(version);
   if (!plan) return nullptr;
   const record_plan::Plan* current = version == g_DataVersion ? plan : PlanFor(g_DataVersion);
-  if (!current) return nullptr;
+  // Every member is then read: none keeps what the record held before.
+  if (!current || current->path != plan->path) return nullptr;
   const Tables& t = plan->path->tables;
   const size_t strings = t.strings.size();
   const uint64_t body = 8 + t.memberBytes + 4 * uint64_t{strings};

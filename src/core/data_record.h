@@ -379,15 +379,16 @@ class cDataRecord {
     for (int32_t i = 0; i < count; ++i) AddEntry(address, 1, 0, name);
   }
   void ClearMembers() {
-    if (m_pPath)
+    if (PathAt())
       m_nAt = 0;
     else
       RestartSlow();
   }
   // RegisterMembers(g_DataVersion), from the plan when the class has one.
   void RegisterCurrent() { CurrentRegistration(); }
-  // A class with a plan: when the body at the read position has its usual
-  // shape (every member stored, every string empty) and `tailSize` finds the
+  // A class with a plan: when the file's version registers as the current
+  // one does, the body at the read position has its usual shape (every
+  // member stored, every string empty) and `tailSize` finds the
   // bytes after it in the shape the class expects (their count; 0: not),
   // reads the body as Load would, skips the tail and gives its bytes. Null,
   // with nothing read, otherwise: the caller then loads the usual way.
@@ -402,11 +403,16 @@ class cDataRecord {
     std::vector<MemberEntry> members;
     std::vector<StringMemberEntry> strings;
   };
+  // What few records need, kept apart so that the many others stay small.
+  struct Cold {
+    record_layout::Tables own;  // the tables of its own, when it has them
+    TableView view;
+  };
 
   void AddEntry(const void* address, int32_t count, uint8_t width, const char* name) {
     // Compared field by field, so the fast way keeps the entry in registers.
     const uintptr_t offset = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(this);
-    const record_layout::Path* p = m_pPath;
+    const record_layout::Path* p = PathAt();
     const uint32_t at = m_nAt;
     if (p && at < p->depth) {
       const record_layout::Entry& x = p->entries[at];
@@ -432,9 +438,8 @@ class cDataRecord {
   // Registers for g_DataVersion and gives the tables.
   const record_layout::Tables& CurrentRegistration();
   void UsePath(const record_layout::Path* path) {
-    m_pPath = path;
+    SetPath(path);
     m_nAt = path->depth;
-    m_pNode = nullptr;
   }
   // The plain members after the count `n` read, then the strings; `plan` (may
   // be null) has the runs of `t`.
@@ -442,7 +447,8 @@ class cDataRecord {
   void LoadStrings(cDataFile* file, const record_layout::Tables& t);
   // The tables of the present registration.
   const record_layout::Tables& CurrentTables() const {
-    if (m_pPath && m_nAt == m_pPath->depth) return m_pPath->tables;
+    const record_layout::Path* p = PathAt();
+    if (p && m_nAt == p->depth) return p->tables;
     return CurrentTablesSlow();
   }
   const record_layout::Tables& CurrentTablesSlow() const;
@@ -453,14 +459,26 @@ class cDataRecord {
   void AdoptTables(const cDataRecord& other);
   uintptr_t Base() const { return reinterpret_cast<uintptr_t>(this); }
 
-  // The present registration is one of three: the first m_nAt entries of
-  // m_pPath; or, with no path, the whole way to m_pNode; or, with neither
-  // (the tree is full), m_pOwnTables.
-  mutable const record_layout::Path* m_pPath = &record_layout::g_RootPath;
-  mutable const record_layout::Node* m_pNode = nullptr;
+  // The present registration is one of three: the first m_nAt entries of a
+  // path; or the whole way to a node; or, with neither (the tree is full),
+  // the own tables. m_nWhere holds the path, or the node with its low bit
+  // set (both are aligned), or 0.
+  const record_layout::Path* PathAt() const {
+    return m_nWhere & 1 ? nullptr : reinterpret_cast<const record_layout::Path*>(m_nWhere);
+  }
+  const record_layout::Node* NodeAt() const {
+    return m_nWhere & 1 ? reinterpret_cast<const record_layout::Node*>(m_nWhere & ~uintptr_t{1}) : nullptr;
+  }
+  void SetPath(const record_layout::Path* path) const { m_nWhere = reinterpret_cast<uintptr_t>(path); }
+  void SetNode(const record_layout::Node* node) const { m_nWhere = reinterpret_cast<uintptr_t>(node) | 1; }
+  Cold& ColdPart() const;
+
+  // Every record carries these, so they are few: a large stage holds
+  // hundreds of thousands of records. The derived class's first members
+  // take the room after m_nAt.
+  mutable uintptr_t m_nWhere = reinterpret_cast<uintptr_t>(&record_layout::g_RootPath);
+  mutable std::unique_ptr<Cold> m_pCold;
   mutable uint32_t m_nAt = 0;
-  mutable std::unique_ptr<record_layout::Tables> m_pOwnTables;
-  mutable std::unique_ptr<TableView> m_pView;
 };
 
 // In a class whose RegisterMembers depends on the version alone: loads, saves

@@ -39,7 +39,8 @@ const char* const g_OnOffLabels[3] = {"OFF", "ON", ""};
 const char* const g_PaletteNameLabels[3] = {"ステージパレット", "コモンパレット", ""};
 
 cBlockData::cBlockData() {
-  RegisterMembers(g_DataVersion);
+  // From the plan: placed lists build one blank a read.
+  RegisterCurrent();
   Reset();
 }
 
@@ -72,11 +73,20 @@ void cBlockData::RegisterMembers(int32_t) {
 
 void cBlockData::Load(cDataFile* file) {
   // Placed blocks are most of a stage and nearly all have the usual shape.
-  if (!LoadUsualEntry(file)) {
-    cDataRecord::Load(file);
-    ReadCell(file);
-    ReadFlagsAndConditions(file);
-  }
+  if (LoadIfUsual(file)) return;
+  cDataRecord::Load(file);
+  ReadCell(file);
+  ReadFlagsAndConditions(file);
+  FinishLoad();
+}
+
+bool cBlockData::LoadIfUsual(cDataFile* file) {
+  if (!LoadUsualEntry(file)) return false;
+  FinishLoad();
+  return true;
+}
+
+void cBlockData::FinishLoad() {
   if (static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered)
     UpgradeShotPicture(m_nPictureKind, m_nPictureIndex);
   Inherit();

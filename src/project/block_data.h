@@ -40,6 +40,11 @@ class cBlockData : public cPaletteEntry {
   void RegisterMembers(int32_t version) override;
   KV_RECORD_PLAN(cBlockData)
   void Load(cDataFile* file) override;
+  // Load, when the block at the read position has the usual shape (see
+  // LoadUsualEntry): then every value the block holds is read or reset, so
+  // it need not be cleared first. False, with nothing read or changed,
+  // otherwise.
+  bool LoadIfUsual(cDataFile* file);
   void Save(cDataFile* file) override;
 
   // The built-in defaults on an existing record (the cell is kept).
@@ -48,6 +53,10 @@ class cBlockData : public cPaletteEntry {
   void Validate();
   // Item palette and entry against the item lists of the palettes.
   void ValidateItemRef();
+
+ private:
+  // What follows the read: the upgrade, inheritance and the check.
+  void FinishLoad();
 };
 
 // The copiers of the 11 attribute groups, by group number.

@@ -96,7 +96,8 @@ const std::array<InheritCopier<cCharaData>, kCharaInheritGroups> g_CharaInheritC
 };
 
 cCharaData::cCharaData() {
-  RegisterMembers(g_DataVersion);
+  // From the plan: placed lists build one blank a read.
+  RegisterCurrent();
   m_nCellX = 0;
   m_nCellY = 0;
   Reset();
@@ -175,11 +176,23 @@ void cCharaData::RegisterMembers(int32_t version) {
 }
 
 void cCharaData::Load(cDataFile* file) {
+  if (LoadIfUsual(file)) return;
   cDataRecord::Load(file);
   ReadCell(file);
   file->Read(&m_nCarriedItem, 4);
   ReadFlagsAndConditions(file);
   ReadFlowList(this, m_Flows, file);
+  FinishLoad();
+}
+
+bool cCharaData::LoadIfUsual(cDataFile* file) {
+  if (!LoadUsualEntry(file, &m_nCarriedItem)) return false;
+  m_Flows.clear();
+  FinishLoad();
+  return true;
+}
+
+void cCharaData::FinishLoad() {
   if (ShouldRemoveDroppedFlows()) RemoveDroppedFlows(m_Flows);
   const int32_t version = static_cast<int32_t>(g_FileVersion);
   if (version < kCurrentDataVersion)

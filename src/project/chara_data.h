@@ -79,6 +79,10 @@ class cCharaData : public cPaletteEntry {
   void RegisterMembers(int32_t version) override;
   KV_RECORD_PLAN(cCharaData)
   void Load(cDataFile* file) override;
+  // Load, when the character at the read position has the usual shape (see
+  // LoadUsualEntry) and no flows: every value it holds is then read or reset.
+  // False, with nothing read or changed, otherwise.
+  bool LoadIfUsual(cDataFile* file);
   void Save(cDataFile* file) override;
 
   // The built-in defaults on an existing record (the cell is kept).
@@ -92,6 +96,10 @@ class cCharaData : public cPaletteEntry {
   // axis's mirror is set.
   double SpawnOffsetX(int32_t n, int32_t facing) const;
   double SpawnOffsetY(int32_t n, int32_t facing) const;
+
+ private:
+  // What follows the read: dropped flows, upgrades, inheritance, the check.
+  void FinishLoad();
 };
 
 // The copiers of the 37 attribute groups, by group number.

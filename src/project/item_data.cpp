@@ -32,7 +32,8 @@ const std::array<InheritCopier<cItemData>, kItemInheritGroups> g_ItemInheritCopi
 const char* const g_TakeModeLabels[4] = {"1回だけ取れる", "何回でも取れる", "取れない", ""};
 
 cItemData::cItemData() {
-  RegisterMembers(g_DataVersion);
+  // From the plan: placed lists build one blank a read.
+  RegisterCurrent();
   m_nCellX = 0;
   m_nCellY = 0;
   Reset();

@@ -42,8 +42,10 @@ class cPaletteEntry : public cDataRecord {
   void ReadFlagsAndConditions(cDataFile* file);
   // The body, the cell, the flags and an empty condition list in one read
   // when they have that usual shape (see LoadUsualBody); false, nothing
-  // read, otherwise.
-  bool LoadUsualEntry(cDataFile* file);
+  // read, otherwise. With `carried`, the shape of a character: the item it
+  // carries (read into it) after the cell, and an empty flow list after the
+  // conditions (the caller empties its flows).
+  bool LoadUsualEntry(cDataFile* file, int32_t* carried = nullptr);
   void WriteFlagsAndConditions(cDataFile* file);
 };
 

@@ -234,39 +234,71 @@ constexpr size_t kCancelCheckEvery = 64;
 constexpr uint64_t kMinPlacementBytes = 4 + kMinRecordBody + 12;
 
 // Refills `list` with `count` elements read by `read`, each starting from
-// `blank`. Elements already there are assigned over, so a stage read after
-// another reuses what the last one allocated; on a failed read the list ends
-// after the last element read.
+// `blank`. Elements already there are reused, so a stage read after another
+// reuses what the last one allocated; on a failed read the list ends after
+// the last element read. `read(element, isBlank)` sets an element that is not
+// a blank yet to `blank` itself where its read needs that, and gives false,
+// with the element a blank, when there was nothing to read into it.
 template <typename T, typename Read>
 void RefillAndRead(std::vector<T>& list, uint32_t count, const T& blank, cDataFile* file, Read read) {
   if (list.size() > count) list.erase(list.begin() + count, list.end());
   // Bounded by what the file can hold, so a damaged count reserves little.
   list.reserve(std::min<uint64_t>(count, file->Remaining() / kMinRecordBody + list.size()));
   for (uint32_t i = 0; i < count; ++i) {
-    if (i < list.size())
-      list[i] = blank;
-    else
-      list.push_back(blank);
-    if ((i % kCancelCheckEvery == 0 && ReadCancelled(file)) || !read(list[i]) || file->Failed()) {
+    const bool fresh = i >= list.size();
+    if (fresh) list.push_back(blank);
+    bool ok = !(i % kCancelCheckEvery == 0 && ReadCancelled(file));
+    if (!ok && !fresh) list[i] = blank;
+    if (!ok || !read(list[i], fresh) || file->Failed()) {
       list.erase(list.begin() + i + 1, list.end());
       return;
     }
   }
 }
 
-// u32 count, then per element a u32 nobody reads and the element's body.
+// The record read from the usual shape without being set to a blank first,
+// for the kinds that can (every value is then read or reset); false, nothing
+// read, otherwise.
 template <typename T>
-void ReadPlacementList(std::vector<T>& list, cDataFile* file) {
+bool LoadIfUsual(T& element, cDataFile* file) {
+  if constexpr (requires { element.LoadIfUsual(file); })
+    return element.LoadIfUsual(file);
+  else
+    return false;
+}
+
+// u32 count, then per element a u32 nobody reads and the element's body.
+// `check` runs on each element read; their number is `*read` (also on a
+// failed read: the element kept from it may be a blank never read).
+template <typename T, typename Check>
+void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_t* read) {
+  *read = 0;
   uint32_t count = 0;
   if (!file->ReadU32(&count)) return;
   if (!file->CheckCount(count, kMinPlacementBytes)) return;
   const T blank;
-  RefillAndRead(list, count, blank, file, [file](T& element) {
+  RefillAndRead(list, count, blank, file, [&](T& element, bool isBlank) {
     uint32_t ignored = 0;
-    if (!file->ReadU32(&ignored)) return false;
+    const bool head = file->ReadU32(&ignored);
+    if (head && LoadIfUsual(element, file)) {
+      check(element);
+      ++*read;
+      return true;
+    }
+    if (!isBlank) element = blank;
+    if (!head) return false;
     element.Load(file);
+    check(element);
+    ++*read;
     return true;
   });
+}
+
+template <typename T>
+void ReadPlacementList(std::vector<T>& list, cDataFile* file) {
+  size_t read = 0;
+  ReadPlacementList(
+      list, file, [](T&) {}, &read);
 }
 
 template <typename T>
@@ -283,7 +315,8 @@ void ReadDefaultedList(std::vector<T>& list, cDataFile* file, const T& blank) {
   uint32_t count = 0;
   if (!file->ReadU32(&count)) return;
   if (!file->CheckCount(count, kMinRecordBody)) return;
-  RefillAndRead(list, count, blank, file, [file](T& element) {
+  RefillAndRead(list, count, blank, file, [file, &blank](T& element, bool isBlank) {
+    if (!isBlank) element = blank;
     element.Load(file);
     return true;
   });
@@ -527,8 +560,31 @@ void cStageData::Load(cDataFile* file) {
   if (!m_BlockPalette.empty()) m_BlockPalette[0].Reset();
   if (!m_CharaPalette.empty()) m_CharaPalette[0].Reset();
   if (!m_ItemPalette.empty()) m_ItemPalette[0].Reset();
-  if (!file->Failed()) ReadPlacementList(m_BlockPlacements, file);
-  if (!file->Failed()) ReadPlacementList(m_CharaPlacements, file);
+  // A placed block or character read while its palettes are as the check
+  // after the load pads them (each holds two entries or more) is checked as
+  // it is read: the check gives the same answer then, and a second pass over
+  // a large stage's placements would cost as much as reading them. Not with
+  // plans off, which read the way they always did.
+  const bool plans = record_plan::g_bUsePlans.load(std::memory_order_relaxed);
+  const bool blocksAsRead = plans && m_BlockPalette.size() >= 2 && m_ItemPalette.size() >= 2;
+  const bool charasAsRead = plans && m_CharaPalette.size() >= 2;
+  size_t blocksChecked = 0;
+  size_t charasChecked = 0;
+  if (!file->Failed()) {
+    if (blocksAsRead)
+      ReadPlacementList(
+          m_BlockPlacements, file, [](cBlockData& b) { b.ValidateItemRef(); }, &blocksChecked);
+    else
+      ReadPlacementList(m_BlockPlacements, file);
+  }
+  if (!file->Failed()) {
+    // Its own check ran at the end of its read.
+    if (charasAsRead)
+      ReadPlacementList(
+          m_CharaPlacements, file, [](cCharaData&) {}, &charasChecked);
+    else
+      ReadPlacementList(m_CharaPlacements, file);
+  }
   if (!file->Failed()) ReadPlacementList(m_ItemPlacements, file);
   if (!file->Failed()) ReadBackgroundList(m_Backgrounds, file);
   if (!file->Failed()) ReadStageStringList(m_Strings, file);
@@ -541,7 +597,7 @@ void cStageData::Load(cDataFile* file) {
       if (version < step.below) step.apply(*this);
   if (m_ResultTotals.size() < kResultTotalCount) m_ResultTotals.resize(kResultTotalCount, 0);
   // Also after a failed read: the record stays one that play can use.
-  Validate();
+  Validate(blocksChecked, charasChecked);
 }
 
 void cStageData::SaveLists(cDataFile* file) {
@@ -577,7 +633,9 @@ void cStageData::SaveForReplay(cDataFile* file, cStageData& settings) {
   file->WriteU32(kStageTrailer);
 }
 
-void cStageData::Validate() {
+void cStageData::Validate() { Validate(0, 0); }
+
+void cStageData::Validate(size_t blocksChecked, size_t charasChecked) {
   cStagePaletteScope palette(*this);
   LowerTo(m_nLimitLeft, int64_t{m_nWidth} - kViewBlocksX);
   LowerTo(m_nLimitRight, int64_t{m_nWidth} - 1);
@@ -605,12 +663,14 @@ void cStageData::Validate() {
     item.Validate();
     item.ValidatePaletteRefs();
   }
-  for (auto& block : m_BlockPlacements) {
-    block.Validate();
-    block.ValidateItemRef();
+  for (size_t i = blocksChecked; i < m_BlockPlacements.size(); ++i) {
+    m_BlockPlacements[i].Validate();
+    m_BlockPlacements[i].ValidateItemRef();
   }
-  for (auto& chara : m_CharaPlacements) {
-    chara.Validate();
+  for (size_t i = 0; i < m_CharaPlacements.size(); ++i) {
+    cCharaData& chara = m_CharaPlacements[i];
+    if (i >= charasChecked) chara.Validate();
+    // Against the palette counts published above.
     chara.ValidatePaletteRefs();
   }
   for (auto& item : m_ItemPlacements) {

@@ -224,6 +224,9 @@ class cStageData : public cDataRecord {
  private:
   // Palettes, then placements, as Save writes them.
   void SaveLists(cDataFile* file);
+  // Validate, but for the first placed blocks and characters that were
+  // checked as they were read.
+  void Validate(size_t blocksChecked, size_t charasChecked);
 };
 
 extern cStageData g_StageData;

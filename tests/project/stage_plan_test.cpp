@@ -1,8 +1,10 @@
 // Stage files read with the records' copy plans give every value that
 // registering each record gives: whole files of each version band, and the
 // same files cut short anywhere or with a count the file cannot hold.
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/str_format.h"
 #include "project/command_data.h"
@@ -123,22 +125,31 @@ void MakeRichStage(cStageData& s) {
   s.m_Strings[0].m_strText = "hello";
 }
 
-TEST_F(StagePlanTest, EveryCutOfEveryVersionReadsAsRegisteringWould) {
-  auto source = std::make_unique<cStageData>();
-  MakeRichStage(*source);
-  for (int32_t version : {kCurrentDataVersion, 200, 61}) {
-    ASSERT_TRUE(WriteRawStage(File("rich.stg4_001"), version, *source));
-    const Bytes whole = kvtest::ReadBytes(File("rich.stg4_001"));
-    std::vector<Bytes> files = {whole};
-    for (size_t cut = 0; cut < whole.size(); cut += 11)
-      files.emplace_back(whole.begin(), whole.begin() + cut);
-    // Every word made 0xFFFFFFF0 in turn: counts, lengths and values.
-    for (size_t at = 4; at + 4 <= whole.size(); at += 4) {
-      Bytes b = whole;
-      b[at] = 0xF0;
-      b[at + 1] = b[at + 2] = b[at + 3] = 0xFF;
-      files.push_back(b);
-    }
+// The file whole, cut short every 11 bytes, and with each word in turn made
+// 0xFFFFFFF0 (counts, lengths and values).
+std::vector<Bytes> DamagedForms(const Bytes& whole) {
+  std::vector<Bytes> files = {whole};
+  for (size_t cut = 0; cut < whole.size(); cut += 11) files.emplace_back(whole.begin(), whole.begin() + cut);
+  for (size_t at = 4; at + 4 <= whole.size(); at += 4) {
+    Bytes b = whole;
+    b[at] = 0xF0;
+    b[at + 1] = b[at + 2] = b[at + 3] = 0xFF;
+    files.push_back(b);
+  }
+  return files;
+}
+
+// Each form of `source` written at each version, read into a stage that
+// first read `over` (when given), reads alike with plans and without.
+void ExpectEveryFormReadsAsRegistering(cStageData& source, std::initializer_list<int32_t> versions,
+                                       const std::string& path, cStageData* over = nullptr,
+                                       const std::string& overPath = "") {
+  if (over) {
+    ASSERT_TRUE(WriteRawStage(overPath, kCurrentDataVersion, *over));
+  }
+  for (int32_t version : versions) {
+    ASSERT_TRUE(WriteRawStage(path, version, source));
+    const std::vector<Bytes> files = DamagedForms(kvtest::ReadBytes(path));
     for (size_t i = 0; i < files.size(); ++i) {
       SCOPED_TRACE("version " + std::to_string(version) + " file " + std::to_string(i));
       std::string want[2];
@@ -146,6 +157,9 @@ TEST_F(StagePlanTest, EveryCutOfEveryVersionReadsAsRegisteringWould) {
       for (int plans : {0, 1}) {
         record_plan::g_bUsePlans = plans == 1;
         auto loaded = std::make_unique<cStageData>();
+        if (over) {
+          ASSERT_TRUE(loaded->LoadFile(overPath));
+        }
         cDataFile* file = OpenMemoryFileRead(files[i].data(), files[i].size(), true);
         loaded->Load(file);
         read[plans] = CloseDataFile(file);
@@ -155,6 +169,91 @@ TEST_F(StagePlanTest, EveryCutOfEveryVersionReadsAsRegisteringWould) {
       ASSERT_EQ(want[1], want[0]);
     }
   }
+}
+
+TEST_F(StagePlanTest, EveryCutOfEveryVersionReadsAsRegisteringWould) {
+  auto source = std::make_unique<cStageData>();
+  MakeRichStage(*source);
+  ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion, 200, 61}, File("rich.stg4_001"));
+}
+
+// Placed blocks and characters refer to entry 1 of palettes stored with the
+// empty entry alone, which the check after the load pads: a reference is
+// judged against the padded palette, as registering judges it.
+TEST_F(StagePlanTest, PlacementsAgainstPalettesThePaddingGrowsReadAsRegisteringWould) {
+  struct Case {
+    const char* name;
+    size_t blocks, charas, items;  // palette sizes as stored
+  };
+  const Case cases[] = {
+      {"short item palette", 2, 2, 1},
+      {"short block palette", 1, 2, 2},
+      {"short chara palette", 2, 1, 2},
+      {"every palette short", 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto source = std::make_unique<cStageData>();
+    MakePlayableStage(*source, 25);
+    source->m_BlockPalette.resize(c.blocks);
+    source->m_CharaPalette.resize(c.charas);
+    source->m_ItemPalette.resize(c.items);
+    for (int16_t i = 0; i < 3; ++i) {
+      cBlockData block;
+      block.m_nPictureIndex = 2;
+      block.m_nItemPalette = kPaletteStage;
+      block.m_nItemEntry = 1;
+      block.m_nSourcePalette = kPaletteStage;
+      block.m_nSourceEntry = 1;
+      block.m_InheritFlags.assign(kBlockInheritGroups, 1);
+      block.m_nCellX = i;
+      source->m_BlockPlacements.push_back(block);
+      cCharaData chara = Chara(1, 2);
+      chara.m_nSourcePalette = kPaletteStage;
+      chara.m_nSourceEntry = 1;
+      chara.m_nCellX = i;
+      source->m_CharaPlacements.push_back(chara);
+    }
+    ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion}, File("short.stg4_001"));
+  }
+}
+
+// A stage read over one whose placed elements hold names, conditions and the
+// values only newer versions store: whatever a damaged or older file leaves
+// of them, registering leaves the same.
+TEST_F(StagePlanTest, EveryCutReadOverAFullStageReadsAsRegisteringWould) {
+  auto full = std::make_unique<cStageData>();
+  MakeRichStage(*full);
+  for (auto& b : full->m_BlockPlacements) {
+    b.m_Name = "old";
+    b.m_nSpecialValue = 9;
+    b.m_Conditions.resize(1);
+  }
+  for (int i = 0; i < 6; ++i) {
+    cCharaData chara = Chara(1, 3);
+    chara.m_nStartEffectDir = 1;
+    chara.m_nDeathEffectDir = 1;
+    chara.m_nColourPalette = 4;
+    chara.m_bAutoScrollSync = 1;
+    chara.m_nBodyKind = 2;
+    chara.m_nDefence = 6;
+    chara.m_nCarriedItem = 5;
+    chara.m_Name = "old";
+    full->m_CharaPlacements.push_back(chara);
+  }
+  auto plain = std::make_unique<cStageData>();
+  MakePlayableStage(*plain, 25);
+  plain->m_BlockPalette.resize(2);
+  plain->m_CharaPalette.resize(2);
+  plain->m_ItemPalette.resize(2);
+  plain->m_BlockPlacements.resize(4);
+  for (int16_t i = 0; i < 4; ++i) {
+    cCharaData chara = Chara(1, 2);
+    chara.m_nCellX = i;
+    plain->m_CharaPlacements.push_back(chara);
+  }
+  ExpectEveryFormReadsAsRegistering(*plain, {kCurrentDataVersion, 200}, File("plain.stg4_001"), full.get(),
+                                    File("full.stg4_001"));
 }
 
 // A stage read over another reuses its elements: what the last stage left in
@@ -215,6 +314,75 @@ TEST_F(StagePlanTest, ABlockReadOverAnotherReadsAsRegisteringWould) {
         DescribeEntries(got[plans], list);
       }
       EXPECT_EQ(got[1], got[0]);
+    }
+  }
+}
+
+// A placed block or character cut short inside its body is kept with what
+// was read over a blank, never over what the stage read before left in it.
+TEST_F(StagePlanTest, AnElementCutShortKeepsTheBlanksValuesNotTheLastStages) {
+  auto before = std::make_unique<cStageData>();
+  MakePlayableStage(*before, 25);
+  for (auto& b : before->m_BlockPlacements) {
+    b.m_Name = "old";
+    b.m_nSpecialValue = 9;
+    b.m_Conditions.resize(1);
+  }
+  cCharaData oldChara = Chara(1, 3);
+  oldChara.m_Name = "old";
+  oldChara.m_nScore = 9;
+  oldChara.m_nCarriedItem = 5;
+  before->m_CharaPlacements.assign(3, oldChara);
+  ASSERT_TRUE(WriteRawStage(File("before.stg4_001"), kCurrentDataVersion, *before));
+
+  // One placed block and the hero, so that the list counts pass their bound
+  // with the file cut inside the element; `lists` of them kept.
+  auto writePlain = [&](const std::string& path, int lists) {
+    auto plain = std::make_unique<cStageData>();
+    MakePlayableStage(*plain, 25);
+    plain->m_BlockPalette.resize(2);
+    plain->m_CharaPalette.resize(2);
+    plain->m_ItemPalette.resize(2);
+    plain->m_BlockPlacements.resize(lists >= 1 ? 1 : 0);
+    if (lists < 2) plain->m_CharaPlacements.clear();
+    EXPECT_TRUE(WriteRawStage(path, kCurrentDataVersion, *plain));
+    return kvtest::ReadBytes(path);
+  };
+  const Bytes whole = writePlain(File("plain.stg4_001"), 2);
+  // Where a list starts: the first byte that differs with it emptied.
+  auto listStart = [&](int lists) {
+    const Bytes fewer = writePlain(File("fewer.stg4_001"), lists);
+    size_t at = 0;
+    while (at < fewer.size() && fewer[at] == whole[at]) ++at;
+    return at;
+  };
+  // Past the list count and the unread word, 17 bytes into the members:
+  // what a block and a character store late is not reached.
+  const size_t blocksAt = listStart(0) + 4 + 4 + 4 + 17;
+  const size_t charasAt = listStart(1) + 4 + 4 + 4 + 17;
+  for (int plans : {0, 1}) {
+    record_plan::g_bUsePlans = plans == 1;
+    for (size_t cutAt : {blocksAt, charasAt}) {
+      SCOPED_TRACE("plans " + std::to_string(plans) + " cut at " + std::to_string(cutAt));
+      auto loaded = std::make_unique<cStageData>();
+      ASSERT_TRUE(loaded->LoadFile(File("before.stg4_001")));
+      cDataFile* file = OpenMemoryFileRead(whole.data(), cutAt, true);
+      loaded->Load(file);
+      EXPECT_FALSE(CloseDataFile(file));
+      if (cutAt == blocksAt) {
+        ASSERT_EQ(loaded->m_BlockPlacements.size(), 1u);
+        const cBlockData& b = loaded->m_BlockPlacements[0];
+        EXPECT_EQ(b.m_Name, "");
+        EXPECT_EQ(b.m_nSpecialValue, 0);
+        EXPECT_TRUE(b.m_Conditions.empty());
+        EXPECT_EQ(loaded->m_CharaPlacements.size(), 3u);  // not reached: as the last stage left it
+      } else {
+        ASSERT_EQ(loaded->m_CharaPlacements.size(), 1u);
+        const cCharaData& c = loaded->m_CharaPlacements[0];
+        EXPECT_EQ(c.m_Name, "");
+        EXPECT_EQ(c.m_nScore, 0);
+        EXPECT_EQ(c.m_nCarriedItem, 0);
+      }
     }
   }
 }
