@@ -19,6 +19,20 @@
 // against 7.3-7.7 ms. The shot and body passes are now some 10% of the step,
 // mostly walking the group lists and building the grids;
 // BM_BusyStepOnlyWholeWalk is the step with them walking every pair.
+// The map probes then read each cell's hit from a compact copy the map keeps
+// (a few bytes a cell, not the whole 184-byte block), look the field up once
+// per probe, and the block characters' pass skips a list that holds none.
+// Lowest of many runs, core 7, the memcpy 31-34 us, the grid on both sides:
+// the step alone 2.8 ms before, 2.1-2.6 ms after (65-80 memcpys); a drawn
+// frame 3.1-3.3 ms either way (single runs vary by up to 2x here, more than
+// the change). Counted under a cache simulator (the same first frames, so
+// deterministic; before the grid), the characters' passes ran 14% fewer
+// instructions, 23.1 to 19.8 million, with 5% fewer first-level data misses.
+// What is left is mostly waiting on memory: every pass touches each of the
+// ~475 characters (1.9 KB each, scattered), their flows and commands
+// (TriggerFlows, cFlowInstance::Step, CmdJump, the appearance conditions)
+// and the map rows they stand in. Of a drawn frame the drawing is some 10%:
+// the back buffer's fill and the blended rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -23,6 +23,20 @@
 // 0.62 -> 0.33 ms (19.6x -> 10.4x; 0.26, 8.4x, in a quieter run), DirectDraw
 // cached 0.30 -> 0.24 (9.5x -> 7.7x), Direct3D uncached 0.31 -> 0.23 (7.2x),
 // DirectDraw uncached 0.23 -> 0.20 (6.5x).
+// Then the cached glyphs of a text went to the batch as one list of copies
+// (the general entry's per-call work once per source, no clip for copies
+// inside both surfaces, a row path per colour) and glyph rows blended with
+// fewer vector steps. Same run, builds taking turns, least / median of
+// eighteen runs each on a very busy machine: copy 0.033 / 0.041 -> 0.030 /
+// 0.035 ms; Direct3D cached 0.32 / 0.44 -> 0.31 / 0.38 (9.7x -> 10.2x by the
+// least, 10.7x -> 10.9x by the median: within the noise), DirectDraw cached
+// 0.31 / 0.42 -> 0.29 / 0.35, Direct3D uncached 0.27 / 0.32 -> 0.27 / 0.34,
+// DirectDraw uncached 0.25 / 0.29 -> 0.26 / 0.29. A second such run of
+// Direct3D cached alone: copy 0.030 / 0.034 both, 0.34 / 0.40 -> 0.31 / 0.35
+// (11.3x -> 9.9x by the least, 11.5x -> 10.3x by the median). Not safely
+// under 10x on this machine yet. The glyph rows are still
+// 55% of Direct3D cached, most of it waiting on the target's and the
+// texels' first loads of a row; the per-glyph set-up is down to about 27%.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

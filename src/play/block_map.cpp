@@ -84,14 +84,42 @@ void cBlockMap::Changed(const cMapCell& cell) {
     ChangedAt(static_cast<int32_t>(&cell - first));
 }
 
+namespace {
+
+// Past a few thousand cells copying them all is as quick.
+constexpr size_t kChangedCellsKept = 4096;
+
+// Notes a written cell for one of the copies of the cells.
+void NoteChanged(int32_t index, size_t cells, std::vector<int32_t>& changed, bool& all) {
+  if (all) return;
+  if (index < 0 || static_cast<size_t>(index) >= cells || changed.size() >= kChangedCellsKept)
+    all = true;
+  else
+    changed.push_back(index);
+}
+
+}  // namespace
+
 void cBlockMap::ChangedAt(int32_t index) {
   ++m_nGeneration;
-  if (m_bRepackAll) return;
-  // Past a few thousand cells packing them all is as quick.
-  if (index < 0 || static_cast<size_t>(index) >= m_Cells.size() || m_ChangedCells.size() >= 4096)
-    m_bRepackAll = true;
-  else
-    m_ChangedCells.push_back(index);
+  NoteChanged(index, m_Cells.size(), m_ChangedCells, m_bRepackAll);
+  NoteChanged(index, m_Cells.size(), m_HitsChanged, m_bHitsAll);
+}
+
+void cBlockMap::RefreshHits() const {
+  auto copy = [this](size_t i) {
+    const cBlockData& block = m_Cells[i].m_Block;
+    m_Hits[i] = {block.m_nHit, block.m_nPassSide, static_cast<uint8_t>(block.m_Conditions.empty() ? 0 : 1)};
+  };
+  if (m_bHitsAll || m_Hits.size() != m_Cells.size()) {
+    m_Hits.resize(m_Cells.size());
+    for (size_t i = 0; i < m_Cells.size(); ++i) copy(i);
+  } else {
+    for (int32_t index : m_HitsChanged) copy(static_cast<size_t>(index));
+  }
+  m_HitsChanged.clear();
+  m_bHitsAll = false;
+  m_nHitsGeneration = m_nGeneration;
 }
 
 namespace {
@@ -126,9 +154,9 @@ const std::vector<uint8_t>& cBlockMap::PackedState() const {
   return m_Packed;
 }
 
-int32_t cBlockMap::HitFor(const cMapCell& cell, int32_t side) const {
+int32_t cBlockMap::HitForConditional(const cMapCell& cell, int32_t side) const {
   const cBlockData& block = cell.m_Block;
-  if (!block.m_Conditions.empty() && !CheckBlockConditions(cell)) return 0;
+  if (!CheckBlockConditions(cell)) return 0;
   if (block.m_nPassSide == side) return 0;
   return block.m_nHit;
 }

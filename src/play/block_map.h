@@ -41,11 +41,19 @@ class cBlockMap {
   void Changed() {
     ++m_nGeneration;
     m_bRepackAll = true;
+    m_bHitsAll = true;
   }
   // Counts the changes; not play state itself, only a mark of the cells'.
   uint64_t Generation() const { return m_nGeneration; }
-  // Hit value of a cell for one side: 0 none, 1 solid, 2 deadly.
-  int32_t HitFor(const cMapCell& cell, int32_t side) const;
+  // Hit value of a cell for one side: 0 none, 1 solid, 2 deadly. Inline, as
+  // the probes ask it several times per character and sub-step; a cell with
+  // conditions takes the out-of-line way (they may latch).
+  int32_t HitFor(const cMapCell& cell, int32_t side) const {
+    const cBlockData& block = cell.m_Block;
+    if (!block.m_Conditions.empty()) return HitForConditional(cell, side);
+    if (block.m_nPassSide == side) return 0;
+    return block.m_nHit;
+  }
 
   // The state a run's hash covers: what play changes of each cell, five
   // bytes a cell. The map is most of the state and seldom changes, so its
@@ -58,9 +66,29 @@ class cBlockMap {
   }
   const std::vector<uint8_t>& PackedState() const;
 
+  // HitFor of the cell at `index`, read from a compact copy of what it
+  // depends on, so that the probes touch a few bytes a cell rather than the
+  // whole block. Like the packed state, the copy is brought up to date from
+  // the cells written since, when the generation has moved. An index outside
+  // the map is served (and reported) as At serves it.
+  int32_t HitAt(int32_t index, int32_t side) const {
+    if (static_cast<size_t>(index) >= m_Cells.size()) return HitFor(At(index), side);
+    if (m_nHitsGeneration != m_nGeneration) RefreshHits();
+    const cCellHit& hit = m_Hits[static_cast<size_t>(index)];
+    if (hit.m_bConditional) return HitForConditional(m_Cells[static_cast<size_t>(index)], side);
+    if (hit.m_nPassSide == side) return 0;
+    return hit.m_nHit;
+  }
+  // Whether the cell at `index` (inside the map) has conditions.
+  bool HasConditions(int32_t index) const {
+    if (m_nHitsGeneration != m_nGeneration) RefreshHits();
+    return m_Hits[static_cast<size_t>(index)].m_bConditional != 0;
+  }
+
  private:
   std::vector<cMapCell> m_Cells;
   void ChangedAt(int32_t index);
+  int32_t HitForConditional(const cMapCell& cell, int32_t side) const;
   const cMapCell& OutsideAt(int32_t index) const;
 
   uint64_t m_nGeneration = 1;
@@ -69,6 +97,18 @@ class cBlockMap {
   // The cells written since the packing, unless all are to be packed again.
   mutable std::vector<int32_t> m_ChangedCells;
   mutable bool m_bRepackAll = true;
+
+  // What HitFor reads of a cell.
+  struct cCellHit {
+    int8_t m_nHit = 0;
+    int8_t m_nPassSide = 0;
+    uint8_t m_bConditional = 0;
+  };
+  void RefreshHits() const;
+  mutable uint64_t m_nHitsGeneration = 0;  // 0: never copied
+  mutable std::vector<cCellHit> m_Hits;
+  mutable std::vector<int32_t> m_HitsChanged;
+  mutable bool m_bHitsAll = true;
 };
 
 extern cBlockMap g_BlockMap;

@@ -234,7 +234,10 @@ void SummonBlock(cGameScene& scene, double x, double y, const cEdShot& command, 
       } else {
         const cMapCell old = cell;
         WriteBlock(cell, block);
-        if (scene.CatchObjectsInCell(index, col, row, command)) cell = old;
+        if (scene.CatchObjectsInCell(index, col, row, command)) {
+          cell = old;
+          map.Changed(cell);  // written back after the map was read
+        }
       }
       break;
     default:

@@ -233,6 +233,8 @@ bool CharaSubStep(cGameScene& scene, cChara& c) {
 
 // The computer characters that take part in a sub-step: block characters or the others.
 bool CharaPass(cGameScene& scene, bool blockCharas) {
+  // Most stages have no block characters: their pass need not walk the list.
+  if (blockCharas && !AnyBlockCharas()) return true;
   cObjectList<cChara>::cPass pass(g_CharaList);
   for (cChara& c : g_CharaList) {
     if ((c.m_bBlockChara != 0) != blockCharas || c.m_bDead || !c.m_bAppeared || !c.m_bActivated) continue;

@@ -231,6 +231,61 @@ TEST_F(BlockCollisionTest, ExcludedSidePassesThrough) {
   }
 }
 
+// A cell with conditions is solid only while they hold; a damaged hit value
+// (neither none, solid nor deadly) stops nothing. Every probe answers alike.
+TEST_F(BlockCollisionTest, ProbesAnswerAsTheCellsHitValue) {
+  cConditionData scrollSpeedIs0;  // holds: the view does not scroll
+  scrollSpeedIs0.m_nKind = 4;
+  scrollSpeedIs0.m_nLeftSubject = 2;
+  scrollSpeedIs0.m_nLeftItem = 1;
+  cConditionData scrollSpeedIs1 = scrollSpeedIs0;  // does not hold
+  scrollSpeedIs1.m_nConstant = 1;
+  struct Case {
+    const char* name;
+    int hit;
+    std::vector<cConditionData> conditions;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"solid", 1, {}, true},
+      {"solid while its conditions hold", 1, {scrollSpeedIs0}, true},
+      {"solid but its conditions fail", 1, {scrollSpeedIs1}, false},
+      {"a damaged hit value", -3, {}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (int size : {1, 2}) {
+      SCOPED_TRACE(size);
+      Row(20, 0, 39, 0);
+      Block(10, 20, k.hit).m_Conditions = k.conditions;  // under the feet
+      Block(20, 16, k.hit).m_Conditions = k.conditions;  // above the head
+      Block(30, 18, k.hit).m_Conditions = k.conditions;  // left of the body
+
+      TestChara floor;
+      floor.m_CharaData.m_nSize = static_cast<int8_t>(size);
+      Place(floor, CellX(10) + 8, CellY(20) - 22, 16, 24);
+      floor.m_dVY = 1.0;
+      ProbeBottom(floor);
+      EXPECT_EQ(floor.m_bHitBottom, k.stops);
+      EXPECT_EQ(floor.m_nFallCount, k.stops ? 0 : 1);
+
+      TestChara head;
+      head.m_CharaData.m_nSize = static_cast<int8_t>(size);
+      Place(head, CellX(20) + 8, CellY(16) + 30, 16, 24);
+      head.m_dVY = -1.0;
+      ProbeTop(head);
+      EXPECT_EQ(head.m_bHitTop, k.stops);
+
+      TestChara side;
+      side.m_CharaData.m_nSize = static_cast<int8_t>(size);
+      Place(side, CellX(30) + 20, CellY(18) + 4, 16, 24);
+      ProbeLeft(side);
+      EXPECT_EQ(side.m_bHitLeft, k.stops);
+      EXPECT_EQ(side.m_dX, k.stops ? CellX(31) : CellX(30) + 20);
+    }
+  }
+}
+
 TEST_F(BlockCollisionTest, FallCounterSetsFallingAndTheHerosFellFlag) {
   g_Players.resize(1);
   for (int riding : {0, 1}) {

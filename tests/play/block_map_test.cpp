@@ -67,6 +67,21 @@ class BlockMapChangeTest : public StageRunTest {
   cBlockData stone;
 };
 
+// The probes read the cells' hit values from the map's own copy: it must
+// answer as the cells themselves, for every side that matters. (A cell with
+// conditions is read from the cell; asking it here would latch them.)
+void ExpectHitsOfTheCells(const char* what, const cBlockMap& map) {
+  int32_t wrong = 0;
+  for (int32_t i = 0; i < static_cast<int32_t>(map.Size()); ++i) {
+    const bool conditional = !map.At(i).m_Block.m_Conditions.empty();
+    if (map.HasConditions(i) != conditional) ++wrong;
+    if (conditional) continue;
+    for (int32_t side : {0, 1, 3})
+      if (map.HitAt(i, side) != map.HitFor(map.At(i), side)) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0) << what << ": cells whose hit the probes would read stale";
+}
+
 TEST_F(BlockMapChangeTest, EveryWriterOfTheMapChangesTheStateHash) {
   const int ground = 13, heroCol = 2, heroRow = 12;
   struct Case {
@@ -93,6 +108,16 @@ TEST_F(BlockMapChangeTest, EveryWriterOfTheMapChangesTheStateHash) {
        },
        true},
       {"a write in place", [] { Cell(30, 3).m_Block.m_nHit = 2; }, true},
+      {"a passing side and conditions written in place, with hits",
+       [] {
+         cBlockData& passing = Cell(32, 3).m_Block;
+         passing.m_nPassSide = 1;
+         passing.m_nHit = 2;
+         cBlockData& conditional = Cell(33, 3).m_Block;
+         conditional.m_Conditions.emplace_back().m_nKind = 2;
+         conditional.m_nHit = 2;
+       },
+       true},
       {"two cells of one frame",
        [] {
          Cell(31, 3).m_Block.m_nPictureIndex = 9;
@@ -118,8 +143,10 @@ TEST_F(BlockMapChangeTest, EveryWriterOfTheMapChangesTheStateHash) {
   for (const Case& c : cases) {
     const uint64_t state = PlayStateHash(scene);  // keeps the map's bytes
     const uint64_t map = MapHash(g_BlockMap);
+    ExpectHitsOfTheCells("before", g_BlockMap);  // the probes' copy taken
     c.write();
     EXPECT_EQ(MapHash(g_BlockMap), FreshMapHash(g_BlockMap)) << c.what << ": the hash kept the old cells";
+    ExpectHitsOfTheCells(c.what, g_BlockMap);
     if (c.changes) {
       EXPECT_NE(MapHash(g_BlockMap), map) << c.what;
       EXPECT_NE(PlayStateHash(scene), state) << c.what;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "play/objects/block_collision.h"
+#include "play/placement.h"
 #include "stage_run_fixture.h"
 
 namespace {
@@ -74,6 +75,43 @@ TEST_F(CharaStepTest, APlatformCarriesTheHeroAndThenCrushesItIntoTheCeiling) {
   }
   EXPECT_TRUE(run.m_bHeroDying);
   EXPECT_TRUE(Died("Dead 6"));
+}
+
+// The block characters' pass is left out while the list holds none: one that
+// joins later, placed or summoned, still moves from the next frame on.
+TEST_F(CharaStepTest, ABlockCharacterThatJoinsLaterMoves) {
+  Place(10, 9);
+  ASSERT_TRUE(SetStage(scene, false, false));
+  run.m_bRenderOff = 1;
+  for (int f = 0; f < 3; ++f) ASSERT_TRUE(StepPlay());
+  ASSERT_FALSE(AnyBlockCharas());
+
+  for (bool summoned : {true, false}) {
+    SCOPED_TRACE(summoned ? "summoned during a pass" : "placed");
+    cCharaData d = g_StageData.m_CharaPlacements.back();
+    d.m_nCellX = static_cast<int16_t>(summoned ? 17 : 15);
+    d.m_nFlying = 2;
+    d.m_bOffsetB = 1;
+    g_StageData.m_CharaPlacements.push_back(d);
+    const int32_t def = static_cast<int32_t>(g_StageData.m_CharaPlacements.size()) - 1;
+    if (summoned) {
+      cObjectList<cChara>::cPass pass(g_CharaList);
+      PlaceStageChara(scene, def, d, -1);
+    } else {
+      PlaceStageChara(scene, def, d, -1);
+    }
+    cChara* platform = nullptr;
+    for (cChara& c : g_CharaList)
+      if (c.m_nDef == def) platform = &c;
+    ASSERT_NE(platform, nullptr);
+    ASSERT_EQ(platform->m_bBlockChara, 1);
+    const double x = platform->m_dX;
+    for (int f = 0; f < 5; ++f) {
+      platform->m_dExtSpeedX = 2;
+      ASSERT_TRUE(StepPlay());
+    }
+    EXPECT_GT(platform->m_dX, x + 5);
+  }
 }
 
 TEST_F(CharaStepTest, CharactersActOnlyOnceTheViewReachesThem) {

@@ -416,7 +416,8 @@ TEST_F(GameObjectTest, CornerBlockTestLooksAtTheFourCorners) {
   scrollSpeedIs0.m_nKind = 4;
   scrollSpeedIs0.m_nLeftSubject = 2;  // the system's horizontal scroll speed
   scrollSpeedIs0.m_nLeftItem = 1;
-  cell.m_Block.m_Conditions = {scrollSpeedIs0};
+  // A cell changes through the map's Write, so the map learns of it.
+  m_Map.Write(col, row).m_Block.m_Conditions = {scrollSpeedIs0};
   EXPECT_TRUE(o.CornerBlockTest());
   cell.m_Block.m_Conditions[0].m_nConstant = 1;
   EXPECT_FALSE(o.CornerBlockTest());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "play/objects/chara.h"
@@ -66,6 +67,54 @@ TEST(ObjectList, OutsideAPassChangesApplyAtOnce) {
   list.Remove(a, [](Probe&) {});
   EXPECT_EQ(Ids(list), (std::vector<int>{2}));
   EXPECT_FALSE(list.Contains(&a));
+}
+
+// What keeps a list of its own of the live objects (the block characters)
+// finds them again when Changes moves: it must move with every change of the
+// live set, and a pass that changes nothing leaves it.
+TEST(ObjectList, ChangesMovesWithEveryChangeOfTheLiveSet) {
+  cObjectList<Probe> list;
+  Probe& first = list.Add(std::make_unique<Probe>(Probe{1}));
+  list.Add(std::make_unique<Probe>(Probe{2}));
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"an empty pass", [&] { cObjectList<Probe>::cPass pass(list); }, false},
+      {"an add outside a pass", [&] { list.Add(std::make_unique<Probe>(Probe{3})); }, true},
+      {"an add during a pass",
+       [&] {
+         cObjectList<Probe>::cPass pass(list);
+         list.Add(std::make_unique<Probe>(Probe{4}));
+       },
+       true},
+      {"an add taken back in its pass",
+       [&] {
+         cObjectList<Probe>::cPass pass(list);
+         list.Remove(list.Add(std::make_unique<Probe>(Probe{5})), [](Probe&) {});
+       },
+       false},
+      {"a removal during a pass",
+       [&] {
+         cObjectList<Probe>::cPass pass(list);
+         list.Remove(first, [](Probe&) {});
+       },
+       true},
+      {"a pass after it", [&] { cObjectList<Probe>::cPass pass(list); }, false},
+      {"a removal outside a pass", [&] { list.Remove(*list.At(0), [](Probe&) {}); }, true},
+      {"clearing", [&] { list.Clear(); }, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const uint64_t before = list.Changes();
+    const std::vector<int> ids = Ids(list);
+    k.change();
+    EXPECT_EQ(list.Changes() != before, k.moves);
+    EXPECT_EQ(Ids(list) != ids, k.moves);
+    EXPECT_EQ(list.size(), Ids(list).size());
+  }
 }
 
 // A character removed while a pass walks the characters leaves its group and

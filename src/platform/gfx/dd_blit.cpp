@@ -471,6 +471,46 @@ int DDBltEx(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, 
   return D3DPerPixelBlt(dst, x, y, w, h, src, sx, sy, sw, sh, flags);
 }
 
+void DDBltCopies(DDSURFACEDATA* dst, const cBltCopy* copies, size_t n, int flags) {
+  auto oneByOne = [&](const cBltCopy& c) { DDBlt(dst, c.x, c.y, c.w, c.h, c.src, c.sx, c.sy, flags); };
+  DDSURFACEDATA* d = dst;
+  if (lpDTCon && d) {
+    ResolveSurfaceAlias(d);
+    RedirectBackBuffer(d);
+  }
+  if (!lpDTCon || !g_SpriteBatch.on || lpDTCon->bFlushing || !lpDevice || !d || !d->lpDT) {
+    for (size_t k = 0; k < n; ++k) oneByOne(copies[k]);
+    return;
+  }
+  // What DDBltEx works out per call, once per source: a source with an
+  // alias (mirrored) or the back buffer takes the general entry.
+  const DDSURFACEDATA* last = nullptr;
+  bool quick = false;
+  uint32_t base = 0;
+  const DWORD color = lpDTCon->dwBltVertexColor, colorOp = lpDTCon->dwBltColorOp,
+              alphaOp = lpDTCon->dwBltAlphaOp;
+  for (size_t k = 0; k < n; ++k) {
+    const cBltCopy& c = copies[k];
+    if (c.src != last || k == 0) {
+      last = c.src;
+      quick = c.src && !c.src->lpAlias && c.src != &g_BackBufferSD && c.src->lpDT && IsQuadPair(d, c.src);
+      base = quick && g_SpriteBatch.sorted ? LayerKeyOf(c.src) : 0;
+    }
+    if (!quick) {
+      oneByOne(c);
+      continue;
+    }
+    int x = c.x, y = c.y, w = c.w, h = c.h, sx = c.sx, sy = c.sy, sw = c.w, sh = c.h;
+    // Inside both surfaces (a line of glyphs, mostly) the clip changes nothing.
+    const bool inside = w > 0 && h > 0 && x >= 0 && y >= 0 && sx >= 0 && sy >= 0 && x <= d->nWidth - w &&
+                        y <= d->nHeight - h && sx <= c.src->nWidth - w && sy <= c.src->nHeight - h;
+    if (!inside && !ClipBlt(d, x, y, w, h, c.src, sx, sy, sw, sh)) continue;
+    g_SpriteBatch.entries.push_back({base + g_SpriteBatch.counter, d, c.src, x, y, w, h, sx, sy, sw, sh,
+                                     flags, color, colorOp, alphaOp, 0});
+    ++g_SpriteBatch.counter;
+  }
+}
+
 int DDBltExWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy,
                        int sw, int sh, int flags, cColorOpPair pair) {
   if (!lpDTCon) return DDBltEx(dst, x, y, w, h, src, sx, sy, sw, sh, flags);

@@ -1,6 +1,8 @@
 // Blits with clipping, mirroring and transparency, sprite batches (sorted and
 // unsorted), rectangle batches and fills.
 #pragma once
+#include <cstddef>
+
 #include "core/str_format.h"
 #include "platform/gfx/surface_data.h"
 
@@ -16,6 +18,16 @@ int DDBltExWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACE
                        int sw, int sh, int flags, cColorOpPair pair);
 int DDBltWithColorOp(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy,
                      int flags, cColorOpPair pair);
+
+// One unscaled copy of a list handed to DDBltCopies.
+struct cBltCopy {
+  DDSURFACEDATA* src;
+  int x, y, w, h, sx, sy;
+};
+// The copies in order, each as DDBlt(dst, x, y, w, h, src, sx, sy, flags):
+// an open batch takes them without each going through the general entry
+// (text hands a line of glyphs at once).
+void DDBltCopies(DDSURFACEDATA* dst, const cBltCopy* copies, size_t n, int flags);
 
 void SetBltVertexColor(DWORD argb);
 void ResetBltVertexColor();

@@ -154,29 +154,40 @@ const cGlyphCache::cEntry* cGlyphCache::Find(const char* ch) const {
   return slot ? &m_Entries[slot - 1] : nullptr;
 }
 
-void cGlyphCache::CopyCell(DDSURFACEDATA* dst, int x, int y, int index, int cellX, int cellY, int flags) {
+bool cGlyphCache::CopyOf(int x, int y, int index, int cellX, int cellY, int flags, cBltCopy* out) const {
   // A keyed copy changes nothing outside the glyph's pixels: the blank rest
   // of the cell is left out (most of it, for most characters).
+  auto* src = const_cast<DDSURFACEDATA*>(&m_Surface);
   if (flags == 1 && index >= 0 && size_t(index) < m_Copied.size()) {
     const RECT& r = m_Copied[size_t(index)];
-    if (r.right <= r.left || r.bottom <= r.top) return;
-    DDBlt(dst, x + r.left, y + r.top, r.right - r.left, r.bottom - r.top, &m_Surface, cellX + r.left,
-          cellY + r.top, flags);
-    return;
+    if (r.right <= r.left || r.bottom <= r.top) return false;
+    *out = {src, x + r.left, y + r.top, r.right - r.left, r.bottom - r.top, cellX + r.left, cellY + r.top};
+    return true;
   }
-  DDBlt(dst, x, y, m_nCellWidth, m_nCellHeight, &m_Surface, cellX, cellY, flags);
+  *out = {src, x, y, m_nCellWidth, m_nCellHeight, cellX, cellY};
+  return true;
+}
+
+bool cGlyphCache::CellCopy(int x, int y, int byte, int flags, cBltCopy* out) const {
+  if (m_nColumns <= 0) return false;
+  int v = byte & 0xFF;
+  return CopyOf(x, y, v, (v % m_nColumns) * m_nCellWidth, (v / m_nColumns) * m_nCellHeight, flags, out);
+}
+
+bool cGlyphCache::CharCopy(int x, int y, const cEntry& e, int flags, cBltCopy* out) const {
+  return CopyOf(x, y, e.nIndex, e.nX, e.nY, flags, out);
 }
 
 void cGlyphCache::DrawCell(DDSURFACEDATA* dst, int x, int y, int byte, int flags) {
-  if (m_nColumns <= 0) return;
-  int v = byte & 0xFF;
-  CopyCell(dst, x, y, v, (v % m_nColumns) * m_nCellWidth, (v / m_nColumns) * m_nCellHeight, flags);
+  cBltCopy c;
+  if (CellCopy(x, y, byte, flags, &c)) DDBlt(dst, c.x, c.y, c.w, c.h, c.src, c.sx, c.sy, flags);
 }
 
 bool cGlyphCache::DrawChar(DDSURFACEDATA* dst, int x, int y, const char* ch, int flags) {
   const cEntry* e = Find(ch);
   if (!e) return false;
-  CopyCell(dst, x, y, e->nIndex, e->nX, e->nY, flags);
+  cBltCopy c;
+  if (CharCopy(x, y, *e, flags, &c)) DDBlt(dst, c.x, c.y, c.w, c.h, c.src, c.sx, c.sy, flags);
   return true;
 }
 
@@ -490,19 +501,42 @@ void cFont::RenderText(DDSURFACEDATA* target, gdi::Dc* dc, int tx, int ty, DDSUR
     SetBatchLayer(&m_lpFastFont_Half->m_Surface);
     SetBatchLayer(&m_lpFastFont_FullAdd->m_Surface);
   }
+  // Cached glyphs are handed over a text at a time, in their order; what
+  // draws at once (glyphs rendered without the caches) comes after those
+  // before it.
+  std::vector<cBltCopy>& pending = m_Pending;
+  pending.clear();
+  auto handOver = [&] {
+    if (pending.empty()) return;
+    DDBltCopies(cacheDst, pending.data(), pending.size(), 1);
+    pending.clear();
+  };
+  auto copy = [&](bool made, const cBltCopy& c) {
+    if (!made) return;
+    if (s_bLineCopies)
+      pending.push_back(c);
+    else
+      DDBlt(cacheDst, c.x, c.y, c.w, c.h, c.src, c.sx, c.sy, 1);
+  };
+  cBltCopy c;
   int px = 0, py = 0;
   for (const char* p = text; *p;) {
     if (IsPair(p)) {
       if (std::memcmp(p, kFullWidthSpace, 2) != 0) {
         if (!caches) {
           RenderChar(target, dc, tx + px, ty + py, p, 2);
-        } else if (!m_lpFastFont_FullAdd->DrawChar(cacheDst, cx + px, cy + py, p, 1)) {
+        } else if (const cGlyphCache::cEntry* e = m_lpFastFont_FullAdd->Find(p)) {
+          copy(m_lpFastFont_FullAdd->CharCopy(cx + px, cy + py, *e, 1, &c), c);
+        } else {
+          handOver();
           if (!m_lpFastFont_FullAdd->Add(p)) {
             RenderChar(target, dc, tx + px, ty + py, p, 2);
           } else {
-            RenderIntoFullCache(p, m_lpFastFont_FullAdd->m_Entries.back());
-            m_lpFastFont_FullAdd->MeasureCells(m_lpFastFont_FullAdd->m_Entries.back().nIndex, 1);
-            m_lpFastFont_FullAdd->DrawChar(cacheDst, cx + px, cy + py, p, 1);
+            const cGlyphCache::cEntry& added = m_lpFastFont_FullAdd->m_Entries.back();
+            RenderIntoFullCache(p, added);
+            m_lpFastFont_FullAdd->MeasureCells(added.nIndex, 1);
+            if (const cGlyphCache::cEntry* first = m_lpFastFont_FullAdd->Find(p))
+              copy(m_lpFastFont_FullAdd->CharCopy(cx + px, cy + py, *first, 1, &c), c);
           }
         }
       }
@@ -519,13 +553,14 @@ void cFont::RenderText(DDSURFACEDATA* target, gdi::Dc* dc, int tx, int ty, DDSUR
       py += m_nLineHeight;
       px = 0;
     } else if (caches) {
-      m_lpFastFont_Half->DrawCell(cacheDst, cx + px, cy + py, uint8_t(b), 1);
+      copy(m_lpFastFont_Half->CellCopy(cx + px, cy + py, uint8_t(b), 1, &c), c);
       px += m_nAdvance;
     } else {
       RenderChar(target, dc, tx + px, ty + py, p - 1, 1);
       px += m_nAdvance;
     }
   }
+  handOver();
 }
 
 void cFont::RenderIntoFullCache(const char* ch, const cGlyphCache::cEntry& entry) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/str_format.h"
+#include "platform/gfx/dd_blit.h"
 #include "platform/gfx/soft/gdi.h"
 #include "platform/gfx/surface_data.h"
 
@@ -58,6 +59,10 @@ class cGlyphCache {
   // False when the cache is full. Characters are never removed.
   bool Add(const char* ch);
   void DrawCell(DDSURFACEDATA* dst, int x, int y, int byte, int flags);
+  // The copies DrawCell and DrawChar make (src is the cache); false where a
+  // keyed copy would change nothing.
+  bool CellCopy(int x, int y, int byte, int flags, cBltCopy* out) const;
+  bool CharCopy(int x, int y, const cEntry& e, int flags, cBltCopy* out) const;
   // False when the character is not cached.
   bool DrawChar(DDSURFACEDATA* dst, int x, int y, const char* ch, int flags);
   // The entry of a character (the first one added), or null.
@@ -81,7 +86,7 @@ class cGlyphCache {
   std::vector<std::unique_ptr<std::array<uint32_t, 256>>> m_Index;
   // Per cell, relative to it: what a keyed copy of the cell changes.
   std::vector<RECT> m_Copied;
-  void CopyCell(DDSURFACEDATA* dst, int x, int y, int index, int cellX, int cellY, int flags);
+  bool CopyOf(int x, int y, int index, int cellX, int cellY, int flags, cBltCopy* out) const;
 };
 
 class cFont {
@@ -93,6 +98,9 @@ class cFont {
   // Off: uncached DirectDraw text always goes through the work surface, the
   // path the straight draw must match.
   static inline bool s_bStraightDraws = true;
+  // Off: cached glyphs go to the batch one Blt at a time, the path the
+  // copies handed over by the line must match.
+  static inline bool s_bLineCopies = true;
 
   void Create(const char* face, int width, int height, int advance, int lineHeight, int colorNumber,
               DDSURFACEDATA* framePicture, int frameThickness, int frameColorNumber,
@@ -155,6 +163,8 @@ class cFont {
   void ReleaseCaches();
   std::string m_szFace;
   int m_nHeight = 0;
+  // The cached glyphs of a text not handed over yet, kept between texts.
+  std::vector<cBltCopy> m_Pending;
 };
 
 extern cFont g_Fonts[kFontCount];

@@ -26,32 +26,93 @@ int32_t Shift() { return g_PlayField.ScrollX().m_nShift; }
 
 const cMapCell& CellAt(int32_t index) { return g_PlayField.BlockMap().At(index); }
 
-int32_t CellOfDot(int32_t x, int32_t y) { return cBlockMap::Index(x >> 5, y >> 5, Shift()); }
-
 int32_t Left(const cCharaBase& c) { return TruncToInt(c.m_dX); }
 int32_t Top(const cCharaBase& c) { return TruncToInt(c.m_dY); }
 int32_t Right(const cCharaBase& c) { return TruncToInt(c.m_dRight); }
 int32_t Bottom(const cCharaBase& c) { return TruncToInt(c.m_dBottom); }
 
+// What a probe reads of the field, looked up once for all its samples.
+struct cProbeField {
+  const cBlockMap& m_Map = g_PlayField.BlockMap();
+  int32_t m_nShift = Shift();
+
+  int32_t CellOfDot(int32_t x, int32_t y) const { return cBlockMap::Index(x >> 5, y >> 5, m_nShift); }
+  int32_t Hit(int32_t cell, int32_t side) const { return static_cast<int8_t>(m_Map.HitAt(cell, side)); }
+};
+
+// The cell a probe chose and, when a sample won, its hit value.
+struct cProbe {
+  int32_t m_nCell = 0;
+  int32_t m_nValue = 0;
+  bool m_bValued = false;
+};
+
+// The hit value of the probed cell. The probe's own value serves when asking
+// again would change nothing: the cell lies in the map (no bad index to
+// report) and has no conditions (nothing to latch). `cell`: the probed cell
+// when the caller has already fetched it.
+int32_t ProbedHit(const cProbe& probe, int32_t side, const cMapCell* cell = nullptr) {
+  const cBlockMap& map = g_PlayField.BlockMap();
+  if (probe.m_bValued && static_cast<uint32_t>(probe.m_nCell) < map.Size() &&
+      !map.HasConditions(probe.m_nCell))
+    return probe.m_nValue;
+  return BlockHitValue(cell ? *cell : map.At(probe.m_nCell), side);
+}
+
 // Samples along a horizontal line: the hardest cell wins, and among equal
 // ones the sample nearest the centre.
 struct HorizontalChoice {
+  HorizontalChoice(const cProbeField& field, int32_t centre) : m_Field(field), m_nCentre(centre) {}
+  const cProbeField& m_Field;
   int32_t m_nCentre;
   int32_t m_nBest = -1;
   int64_t m_nDistance = INT32_MAX;
   int32_t m_nResult = 0;
+  bool m_bTaken = false;
 
   void Take(int32_t x, int32_t y, int32_t side) {
-    const int32_t cell = CellOfDot(x, y);
-    const int32_t value = BlockHitValue(CellAt(cell), side);
+    const int32_t cell = m_Field.CellOfDot(x, y);
+    const int32_t value = m_Field.Hit(cell, side);
     const int64_t d = std::llabs(static_cast<int64_t>(x) - m_nCentre);
     if (value > m_nBest || (value == m_nBest && d < m_nDistance)) {
       m_nBest = value;
       m_nDistance = d;
       m_nResult = cell;
+      m_bTaken = true;
     }
   }
+  cProbe Result() const { return {m_nResult, m_nBest, m_bTaken}; }
 };
+
+// Inlined: returned through memory, its result waited on a store it could not forward.
+[[gnu::always_inline]] inline cProbe ProbeEdgeCell(const cCharaBase& chara, int32_t x1, int32_t y1,
+                                                   int32_t x2, int32_t y2) {
+  const int32_t multiplier = chara.m_CharaData.m_nSize;
+  if (multiplier < 0) return {};
+  const cProbeField field;
+  const int32_t samples = multiplier + 1;
+  if (x1 == x2) {
+    int32_t best = -1;
+    int32_t result = 0;
+    bool taken = false;
+    for (int32_t k = 0; k < samples; ++k) {
+      const int32_t cell = field.CellOfDot(x1, y1 + k * (chara.m_nBaseH - 1));
+      const int32_t value = field.Hit(cell, chara.m_nSide);
+      if (value > best) {
+        best = value;
+        result = cell;
+        taken = true;
+      }
+    }
+    return {result, best, taken};
+  }
+  if (y1 == y2) {
+    HorizontalChoice choice(field, static_cast<int32_t>((static_cast<int64_t>(x1) + x2) >> 1));
+    for (int32_t k = 0; k < samples; ++k) choice.Take(x1 + k * (chara.m_nBaseW - 1), y1, chara.m_nSide);
+    return choice.Result();
+  }
+  return {};
+}
 
 bool LandsWhileRising(const cCharaBase& c) {
   return g_PlayField.m_bRisingLanding || c.m_bFloating || c.m_dVY >= 0;
@@ -73,28 +134,7 @@ int32_t BlockHitValue(const cMapCell& cell, int32_t side) {
 }
 
 int32_t ProbeEdge(const cCharaBase& chara, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const int32_t multiplier = chara.m_CharaData.m_nSize;
-  if (multiplier < 0) return 0;
-  const int32_t samples = multiplier + 1;
-  if (x1 == x2) {
-    int32_t best = -1;
-    int32_t result = 0;
-    for (int32_t k = 0; k < samples; ++k) {
-      const int32_t cell = CellOfDot(x1, y1 + k * (chara.m_nBaseH - 1));
-      const int32_t value = BlockHitValue(CellAt(cell), chara.m_nSide);
-      if (value > best) {
-        best = value;
-        result = cell;
-      }
-    }
-    return result;
-  }
-  if (y1 == y2) {
-    HorizontalChoice choice{static_cast<int32_t>((static_cast<int64_t>(x1) + x2) >> 1)};
-    for (int32_t k = 0; k < samples; ++k) choice.Take(x1 + k * (chara.m_nBaseW - 1), y1, chara.m_nSide);
-    return choice.m_nResult;
-  }
-  return 0;
+  return ProbeEdgeCell(chara, x1, y1, x2, y2).m_nCell;
 }
 
 int32_t ProbeFeet(const cCharaBase& chara) {
@@ -105,7 +145,8 @@ int32_t ProbeFeet(const cCharaBase& chara) {
   const int32_t left = Left(chara);
   const int32_t right = Right(chara);
   const int32_t y = Bottom(chara);
-  HorizontalChoice choice{static_cast<int32_t>((static_cast<int64_t>(left) + right) >> 1)};
+  const cProbeField field;
+  HorizontalChoice choice(field, static_cast<int32_t>((static_cast<int64_t>(left) + right) >> 1));
   for (int32_t k = 0; k < count - 1; ++k) choice.Take(left + k * step, y, chara.m_nSide);
   choice.Take(right, y, chara.m_nSide);
   return choice.m_nResult;
@@ -118,7 +159,7 @@ int32_t ProbeCorners(int32_t col1, int32_t row1, int32_t col2, int32_t row2, int
   int32_t best = -1;
   int32_t result = cells[0];
   for (int32_t cell : cells) {
-    const int32_t value = BlockHitValue(CellAt(cell), side);
+    const int32_t value = static_cast<int8_t>(g_PlayField.BlockMap().HitAt(cell, side));
     if (value > best) {
       best = value;
       result = cell;
@@ -133,8 +174,7 @@ namespace {
 // a plain wall for the others. Returns -1 when the side is to be pushed.
 int32_t SideHit(cCharaBase& chara, int32_t x) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const int32_t cell = ProbeEdge(chara, x, Top(chara), x, Bottom(chara));
-  int32_t v = BlockHitValue(CellAt(cell), chara.m_nSide);
+  int32_t v = ProbedHit(ProbeEdgeCell(chara, x, Top(chara), x, Bottom(chara)), chara.m_nSide);
   if (v == 2) {
     if (chara.IsHero()) return kCollideDies;
     v = 1;
@@ -176,8 +216,8 @@ int32_t ProbeRight(cCharaBase& chara) {
 
 int32_t ProbeTop(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const int32_t cell = ProbeEdge(chara, Left(chara), Top(chara), Right(chara), Top(chara));
-  const int32_t v = BlockHitValue(CellAt(cell), chara.m_nSide);
+  const int32_t v =
+      ProbedHit(ProbeEdgeCell(chara, Left(chara), Top(chara), Right(chara), Top(chara)), chara.m_nSide);
   if (v == 1 || (v == 2 && !chara.IsHero())) {
     if (chara.DiesOnBlocks()) return kCollideDies;
     chara.OnHitCeiling();
@@ -189,9 +229,9 @@ int32_t ProbeTop(cCharaBase& chara) {
 
 int32_t ProbeBottom(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const int32_t cell = ProbeEdge(chara, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
-  chara.m_pFootCell = &CellAt(cell);
-  const int32_t v = BlockHitValue(*chara.m_pFootCell, chara.m_nSide);
+  const cProbe probe = ProbeEdgeCell(chara, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
+  chara.m_pFootCell = &CellAt(probe.m_nCell);
+  const int32_t v = ProbedHit(probe, chara.m_nSide, chara.m_pFootCell);
   if (v == 0) {
     chara.m_pFootCell = nullptr;
     if (++chara.m_nFallCount >= g_PlayField.FallThreshold()) {
@@ -249,8 +289,9 @@ int32_t CollideMapY(cCharaBase& chara) {
 
 int32_t CollideMapYBoth(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const int32_t cell = ProbeEdge(chara, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
-  const int32_t v = BlockHitValue(CellAt(cell), chara.m_nSide);
+  const cProbe probe = ProbeEdgeCell(chara, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
+  const int32_t cell = probe.m_nCell;
+  const int32_t v = ProbedHit(probe, chara.m_nSide);
   if (v == 1) {
     if (chara.DiesOnBlocks()) return kCollideDies;
     if (!LandsWhileRising(chara)) return kCollideNone;

@@ -47,6 +47,9 @@ void PushOutOfBlockCharas(cCharaBase& chara, bool vertical);
 // Carries a rider along with the block character it rides.
 int32_t RideBlockChara(cCharaBase& chara);
 bool IsOverlappingBlockChara(const cCharaBase& chara);
+// Whether the character list holds a block character (found again only when
+// the list has changed).
+bool AnyBlockCharas();
 bool IsOverlappingBlockCharaExcept(const cCharaBase& chara, int32_t key);
 // The ridden one, or the first one, within 5 dots below the feet.
 bool IsOnRiddenBlockChara(const cCharaBase& chara);

@@ -46,6 +46,7 @@ class cCharaRefs {
   };
   cIter begin() const { return cIter(m_List.data()); }
   cIter end() const { return cIter(m_List.data() + m_List.size()); }
+  bool Empty() const { return m_List.empty(); }
 
  private:
   const std::vector<cChara*>& m_List;
@@ -471,6 +472,8 @@ int32_t RideBlockChara(cCharaBase& q) {
   FireTrigger(*x, kTriggerTouched);
   return 0;
 }
+
+bool AnyBlockCharas() { return !BlockCharas().Empty(); }
 
 bool IsOverlappingBlockChara(const cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return false;

@@ -32,16 +32,6 @@ void RequestCharaSe(cCharaBase& chara, int32_t sound) {
   if (sound > 0 && chara.m_pContext) chara.Context().Host().RequestSe(16 + sound);
 }
 
-void cHitBox::PlaceX(double x) {
-  m_dLeft = TruncToInt(x) + m_nOffX;
-  m_dRight = m_dLeft + m_nW - 1;
-}
-
-void cHitBox::PlaceY(double y) {
-  m_dTop = TruncToInt(y) + m_nOffY;
-  m_dBottom = m_dTop + m_nH - 1;
-}
-
 void cHitBox::Scale(int32_t zoom) {
   m_nOffX = zoom * m_nBaseOffX;
   m_nOffY = zoom * m_nBaseOffY;

@@ -11,6 +11,7 @@
 #include "flows/flow_owner.h"
 #include "play/display/anim_sequencer.h"
 #include "play/objects/game_object.h"
+#include "play/play_field.h"
 #include "project/chara_data.h"
 #include "project/effect_anim.h"
 
@@ -53,8 +54,15 @@ struct cHitBox {
   int32_t m_nBaseW = 0;
   int32_t m_nBaseH = 0;
 
-  void PlaceX(double x);
-  void PlaceY(double y);
+  // Inline: every move of a character places both its boxes.
+  void PlaceX(double x) {
+    m_dLeft = TruncToInt(x) + m_nOffX;
+    m_dRight = m_dLeft + m_nW - 1;
+  }
+  void PlaceY(double y) {
+    m_dTop = TruncToInt(y) + m_nOffY;
+    m_dBottom = m_dTop + m_nH - 1;
+  }
   void Scale(int32_t zoom);
   cRectD Rect() const { return {m_dLeft, m_dTop, m_dRight, m_dBottom}; }
 };

@@ -81,7 +81,7 @@ bool SolidAt(int32_t col, int32_t row, int32_t side) {
   if (col < 0 || col >= map.m_nColumns || row < 0 || row >= map.m_nRows) return false;
   const int64_t index = int64_t{col} + (int64_t{row} << map.m_nShift);
   if (index < 0 || index >= static_cast<int64_t>(map.Size())) return false;
-  return map.HitFor(map.Cells()[static_cast<size_t>(index)], side) != 0;
+  return map.HitAt(static_cast<int32_t>(index), side) != 0;
 }
 
 double Finite(double v) { return std::isfinite(v) ? v : 0.0; }

@@ -290,8 +290,7 @@ bool cGameObject::CornerBlockTest() const {
   const int32_t corners[4][2] = {
       {m_nCol, m_nRow}, {m_nCol, m_nBottomRow}, {m_nRightCol, m_nRow}, {m_nRightCol, m_nBottomRow}};
   for (const auto& corner : corners) {
-    const cMapCell& cell = map.At(cBlockMap::Index(corner[0], corner[1], shift));
-    if (map.HitFor(cell, m_nSide) != 0) return true;
+    if (map.HitAt(cBlockMap::Index(corner[0], corner[1], shift), m_nSide) != 0) return true;
   }
   return false;
 }

@@ -43,7 +43,7 @@ class cObjectList {
   iterator end() const { return iterator(this, m_Objects.size()); }
 
   // Objects that are live now (removed ones left out, pending ones not yet in).
-  size_t size() const { return static_cast<size_t>(std::count(m_Removed.begin(), m_Removed.end(), false)); }
+  size_t size() const { return m_Objects.size() - m_nRemoved; }
   bool empty() const { return size() == 0; }
   // Objects added during the pass in progress, still waiting to join.
   size_t PendingCount() const { return m_Pending.size(); }
@@ -73,6 +73,7 @@ class cObjectList {
     for (size_t i = 0; i < m_Objects.size(); ++i) {
       if (m_Objects[i].get() != &object || m_Removed[i]) continue;
       m_Removed[i] = true;
+      ++m_nRemoved;
       ++m_nChanges;
       unlink(object);
       if (m_nPasses == 0) Apply();
@@ -105,6 +106,7 @@ class cObjectList {
     ++m_nChanges;
     m_Objects.clear();
     m_Removed.clear();
+    m_nRemoved = 0;
     m_Pending.clear();
   }
 
@@ -124,7 +126,9 @@ class cObjectList {
   };
 
  private:
+  // A pass that removed and added nothing leaves the list, and its Changes, as they were.
   void Apply() {
+    if (m_nRemoved == 0 && m_Pending.empty()) return;
     ++m_nChanges;
     size_t kept = 0;
     for (size_t i = 0; i < m_Objects.size(); ++i) {
@@ -135,6 +139,7 @@ class cObjectList {
     }
     m_Objects.resize(kept);
     m_Removed.resize(kept);
+    m_nRemoved = 0;
     for (auto& object : m_Pending) {
       m_Objects.push_back(std::move(object));
       m_Removed.push_back(false);
@@ -145,6 +150,7 @@ class cObjectList {
   std::vector<std::unique_ptr<T>> m_Objects;
   std::vector<bool> m_Removed;
   std::vector<std::unique_ptr<T>> m_Pending;
+  size_t m_nRemoved = 0;  // marked in m_Removed, not yet swept out
   int m_nPasses = 0;
   uint64_t m_nChanges = 1;
 };

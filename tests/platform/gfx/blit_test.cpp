@@ -248,6 +248,93 @@ TEST_F(BlitTest, BatchRunsSplitOnStateAndKeepVertexColours) {
   EndSpriteBatch();
 }
 
+// A list of copies against the same Blts one by one, every pixel of the
+// back buffer: without a batch, in unsorted and sorted batches (the sorted
+// one with layers), on both back ends; the list mixes sources (smoothed
+// alpha, keyed, a system-memory picture drawn per pixel, a mirrored alias),
+// overlaps, cuts at every edge and an empty copy, under vertex colours with
+// and without alpha.
+TEST_F(BlitTest, CopyListsDrawLikeBltsOneByOne) {
+  const Mode modes[] = {{Backend::D3D, 32, 1},
+                        {Backend::D3D, 16, 1},
+                        {Backend::D3D, 16, 0},
+                        {Backend::DD, 32, 0},
+                        {Backend::DD, 16, 0}};
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(ModeName(m));
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(Init(m));
+    DDSURFACEDATA target, smooth, keyed, sys, frames, alias;
+    ASSERT_TRUE(DDCreateSurface(&target, 150, 90, 0, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+    ASSERT_TRUE(DDCreateSurface(&smooth, 32, 32, 1, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+    soft::PixelSurface& sp = PixelsOf(&smooth);
+    const uint32_t alpha[] = {0x00, 0xFF, 0x80, 0x01, 0xFE, 0x00, 0x40};
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        uint32_t argb = alpha[(x + 2 * y) % 7] << 24 | (uint32_t(x * 0x0107F3u ^ y * 0x3C11u) & 0xFFFFFFu);
+        sp.Put(x, y, sp.format() == soft::Format::P8 ? argb & 0xFF : soft::FromArgb(sp.format(), argb));
+      }
+    }
+    WriteNumbered("keyed.bmp");
+    ASSERT_EQ(DDCreateSurfaceFromFile(&keyed, "keyed.bmp", 1, 32, 0, 0, 0, 0, 0, 0, 0), 0);
+    WriteNumbered("sys.bmp", 16, 16);
+    ASSERT_EQ(DDCreateSurfaceFromFile(&sys, "sys.bmp", 0, 32, 0, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0), 0);
+    WriteNumbered("frames.bmp", 64, 8);
+    ASSERT_EQ(DDCreateSurfaceFromFile(&frames, "frames.bmp", 0, 32, 0, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(DDCreateSurfaceFromFile(&alias, "frames.bmp", 0, 32, 0, 0, 1, 0, 32, 0, 0), 0);
+    const int bw = target.nWidth, bh = target.nHeight;
+    std::vector<cBltCopy> list;
+    // A line of cells of widths 1 to 12, then cells over it shifted.
+    for (int i = 0, x = 4; i < 12; x += i + 1, ++i) list.push_back({&smooth, x, 4, i + 1, 9, 1, 2});
+    for (int i = 0; i < 5; ++i) list.push_back({i % 2 ? &keyed : &smooth, 3 * i + 5, 7, 9, 9, i, 0});
+    list.push_back({&sys, 20, 6, 10, 10, 2, 2});
+    list.push_back({&smooth, 22, 8, 8, 8, 4, 4});
+    list.push_back({&alias, 30, 2, 32, 8, 32, 0});
+    list.push_back({&keyed, 40, 4, 0, 8, 0, 0});
+    // Cut by the back buffer's edges and by the sources'.
+    const cBltCopy edges[] = {{&smooth, -3, 30, 10, 8, 0, 0},        {&keyed, 60, -4, 12, 9, 4, 4},
+                              {&smooth, bw - 5, 40, 11, 6, 2, 1},    {&keyed, 70, bh - 3, 13, 7, 0, 3},
+                              {&smooth, bw - 2, bh - 2, 6, 6, 8, 8}, {&smooth, 90, 20, 12, 12, 26, 26},
+                              {&keyed, 110, 20, 8, 8, -3, -2}};
+    list.insert(list.end(), std::begin(edges), std::end(edges));
+    for (int batch : {-1, 0, 1}) {
+      for (DWORD colour : {0xFFFFFFFFu, 0x80FF8040u}) {
+        SCOPED_TRACE(testing::Message() << "batch " << batch << ", colour " << std::hex << colour);
+        std::vector<uint32_t> drawn[2];
+        for (int asList : {0, 1}) {
+          DDFillRect(&target, 0, 0, bw, bh, 3);
+          DDFillRect(&target, 0, 0, bw / 2, bh / 3, 7);
+          if (batch >= 0) BeginSpriteBatch(batch);
+          if (batch == 1) {
+            SetBatchLayer(&keyed);
+            SetBatchLayer(&smooth);
+          }
+          SetBltVertexColor(colour);
+          if (asList) {
+            DDBltCopies(&target, list.data(), list.size(), 1);
+          } else {
+            for (const cBltCopy& c : list) DDBlt(&target, c.x, c.y, c.w, c.h, c.src, c.sx, c.sy, 1);
+          }
+          ResetBltVertexColor();
+          if (batch >= 0) EndSpriteBatch();
+          cSurfaceLock lock(&target);
+          ASSERT_TRUE(lock.m_lpPixels);
+          for (int y = 0; y < bh; ++y) {
+            for (int x = 0; x < bw; ++x) drawn[asList].push_back(lock.Get(x, y));
+          }
+        }
+        ASSERT_EQ(drawn[0].size(), drawn[1].size());
+        size_t differ = 0;
+        while (differ < drawn[0].size() && drawn[0][differ] == drawn[1][differ]) ++differ;
+        EXPECT_EQ(differ, drawn[0].size())
+            << " first difference at (" << differ % size_t(bw) << ", " << differ / size_t(bw) << ")";
+      }
+    }
+    for (DDSURFACEDATA* sd : {&target, &smooth, &keyed, &sys, &alias, &frames}) DDReleaseSurface(sd);
+  }
+}
+
 TEST_F(BlitTest, Fills) {
   ASSERT_TRUE(Init(Backend::D3D, 32));
   g_Palette[4] = {1, 2, 3, 0};

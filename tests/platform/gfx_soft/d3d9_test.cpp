@@ -679,6 +679,9 @@ TEST_F(D3DTest, QuadRunsDrawLikeQuadsOneByOne) {
          return alpha[(x + 2 * y) % 7] << 24 | (uint32_t(x * 0x0107F3u ^ y * 0x3C11u) & 0xFFFFFFu);
        }},
       {"solid", [](int x, int y) { return 0xFF000000u | uint32_t(x * 0x010203u + y * 0x302010u); }},
+      // One step off keyed every way: blended, never selected.
+      {"nearly keyed",
+       [](int x, int y) { return (y % 2 ? 0xFE000000u : 0x01000000u) | uint32_t(x * 0x0A0B0Cu ^ y); }},
   };
   struct StageCase {
     const char* name;

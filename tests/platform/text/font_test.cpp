@@ -192,6 +192,67 @@ TEST_P(FontTest, StraightDrawEqualsTheWorkSurfaceCopy) {
   DDReleaseSurfaceObjects(&plain);
 }
 
+// Cached text handed to the batch a line of copies at a time against the
+// same glyphs Blt by Blt: every pixel after each draw, from a fresh font each
+// way (characters first met are added to the cache on the way), for narrow
+// cells, text cut at each edge, on the back buffer and on a surface, alone,
+// inside an open batch (sorted or not) between Blts it overlaps and under a
+// caller's vertex colour with alpha.
+TEST_P(FontTest, LineCopiesDrawLikeGlyphsOneByOne) {
+  const char* texts[] = {"Ab1 z", "あいう", "Aあ b\nｱ　ド", "漢字 x\n\nyド字"};
+  DDSURFACEDATA block, surface;
+  ASSERT_TRUE(DDCreateSurface(&block, 40, 20, 0, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+  DDClear(&block, 12);
+  ASSERT_TRUE(DDCreateSurface(&surface, 100, 60, 1, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+  auto snapshot = [](DDSURFACEDATA* sd, std::vector<uint8_t>& out) {
+    cSurfaceLock lock(sd);
+    ASSERT_TRUE(lock.m_lpPixels);
+    for (int y = 0; y < sd->nHeight; ++y)
+      out.insert(out.end(), lock.Row(y), lock.Row(y) + size_t(sd->nWidth) * size_t(lock.m_nBytesPerPixel));
+  };
+  for (int advance : {16, 10}) {
+    std::vector<uint8_t> drawn[2];
+    for (bool lines : {false, true}) {
+      cFont::s_bLineCopies = lines;
+      cFont& f = MakeFont(advance, 16, 16, 1);
+      for (DDSURFACEDATA* dst : {&g_BackBufferSD, &surface}) {
+        struct Place {
+          int x, y;
+        } places[] = {{20, 10}, {-5, 3}, {3, -5}, {dst->nWidth - 30, dst->nHeight - 10}};
+        for (int batch : {-1, 0, 1}) {
+          for (DWORD colour : {0xFFFFFFFFu, 0x80FF8040u}) {
+            if (colour != 0xFFFFFFFFu && !d3d()) continue;
+            for (const Place& p : places) {
+              for (const char* text : texts) {
+                DDClear(dst, kBack);
+                if (batch >= 0) {
+                  BeginSpriteBatch(batch);
+                  SetBatchLayer(&block);
+                  DDBlt(dst, p.x + 8, p.y + 4, 40, 20, &block, 0, 0, 0);
+                }
+                SetBltVertexColor(colour);
+                EXPECT_EQ(f.Draw(dst, p.x, p.y, text, 0), 1);
+                ResetBltVertexColor();
+                if (batch >= 0) {
+                  DDBlt(dst, p.x + 30, p.y + 8, 40, 20, &block, 0, 0, 0);
+                  EndSpriteBatch();
+                }
+                snapshot(dst, drawn[lines]);
+              }
+            }
+          }
+        }
+      }
+      f.Release();
+    }
+    cFont::s_bLineCopies = true;
+    ASSERT_EQ(drawn[0].size(), drawn[1].size());
+    EXPECT_TRUE(drawn[0] == drawn[1]) << "advance " << advance;
+  }
+  DDReleaseSurface(&surface);
+  DDReleaseSurface(&block);
+}
+
 TEST_P(FontTest, TextColourPerBackEnd) {
   cFont& f = MakeFont(16, 16, 16, 0);
   SetColour(kText, 200, 100, 50);

@@ -755,19 +755,29 @@ const std::vector<uint16_t>& Lut1555To565() {
 // The same arithmetic eight pixels at a time where the processor has AVX2
 // (lanes never mix pixels, so the result is the same bit for bit); returns
 // the pixels done: all of them unless the row overlaps its texels.
-__attribute__((target("avx2"))) inline __m256i BlendLanes256(__m256i s, __m256i o) {
-  const __m256i ff = _mm256_set1_epi16(255), half = _mm256_set1_epi16(127), one = _mm256_set1_epi16(1);
-  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+// One half of eight pixels in 16-bit lanes, with each pixel's alpha in all
+// four of its lanes. v / 255 for v up to 255 * 255 + 127 is the rounded
+// quotient (v + 1 + (v >> 8)) >> 8 of the formula, as a high multiply.
+__attribute__((target("avx2"))) inline __m256i BlendLanes256(__m256i s, __m256i o, __m256i a) {
+  const __m256i ff = _mm256_set1_epi16(255), half = _mm256_set1_epi16(127),
+                by255 = _mm256_set1_epi16(short(0x8081));
   __m256i v = _mm256_add_epi16(
       _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(o, _mm256_sub_epi16(ff, a))), half);
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, one), _mm256_srli_epi16(v, 8)), 8);
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(v, by255), 7);
 }
 
 // Eight pixels blended by the arithmetic alone, x8 set.
 __attribute__((target("avx2"))) inline __m256i Blend8(__m256i s, __m256i o, __m256i or8) {
   const __m256i zero = _mm256_setzero_si256();
-  __m256i lo = BlendLanes256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(o, zero));
-  __m256i hi = BlendLanes256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(o, zero));
+  // The alpha bytes of the pixels the unpacked halves hold, widened.
+  const __m256i loAlpha = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3,
+                                           -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+  const __m256i hiAlpha = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11,
+                                           -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+  __m256i lo = BlendLanes256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(o, zero),
+                             _mm256_shuffle_epi8(s, loAlpha));
+  __m256i hi = BlendLanes256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(o, zero),
+                             _mm256_shuffle_epi8(s, hiAlpha));
   return _mm256_or_si256(_mm256_packus_epi16(lo, hi), or8);
 }
 
@@ -813,21 +823,25 @@ __attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint
 
 // Four or eight pixels of the same blend: where every texel is keyed (a
 // glyph's), the formula's values at 0 and 255 are a select.
+// Four or eight pixels of the same blend: where every texel is keyed (a
+// glyph's blank rows, a tile), the formula's values at 0 and 255 are a
+// select by the alpha's top bit. Alpha is 0 or 255 exactly where alpha + 1
+// has none of the bits 0xFE.
 __attribute__((target("avx2"))) inline __m256i BlendOrSelect8(__m256i s, __m256i d, __m256i or8) {
-  const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
-  const __m256i o = _mm256_or_si256(d, or8), as = _mm256_and_si256(s, amask);
-  const __m256i full = _mm256_cmpeq_epi32(as, amask);
-  const __m256i keyed = _mm256_or_si256(full, _mm256_cmpeq_epi32(as, _mm256_setzero_si256()));
-  if (_mm256_movemask_epi8(keyed) == -1) return _mm256_blendv_epi8(o, _mm256_or_si256(s, or8), full);
+  const __m256i o = _mm256_or_si256(d, or8);
+  const __m256i step = _mm256_add_epi8(s, _mm256_set1_epi32(0x01000000));
+  if (_mm256_testz_si256(step, _mm256_set1_epi32(int(0xFE000000u))))
+    return _mm256_castps_si256(_mm256_blendv_ps(
+        _mm256_castsi256_ps(o), _mm256_castsi256_ps(_mm256_or_si256(s, or8)), _mm256_castsi256_ps(s)));
   return Blend8(s, o, or8);
 }
 
 __attribute__((target("avx2"))) inline __m128i BlendOrSelect4(__m128i s, __m128i d, __m128i or8) {
-  const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
-  const __m128i o = _mm_or_si128(d, or8), as = _mm_and_si128(s, amask);
-  const __m128i full = _mm_cmpeq_epi32(as, amask);
-  const __m128i keyed = _mm_or_si128(full, _mm_cmpeq_epi32(as, _mm_setzero_si128()));
-  if (_mm_movemask_epi8(keyed) == 0xFFFF) return _mm_blendv_epi8(o, _mm_or_si128(s, or8), full);
+  const __m128i o = _mm_or_si128(d, or8);
+  const __m128i step = _mm_add_epi8(s, _mm_set1_epi32(0x01000000));
+  if (_mm_testz_si128(step, _mm_set1_epi32(int(0xFE000000u))))
+    return _mm_castps_si128(
+        _mm_blendv_ps(_mm_castsi128_ps(o), _mm_castsi128_ps(_mm_or_si128(s, or8)), _mm_castsi128_ps(s)));
   const __m256i wide = Blend8(_mm256_castsi128_si256(s), _mm256_castsi128_si256(o), _mm256_set1_epi32(0));
   return _mm_or_si128(_mm256_castsi256_si128(wide), or8);
 }
@@ -1815,13 +1829,20 @@ void Device::RasteriseCopies(const TexelCopy* copies, size_t n, int tw, int th) 
   }
   const PixelSurface& t = *s.target;
   constexpr int kPlaces = 1 << 22;
+  D3DCOLOR lastColor = 0;
+  Path lastPath = Path::Generic;
   BandQueue bands(s);
   for (size_t k = 0; k < n; ++k) {
     const TexelCopy& c = copies[k];
     const bool exact = c.w > 0 && c.h > 0 && c.x > -kPlaces && c.y > -kPlaces && c.x < kPlaces - c.w &&
                        c.y < kPlaces - c.h && c.sx >= 0 && c.sy >= 0 && c.sx < 32768 - c.w &&
                        c.sy < 32768 - c.h;
-    const Path path = exact ? ChoosePath(s, c.color) : Path::Generic;
+    // A run's copies mostly share their colour.
+    if (k == 0 || c.color != lastColor) {
+      lastColor = c.color;
+      lastPath = ChoosePath(s, c.color);
+    }
+    const Path path = exact ? lastPath : Path::Generic;
     if (path == Path::Generic) {
       bands.Flush();
       asQuad(c);
