@@ -568,23 +568,19 @@ void cStageData::Load(cDataFile* file) {
   const bool plans = record_plan::g_bUsePlans.load(std::memory_order_relaxed);
   const bool blocksAsRead = plans && m_BlockPalette.size() >= 2 && m_ItemPalette.size() >= 2;
   const bool charasAsRead = plans && m_CharaPalette.size() >= 2;
-  size_t blocksChecked = 0;
-  size_t charasChecked = 0;
-  if (!file->Failed()) {
-    if (blocksAsRead)
-      ReadPlacementList(
-          m_BlockPlacements, file, [](cBlockData& b) { b.ValidateItemRef(); }, &blocksChecked);
-    else
-      ReadPlacementList(m_BlockPlacements, file);
-  }
-  if (!file->Failed()) {
-    // Its own check ran at the end of its read.
-    if (charasAsRead)
-      ReadPlacementList(
-          m_CharaPlacements, file, [](cCharaData&) {}, &charasChecked);
-    else
-      ReadPlacementList(m_CharaPlacements, file);
-  }
+  size_t blocksRead = 0;
+  size_t charasRead = 0;
+  if (!file->Failed())
+    ReadPlacementList(
+        m_BlockPlacements, file,
+        [blocksAsRead](cBlockData& b) {
+          if (blocksAsRead) b.ValidateItemRef();
+        },
+        &blocksRead);
+  // A character's own check runs at the end of its read.
+  if (!file->Failed())
+    ReadPlacementList(
+        m_CharaPlacements, file, [](cCharaData&) {}, &charasRead);
   if (!file->Failed()) ReadPlacementList(m_ItemPlacements, file);
   if (!file->Failed()) ReadBackgroundList(m_Backgrounds, file);
   if (!file->Failed()) ReadStageStringList(m_Strings, file);
@@ -597,7 +593,7 @@ void cStageData::Load(cDataFile* file) {
       if (version < step.below) step.apply(*this);
   if (m_ResultTotals.size() < kResultTotalCount) m_ResultTotals.resize(kResultTotalCount, 0);
   // Also after a failed read: the record stays one that play can use.
-  Validate(blocksChecked, charasChecked);
+  Validate(blocksAsRead ? blocksRead : 0, charasAsRead ? charasRead : 0);
 }
 
 void cStageData::SaveLists(cDataFile* file) {

@@ -309,12 +309,22 @@ void SetProjectCommonPalette(cCommonPalette& palette, const ProjectOptions& opti
   if (options.droppedFlows) AddDroppedFlows(palette.m_Charas[kCharaDefBird], palette.m_Items[kItemDefHeart]);
 }
 
-void AddStoryArea(cWorldMapData& map, const StoryArea& a) {
+namespace {
+
+// A blank area at a place, with its name.
+cWorldArea NewArea(int32_t x, int32_t y, const char* name) {
   cWorldArea area;
   area.Reset();
-  area.m_nX = a.x;
-  area.m_nY = a.y;
-  area.m_strName = a.name;
+  area.m_nX = x;
+  area.m_nY = y;
+  area.m_strName = name;
+  return area;
+}
+
+}  // namespace
+
+void AddStoryArea(cWorldMapData& map, const StoryArea& a) {
+  cWorldArea area = NewArea(a.x, a.y, a.name);
   cWorldStageEntry& entry = area.m_Stages[0];
   entry.m_nKind = kWorldEntryStage;
   entry.m_nIcon = a.icon;
@@ -393,11 +403,7 @@ void SetSmallWorldMap(cWorldMapData& map) {
   };
   map.m_Areas.clear();
   for (const auto& a : areas) {
-    cWorldArea area;
-    area.Reset();
-    area.m_nX = a.x;
-    area.m_nY = a.y;
-    area.m_strName = a.name;
+    cWorldArea area = NewArea(a.x, a.y, a.name);
     cWorldStageEntry& entry = area.m_Stages[0];
     entry.m_nKind = a.entry.kind;
     entry.m_nIcon = a.entry.icon;

@@ -158,8 +158,9 @@ int32_t ProbeCorners(int32_t col1, int32_t row1, int32_t col2, int32_t row2, int
                             cBlockMap::Index(col1, row2, shift), cBlockMap::Index(col2, row2, shift)};
   int32_t best = -1;
   int32_t result = cells[0];
+  const cProbeField field;
   for (int32_t cell : cells) {
-    const int32_t value = static_cast<int8_t>(g_PlayField.BlockMap().HitAt(cell, side));
+    const int32_t value = field.Hit(cell, side);
     if (value > best) {
       best = value;
       result = cell;

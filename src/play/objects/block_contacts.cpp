@@ -24,9 +24,6 @@ constexpr double kRideReach = 5.0;
 
 cRectD BoxOf(const cGameObject& o) { return {o.m_dX, o.m_dY, o.m_dRight, o.m_dBottom}; }
 
-// The block characters of the list, in list order, found again only when the
-// list has changed: every character looks at all of them every sub-step, and
-// most characters are none.
 // The characters of a list of pointers, walked as references.
 class cCharaRefs {
  public:
@@ -52,6 +49,9 @@ class cCharaRefs {
   const std::vector<cChara*>& m_List;
 };
 
+// The block characters of the list, in list order, found again only when the
+// list has changed: every character looks at all of them every sub-step, and
+// most characters are none.
 cCharaRefs BlockCharas() {
   static std::vector<cChara*> blocks;
   static uint64_t seen = 0;
