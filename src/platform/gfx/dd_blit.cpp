@@ -55,11 +55,6 @@ RectBatchState g_RectBatch;
 // Indices of one draw are 16-bit: a run is drawn in pieces of this many quads.
 constexpr size_t kMaxQuadsPerBuffer = 16384;
 
-void WriteQuad(Vertex* v, int x, int y, int w, int h, int sx, int sy, int sw, int sh, int tw, int th,
-               D3DCOLOR color) {
-  CopyQuad(v, x, y, w, h, sx, sy, sw, sh, tw, th, color);
-}
-
 void WriteFillQuad(Vertex* v, int x, int y, int w, int h, D3DCOLOR color, bool texCoords) {
   float l = float(x) - 0.5f, t = float(y) - 0.5f, r = float(x + w) - 0.5f, b = float(y + h) - 0.5f;
   float fw = texCoords ? float(w) : 0.0f, fh = texCoords ? float(h) : 0.0f;
@@ -230,8 +225,8 @@ void DrawSpriteRun(const SpriteEntry* run, size_t n) {
     staging.resize(n * 4);
     for (size_t k = 0; k < n; ++k) {
       const SpriteEntry& e = run[k];
-      WriteQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.sx, e.sy, e.sw, e.sh, src->nTextureWidth,
-                src->nTextureHeight, e.color);
+      CopyQuad(&staging[k * 4], e.x, e.y, e.w, e.h, e.sx, e.sy, e.sw, e.sh, src->nTextureWidth,
+               src->nTextureHeight, e.color);
     }
   }
   DrawQuadRun(
@@ -460,8 +455,8 @@ int DDBltEx(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, 
       return 1;
     }
     Vertex quad[4];
-    WriteQuad(quad, x, y, w, h, sx, sy, sw, sh, src->nTextureWidth, src->nTextureHeight,
-              lpDTCon->dwBltVertexColor);
+    CopyQuad(quad, x, y, w, h, sx, sy, sw, sh, src->nTextureWidth, src->nTextureHeight,
+             lpDTCon->dwBltVertexColor);
     return DrawQuad(dst, src->lpDT->lpVertexBuffer, quad, [&] {
       if (flags == 0 && src->lpDT->bTransmit) ClearForOpaqueCopy(dst, RECT{x, y, x + w, y + h});
       SetBltStage(lpDTCon->dwBltColorOp, lpDTCon->dwBltAlphaOp);

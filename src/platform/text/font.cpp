@@ -178,19 +178,6 @@ bool cGlyphCache::CharCopy(int x, int y, const cEntry& e, int flags, cBltCopy* o
   return CopyOf(x, y, e.nIndex, e.nX, e.nY, flags, out);
 }
 
-void cGlyphCache::DrawCell(DDSURFACEDATA* dst, int x, int y, int byte, int flags) {
-  cBltCopy c;
-  if (CellCopy(x, y, byte, flags, &c)) DDBlt(dst, c.x, c.y, c.w, c.h, c.src, c.sx, c.sy, flags);
-}
-
-bool cGlyphCache::DrawChar(DDSURFACEDATA* dst, int x, int y, const char* ch, int flags) {
-  const cEntry* e = Find(ch);
-  if (!e) return false;
-  cBltCopy c;
-  if (CharCopy(x, y, *e, flags, &c)) DDBlt(dst, c.x, c.y, c.w, c.h, c.src, c.sx, c.sy, flags);
-  return true;
-}
-
 void cGlyphCache::MeasureCells(int first, int count) {
   if (m_nColumns <= 0 || m_nCapacity <= 0) return;
   // Cells not measured yet are copied whole.
@@ -535,8 +522,8 @@ void cFont::RenderText(DDSURFACEDATA* target, gdi::Dc* dc, int tx, int ty, DDSUR
             const cGlyphCache::cEntry& added = m_lpFastFont_FullAdd->m_Entries.back();
             RenderIntoFullCache(p, added);
             m_lpFastFont_FullAdd->MeasureCells(added.nIndex, 1);
-            if (const cGlyphCache::cEntry* first = m_lpFastFont_FullAdd->Find(p))
-              copy(m_lpFastFont_FullAdd->CharCopy(cx + px, cy + py, *first, 1, &c), c);
+            // Not found before, so the added entry is the character's first.
+            copy(m_lpFastFont_FullAdd->CharCopy(cx + px, cy + py, added, 1, &c), c);
           }
         }
       }

@@ -58,13 +58,10 @@ class cGlyphCache {
   bool Create(int kind, int cellWidth, int cellHeight, int columns, int rows);
   // False when the cache is full. Characters are never removed.
   bool Add(const char* ch);
-  void DrawCell(DDSURFACEDATA* dst, int x, int y, int byte, int flags);
-  // The copies DrawCell and DrawChar make (src is the cache); false where a
+  // The copies of a cell or a character (src is the cache); false where a
   // keyed copy would change nothing.
   bool CellCopy(int x, int y, int byte, int flags, cBltCopy* out) const;
   bool CharCopy(int x, int y, const cEntry& e, int flags, cBltCopy* out) const;
-  // False when the character is not cached.
-  bool DrawChar(DDSURFACEDATA* dst, int x, int y, const char* ch, int flags);
   // The entry of a character (the first one added), or null.
   const cEntry* Find(const char* ch) const;
   void Release();
