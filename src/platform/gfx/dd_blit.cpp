@@ -98,6 +98,16 @@ uint32_t LayerKeyOf(DDSURFACEDATA* src) {
   return 0;
 }
 
+// Queues a clipped copy in the open sprite batch, after those queued before
+// it within its layer (`base`: the source's layer key, or 0 unsorted).
+void QueueSprite(uint32_t base, DDSURFACEDATA* dst, DDSURFACEDATA* src, int x, int y, int w, int h, int sx,
+                 int sy, int sw, int sh, int flags) {
+  g_SpriteBatch.entries.push_back({base + g_SpriteBatch.counter, dst, src, x, y, w, h, sx, sy, sw, sh, flags,
+                                   lpDTCon->dwBltVertexColor, lpDTCon->dwBltColorOp, lpDTCon->dwBltAlphaOp,
+                                   0});
+  ++g_SpriteBatch.counter;
+}
+
 int D3DPerPixelBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw,
                    int sh, int flags) {
   if (w <= 0 || h <= 0) return 0;
@@ -447,11 +457,7 @@ int DDBltEx(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, 
   if (IsQuadPair(dst, src)) {
     if (!ClipBlt(dst, x, y, w, h, src, sx, sy, sw, sh)) return 0;
     if (g_SpriteBatch.on) {
-      uint32_t base = g_SpriteBatch.sorted ? LayerKeyOf(src) : 0;
-      g_SpriteBatch.entries.push_back({base + g_SpriteBatch.counter, dst, src, x, y, w, h, sx, sy, sw, sh,
-                                       flags, lpDTCon->dwBltVertexColor, lpDTCon->dwBltColorOp,
-                                       lpDTCon->dwBltAlphaOp, 0});
-      ++g_SpriteBatch.counter;
+      QueueSprite(g_SpriteBatch.sorted ? LayerKeyOf(src) : 0, dst, src, x, y, w, h, sx, sy, sw, sh, flags);
       return 1;
     }
     Vertex quad[4];
@@ -482,8 +488,6 @@ void DDBltCopies(DDSURFACEDATA* dst, const cBltCopy* copies, size_t n, int flags
   const DDSURFACEDATA* last = nullptr;
   bool quick = false;
   uint32_t base = 0;
-  const DWORD color = lpDTCon->dwBltVertexColor, colorOp = lpDTCon->dwBltColorOp,
-              alphaOp = lpDTCon->dwBltAlphaOp;
   for (size_t k = 0; k < n; ++k) {
     const cBltCopy& c = copies[k];
     if (c.src != last || k == 0) {
@@ -500,9 +504,7 @@ void DDBltCopies(DDSURFACEDATA* dst, const cBltCopy* copies, size_t n, int flags
     const bool inside = w > 0 && h > 0 && x >= 0 && y >= 0 && sx >= 0 && sy >= 0 && x <= d->nWidth - w &&
                         y <= d->nHeight - h && sx <= c.src->nWidth - w && sy <= c.src->nHeight - h;
     if (!inside && !ClipBlt(d, x, y, w, h, c.src, sx, sy, sw, sh)) continue;
-    g_SpriteBatch.entries.push_back({base + g_SpriteBatch.counter, d, c.src, x, y, w, h, sx, sy, sw, sh,
-                                     flags, color, colorOp, alphaOp, 0});
-    ++g_SpriteBatch.counter;
+    QueueSprite(base, d, c.src, x, y, w, h, sx, sy, sw, sh, flags);
   }
 }
 
