@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace {
 
@@ -48,21 +49,17 @@ int64_t Area(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 bool g_bHitPassGrid = true;
 
-int32_t cBoxGrid::Column(double x) const { return CellOf(x, m_dMinX, m_dScaleX, m_nCols); }
-int32_t cBoxGrid::Row(double y) const { return CellOf(y, m_dMinY, m_dScaleY, m_nRows); }
-
-bool cBoxGrid::SpanOf(const cRectD& r, cSpan& span) const {
-  if (!Finite(r)) return false;
-  // Edges in either order: Overlaps holds only where the ordered spans meet.
-  span.x0 = Column(std::min(r.m_dLeft, r.m_dRight));
-  span.x1 = Column(std::max(r.m_dLeft, r.m_dRight));
-  span.y0 = Row(std::min(r.m_dTop, r.m_dBottom));
-  span.y1 = Row(std::max(r.m_dTop, r.m_dBottom));
-  return true;
+cBoxGrid::cSpan cBoxGrid::SpanOf(const cBounds& b) const {
+  return {CellOf(b.x0, m_dMinX, m_dScaleX, m_nCols), CellOf(b.y0, m_dMinY, m_dScaleY, m_nRows),
+          CellOf(b.x1, m_dMinX, m_dScaleX, m_nCols), CellOf(b.y1, m_dMinY, m_dScaleY, m_nRows)};
 }
 
 void cBoxGrid::Build(const std::vector<cRectD>& given) {
   m_Boxes.assign(given.begin(), given.end());
+  Build();
+}
+
+void cBoxGrid::Build() {
   const std::vector<cRectD>& boxes = m_Boxes;
   const size_t n = boxes.size();
   m_Seen.assign(n, 0);
@@ -70,18 +67,26 @@ void cBoxGrid::Build(const std::vector<cRectD>& given) {
   m_Everywhere.clear();
   m_Entries.clear();
 
+  // Each rectangle's edges put in order once; a NaN marks one the cells do
+  // not hold.
+  m_Bounds.resize(n);
   bool any = false;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  for (const cRectD& r : boxes) {
-    if (!Placeable(r)) continue;
-    const double x0 = std::min(r.m_dLeft, r.m_dRight), x1 = std::max(r.m_dLeft, r.m_dRight);
-    const double y0 = std::min(r.m_dTop, r.m_dBottom), y1 = std::max(r.m_dTop, r.m_dBottom);
+  for (size_t i = 0; i < n; ++i) {
+    const cRectD& r = boxes[i];
+    cBounds& b = m_Bounds[i];
+    if (!Placeable(r)) {
+      b.x0 = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
+    b = {std::min(r.m_dLeft, r.m_dRight), std::min(r.m_dTop, r.m_dBottom), std::max(r.m_dLeft, r.m_dRight),
+         std::max(r.m_dTop, r.m_dBottom)};
     if (!any) {
-      minX = x0, maxX = x1, minY = y0, maxY = y1;
+      minX = b.x0, maxX = b.x1, minY = b.y0, maxY = b.y1;
       any = true;
     } else {
-      minX = std::min(minX, x0), maxX = std::max(maxX, x1);
-      minY = std::min(minY, y0), maxY = std::max(maxY, y1);
+      minX = std::min(minX, b.x0), maxX = std::max(maxX, b.x1);
+      minY = std::min(minY, b.y0), maxY = std::max(maxY, b.y1);
     }
   }
   const double w = maxX - minX + 1, h = maxY - minY + 1;
@@ -95,6 +100,8 @@ void cBoxGrid::Build(const std::vector<cRectD>& given) {
   }
   m_dMinX = minX;
   m_dMinY = minY;
+  m_dMaxX = maxX;
+  m_dMaxY = maxY;
   // A span too wide for a double leaves one cell along it.
   m_dScaleX = std::isfinite(w) ? m_nCols / w : 0;
   m_dScaleY = std::isfinite(h) ? m_nRows / h : 0;
@@ -105,9 +112,14 @@ void cBoxGrid::Build(const std::vector<cRectD>& given) {
   spans.resize(n);
   for (size_t i = 0; i < n; ++i) {
     cSpan& s = spans[i];
-    if (!Placeable(boxes[i]) || !SpanOf(boxes[i], s) || Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) {
+    if (!std::isnan(m_Bounds[i].x0)) s = SpanOf(m_Bounds[i]);
+    if (std::isnan(m_Bounds[i].x0) || Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) {
       m_Everywhere.push_back(static_cast<uint32_t>(i));
       s.x0 = -1;
+      continue;
+    }
+    if (s.x0 == s.x1 && s.y0 == s.y1) {
+      ++m_CellStart[static_cast<size_t>(s.y0) * m_nCols + s.x0 + 1];
       continue;
     }
     for (int32_t y = s.y0; y <= s.y1; ++y)
@@ -128,8 +140,17 @@ void cBoxGrid::Build(const std::vector<cRectD>& given) {
 
 bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
   out.clear();
-  cSpan s;
-  if (!SpanOf(r, s) || Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
+  if (!Finite(r)) return false;
+  // Edges in either order: Overlaps holds only where the ordered spans meet.
+  const cBounds q = {std::min(r.m_dLeft, r.m_dRight), std::min(r.m_dTop, r.m_dBottom),
+                     std::max(r.m_dLeft, r.m_dRight), std::max(r.m_dTop, r.m_dBottom)};
+  const cSpan s = SpanOf(q);
+  if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
+  // Clear of every rectangle the cells hold: only those that are everywhere.
+  if (q.x0 > m_dMaxX || q.x1 < m_dMinX || q.y0 > m_dMaxY || q.y1 < m_dMinY) {
+    out.assign(m_Everywhere.begin(), m_Everywhere.end());
+    return true;
+  }
   const auto meets = [&r](const cRectD& b) {
     return !(b.m_dLeft > r.m_dRight || b.m_dRight < r.m_dLeft || b.m_dTop > r.m_dBottom ||
              b.m_dBottom < r.m_dTop);

@@ -6,6 +6,7 @@
 // test decides for it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "play/objects/game_object.h"
@@ -14,6 +15,9 @@ class cBoxGrid {
  public:
   // The rectangles, as they stand now; later changes to them are not seen.
   void Build(const std::vector<cRectD>& boxes);
+  // The same over the rectangles written into Boxes() beforehand.
+  std::vector<cRectD>& Boxes() { return m_Boxes; }
+  void Build();
   // The indices of those that overlap `r`, ascending, into `out`; false when
   // `r` cannot be looked up (not finite, or spread over much of the grid):
   // walk them all.
@@ -23,12 +27,14 @@ class cBoxGrid {
   struct cSpan {
     int32_t x0, y0, x1, y1;
   };
-  // False when `r` has a coordinate that is not finite.
-  bool SpanOf(const cRectD& r, cSpan& span) const;
-  int32_t Column(double x) const;
-  int32_t Row(double y) const;
+  // Edges in order.
+  struct cBounds {
+    double x0, y0, x1, y1;
+  };
+  cSpan SpanOf(const cBounds& b) const;
 
   double m_dMinX = 0, m_dMinY = 0;
+  double m_dMaxX = 0, m_dMaxY = 0;      // of the rectangles the cells hold
   double m_dScaleX = 0, m_dScaleY = 0;  // cells per dot
   int32_t m_nCols = 0, m_nRows = 0;
   std::vector<cRectD> m_Boxes;
@@ -37,8 +43,39 @@ class cBoxGrid {
   std::vector<uint32_t> m_Everywhere;  // too wide for cells, or not finite
   std::vector<uint32_t> m_Seen;        // the query that last took each rectangle
   uint32_t m_nQuery = 0;
-  std::vector<cSpan> m_Spans;  // scratch of Build
+  std::vector<cBounds> m_Bounds;  // scratch of Build
+  std::vector<cSpan> m_Spans;
   std::vector<uint32_t> m_Fill;
+};
+
+// One of a pool of `T`s on this thread, kept from one lease to the next so
+// that vectors in it keep their room: the passes of every sub-step allocate
+// nothing once they have run. A lease taken while another is out (a pass
+// run from within a pass) gets one of its own.
+template <class T>
+class cLease {
+ public:
+  cLease() {
+    auto& pool = Pool();
+    if (pool.empty()) {
+      m_p = std::make_unique<T>();
+    } else {
+      m_p = std::move(pool.back());
+      pool.pop_back();
+    }
+  }
+  ~cLease() { Pool().push_back(std::move(m_p)); }
+  cLease(const cLease&) = delete;
+  cLease& operator=(const cLease&) = delete;
+  T& operator*() const { return *m_p; }
+  T* operator->() const { return m_p.get(); }
+
+ private:
+  static std::vector<std::unique_ptr<T>>& Pool() {
+    thread_local std::vector<std::unique_ptr<T>> pool;
+    return pool;
+  }
+  std::unique_ptr<T> m_p;
 };
 
 // The hit passes look up what may overlap in grids; off, they walk every
@@ -67,12 +104,13 @@ class cSnapshotGrid {
     m_bAll = true;
     if (!m_bOn) return;
     if (!m_bFresh) {
-      m_Boxes.clear();
-      for (const T* o : m_Objects) m_Boxes.push_back(m_BoxOf(o));
-      m_Grid.Build(m_Boxes);
+      std::vector<cRectD>& boxes = m_Grid->Boxes();
+      boxes.resize(m_Objects.size());
+      for (size_t i = 0; i < boxes.size(); ++i) boxes[i] = m_BoxOf(m_Objects[i]);
+      m_Grid->Build();
       m_bFresh = true;
     }
-    m_bAll = !m_Grid.Overlapping(r, m_Candidates);
+    m_bAll = !m_Grid->Overlapping(r, m_Candidates);
   }
   size_t Count() const { return m_bAll ? m_Objects.size() : m_Candidates.size(); }
   size_t At(size_t n) const { return m_bAll ? n : m_Candidates[n]; }
@@ -88,9 +126,9 @@ class cSnapshotGrid {
  private:
   const std::vector<T*>& m_Objects;
   BoxOf m_BoxOf;
-  cBoxGrid m_Grid;
-  std::vector<cRectD> m_Boxes;
-  std::vector<uint32_t> m_Candidates;
+  cLease<cBoxGrid> m_Grid;
+  cLease<std::vector<uint32_t>> m_LeasedCandidates;
+  std::vector<uint32_t>& m_Candidates = *m_LeasedCandidates;
   bool m_bOn;
   bool m_bFresh = false;
   bool m_bAll = true;

@@ -32,10 +32,16 @@ constexpr int32_t kTriggerImpact = 2;
 constexpr int32_t kTriggerShotHit = 7;
 constexpr int32_t kDamageCap = 999999;
 
+// A copy of a group list into a leased vector, which keeps its room.
 template <class T>
-std::vector<T*> Snapshot(const std::list<T*>& group) {
-  return std::vector<T*>(group.begin(), group.end());
-}
+class cSnapshot {
+ public:
+  explicit cSnapshot(const std::list<T*>& group) { m_List->assign(group.begin(), group.end()); }
+  const std::vector<T*>& operator*() const { return *m_List; }
+
+ private:
+  cLease<std::vector<T*>> m_List;
+};
 
 bool Overlaps(const cRectD& a, const cRectD& b) {
   return !(a.m_dLeft > b.m_dRight || a.m_dRight < b.m_dLeft || a.m_dTop > b.m_dBottom ||
@@ -142,8 +148,10 @@ int32_t CheckShotHits(cGameScene& scene) {
     if (run.m_ShotGroups[static_cast<size_t>(s)].empty()) continue;
     for (int32_t g = 0; g < kGroupCount; ++g) {
       if (g == s || run.m_CharaGroups[static_cast<size_t>(g)].empty()) continue;
-      const auto charas = Snapshot(run.m_CharaGroups[static_cast<size_t>(g)]);
-      const auto shots = Snapshot(run.m_ShotGroups[static_cast<size_t>(s)]);
+      const cSnapshot charaList(run.m_CharaGroups[static_cast<size_t>(g)]);
+      const cSnapshot shotList(run.m_ShotGroups[static_cast<size_t>(s)]);
+      const auto& charas = *charaList;
+      const auto& shots = *shotList;
       cSnapshotGrid grid(charas, shotBox, shots.size());
       for (cShot* shot : shots) {
         if (!Live(shot) || (onScreenOnly && !shot->m_bInView)) continue;
@@ -173,8 +181,10 @@ void CheckShotClashes(cGameScene& scene) {
       if (run.m_ShotGroups[static_cast<size_t>(i)].empty() ||
           run.m_ShotGroups[static_cast<size_t>(j)].empty())
         continue;
-      const auto others = Snapshot(run.m_ShotGroups[static_cast<size_t>(j)]);
-      const auto shots = Snapshot(run.m_ShotGroups[static_cast<size_t>(i)]);
+      const cSnapshot otherList(run.m_ShotGroups[static_cast<size_t>(j)]);
+      const cSnapshot shotList(run.m_ShotGroups[static_cast<size_t>(i)]);
+      const auto& others = *otherList;
+      const auto& shots = *shotList;
       cSnapshotGrid grid(
           others, [&box](const cShot* s) { return box(*s); }, shots.size());
       for (cShot* r : shots) {
