@@ -34,11 +34,11 @@ int32_t CellsFor(double extent) {
 
 // The cell of `v` (a monotone map, so a point inside an interval falls in a
 // cell between the interval's end cells).
+// Clamped without branches (a NaN to the first cell): the cells of boxes
+// scattered over the grid would otherwise be guessed wrong half the time.
 int32_t CellOf(double v, double min, double scale, int32_t cells) {
-  const double c = (v - min) * scale;
-  if (!(c >= 0)) return 0;
-  if (c >= cells) return cells - 1;
-  return static_cast<int32_t>(c);
+  const double c = std::max(0.0, (v - min) * scale);
+  return static_cast<int32_t>(std::min(c, static_cast<double>(cells - 1)));
 }
 
 int64_t Area(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -49,7 +49,7 @@ int64_t Area(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 bool g_bHitPassGrid = true;
 
-cBoxGrid::cSpan cBoxGrid::SpanOf(const cBounds& b) const {
+inline cBoxGrid::cSpan cBoxGrid::SpanOf(const cBounds& b) const {
   return {CellOf(b.x0, m_dMinX, m_dScaleX, m_nCols), CellOf(b.y0, m_dMinY, m_dScaleY, m_nRows),
           CellOf(b.x1, m_dMinX, m_dScaleX, m_nCols), CellOf(b.y1, m_dMinY, m_dScaleY, m_nRows)};
 }
@@ -107,34 +107,42 @@ void cBoxGrid::Build() {
   m_dScaleY = std::isfinite(h) ? m_nRows / h : 0;
 
   const size_t cells = static_cast<size_t>(m_nCols) * static_cast<size_t>(m_nRows);
+  // Counted into the offsets, each rectangle one cell on, then summed up.
+  // Locals throughout: the stores into the offsets could otherwise alias
+  // the spans and the sizes, and be read back every cell.
   m_CellStart.assign(cells + 1, 0);
-  std::vector<cSpan>& spans = m_Spans;
-  spans.resize(n);
+  uint32_t* const start = m_CellStart.data();
+  const size_t cols = static_cast<size_t>(m_nCols);
+  m_Spans.resize(n);
+  cSpan* const spans = m_Spans.data();
+  const cBounds* const bounds = m_Bounds.data();
   for (size_t i = 0; i < n; ++i) {
-    cSpan& s = spans[i];
-    if (!std::isnan(m_Bounds[i].x0)) s = SpanOf(m_Bounds[i]);
-    if (std::isnan(m_Bounds[i].x0) || Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) {
+    if (std::isnan(bounds[i].x0)) {
       m_Everywhere.push_back(static_cast<uint32_t>(i));
-      s.x0 = -1;
+      spans[i].x0 = -1;
       continue;
     }
-    if (s.x0 == s.x1 && s.y0 == s.y1) {
-      ++m_CellStart[static_cast<size_t>(s.y0) * m_nCols + s.x0 + 1];
+    const cSpan sp = SpanOf(bounds[i]);
+    if (Area(sp.x0, sp.y0, sp.x1, sp.y1) > kMaxSpanCells) {
+      m_Everywhere.push_back(static_cast<uint32_t>(i));
+      spans[i].x0 = -1;
       continue;
     }
-    for (int32_t y = s.y0; y <= s.y1; ++y)
-      for (int32_t x = s.x0; x <= s.x1; ++x) ++m_CellStart[static_cast<size_t>(y) * m_nCols + x + 1];
+    spans[i] = sp;
+    for (int32_t y = sp.y0; y <= sp.y1; ++y)
+      for (int32_t x = sp.x0; x <= sp.x1; ++x) ++start[static_cast<size_t>(y) * cols + x + 1];
   }
-  for (size_t c = 0; c < cells; ++c) m_CellStart[c + 1] += m_CellStart[c];
-  m_Entries.resize(m_CellStart[cells]);
-  std::vector<uint32_t>& fill = m_Fill;
-  fill.assign(m_CellStart.begin(), m_CellStart.end() - 1);
+  for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+  m_Entries.resize(start[cells]);
+  uint32_t* const entries = m_Entries.data();
+  m_Fill.assign(m_CellStart.begin(), m_CellStart.end() - 1);
+  uint32_t* const fill = m_Fill.data();
   for (size_t i = 0; i < n; ++i) {
-    const cSpan& s = spans[i];
-    if (s.x0 < 0) continue;
-    for (int32_t y = s.y0; y <= s.y1; ++y)
-      for (int32_t x = s.x0; x <= s.x1; ++x)
-        m_Entries[fill[static_cast<size_t>(y) * m_nCols + x]++] = static_cast<uint32_t>(i);
+    const cSpan sp = spans[i];
+    if (sp.x0 < 0) continue;
+    for (int32_t y = sp.y0; y <= sp.y1; ++y)
+      for (int32_t x = sp.x0; x <= sp.x1; ++x)
+        entries[fill[static_cast<size_t>(y) * cols + x]++] = static_cast<uint32_t>(i);
   }
 }
 

@@ -37,6 +37,16 @@ template <class T>
 class cSnapshot {
  public:
   explicit cSnapshot(const std::list<T*>& group) { m_List->assign(group.begin(), group.end()); }
+  // The same, asking for `field` of each member as the walk passes it: the
+  // members' reads then overlap the walk along the list.
+  template <class Field>
+  cSnapshot(const std::list<T*>& group, Field field) {
+    m_List->clear();
+    for (T* o : group) {
+      m_List->push_back(o);
+      __builtin_prefetch(field(o));
+    }
+  }
   const std::vector<T*>& operator*() const { return *m_List; }
 
  private:
@@ -148,7 +158,8 @@ int32_t CheckShotHits(cGameScene& scene) {
     if (run.m_ShotGroups[static_cast<size_t>(s)].empty()) continue;
     for (int32_t g = 0; g < kGroupCount; ++g) {
       if (g == s || run.m_CharaGroups[static_cast<size_t>(g)].empty()) continue;
-      const cSnapshot charaList(run.m_CharaGroups[static_cast<size_t>(g)]);
+      const cSnapshot charaList(run.m_CharaGroups[static_cast<size_t>(g)],
+                                [](const cCharaBase* c) { return &c->m_ShotBox; });
       const cSnapshot shotList(run.m_ShotGroups[static_cast<size_t>(s)]);
       const auto& charas = *charaList;
       const auto& shots = *shotList;
