@@ -159,8 +159,22 @@ void CopyRect(PixelSurface& dst, int dx, int dy, const PixelSurface& src, const 
     return;
   }
   bool upward = same && dy > sr.top;
+  const size_t rowBytes = size_t(w) * size_t(bytes);
   for (int j = 0; j < h; ++j) {
     int row = upward ? h - 1 - j : j;
+    // A sprite's rows lie a pitch apart, too far for the hardware to guess
+    // the next: it is asked for two rows ahead, while this one is copied.
+    if (j + 2 < h) {
+      const int ahead = upward ? row - 2 : row + 2;
+      const uint8_t* d = dst.Row(dy + ahead) + dx * bytes;
+      const uint8_t* s = src.Row(sr.top + ahead) + sr.left * bytes;
+      for (size_t o = 0; o < rowBytes; o += 64) {
+        __builtin_prefetch(d + o, 1);
+        __builtin_prefetch(s + o);
+      }
+      __builtin_prefetch(d + rowBytes - 1, 1);
+      __builtin_prefetch(s + rowBytes - 1);
+    }
     CopyRow(dst.Row(dy + row) + dx * bytes, src.Row(sr.top + row) + sr.left * bytes, w, bytes, keyed, keyLow,
             span);
   }
