@@ -58,6 +58,13 @@ bool Overlaps(const cRectD& a, const cRectD& b) {
            a.m_dBottom < b.m_dTop);
 }
 
+// What the pass reads of a shot it walks, asked for a few shots ahead: they
+// lie scattered.
+void AskForShot(const cShot& shot) {
+  __builtin_prefetch(&shot.m_rcHit);
+  __builtin_prefetch(&shot.m_bGone);
+}
+
 // The passes hold the shot list, so a shot taken out stays readable until they end.
 bool Live(const cShot* shot) { return !shot->m_bGone && !shot->m_bVanish; }
 
@@ -164,7 +171,9 @@ int32_t CheckShotHits(cGameScene& scene) {
       const auto& charas = *charaList;
       const auto& shots = *shotList;
       cSnapshotGrid grid(charas, shotBox, shots.size());
-      for (cShot* shot : shots) {
+      for (size_t i = 0; i < shots.size(); ++i) {
+        cShot* shot = shots[i];
+        if (i + 4 < shots.size()) AskForShot(*shots[i + 4]);
         if (!Live(shot) || (onScreenOnly && !shot->m_bInView)) continue;
         bool remove = false;
         grid.Walk(shot->HitRect());

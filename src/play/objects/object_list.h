@@ -31,6 +31,12 @@ class cObjectList {
     }
     bool operator!=(const iterator& other) const { return m_nAt != other.m_nAt; }
     bool operator==(const iterator& other) const { return m_nAt == other.m_nAt; }
+    // The object `n` places on, taken out or not, null past the end: one a
+    // walk may ask the memory for before it gets there.
+    const T* Ahead(size_t n) const {
+      const size_t i = m_nAt + n;
+      return i < m_pList->m_Objects.size() ? m_pList->m_Objects[i].get() : nullptr;
+    }
 
    private:
     void Skip() {
