@@ -33,6 +33,27 @@
 // (TriggerFlows, cFlowInstance::Step, CmdJump, the appearance conditions)
 // and the map rows they stand in. Of a drawn frame the drawing is some 10%:
 // the back buffer's fill and the blended rows.
+//
+// shotdraw: the shot passes' grids and group copies are leased, so they keep
+// their vectors from one sub-step to the next; a grid is filled in place,
+// orders each box's edges once, clamps its cells without branches and
+// answers a rectangle clear of everything at once; the shot walks ask for
+// the shots a few ahead. Of the drawing, a copy of a rectangle asks for its
+// rows two ahead (they lie a pitch apart) and keys 32-bit rows eight pixels
+// at a time with AVX2. Lowest of 15-25 runs, core 9, alternating with the
+// build of 22b142a, the memcpy 28-32 us: the step alone 1.89 ms against
+// 2.09 ms (65 memcpys against 72); Direct3D 2.03-2.09 ms a frame against
+// 2.31-2.43 ms, DirectDraw 2.23-2.46 ms against 2.13-2.82 ms (the
+// machine's load moved these by up to 25% between runs of a minute, more
+// than the change; the perf shares are steadier). Under perf, the shot
+// passes (CheckShotHits, the grid, StepShots, cShot::Update) went from 14.6%
+// to 12.4% of the step, most of the rest now waits on memory: the group
+// lists' nodes and the characters' boxes. Of a DirectDraw frame the keyed
+// copies went from 9.0% to 6.9% of the samples, their loop no longer
+// stalled on each row's first read; what is left of the drawing is the
+// back buffer's fill (some 80 us either way, a write of 1.2 MB that the
+// step has pushed out of the cache), the rows of the sprites, and
+// UpdateDrawRect for every character.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
