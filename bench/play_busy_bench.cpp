@@ -46,10 +46,10 @@
 // 2.31-2.43 ms, DirectDraw 2.23-2.46 ms against 2.13-2.82 ms (the
 // machine's load moved these by up to 25% between runs of a minute, more
 // than the change; the perf shares are steadier). Under perf, the shot
-// passes (CheckShotHits, the grid, StepShots, cShot::Update) went from 14.6%
-// to 12.4% of the step, most of the rest now waits on memory: the group
+// passes (CheckShotHits, the grid, StepShots, cShot::Update) went from 14.7%
+// to 11.8% of the step, most of the rest now waits on memory: the group
 // lists' nodes and the characters' boxes. Of a DirectDraw frame the keyed
-// copies went from 9.0% to 6.9% of the samples, their loop no longer
+// copies went from 9.0% to 7.0% of the samples, their loop no longer
 // stalled on each row's first read; what is left of the drawing is the
 // back buffer's fill (some 80 us either way, a write of 1.2 MB that the
 // step has pushed out of the cache), the rows of the sprites, and
