@@ -116,19 +116,21 @@ void cBoxGrid::Build() {
   m_Spans.resize(n);
   cSpan* const spans = m_Spans.data();
   const cBounds* const bounds = m_Bounds.data();
+  // Every span first, in a loop of its own that goes without a branch (one
+  // that is not placed gets cells too, and is then passed by).
+  for (size_t i = 0; i < n; ++i) spans[i] = SpanOf(bounds[i]);
   for (size_t i = 0; i < n; ++i) {
     if (std::isnan(bounds[i].x0)) {
       m_Everywhere.push_back(static_cast<uint32_t>(i));
       spans[i].x0 = -1;
       continue;
     }
-    const cSpan sp = SpanOf(bounds[i]);
+    const cSpan sp = spans[i];
     if (Area(sp.x0, sp.y0, sp.x1, sp.y1) > kMaxSpanCells) {
       m_Everywhere.push_back(static_cast<uint32_t>(i));
       spans[i].x0 = -1;
       continue;
     }
-    spans[i] = sp;
     for (int32_t y = sp.y0; y <= sp.y1; ++y)
       for (int32_t x = sp.x0; x <= sp.x1; ++x) ++start[static_cast<size_t>(y) * cols + x + 1];
   }

@@ -11,6 +11,14 @@
 #include <memory>
 #include <vector>
 
+// Asks the memory for the first `bytes` of `object` (null: nothing), which a
+// walk over scattered objects reaches a few objects later.
+inline void AskFor(const void* object, size_t bytes) {
+  if (!object) return;
+  const char* p = static_cast<const char*>(object);
+  for (size_t o = 0; o < bytes; o += 64) __builtin_prefetch(p + o);
+}
+
 template <class T>
 class cObjectList {
  public:

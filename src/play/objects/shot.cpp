@@ -396,10 +396,7 @@ void StepShots(cStageRun& run) {
   for (auto it = g_ShotList.begin(), end = g_ShotList.end(); it != end; ++it) {
     cShot& s = *it;
     // Shots lie scattered: the next few are asked for while this one moves.
-    if (const cShot* next = it.Ahead(4)) {
-      const char* p = reinterpret_cast<const char*>(next);
-      for (size_t o = 0; o < sizeof(cShot); o += 64) __builtin_prefetch(p + o);
-    }
+    AskFor(it.Ahead(4), sizeof(cShot));
     if (s.m_bVanish || s.Update()) {
       RemoveShot(run, s);
       continue;
