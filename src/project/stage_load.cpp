@@ -38,8 +38,13 @@ class cLoadRunningScope {
   bool entered_;
 };
 
-// The longest the caller sleeps between looks when nothing wakes it.
+// The longest the caller sleeps between looks when nothing wakes it. Posts,
+// sends and quits wake it at once. The thread that owns the main window looks
+// this often, since it also pumps the window system's events; any other
+// thread waits longer, so that it does not take the core from the loader a
+// thousand times a second for nothing.
 constexpr DWORD kLoaderPollMs = 1;
+constexpr DWORD kLoaderIdleMs = 50;
 
 // A version and a trailer.
 constexpr uint64_t kSmallestStageFile = 8;
@@ -198,7 +203,7 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
       continue;
     }
     if (g_bReaderDone.load()) break;
-    WaitMessage(kLoaderPollMs);
+    WaitMessage(pumps ? kLoaderPollMs : kLoaderIdleMs);
   }
   thStageLoad.WaitEnd();
   TakeLoaderWakeUp();
