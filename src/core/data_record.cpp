@@ -671,10 +671,12 @@ record_plan::Usual cDataRecord::FindUsual() {
   if (t.members.empty()) return {};
   record_plan::Usual u;
   u.plan = plan;
+  u.path = plan->path;
+  u.strings = t.strings.data();
   u.memberBytes = t.memberBytes;
   u.members = static_cast<uint32_t>(t.members.size());
-  u.strings = static_cast<uint32_t>(t.strings.size());
-  u.body = 8 + t.memberBytes + 4 * uint64_t{u.strings};
+  u.stringCount = static_cast<uint32_t>(t.strings.size());
+  u.body = 8 + t.memberBytes + 4 * uint64_t{u.stringCount};
   return u;
 }
 

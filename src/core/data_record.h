@@ -329,11 +329,13 @@ void CopyByPlan(const Plan& plan, char* base, const char* all);
 // The usual shape of one class's bodies in the file being read (every member
 // stored, every string empty), found once for a list of them.
 struct Usual {
-  const Plan* plan = nullptr;  // null: no usual shape, the body is read as Load reads it
+  const Plan* plan = nullptr;                     // null: no usual shape, the body is read as Load reads it
+  const record_layout::Path* path = nullptr;      // the plan's, taken by every record read
+  const record_layout::Entry* strings = nullptr;  // stringCount of them
   uint64_t memberBytes = 0;
   uint64_t body = 0;  // the two counts, the members and the string lengths
   uint32_t members = 0;
-  uint32_t strings = 0;
+  uint32_t stringCount = 0;
   bool fixed = false;  // the class's straight-line copy (Fixed) matches the plan
 };
 
@@ -429,8 +431,8 @@ class cDataRecord {
     if (count != u.members) return nullptr;
     const char* at = p + 4 + u.memberBytes;
     std::memcpy(&count, at, 4);
-    if (count != u.strings) return nullptr;
-    for (uint32_t j = 0; j < u.strings; ++j) {
+    if (count != u.stringCount) return nullptr;
+    for (uint32_t j = 0; j < u.stringCount; ++j) {
       uint32_t length = 0;
       std::memcpy(&length, at + 4 + 4 * j, 4);
       if (length > 1) return nullptr;
@@ -439,9 +441,9 @@ class cDataRecord {
     if (rest == 0 || !file->ReadSpan(static_cast<size_t>(u.body + rest))) return nullptr;
     copy(p + 4);
     // Read as empty; no CR to strip.
-    for (const record_layout::Entry& e : u.plan->path->tables.strings)
-      reinterpret_cast<std::string*>(Base() + e.offset)->clear();
-    UsePath(u.plan->path);
+    for (uint32_t j = 0; j < u.stringCount; ++j)
+      reinterpret_cast<std::string*>(Base() + u.strings[j].offset)->clear();
+    UsePath(u.path);
     return p + u.body;
   }
   // The members by the plan's runs, for ReadUsual.
