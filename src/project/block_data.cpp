@@ -94,19 +94,10 @@ using cStoredBlock =
 
 }  // namespace
 
-record_plan::Usual cBlockData::UsualShape() {
-  cBlockData probe;
-  record_plan::Usual usual = probe.FindUsual();
-  usual.fixed = usual.plan && cStoredBlock::Matches(probe, usual.plan->path->tables);
-  return usual;
-}
+record_plan::Usual cBlockData::UsualShape() { return UsualShapeOf<cBlockData, cStoredBlock>(); }
 
 bool cBlockData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
-  const bool read =
-      usual.fixed
-          ? LoadUsualEntry(file, usual, nullptr, [this](const char* all) { cStoredBlock::Copy(*this, all); })
-          : LoadUsualEntry(file, usual, nullptr, [this, &usual](const char* all) { CopyByPlan(usual, all); });
-  if (!read) return false;
+  if (!LoadStoredEntry<cBlockData, cStoredBlock>(file, usual, nullptr)) return false;
   FinishLoad();
   return true;
 }

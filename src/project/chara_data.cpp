@@ -203,19 +203,10 @@ using cStoredChara = record_plan::Fixed<
 
 }  // namespace
 
-record_plan::Usual cCharaData::UsualShape() {
-  cCharaData probe;
-  record_plan::Usual usual = probe.FindUsual();
-  usual.fixed = usual.plan && cStoredChara::Matches(probe, usual.plan->path->tables);
-  return usual;
-}
+record_plan::Usual cCharaData::UsualShape() { return UsualShapeOf<cCharaData, cStoredChara>(); }
 
 bool cCharaData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
-  const bool read = usual.fixed ? LoadUsualEntry(file, usual, &m_nCarriedItem,
-                                                 [this](const char* all) { cStoredChara::Copy(*this, all); })
-                                : LoadUsualEntry(file, usual, &m_nCarriedItem,
-                                                 [this, &usual](const char* all) { CopyByPlan(usual, all); });
-  if (!read) return false;
+  if (!LoadStoredEntry<cCharaData, cStoredChara>(file, usual, &m_nCarriedItem)) return false;
   m_Flows.clear();
   FinishLoad();
   return true;

@@ -49,6 +49,13 @@ class cPaletteEntry : public cDataRecord {
   // the members.
   template <typename Copy>
   bool LoadUsualEntry(cDataFile* file, const record_plan::Usual& usual, int32_t* carried, Copy copy);
+  // The usual shape of kind T in the file being read; `fixed` when Stored
+  // (a record_plan::Fixed) matches its plan.
+  template <typename T, typename Stored>
+  static record_plan::Usual UsualShapeOf();
+  // LoadUsualEntry for kind T, its members copied as the shape chose.
+  template <typename T, typename Stored>
+  bool LoadStoredEntry(cDataFile* file, const record_plan::Usual& usual, int32_t* carried);
   void WriteFlagsAndConditions(cDataFile* file);
 };
 
@@ -99,6 +106,22 @@ bool cPaletteEntry::LoadUsualEntry(cDataFile* file, const record_plan::Usual& us
   CopySmall(m_InheritFlags.data(), tail + 4, flags);
   m_Conditions.clear();
   return true;
+}
+
+template <typename T, typename Stored>
+record_plan::Usual cPaletteEntry::UsualShapeOf() {
+  T probe;
+  record_plan::Usual usual = probe.FindUsual();
+  usual.fixed = usual.plan && Stored::Matches(probe, usual.plan->path->tables);
+  return usual;
+}
+
+template <typename T, typename Stored>
+bool cPaletteEntry::LoadStoredEntry(cDataFile* file, const record_plan::Usual& usual, int32_t* carried) {
+  if (usual.fixed)
+    return LoadUsualEntry(file, usual, carried,
+                          [this](const char* all) { Stored::Copy(static_cast<T&>(*this), all); });
+  return LoadUsualEntry(file, usual, carried, [this, &usual](const char* all) { CopyByPlan(usual, all); });
 }
 
 // Palette numbers as definitions store them (source palette, item palette,

@@ -218,16 +218,22 @@ TEST_F(StagePlanTest, PlacementsAgainstPalettesThePaddingGrowsReadAsRegisteringW
   }
 }
 
-// Every stored member of `e` a value of its own, so that a member read into
-// the place of another shows.
+// A placed element of the usual shape whose every stored member has a value
+// of its own, so that a member read into the place of another shows.
 template <typename T>
-void GiveEveryMemberItsOwnValue(T& e, uint8_t seed) {
+T WithAValueInEveryMember(uint8_t seed, int16_t row) {
+  T e;
   uint8_t next = seed;
   for (const MemberEntry& m : e.Members()) {
     auto* bytes = static_cast<uint8_t*>(m.address);
     for (size_t i = 0; i < static_cast<size_t>(m.width) * static_cast<size_t>(m.count); ++i)
       bytes[i] = static_cast<uint8_t>(next++ % 0x7F + 1);
   }
+  e.m_Name.clear();
+  e.m_nSourcePalette = 0;
+  e.m_nCellX = seed;
+  e.m_nCellY = row;
+  return e;
 }
 
 // Placed blocks and characters of the usual shape are copied by straight-line
@@ -240,20 +246,8 @@ TEST_F(StagePlanTest, PlacedElementsWithAValueInEveryMemberReadAsRegisteringWoul
   auto source = std::make_unique<cStageData>();
   MakePlayableStage(*source, 40);
   for (uint8_t seed : {1, 40, 90}) {
-    cBlockData block;
-    GiveEveryMemberItsOwnValue(block, seed);
-    block.m_Name.clear();
-    block.m_nSourcePalette = 0;
-    block.m_nCellX = seed;
-    block.m_nCellY = 3;
-    source->m_BlockPlacements.push_back(block);
-    cCharaData chara;
-    GiveEveryMemberItsOwnValue(chara, seed);
-    chara.m_Name.clear();
-    chara.m_nSourcePalette = 0;
-    chara.m_nCellX = seed;
-    chara.m_nCellY = 4;
-    source->m_CharaPlacements.push_back(chara);
+    source->m_BlockPlacements.push_back(WithAValueInEveryMember<cBlockData>(seed, 3));
+    source->m_CharaPlacements.push_back(WithAValueInEveryMember<cCharaData>(seed, 4));
   }
   ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion}, File("distinct.stg4_001"));
 }
