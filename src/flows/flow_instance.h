@@ -2,6 +2,7 @@
 // its commands (cCommandInstance). Time is counted in ticks: one tick is one
 // sub-step of the play step, S ticks a frame.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -87,6 +88,12 @@ class cFlowInstance {
   int32_t m_nIndex = 0;
   int32_t m_nSerial = 0;
   cFlowData* m_pFlow = nullptr;
+  // m_pFlow's trigger, kept here so a trigger pass need not read the
+  // definition of every flow it passes over; kNoFlowTrigger without one.
+  int32_t m_nTrigger = kNoFlowTrigger;
+  static constexpr int32_t kNoFlowTrigger = INT32_MIN;
+  // Points the flow at its definition (and takes its trigger).
+  void Link(cFlowData& def);
   uint8_t m_bCondMet = 0;
   std::vector<cKeyConditionData*> m_KeyConds;
   int32_t m_bKeyHeld = 0;
