@@ -85,37 +85,41 @@ class cFlowInstance {
   // Stopped for good: never stepped or triggered again.
   void Terminate(cFlowOwner& owner);
 
-  int32_t m_nIndex = 0;
-  int32_t m_nSerial = 0;
+  // Points the flow at its definition (and takes its trigger).
+  void Link(cFlowData& def);
+  static constexpr int32_t kNoFlowTrigger = INT32_MIN;
+
+  // What the trigger and flow passes read on every tick comes first, so a
+  // pass over many characters reads few lines of each flow.
   cFlowData* m_pFlow = nullptr;
   // m_pFlow's trigger, kept here so a trigger pass need not read the
   // definition of every flow it passes over; kNoFlowTrigger without one.
   int32_t m_nTrigger = kNoFlowTrigger;
-  static constexpr int32_t kNoFlowTrigger = INT32_MIN;
-  // Points the flow at its definition (and takes its trigger).
-  void Link(cFlowData& def);
-  uint8_t m_bCondMet = 0;
-  std::vector<cKeyConditionData*> m_KeyConds;
-  int32_t m_bKeyHeld = 0;
-  std::vector<cCommandInstance> m_Commands;
-  std::vector<cFlowAnimeCue> m_AnimeCues;
   int32_t m_bRunning = 0;
   int32_t m_bPaused = 0;
   int32_t m_bStopped = 0;
-  int32_t m_bRemove = 0;
-  int32_t m_nCurrent = 0;
-  int32_t m_nTicks = 0;
-  int32_t m_nInputDir = 0;
   int32_t m_bTriggered = 0;
   int32_t m_bStarted = 0;
+  int32_t m_nCurrent = 0;
+  int32_t m_nTicks = 0;
   int32_t m_bKeepMessage = 0;
   int32_t m_bAbort = 0;
-  std::list<cArrangement> m_Arrangements;
   // Counts the starts, so a step can tell that a command restarted its own flow.
   int32_t m_nRuns = 0;
   // Every command before this one is done in the current run: a step need
   // not walk over them again, which keeps long lists linear.
   int32_t m_nFirstOpen = 0;
+  std::vector<cCommandInstance> m_Commands;
+  std::vector<cFlowAnimeCue> m_AnimeCues;
+  std::vector<cKeyConditionData*> m_KeyConds;
+
+  int32_t m_nIndex = 0;
+  int32_t m_nSerial = 0;
+  uint8_t m_bCondMet = 0;
+  int32_t m_bKeyHeld = 0;
+  int32_t m_bRemove = 0;
+  int32_t m_nInputDir = 0;
+  std::list<cArrangement> m_Arrangements;
 
   // The state a run's hash covers.
   template <class H>
