@@ -38,8 +38,8 @@
 // (a bit a kind, taken anew by every writer of the list), a flow keeps its
 // trigger beside the pointer to its definition and the fields the passes
 // read every tick together, and an empty appearance list is not read past
-// its size. Per character and sub-step the flows then touch no definition
-// unless a flow starts. Counted under a cache simulator (the same frames
+// its size. A trigger pass then reads no flow definition unless a flow
+// starts. Counted under a cache simulator (the same frames
 // of the same build, normalised by calls), first-level data misses of
 // TriggerFlows, cFlowInstance::Step, RunFlowPass, StartFlowAnimes and
 // CmdJump together 17% fewer (825 to 681 thousand; TriggerFlows 34% fewer,
