@@ -34,24 +34,26 @@
 // and the map rows they stand in. Of a drawn frame the drawing is some 10%:
 // the back buffer's fill and the blended rows.
 //
-// flowstep: a trigger skips an owner whose flows wait for none of its kind
-// (a bit a kind, taken anew by every writer of the list), a flow keeps its
-// trigger beside the pointer to its definition and the fields the passes
-// read every tick together, and an empty appearance list is not read past
-// its size. A trigger pass then reads no flow definition unless a flow
-// starts. Counted under a cache simulator (the same frames
-// of the same build, normalised by calls), first-level data misses of
+// flowstep: every start of a command built a trace line (a formatted text
+// and a string) for the host, which the player's own host and this bench's
+// throw away; a host now says whether it keeps a trace. A trigger skips an
+// owner whose flows wait for none of its kind (a bit a kind, taken anew by
+// every writer of the list), a flow keeps its trigger beside the pointer to
+// its definition and the fields the passes read every tick together, and
+// an empty appearance list is not read past its size. Counted under
+// callgrind over the same 10 frames: the step 26.7 to 24.4 million
+// instructions (8% fewer), a character's flow turn 4.73 to 2.62 million.
+// Under a cache simulator (normalised by calls), first-level data misses of
 // TriggerFlows, cFlowInstance::Step, RunFlowPass, StartFlowAnimes and
-// CmdJump together 17% fewer (825 to 681 thousand; TriggerFlows 34% fewer,
-// RunFlowPass 81%). Timed on core 7, alternating with the build before,
-// 40 runs each: the step alone 2.31 ms lowest / 2.84 ms median before,
-// 2.07 / 2.86 ms after, the memcpy 32.1 / 35.1 us and 29.8 / 33.3 us: the
-// machine's noise is larger than the change. A prefetch of the next
-// characters in the characters' pass showed no gain above that noise and
-// was left out. In a whole-process profile soft::Bitmap::ArgbAt and most
-// of memmove/memset belong to the set-up each run repeats (the pictures
-// loaded into textures), not to the step; __dynamic_cast comes from the
-// body hits' block-character test.
+// CmdJump together 17% fewer (TriggerFlows 34%, RunFlowPass 81%). Timed on
+// core 7 alternating with the build before, 40 runs each: the step alone
+// 1.97 ms lowest / 3.13 ms median before, 2.10 / 2.72 ms after, the memcpy
+// 29.8 / 32.8 us and 28.5 / 32.6 us: single runs vary more than the change
+// here. A prefetch of the next characters in the characters' pass showed
+// no gain above that noise and was left out. In a whole-process profile
+// soft::Bitmap::ArgbAt and most of memmove/memset belong to the set-up each
+// run repeats (the pictures loaded into textures), not to the step;
+// __dynamic_cast comes from the body hits' block-character test.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
