@@ -39,27 +39,28 @@ class cCommandInstance {
   // from distance and speed.
   void ComputeSpeedOrTime(const cPlayContext& context, const cCommandData& command, int32_t cloneIndex);
 
+  // What a step and the common movements read every tick comes first.
   cCommandData* m_pCommand = nullptr;
   int32_t m_bDone = 0;
   int32_t m_nTime = 0;    // ticks the command lasts
   int32_t m_nRemain = 0;  // ticks left; 0 means not started
+  // Work fields cleared by Reset: these two and the angle phases.
+  int32_t m_nTickCount = 0;
+  int32_t m_bBegun = 0;
+  int32_t m_nDirResult = 0;
+  int32_t m_nLastFacing = 0;
+  double m_dSpeed = 0.0;  // per tick
+  double m_dVelocityX = 0.0;
+  double m_dVelocityY = 0.0;
   uint8_t m_nDir = 0;
   int32_t m_nTargetX = 0;
   int32_t m_nTargetY = 0;
-  double m_dSpeed = 0.0;  // per tick
   int32_t m_nAngle = 0;
   int32_t m_nWork[3] = {0, 0, 0};
   std::list<int32_t> m_Visited;
-  double m_dVelocityX = 0.0;
-  double m_dVelocityY = 0.0;
-  int32_t m_nDirResult = 0;
-  // Work fields cleared by Reset: from here to the angle phases.
-  int32_t m_nTickCount = 0;
-  int32_t m_bBegun = 0;
   double m_dPhaseX = 0.0;
   double m_dPhaseY = 0.0;
   double m_dSpeed2 = 0.0;  // maximum speed per tick of an inertia movement
-  int32_t m_nLastFacing = 0;
 
   // The state a run's hash covers.
   template <class H>
