@@ -85,6 +85,19 @@ class cBlockMap {
     return m_Hits[static_cast<size_t>(index)].m_bConditional != 0;
   }
 
+  // What HitFor reads of a cell.
+  struct cCellHit {
+    int8_t m_nHit = 0;
+    int8_t m_nPassSide = 0;
+    uint8_t m_bConditional = 0;
+  };
+  // The compact copy, up to date. A latch of a cell's conditions changes
+  // nothing in it, so it stays right while cells are only latched.
+  const cCellHit* FreshHits() const {
+    if (m_nHitsGeneration != m_nGeneration) RefreshHits();
+    return m_Hits.data();
+  }
+
  private:
   std::vector<cMapCell> m_Cells;
   void ChangedAt(int32_t index);
@@ -98,12 +111,6 @@ class cBlockMap {
   mutable std::vector<int32_t> m_ChangedCells;
   mutable bool m_bRepackAll = true;
 
-  // What HitFor reads of a cell.
-  struct cCellHit {
-    int8_t m_nHit = 0;
-    int8_t m_nPassSide = 0;
-    uint8_t m_bConditional = 0;
-  };
   void RefreshHits() const;
   mutable uint64_t m_nHitsGeneration = 0;  // 0: never copied
   mutable std::vector<cCellHit> m_Hits;
@@ -112,6 +119,38 @@ class cBlockMap {
 };
 
 extern cBlockMap g_BlockMap;
+
+// HitAt of many cells in a row, the copy looked up once: a plain cell (in
+// the map, without conditions) is read in place, any other is asked of the
+// map, which reports a bad index and latches conditions as HitAt does.
+class cHitReader {
+ public:
+  explicit cHitReader(const cBlockMap& map)
+      : m_Map(map), m_pHits(map.FreshHits()), m_nCells(static_cast<uint32_t>(map.Size())) {}
+  // `plain`: the cell is plain, so asking it again would give the same value
+  // and do nothing else.
+  int32_t Hit(int32_t index, int32_t side, bool& plain) const {
+    if (static_cast<uint32_t>(index) < m_nCells) {
+      const cBlockMap::cCellHit& hit = m_pHits[index];
+      if (!hit.m_bConditional) {
+        plain = true;
+        return hit.m_nPassSide == side ? 0 : hit.m_nHit;
+      }
+    }
+    plain = false;
+    return m_Map.HitAt(index, side);
+  }
+  int32_t Hit(int32_t index, int32_t side) const {
+    bool plain;
+    return Hit(index, side, plain);
+  }
+  const cBlockMap& Map() const { return m_Map; }
+
+ private:
+  const cBlockMap& m_Map;
+  const cBlockMap::cCellHit* m_pHits;
+  uint32_t m_nCells;
+};
 
 // Stage sizes the stage format can hold: a placed block's cell is a 16-bit
 // number (no block lies past column or row 32767), and a map cell's index,

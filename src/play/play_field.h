@@ -8,6 +8,7 @@
 
 class cScrollAxis;
 class cBlockMap;
+extern cBlockMap g_BlockMap;
 
 struct cPlayField {
   cScrollAxis* m_pScrollX = nullptr;
@@ -37,10 +38,15 @@ struct cPlayField {
   // sub-steps set runs one.
   double SubSteps() const { return m_dSubSteps > 0.0 ? m_dSubSteps : 1.0; }
 
-  // Never null: an unset axis reads as an empty one.
-  cScrollAxis& ScrollX() const;
-  cScrollAxis& ScrollY() const;
-  cBlockMap& BlockMap() const;
+  // Never null: an unset axis reads as an empty one. Inline, as every move
+  // and probe asks them.
+  cScrollAxis& ScrollX() const { return m_pScrollX ? *m_pScrollX : EmptyAxis(); }
+  cScrollAxis& ScrollY() const { return m_pScrollY ? *m_pScrollY : EmptyAxis(); }
+  cBlockMap& BlockMap() const { return m_pBlockMap ? *m_pBlockMap : g_BlockMap; }
+
+ private:
+  // An empty axis, emptied again at each ask.
+  static cScrollAxis& EmptyAxis();
 };
 
 extern cPlayField g_PlayField;

@@ -33,30 +33,34 @@ int32_t Bottom(const cCharaBase& c) { return TruncToInt(c.m_dBottom); }
 
 // What a probe reads of the field, looked up once for all its samples.
 struct cProbeField {
-  const cBlockMap& m_Map = g_PlayField.BlockMap();
+  cHitReader m_Hits{g_PlayField.BlockMap()};
   int32_t m_nShift = Shift();
 
   int32_t CellOfDot(int32_t x, int32_t y) const { return cBlockMap::Index(x >> 5, y >> 5, m_nShift); }
-  int32_t Hit(int32_t cell, int32_t side) const { return static_cast<int8_t>(m_Map.HitAt(cell, side)); }
+  int32_t Hit(int32_t cell, int32_t side, bool& plain) const {
+    return static_cast<int8_t>(m_Hits.Hit(cell, side, plain));
+  }
+  int32_t Hit(int32_t cell, int32_t side) const {
+    bool plain;
+    return Hit(cell, side, plain);
+  }
 };
 
-// The cell a probe chose and, when a sample won, its hit value.
+// The cell a probe chose and, when a sample won, its hit value; plain when
+// that cell is plain (see cHitReader).
 struct cProbe {
   int32_t m_nCell = 0;
   int32_t m_nValue = 0;
-  bool m_bValued = false;
+  bool m_bPlain = false;
 };
 
 // The hit value of the probed cell. The probe's own value serves when asking
-// again would change nothing: the cell lies in the map (no bad index to
-// report) and has no conditions (nothing to latch). `cell`: the probed cell
+// again would change nothing; else the cell is asked again, as a cell with
+// conditions may latch and a bad index is reported. `cell`: the probed cell
 // when the caller has already fetched it.
-int32_t ProbedHit(const cProbe& probe, int32_t side, const cMapCell* cell = nullptr) {
-  const cBlockMap& map = g_PlayField.BlockMap();
-  if (probe.m_bValued && static_cast<uint32_t>(probe.m_nCell) < map.Size() &&
-      !map.HasConditions(probe.m_nCell))
-    return probe.m_nValue;
-  return BlockHitValue(cell ? *cell : map.At(probe.m_nCell), side);
+inline int32_t ProbedHit(const cProbe& probe, int32_t side, const cMapCell* cell = nullptr) {
+  if (probe.m_bPlain) return probe.m_nValue;
+  return BlockHitValue(cell ? *cell : CellAt(probe.m_nCell), side);
 }
 
 // Samples along a horizontal line: the hardest cell wins, and among equal
@@ -68,20 +72,21 @@ struct HorizontalChoice {
   int32_t m_nBest = -1;
   int64_t m_nDistance = INT32_MAX;
   int32_t m_nResult = 0;
-  bool m_bTaken = false;
+  bool m_bPlain = false;
 
   void Take(int32_t x, int32_t y, int32_t side) {
     const int32_t cell = m_Field.CellOfDot(x, y);
-    const int32_t value = m_Field.Hit(cell, side);
+    bool plain;
+    const int32_t value = m_Field.Hit(cell, side, plain);
     const int64_t d = std::llabs(static_cast<int64_t>(x) - m_nCentre);
     if (value > m_nBest || (value == m_nBest && d < m_nDistance)) {
       m_nBest = value;
       m_nDistance = d;
       m_nResult = cell;
-      m_bTaken = true;
+      m_bPlain = plain;
     }
   }
-  cProbe Result() const { return {m_nResult, m_nBest, m_bTaken}; }
+  cProbe Result() const { return {m_nResult, m_nBest, m_bPlain}; }
 };
 
 // Inlined: returned through memory, its result waited on a store it could not forward.
@@ -94,17 +99,18 @@ struct HorizontalChoice {
   if (x1 == x2) {
     int32_t best = -1;
     int32_t result = 0;
-    bool taken = false;
+    bool plainBest = false;
     for (int32_t k = 0; k < samples; ++k) {
       const int32_t cell = field.CellOfDot(x1, y1 + k * (chara.m_nBaseH - 1));
-      const int32_t value = field.Hit(cell, chara.m_nSide);
+      bool plain;
+      const int32_t value = field.Hit(cell, chara.m_nSide, plain);
       if (value > best) {
         best = value;
         result = cell;
-        taken = true;
+        plainBest = plain;
       }
     }
-    return {result, best, taken};
+    return {result, best, plainBest};
   }
   if (y1 == y2) {
     HorizontalChoice choice(field, static_cast<int32_t>((static_cast<int64_t>(x1) + x2) >> 1));
