@@ -154,6 +154,8 @@ const std::vector<uint8_t>& cBlockMap::PackedState() const {
   return m_Packed;
 }
 
+int32_t cBlockMap::HitAtOutOfLine(int32_t index, int32_t side) const { return HitAt(index, side); }
+
 int32_t cBlockMap::HitForConditional(const cMapCell& cell, int32_t side) const {
   const cBlockData& block = cell.m_Block;
   if (!CheckBlockConditions(cell)) return 0;

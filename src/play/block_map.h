@@ -79,6 +79,8 @@ class cBlockMap {
     if (hit.m_nPassSide == side) return 0;
     return hit.m_nHit;
   }
+  // HitAt kept out of line, for the probes' rare cells: their loops stay small.
+  [[gnu::noinline]] int32_t HitAtOutOfLine(int32_t index, int32_t side) const;
   // Whether the cell at `index` (inside the map) has conditions.
   bool HasConditions(int32_t index) const {
     if (m_nHitsGeneration != m_nGeneration) RefreshHits();
@@ -138,7 +140,7 @@ class cHitReader {
       }
     }
     plain = false;
-    return m_Map.HitAt(index, side);
+    return m_Map.HitAtOutOfLine(index, side);
   }
   int32_t Hit(int32_t index, int32_t side) const {
     bool plain;

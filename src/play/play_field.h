@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class cScrollAxis;
 class cBlockMap;
@@ -54,6 +57,12 @@ extern cPlayField g_PlayField;
 // A double becomes an integer by truncation toward zero; values past the int
 // range saturate and NaN becomes 0 instead of being undefined.
 inline int32_t TruncToInt(double v) {
+#if defined(__SSE2__)
+  // The machine's truncation answers the smallest int for any value it cannot
+  // hold; only that answer needs a second look.
+  const int32_t t = _mm_cvttsd_si32(_mm_set_sd(v));
+  if (t != std::numeric_limits<int32_t>::min()) return t;
+#endif
   if (std::isnan(v)) return 0;
   if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
   if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
