@@ -39,12 +39,15 @@ class cBlockMap {
   void Changed(const cMapCell& cell);
   // Any cells may have changed.
   void Changed() {
-    ++m_nGeneration;
+    m_nGeneration = NextGeneration();
     m_bRepackAll = true;
     m_bHitsAll = true;
   }
-  // Counts the changes; not play state itself, only a mark of the cells'.
+  // Marks the cells' state; not play state itself. Every change draws a
+  // number no map has had, so that the number alone tells one state of one
+  // map's cells (a copy of a map shares it only while its cells are the same).
   uint64_t Generation() const { return m_nGeneration; }
+  static uint64_t NextGeneration();
   // Hit value of a cell for one side: 0 none, 1 solid, 2 deadly. Inline, as
   // the probes ask it several times per character and sub-step; a cell with
   // conditions takes the out-of-line way (they may latch).
@@ -106,7 +109,7 @@ class cBlockMap {
   int32_t HitForConditional(const cMapCell& cell, int32_t side) const;
   const cMapCell& OutsideAt(int32_t index) const;
 
-  uint64_t m_nGeneration = 1;
+  uint64_t m_nGeneration = NextGeneration();
   mutable uint64_t m_nPackedGeneration = 0;  // 0: never packed
   mutable std::vector<uint8_t> m_Packed;
   // The cells written since the packing, unless all are to be packed again.
