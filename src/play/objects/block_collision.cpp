@@ -129,8 +129,10 @@ struct HorizontalChoice {
   return {};
 }
 
-// ProbeEdgeCell through the character's memo of that edge.
-cProbe ProbeEdgeMemo(cCharaBase& chara, eEdgeMemo edge, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+// ProbeEdgeCell through the character's memo of that edge. Inlined, as
+// ProbeEdgeCell is: returned through memory its result waited on stores.
+[[gnu::always_inline]] inline cProbe ProbeEdgeMemo(cCharaBase& chara, eEdgeMemo edge, int32_t x1, int32_t y1,
+                                                   int32_t x2, int32_t y2) {
   const uint64_t generation = g_PlayField.BlockMap().Generation();
   const int32_t shift = Shift();
   const int32_t samples = chara.m_CharaData.m_nSize + 1;
