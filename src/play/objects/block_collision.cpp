@@ -208,8 +208,9 @@ int32_t ProbeCorners(int32_t col1, int32_t row1, int32_t col2, int32_t row2, int
 namespace {
 
 // The side probes share their hit rules: a deadly cell kills the hero and is
-// a plain wall for the others. Returns -1 when the side is to be pushed.
-int32_t SideHit(cCharaBase& chara, eEdgeMemo edge, int32_t x) {
+// a plain wall for the others. Returns -1 when the side is to be pushed. Inlined
+// into both, which are little more than it.
+[[gnu::always_inline]] inline int32_t SideHit(cCharaBase& chara, eEdgeMemo edge, int32_t x) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   int32_t v = ProbedHit(ProbeEdgeMemo(chara, edge, x, Top(chara), x, Bottom(chara)), chara.m_nSide);
   if (v == 2) {
