@@ -45,8 +45,9 @@
 // four in five probes of the busy stage are answered so. The contacts with
 // block characters are left out while there are none, and a move clamps
 // once. Core 5, alternating with 22b142a's Release build, lowest of 5
-// repetitions in each of 4 runs, the memcpy 29-37 us: the step alone 2.06-2.87
-// ms before, 1.53-1.73 ms after (some 66 memcpys to 48).
+// repetitions in each of 8 runs, the memcpy 29-37 us: the step alone 2.06-3.23
+// ms before, 1.53-2.67 ms after, mostly 20-30% less run by run (at best some
+// 66 memcpys to 48).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
