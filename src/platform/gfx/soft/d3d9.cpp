@@ -822,15 +822,24 @@ __attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint
 }
 
 // Four or eight pixels of the same blend: where every texel is keyed (a
-// glyph's), the formula's values at 0 and 255 are a select.
-// Four or eight pixels of the same blend: where every texel is keyed (a
 // glyph's blank rows, a tile), the formula's values at 0 and 255 are a
 // select by the alpha's top bit. Alpha is 0 or 255 exactly where alpha + 1
 // has none of the bits 0xFE.
-__attribute__((target("avx2"))) inline __m256i BlendOrSelect8(__m256i s, __m256i d, __m256i or8) {
+// The constants of the eight-pixel select, made once for a band's rows (in
+// registers, instead of made again for every row).
+struct SelectLanes8 {
+  __m256i or8, one, notKeyed;
+};
+
+__attribute__((target("avx2"))) inline SelectLanes8 MakeSelectLanes8(uint32_t x8) {
+  return {_mm256_set1_epi32(int(x8)), _mm256_set1_epi32(0x01000000), _mm256_set1_epi32(int(0xFE000000u))};
+}
+
+__attribute__((target("avx2"))) inline __m256i BlendOrSelect8(__m256i s, __m256i d, const SelectLanes8& c) {
+  const __m256i or8 = c.or8;
   const __m256i o = _mm256_or_si256(d, or8);
-  const __m256i step = _mm256_add_epi8(s, _mm256_set1_epi32(0x01000000));
-  if (_mm256_testz_si256(step, _mm256_set1_epi32(int(0xFE000000u))))
+  const __m256i step = _mm256_add_epi8(s, c.one);
+  if (_mm256_testz_si256(step, c.notKeyed))
     return _mm256_castps_si256(_mm256_blendv_ps(
         _mm256_castsi256_ps(o), _mm256_castsi256_ps(_mm256_or_si256(s, or8)), _mm256_castsi256_ps(s)));
   return Blend8(s, o, or8);
@@ -850,16 +859,15 @@ __attribute__((target("avx2"))) inline __m128i BlendOrSelect4(__m128i s, __m128i
 // target: whole vectors and one more over the last pixels, that one blended
 // from the target as it was (pixels both cover get the same value twice).
 __attribute__((target("avx2"))) inline void BlendShortRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n,
-                                                                    uint32_t x8) {
+                                                                    uint32_t x8, const SelectLanes8& lanes) {
   if (n >= 8) {
-    const __m256i or8 = _mm256_set1_epi32(int(x8));
     const size_t last = n - 8;
     const __m256i tail =
         BlendOrSelect8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * last)),
-                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * last)), or8);
+                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * last)), lanes);
     for (size_t i = 0; i < last; i += 8) {
       __m256i v = BlendOrSelect8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * i)),
-                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i)), or8);
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i)), lanes);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), v);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * last), tail);
@@ -1638,14 +1646,15 @@ __attribute__((always_inline)) inline void WalkBand(const Band& b, Row&& row) {
 #if defined(KV_BLEND_AVX2)
 struct ShortRowBlend {
   uint32_t x8;
+  SelectLanes8 lanes;
   __attribute__((target("avx2"))) void operator()(uint8_t* d, const uint8_t* t, size_t n) const {
-    BlendShortRowArgb32Avx2(d, t, n, x8);
+    BlendShortRowArgb32Avx2(d, t, n, x8, lanes);
   }
 };
 
 // The blended band with its rows inline.
 __attribute__((target("avx2"))) void BlendBandArgb32Avx2(const Band& b, uint32_t x8) {
-  WalkBand(b, ShortRowBlend{x8});
+  WalkBand(b, ShortRowBlend{x8, MakeSelectLanes8(x8)});
 }
 #endif
 
