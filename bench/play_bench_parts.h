@@ -16,6 +16,8 @@ class QuietHost : public cPlayHost {
   uint32_t Time() override { return 1; }
   bool KeyDown(int32_t) override { return false; }
   void PollInput(cInputState&) override {}
+  // As the player's own host.
+  bool KeepsTrace() const override { return false; }
 };
 
 // Always, under a condition that holds: a straight move of 10 frames, then a jump.

@@ -33,6 +33,27 @@
 // (TriggerFlows, cFlowInstance::Step, CmdJump, the appearance conditions)
 // and the map rows they stand in. Of a drawn frame the drawing is some 10%:
 // the back buffer's fill and the blended rows.
+//
+// flowstep: every start of a command built a trace line (a formatted text
+// and a string) for the host, which the player's own host and this bench's
+// throw away; a host now says whether it keeps a trace. A trigger skips an
+// owner whose flows wait for none of its kind (a bit a kind, taken anew by
+// every writer of the list), a flow keeps its trigger beside the pointer to
+// its definition, flows and commands keep the fields the passes read every
+// tick together at their start, and an empty appearance list is not read
+// past its size. Counted over the same 10 frames: the step 26.7 to 24.4
+// million instructions (8% fewer; a character's flow turn 4.73 to 2.62
+// million), and under a cache simulator the first-level data misses of
+// TriggerFlows, cFlowInstance::Step, RunFlowPass, StartFlowAnimes, CmdJump
+// and cChara::RunFlows 69 to 53 thousand (24% fewer). Timed on core 7
+// alternating with the build before, 40 runs each: the step alone 1.94 ms
+// lowest / 2.92 ms median before, 2.05 / 2.93 ms after, the memcpy 29.1 /
+// 32.6 us and 29.2 / 31.7 us: single runs here vary far more than the
+// change. A prefetch of the next characters in the characters' pass showed
+// no gain above that noise and was left out. In a whole-process profile
+// soft::Bitmap::ArgbAt and most of memmove/memset belong to the set-up each
+// run repeats (the pictures loaded into textures), not to the step;
+// __dynamic_cast comes from the body hits' block-character test.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,24 +1,26 @@
 // Loading a large stage for play against reading the same file's bytes.
 // Goal: the load stays within 4x of the raw read.
 //
-// Release, one core (taskset -c 5), the old and new builds run one after the
-// other three times on a machine shared with other builds (its load moves
-// every run by a third or more; the ranges are those of the three rounds).
-// Fastest of 9 runs:
+// Release, one core (taskset -c 11), the old and new builds run one after
+// the other three times on a machine shared with other builds (its load moves
+// every run by a third or more; the ranges are those of the three rounds,
+// each the median of 5):
 //                          the hero alone   4000 blocks, 1000 charas   200000 blocks, 5000 charas
-//   raw read               0.005 ms         0.021-0.023 ms             1.4-2.1 ms
-//   for play, old build    0.099-0.120 ms   0.33-0.50 ms (15-22x)      10.5-14.9 ms
-//   for play, now          0.088-0.093 ms   0.31-0.39 ms (14-17x)      10.5-12.7 ms
-//   record read, old build 0.016-0.019 ms   0.25-0.34 ms               9.9-13.9 ms
-//   record read, now       0.017-0.019 ms   0.24-0.28 ms               9.5-12.1 ms
-// A plan's pieces are grouped by width, each group copied in a loop of its
-// own with no choice per piece; the caller checks the trailer and the loader
-// reads through the same open of the file (one path lookup, one open). What
-// is left of the small stage's record read is spread over the per-record
-// steps (the plan look-up, the usual-shape checks, emptying the name, the
-// list bookkeeping); about 0.07 ms of every load for play is fixed:
-// starting and ending the loader thread (0.03 ms alone) and the waits that
-// hand the core between the two threads.
+//   raw read               0.005 ms         0.021-0.028 ms             1.9-3.5 ms
+//   for play, old build    0.085-0.117 ms   0.34-0.63 ms               12.9-26.1 ms
+//   for play, now          0.072-0.085 ms   0.27-0.34 ms (~12x)        10.1-11.6 ms (4.2-5.4x)
+//   record read, old build 0.020-0.021 ms   0.28-0.37 ms               11.4-17.1 ms
+//   record read, now       0.017-0.018 ms   0.17-0.22 ms               8.7-9.4 ms
+// Placed blocks and characters find their usual shape once a list and copy
+// their stored members in straight-line code; the element a few places on is
+// fetched into the cache while one is read. What is left of the large stage
+// is mostly memory: a placed block is 152 bytes (three cache lines) and its
+// flags a heap block besides, all written, and the kernel's copy of the file
+// (a quarter of the read). A caller off the window's thread no longer wakes
+// every millisecond while it waits (it took the loader's core some 0.7 ms of
+// a large load). About 0.07 ms of every load for play is fixed: starting and
+// ending the loader thread (0.025-0.033 ms alone), opening and checking the
+// file (its path resolved component by component) and the hand-offs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -568,8 +568,9 @@ const record_plan::Run* CopyPieces(const record_plan::Run* r, uint32_t count, ch
   return r;
 }
 
-// Copies the stored members at `all` into the record at `base` by `plan`.
-void CopyByPlan(const record_plan::Plan& plan, char* base, const char* all) {
+}  // namespace
+
+void record_plan::CopyByPlan(const Plan& plan, char* base, const char* all) {
   const record_plan::Run* r = plan.runs.data();
   r = CopyPieces<8>(r, plan.wide[0], base, all);
   r = CopyPieces<4>(r, plan.wide[1], base, all);
@@ -578,8 +579,6 @@ void CopyByPlan(const record_plan::Plan& plan, char* base, const char* all) {
   for (const record_plan::Run* end = plan.runs.data() + plan.runs.size(); r != end; ++r)
     std::memcpy(base + r->to, all + r->from, r->bytes);
 }
-
-}  // namespace
 
 const record_plan::Plan* cDataRecord::MakePlan(record_plan::Cache& cache, int32_t version) {
   std::lock_guard<std::mutex> hold(cache.Lock());
@@ -662,37 +661,23 @@ void cDataRecord::Load(cDataFile* file) {
     RegisterMembers(g_DataVersion);
 }
 
-const char* cDataRecord::LoadUsualBody(cDataFile* file, size_t (*tailSize)(const char* at, uint64_t left)) {
+record_plan::Usual cDataRecord::FindUsual() {
   const int32_t version = static_cast<int32_t>(g_FileVersion);
   const record_plan::Plan* plan = PlanFor(version);
-  if (!plan) return nullptr;
+  if (!plan) return {};
   const record_plan::Plan* current = version == g_DataVersion ? plan : PlanFor(g_DataVersion);
-  // Every member is then read: none keeps what the record held before.
-  if (!current || current->path != plan->path) return nullptr;
+  if (!current || current->path != plan->path) return {};
   const Tables& t = plan->path->tables;
-  const size_t strings = t.strings.size();
-  const uint64_t body = 8 + t.memberBytes + 4 * uint64_t{strings};
-  const char* p = file->Peek(body);
-  if (!p || t.members.empty()) return nullptr;
-  uint32_t count = 0;
-  std::memcpy(&count, p, 4);
-  if (count != t.members.size()) return nullptr;
-  const char* at = p + 4 + t.memberBytes;
-  std::memcpy(&count, at, 4);
-  if (count != strings) return nullptr;
-  for (size_t j = 0; j < strings; ++j) {
-    uint32_t length = 0;
-    std::memcpy(&length, at + 4 + 4 * j, 4);
-    if (length > 1) return nullptr;
-  }
-  const size_t tail = tailSize(p + body, file->Remaining() - body);
-  if (tail == 0 || !file->ReadSpan(static_cast<size_t>(body + tail))) return nullptr;
-  const char* all = p + 4;
-  CopyByPlan(*plan, reinterpret_cast<char*>(Base()), all);
-  // Read as empty; no CR to strip.
-  for (const Entry& e : t.strings) reinterpret_cast<std::string*>(Base() + e.offset)->clear();
-  UsePath(current->path);
-  return p + body;
+  if (t.members.empty()) return {};
+  record_plan::Usual u;
+  u.plan = plan;
+  u.path = plan->path;
+  u.strings = t.strings.data();
+  u.memberBytes = t.memberBytes;
+  u.members = static_cast<uint32_t>(t.members.size());
+  u.stringCount = static_cast<uint32_t>(t.strings.size());
+  u.body = 8 + t.memberBytes + 4 * uint64_t{u.stringCount};
+  return u;
 }
 
 void cDataRecord::LoadBody(cDataFile* file, int32_t n, const Tables& t, const record_plan::Plan* plan) {
@@ -704,7 +689,7 @@ void cDataRecord::LoadBody(cDataFile* file, int32_t n, const Tables& t, const re
     all = file->ReadSpan(static_cast<size_t>(t.memberBytes));
   if (all) {
     if (plan) {
-      CopyByPlan(*plan, reinterpret_cast<char*>(Base()), all);
+      record_plan::CopyByPlan(*plan, reinterpret_cast<char*>(Base()), all);
     } else {
       for (const Entry& e : t.members) {
         size_t bytes = BytesOf(e);

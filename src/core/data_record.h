@@ -323,6 +323,22 @@ class Cache {
 // the tests and benches that hold the two ways side by side.
 extern std::atomic<bool> g_bUsePlans;
 
+// Copies the stored members at `all` into the record at `base` by `plan`.
+void CopyByPlan(const Plan& plan, char* base, const char* all);
+
+// The usual shape of one class's bodies in the file being read (every member
+// stored, every string empty), found once for a list of them.
+struct Usual {
+  const Plan* plan = nullptr;                     // null: no usual shape, the body is read as Load reads it
+  const record_layout::Path* path = nullptr;      // the plan's, taken by every record read
+  const record_layout::Entry* strings = nullptr;  // stringCount of them
+  uint64_t memberBytes = 0;
+  uint64_t body = 0;  // the two counts, the members and the string lengths
+  uint32_t members = 0;
+  uint32_t stringCount = 0;
+  bool fixed = false;  // the class's straight-line copy (Fixed) matches the plan
+};
+
 }  // namespace record_plan
 
 class cDataRecord {
@@ -396,13 +412,44 @@ class cDataRecord {
   }
   // RegisterMembers(g_DataVersion), from the plan when the class has one.
   void RegisterCurrent() { CurrentRegistration(); }
-  // A class with a plan: when the file's version registers as the current
-  // one does, the body at the read position has its usual shape (every
-  // member stored, every string empty) and `tailSize` finds the
-  // bytes after it in the shape the class expects (their count; 0: not),
-  // reads the body as Load would, skips the tail and gives its bytes. Null,
-  // with nothing read, otherwise: the caller then loads the usual way.
-  const char* LoadUsualBody(cDataFile* file, size_t (*tailSize)(const char* at, uint64_t left));
+  // The usual shape of this class's bodies at the file's version: one only
+  // for a class with a plan whose file version registers as the current one
+  // does (so that every member is read and none keeps what it held).
+  record_plan::Usual FindUsual();
+  // When the body at the read position has the usual shape `u` and
+  // `tail(at, left)` finds the bytes after it in the shape the class expects
+  // (their count; 0: not), reads the body as Load would, the members by
+  // `copy(stored members)`, skips the tail and gives its bytes. Null, with
+  // nothing read, otherwise: the caller then loads the usual way.
+  template <typename Tail, typename Copy>
+  const char* ReadUsual(cDataFile* file, const record_plan::Usual& u, Tail tail, Copy copy) {
+    if (!u.plan) return nullptr;
+    const char* p = file->Peek(u.body);
+    if (!p) return nullptr;
+    uint32_t count = 0;
+    std::memcpy(&count, p, 4);
+    if (count != u.members) return nullptr;
+    const char* at = p + 4 + u.memberBytes;
+    std::memcpy(&count, at, 4);
+    if (count != u.stringCount) return nullptr;
+    for (uint32_t j = 0; j < u.stringCount; ++j) {
+      uint32_t length = 0;
+      std::memcpy(&length, at + 4 + 4 * j, 4);
+      if (length > 1) return nullptr;
+    }
+    const size_t rest = tail(p + u.body, file->Remaining() - u.body);
+    if (rest == 0 || !file->ReadSpan(static_cast<size_t>(u.body + rest))) return nullptr;
+    copy(p + 4);
+    // Read as empty; no CR to strip.
+    for (uint32_t j = 0; j < u.stringCount; ++j)
+      reinterpret_cast<std::string*>(Base() + u.strings[j].offset)->clear();
+    UsePath(u.path);
+    return p + u.body;
+  }
+  // The members by the plan's runs, for ReadUsual.
+  void CopyByPlan(const record_plan::Usual& u, const char* all) {
+    record_plan::CopyByPlan(*u.plan, reinterpret_cast<char*>(Base()), all);
+  }
   // The class's plan cache (KV_RECORD_PLAN); null: registered for every use.
   virtual record_plan::Cache* PlanCache() const { return nullptr; }
 
@@ -490,6 +537,36 @@ class cDataRecord {
   mutable std::unique_ptr<Cold> m_pCold;
   mutable uint32_t m_nAt = 0;
 };
+
+namespace record_plan {
+
+// A class's stored members at the current version, in file order, as member
+// pointers of count 1. When a plan's tables are exactly these (looked at once
+// for a list), the members are copied by straight-line code instead of by
+// walking the plan's runs.
+template <auto... Members>
+struct Fixed {
+  template <typename T>
+  static bool Matches(const T& record, const record_layout::Tables& t) {
+    if (t.members.size() != sizeof...(Members)) return false;
+    const char* base = reinterpret_cast<const char*>(static_cast<const cDataRecord*>(&record));
+    const record_layout::Entry* e = t.members.data();
+    bool same = true;
+    ((same = same && e->count == 1 && e->width == sizeof(record.*Members) &&
+             e->offset == static_cast<uintptr_t>(reinterpret_cast<const char*>(&(record.*Members)) - base),
+      ++e),
+     ...);
+    return same;
+  }
+  template <typename T>
+  static void Copy(T& record, const char* from) {
+    size_t at = 0;
+    ((std::memcpy(&(record.*Members), from + at, sizeof(record.*Members)), at += sizeof(record.*Members)),
+     ...);
+  }
+};
+
+}  // namespace record_plan
 
 // In a class whose RegisterMembers depends on the version alone: loads, saves
 // and resets by a plan per version. A class derived from it registers as

@@ -241,8 +241,8 @@ bool EvalStatusCondition(const cConditionData& c, cCharaBase* chara) {
   return CompareByKind(WrapToWidth(left, bits), WrapToWidth(right, bits), c.m_nCompare);
 }
 
-bool AppearanceConditionsHold(const std::vector<cConditionData>& conditions, int32_t mode, int8_t latch,
-                              uint8_t& met, cCharaBase* chara) {
+bool AppearanceListHolds(const std::vector<cConditionData>& conditions, int32_t mode, int8_t latch,
+                         uint8_t& met, cCharaBase* chara) {
   if (conditions.empty()) return true;
   if (latch && met) return true;
   if (!EvalConditionList(conditions, mode, chara)) return false;

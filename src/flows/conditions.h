@@ -78,5 +78,10 @@ bool EvalStatusCondition(const cConditionData& condition, cCharaBase* chara);
 
 // An appearance list of a block, a character or an item: true without
 // conditions, or once met when the definition latches; met is set when it holds.
-bool AppearanceConditionsHold(const std::vector<cConditionData>& conditions, int32_t mode, int8_t latch,
-                              uint8_t& met, cCharaBase* chara);
+bool AppearanceListHolds(const std::vector<cConditionData>& conditions, int32_t mode, int8_t latch,
+                         uint8_t& met, cCharaBase* chara);
+// Most lists are empty: the rest of the definition is not read for them.
+inline bool AppearanceConditionsHold(const std::vector<cConditionData>& conditions, int32_t mode,
+                                     int8_t latch, uint8_t& met, cCharaBase* chara) {
+  return conditions.empty() || AppearanceListHolds(conditions, mode, latch, met, chara);
+}

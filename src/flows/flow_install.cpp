@@ -129,7 +129,7 @@ void cFlowOwner::SetFlows(std::vector<cFlowData>& flows, bool add, int32_t posit
     cFlowData& flow = flows[k];
     cFlowInstance& inst = CheckedAt(m_Flows, base + k);
     inst.m_nIndex = base + k;
-    inst.m_pFlow = &flow;
+    inst.Link(flow);
     inst.m_nSerial = m_nFlowSerial++;
     inst.m_KeyConds.clear();
     for (cKeyConditionData& cond : flow.m_KeyConditions) inst.m_KeyConds.push_back(&cond);
@@ -151,7 +151,10 @@ void cFlowOwner::SetFlows(std::vector<cFlowData>& flows, bool add, int32_t posit
     // A key sequence still held from before the flow arrived must not fire it.
     if (add && flow.m_bKeyLevel == 0) inst.m_bKeyHeld = 1;
   }
-  if (add) RelinkFlows();
+  if (add)
+    RelinkFlows();
+  else
+    IndexTriggerKinds();
   for (int32_t k = 0; k < given; ++k) BuildAnimeCues(CheckedAt(m_Flows, base + k));
 }
 

@@ -91,6 +91,11 @@ void ExecuteCommand(cPlayContext& context, cFlowOwner* chara, cCommandInstance* 
 
 // ------------------------------------------------------------- flows
 
+void cFlowInstance::Link(cFlowData& def) {
+  m_pFlow = &def;
+  m_nTrigger = def.m_nTrigger;
+}
+
 int32_t cFlowInstance::Start(cPlayContext& scene) {
   cFlowOwner* owner = scene.m_pCurChara;
   m_bRunning = 1;
@@ -289,10 +294,19 @@ void cFlowOwner::RelinkFlows() {
     cFlowInstance& flow = m_Flows[i];
     cFlowData& def = CheckedAt(defs, i);
     flow.m_nIndex = i;
-    flow.m_pFlow = &def;
+    flow.Link(def);
     for (int32_t j = 0; j < static_cast<int32_t>(flow.m_KeyConds.size()); ++j)
       flow.m_KeyConds[j] = &CheckedAt(def.m_KeyConditions, j);
     for (int32_t j = 0; j < static_cast<int32_t>(flow.m_Commands.size()); ++j)
       flow.m_Commands[j].m_pCommand = &CheckedAt(def.m_Commands, j);
   }
+  IndexTriggerKinds();
+}
+
+void cFlowOwner::IndexTriggerKinds() {
+  uint64_t kinds = 0;
+  for (const cFlowInstance& flow : m_Flows)
+    if (flow.m_pFlow) kinds |= TriggerBit(flow.m_nTrigger);
+  m_nTriggerKinds = kinds;
+  m_nKindsIndexed = m_Flows.size();
 }

@@ -2,6 +2,7 @@
 // its commands (cCommandInstance). Time is counted in ticks: one tick is one
 // sub-step of the play step, S ticks a frame.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -38,27 +39,28 @@ class cCommandInstance {
   // from distance and speed.
   void ComputeSpeedOrTime(const cPlayContext& context, const cCommandData& command, int32_t cloneIndex);
 
+  // What a step and the common movements read every tick comes first.
   cCommandData* m_pCommand = nullptr;
   int32_t m_bDone = 0;
   int32_t m_nTime = 0;    // ticks the command lasts
   int32_t m_nRemain = 0;  // ticks left; 0 means not started
+  // Work fields cleared by Reset: these two and the angle phases.
+  int32_t m_nTickCount = 0;
+  int32_t m_bBegun = 0;
+  int32_t m_nDirResult = 0;
+  int32_t m_nLastFacing = 0;
+  double m_dSpeed = 0.0;  // per tick
+  double m_dVelocityX = 0.0;
+  double m_dVelocityY = 0.0;
   uint8_t m_nDir = 0;
   int32_t m_nTargetX = 0;
   int32_t m_nTargetY = 0;
-  double m_dSpeed = 0.0;  // per tick
   int32_t m_nAngle = 0;
   int32_t m_nWork[3] = {0, 0, 0};
   std::list<int32_t> m_Visited;
-  double m_dVelocityX = 0.0;
-  double m_dVelocityY = 0.0;
-  int32_t m_nDirResult = 0;
-  // Work fields cleared by Reset: from here to the angle phases.
-  int32_t m_nTickCount = 0;
-  int32_t m_bBegun = 0;
   double m_dPhaseX = 0.0;
   double m_dPhaseY = 0.0;
   double m_dSpeed2 = 0.0;  // maximum speed per tick of an inertia movement
-  int32_t m_nLastFacing = 0;
 
   // The state a run's hash covers.
   template <class H>
@@ -84,31 +86,41 @@ class cFlowInstance {
   // Stopped for good: never stepped or triggered again.
   void Terminate(cFlowOwner& owner);
 
-  int32_t m_nIndex = 0;
-  int32_t m_nSerial = 0;
+  // Points the flow at its definition (and takes its trigger).
+  void Link(cFlowData& def);
+  static constexpr int32_t kNoFlowTrigger = INT32_MIN;
+
+  // What the trigger and flow passes read on every tick comes first, so a
+  // pass over many characters reads few lines of each flow.
   cFlowData* m_pFlow = nullptr;
-  uint8_t m_bCondMet = 0;
-  std::vector<cKeyConditionData*> m_KeyConds;
-  int32_t m_bKeyHeld = 0;
-  std::vector<cCommandInstance> m_Commands;
-  std::vector<cFlowAnimeCue> m_AnimeCues;
+  // m_pFlow's trigger, kept here so a trigger pass need not read the
+  // definition of every flow it passes over; kNoFlowTrigger without one.
+  int32_t m_nTrigger = kNoFlowTrigger;
   int32_t m_bRunning = 0;
   int32_t m_bPaused = 0;
   int32_t m_bStopped = 0;
-  int32_t m_bRemove = 0;
-  int32_t m_nCurrent = 0;
-  int32_t m_nTicks = 0;
-  int32_t m_nInputDir = 0;
   int32_t m_bTriggered = 0;
   int32_t m_bStarted = 0;
+  int32_t m_nCurrent = 0;
+  int32_t m_nTicks = 0;
   int32_t m_bKeepMessage = 0;
   int32_t m_bAbort = 0;
-  std::list<cArrangement> m_Arrangements;
   // Counts the starts, so a step can tell that a command restarted its own flow.
   int32_t m_nRuns = 0;
   // Every command before this one is done in the current run: a step need
   // not walk over them again, which keeps long lists linear.
   int32_t m_nFirstOpen = 0;
+  std::vector<cCommandInstance> m_Commands;
+  std::vector<cFlowAnimeCue> m_AnimeCues;
+  std::vector<cKeyConditionData*> m_KeyConds;
+
+  int32_t m_nIndex = 0;
+  int32_t m_nSerial = 0;
+  uint8_t m_bCondMet = 0;
+  int32_t m_bKeyHeld = 0;
+  int32_t m_bRemove = 0;
+  int32_t m_nInputDir = 0;
+  std::list<cArrangement> m_Arrangements;
 
   // The state a run's hash covers.
   template <class H>

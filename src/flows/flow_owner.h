@@ -97,6 +97,22 @@ class cFlowOwner {
   int32_t m_bGroupsChanged = 0;
   int32_t m_bFlowsRemoved = 0;
 
+  // The trigger kinds the flows wait for, one bit a kind (the last bit
+  // stands for every kind past the others), for the m_nKindsIndexed flows
+  // they were taken from: most triggers fired on a character start none of
+  // its flows, and the bits let such a trigger pass over them unread.
+  // Every writer of m_Flows links the flows again, which takes them anew.
+  uint64_t m_nTriggerKinds = 0;
+  size_t m_nKindsIndexed = 0;
+  static constexpr uint64_t TriggerBit(int32_t trigger) {
+    return trigger >= 0 && trigger < 63 ? uint64_t{1} << trigger : uint64_t{1} << 63;
+  }
+  // Whether a flow may wait for the trigger: a list changed without
+  // linking it again is walked.
+  bool MayWaitFor(int32_t trigger) const {
+    return (m_nTriggerKinds & TriggerBit(trigger)) != 0 || m_nKindsIndexed != m_Flows.size();
+  }
+
   // The state a run's hash covers.
   template <class H>
   void HashState(H& h) const {
@@ -105,6 +121,7 @@ class cFlowOwner {
 
  private:
   void BuildAnimeCues(cFlowInstance& flow);
+  void IndexTriggerKinds();
 };
 
 // Loop commands (kCmdLoop, kItemCmdLoop) expanded in place.

@@ -190,11 +190,16 @@ bool cFlowOwner::CheckKeyConditions(cFlowInstance& flow) {
 
 void cFlowOwner::TriggerFlows(int32_t trigger) {
   cPlayContext& scene = Context();
+  if (!MayWaitFor(trigger)) {
+    // As after a pass that started nothing.
+    scene.ClearCurrent();
+    return;
+  }
   const cFlowSwitches& sw = scene.m_Switches;
   scene.m_pCurChara = this;
   for (size_t i = 0; i < m_Flows.size(); ++i) {
     cFlowInstance& flow = m_Flows[i];
-    if (!flow.m_pFlow || flow.m_pFlow->m_nTrigger != trigger) continue;
+    if (flow.m_nTrigger != trigger || !flow.m_pFlow) continue;
     if (sw.m_bEarlyTriggerFlag && !sw.m_bNoTriggerFlag) {
       if (flow.m_bTriggered) continue;
       flow.m_bTriggered = 1;

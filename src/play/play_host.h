@@ -57,4 +57,7 @@ class cPlayHost {
 
   // A line for the run's trace (sounds, music, waits); nothing by default.
   virtual void Event(const std::string& /*text*/) {}
+  // False when Event's lines go nowhere: play then spares itself the lines
+  // it would build on every start of a command.
+  virtual bool KeepsTrace() const { return true; }
 };

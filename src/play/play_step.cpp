@@ -17,6 +17,7 @@ void cGameScene::StepPlay() {
 
 void cGameScene::OnCommandStart(const cFlowOwner& owner, const cFlowInstance& flow,
                                 const cCommandInstance& command) {
+  if (!m_Host.KeepsTrace()) return;
   cCharaBase* chara = const_cast<cFlowOwner&>(owner).AsChara();
   const ptrdiff_t at = &command - flow.m_Commands.data();
   const int kind = command.m_pCommand ? command.m_pCommand->m_nKind : -1;

@@ -73,15 +73,31 @@ void cBlockData::RegisterMembers(int32_t) {
 
 void cBlockData::Load(cDataFile* file) {
   // Placed blocks are most of a stage and nearly all have the usual shape.
-  if (LoadIfUsual(file)) return;
+  if (LoadIfUsual(file, FindUsual())) return;
   cDataRecord::Load(file);
   ReadCell(file);
   ReadFlagsAndConditions(file);
   FinishLoad();
 }
 
-bool cBlockData::LoadIfUsual(cDataFile* file) {
-  if (!LoadUsualEntry(file)) return false;
+namespace {
+
+// What RegisterMembers stores at the current version, in its order.
+using cStoredBlock =
+    record_plan::Fixed<&cBlockData::m_nSourcePalette, &cBlockData::m_nSourceEntry,
+                       &cBlockData::m_nConditionMode, &cBlockData::m_bConditionsLatch,
+                       &cBlockData::m_nPictureIndex, &cBlockData::m_nPictureKind,
+                       &cBlockData::m_nPictureFrame, &cBlockData::m_bFrontLayer, &cBlockData::m_bHidden,
+                       &cBlockData::m_nOverlayDisplay, &cBlockData::m_nOverlayChip, &cBlockData::m_nHit,
+                       &cBlockData::m_nPassSide, &cBlockData::m_nSpecialEffect, &cBlockData::m_nSpecialValue,
+                       &cBlockData::m_nItemPalette, &cBlockData::m_nItemEntry, &cBlockData::m_bProtected>;
+
+}  // namespace
+
+record_plan::Usual cBlockData::UsualShape() { return UsualShapeOf<cBlockData, cStoredBlock>(); }
+
+bool cBlockData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
+  if (!LoadStoredEntry<cBlockData, cStoredBlock>(file, usual, nullptr)) return false;
   FinishLoad();
   return true;
 }

@@ -44,7 +44,10 @@ class cBlockData : public cPaletteEntry {
   // LoadUsualEntry): then every value the block holds is read or reset, so
   // it need not be cleared first. False, with nothing read or changed,
   // otherwise.
-  bool LoadIfUsual(cDataFile* file);
+  bool LoadIfUsual(cDataFile* file, const record_plan::Usual& usual);
+  // The usual shape of blocks in the file being read, found once for a list
+  // of them.
+  static record_plan::Usual UsualShape();
   void Save(cDataFile* file) override;
 
   // The built-in defaults on an existing record (the cell is kept).

@@ -176,7 +176,7 @@ void cCharaData::RegisterMembers(int32_t version) {
 }
 
 void cCharaData::Load(cDataFile* file) {
-  if (LoadIfUsual(file)) return;
+  if (LoadIfUsual(file, FindUsual())) return;
   cDataRecord::Load(file);
   ReadCell(file);
   file->Read(&m_nCarriedItem, 4);
@@ -185,8 +185,28 @@ void cCharaData::Load(cDataFile* file) {
   FinishLoad();
 }
 
-bool cCharaData::LoadIfUsual(cDataFile* file) {
-  if (!LoadUsualEntry(file, &m_nCarriedItem)) return false;
+namespace {
+
+// What RegisterMembers stores at the current version, in its order.
+using cStoredChara = record_plan::Fixed<
+    &C::m_nSourcePalette, &C::m_nSourceEntry, &C::m_nConditionMode, &C::m_bConditionsLatch, &C::m_nFacing,
+    &C::m_nGroup6Value, &C::m_nSpawnXBase, &C::m_nSpawnXStep, &C::m_nSpawnYBase, &C::m_nSpawnYStep,
+    &C::m_bSpawnXMirror, &C::m_bSpawnYMirror, &C::m_nPictureIndex, &C::m_nPictureKind, &C::m_nPictureFrame,
+    &C::m_nAnimeSet, &C::m_nGroup11Value, &C::m_bHidden, &C::m_nStartEffect, &C::m_nStartEffectDir,
+    &C::m_bStartEffectRepeat, &C::m_nDeathEffect, &C::m_nDeathEffectDir, &C::m_nOverlayDisplay,
+    &C::m_nOverlayChip, &C::m_nRole, &C::m_nGroup1Value, &C::m_nSide, &C::m_nGroup, &C::m_nFlying,
+    &C::m_bFixedFacing, &C::m_nInvincible, &C::m_nColourPalette, &C::m_bOffsetB, &C::m_nSize,
+    &C::m_bAutoScrollSync, &C::m_nViewMode, &C::m_nViewRadius, &C::m_nHitPoints, &C::m_nSkillPoints,
+    &C::m_nSpeed, &C::m_nBodyKind, &C::m_nAttack, &C::m_nImpact, &C::m_nHitEffect, &C::m_nDefence,
+    &C::m_nImpactResist, &C::m_nScore, &C::m_nGroup35Value, &C::m_bActivationGroupOn, &C::m_nActivationGroup,
+    &C::m_nActivationOptC, &C::m_nActivationOptD>;
+
+}  // namespace
+
+record_plan::Usual cCharaData::UsualShape() { return UsualShapeOf<cCharaData, cStoredChara>(); }
+
+bool cCharaData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
+  if (!LoadStoredEntry<cCharaData, cStoredChara>(file, usual, &m_nCarriedItem)) return false;
   m_Flows.clear();
   FinishLoad();
   return true;

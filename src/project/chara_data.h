@@ -82,7 +82,10 @@ class cCharaData : public cPaletteEntry {
   // Load, when the character at the read position has the usual shape (see
   // LoadUsualEntry) and no flows: every value it holds is then read or reset.
   // False, with nothing read or changed, otherwise.
-  bool LoadIfUsual(cDataFile* file);
+  bool LoadIfUsual(cDataFile* file, const record_plan::Usual& usual);
+  // The usual shape of characters in the file being read, found once for a
+  // list of them.
+  static record_plan::Usual UsualShape();
   void Save(cDataFile* file) override;
 
   // The built-in defaults on an existing record (the cell is kept).

@@ -1,7 +1,5 @@
 #include "project/palette_entry.h"
 
-#include <cstring>
-
 #include "project/block_data.h"
 #include "project/chara_data.h"
 #include "project/common_palette.h"
@@ -52,46 +50,6 @@ void cPaletteEntry::WriteCell(cDataFile* file) {
 void cPaletteEntry::ReadFlagsAndConditions(cDataFile* file) {
   ReadValueList(file, m_InheritFlags);
   ReadConditionList(this, m_Conditions, file);
-}
-
-namespace {
-
-// The cell, `extra` bytes, the flag count and flags, then `lists` list
-// counts of 0 (the conditions, and a character's flows).
-template <size_t extra, size_t lists>
-size_t UsualEntryTail(const char* at, uint64_t left) {
-  constexpr size_t fixed = 4 + extra + 4 + 4 * lists;
-  if (left < fixed) return 0;
-  uint32_t flags = 0;
-  std::memcpy(&flags, at + 4 + extra, 4);
-  if (flags > left - fixed) return 0;
-  for (size_t i = 0; i < lists; ++i) {
-    uint32_t count = 0;
-    std::memcpy(&count, at + 8 + extra + flags + 4 * i, 4);
-    if (count != 0) return 0;
-  }
-  return fixed + flags;
-}
-
-}  // namespace
-
-bool cPaletteEntry::LoadUsualEntry(cDataFile* file, int32_t* carried) {
-  const char* tail = LoadUsualBody(file, carried ? &UsualEntryTail<4, 2> : &UsualEntryTail<0, 1>);
-  if (!tail) return false;
-  std::memcpy(&m_nCellX, tail, 2);
-  std::memcpy(&m_nCellY, tail + 2, 2);
-  tail += 4;
-  if (carried) {
-    std::memcpy(carried, tail, 4);
-    tail += 4;
-  }
-  uint32_t flags = 0;
-  std::memcpy(&flags, tail, 4);
-  m_InheritFlags.resize(flags);
-  // A few bytes (a block has 11 flags): copied without a call.
-  CopySmall(m_InheritFlags.data(), tail + 4, flags);
-  m_Conditions.clear();
-  return true;
 }
 
 void cPaletteEntry::WriteFlagsAndConditions(cDataFile* file) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,87 @@ class cPaletteEntry : public cDataRecord {
   // The inheritance flags, then the conditions.
   void ReadFlagsAndConditions(cDataFile* file);
   // The body, the cell, the flags and an empty condition list in one read
-  // when they have that usual shape (see LoadUsualBody); false, nothing
+  // when they have that usual shape (`usual`, see ReadUsual); false, nothing
   // read, otherwise. With `carried`, the shape of a character: the item it
   // carries (read into it) after the cell, and an empty flow list after the
-  // conditions (the caller empties its flows).
-  bool LoadUsualEntry(cDataFile* file, int32_t* carried = nullptr);
+  // conditions (the caller empties its flows). `copy(stored members)` copies
+  // the members.
+  template <typename Copy>
+  bool LoadUsualEntry(cDataFile* file, const record_plan::Usual& usual, int32_t* carried, Copy copy);
+  // The usual shape of kind T in the file being read; `fixed` when Stored
+  // (a record_plan::Fixed) matches its plan.
+  template <typename T, typename Stored>
+  static record_plan::Usual UsualShapeOf();
+  // LoadUsualEntry for kind T, its members copied as the shape chose.
+  template <typename T, typename Stored>
+  bool LoadStoredEntry(cDataFile* file, const record_plan::Usual& usual, int32_t* carried);
   void WriteFlagsAndConditions(cDataFile* file);
 };
+
+namespace palette_entry_detail {
+
+// The cell, `extra` bytes, the flag count and flags, then `lists` list
+// counts of 0 (the conditions, and a character's flows).
+template <size_t extra, size_t lists>
+size_t UsualEntryTail(const char* at, uint64_t left) {
+  constexpr size_t fixed = 4 + extra + 4 + 4 * lists;
+  if (left < fixed) return 0;
+  uint32_t flags = 0;
+  std::memcpy(&flags, at + 4 + extra, 4);
+  if (flags > left - fixed) return 0;
+  for (size_t i = 0; i < lists; ++i) {
+    uint32_t count = 0;
+    std::memcpy(&count, at + 8 + extra + flags + 4 * i, 4);
+    if (count != 0) return 0;
+  }
+  return fixed + flags;
+}
+
+}  // namespace palette_entry_detail
+
+template <typename Copy>
+bool cPaletteEntry::LoadUsualEntry(cDataFile* file, const record_plan::Usual& usual, int32_t* carried,
+                                   Copy copy) {
+  using palette_entry_detail::UsualEntryTail;
+  const char* tail =
+      carried ? ReadUsual(
+                    file, usual, [](const char* at, uint64_t left) { return UsualEntryTail<4, 2>(at, left); },
+                    copy)
+              : ReadUsual(
+                    file, usual, [](const char* at, uint64_t left) { return UsualEntryTail<0, 1>(at, left); },
+                    copy);
+  if (!tail) return false;
+  std::memcpy(&m_nCellX, tail, 2);
+  std::memcpy(&m_nCellY, tail + 2, 2);
+  tail += 4;
+  if (carried) {
+    std::memcpy(carried, tail, 4);
+    tail += 4;
+  }
+  uint32_t flags = 0;
+  std::memcpy(&flags, tail, 4);
+  m_InheritFlags.resize(flags);
+  // A few bytes (a block has 11 flags): copied without a call.
+  CopySmall(m_InheritFlags.data(), tail + 4, flags);
+  m_Conditions.clear();
+  return true;
+}
+
+template <typename T, typename Stored>
+record_plan::Usual cPaletteEntry::UsualShapeOf() {
+  T probe;
+  record_plan::Usual usual = probe.FindUsual();
+  usual.fixed = usual.plan && Stored::Matches(probe, usual.plan->path->tables);
+  return usual;
+}
+
+template <typename T, typename Stored>
+bool cPaletteEntry::LoadStoredEntry(cDataFile* file, const record_plan::Usual& usual, int32_t* carried) {
+  if (usual.fixed)
+    return LoadUsualEntry(file, usual, carried,
+                          [this](const char* all) { Stored::Copy(static_cast<T&>(*this), all); });
+  return LoadUsualEntry(file, usual, carried, [this, &usual](const char* all) { CopyByPlan(usual, all); });
+}
 
 // Palette numbers as definitions store them (source palette, item palette,
 // the palettes of command parameters).

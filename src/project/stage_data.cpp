@@ -233,6 +233,21 @@ constexpr size_t kCancelCheckEvery = 64;
 // that every definition appends (cell, inherit flags, conditions).
 constexpr uint64_t kMinPlacementBytes = 4 + kMinRecordBody + 12;
 
+// A large stage's placed elements are many times what the cache holds, and
+// each read would wait for its element's memory: the element a few places on
+// (and its flags, once it has them) is fetched for writing meanwhile.
+constexpr size_t kFetchAhead = 6;
+
+template <typename T>
+void FetchAhead(const std::vector<T>& list, size_t i) {
+  if (i + kFetchAhead >= list.capacity()) return;
+  const char* next = reinterpret_cast<const char*>(list.data() + i + kFetchAhead);
+  for (size_t b = 0; b < sizeof(T); b += 64) __builtin_prefetch(next + b, 1);
+  if constexpr (requires { list[i].m_InheritFlags.data(); })
+    if (i + kFetchAhead / 2 < list.size())
+      __builtin_prefetch(list[i + kFetchAhead / 2].m_InheritFlags.data(), 1);
+}
+
 // Refills `list` with `count` elements read by `read`, each starting from
 // `blank`. Elements already there are reused, so a stage read after another
 // reuses what the last one allocated; on a failed read the list ends after
@@ -245,6 +260,7 @@ void RefillAndRead(std::vector<T>& list, uint32_t count, const T& blank, cDataFi
   // Bounded by what the file can hold, so a damaged count reserves little.
   list.reserve(std::min<uint64_t>(count, file->Remaining() / kMinRecordBody + list.size()));
   for (uint32_t i = 0; i < count; ++i) {
+    FetchAhead(list, i);
     const bool fresh = i >= list.size();
     if (fresh) list.push_back(blank);
     bool ok = !(i % kCancelCheckEvery == 0 && ReadCancelled(file));
@@ -260,11 +276,20 @@ void RefillAndRead(std::vector<T>& list, uint32_t count, const T& blank, cDataFi
 // for the kinds that can (every value is then read or reset); false, nothing
 // read, otherwise.
 template <typename T>
-bool LoadIfUsual(T& element, cDataFile* file) {
-  if constexpr (requires { element.LoadIfUsual(file); })
-    return element.LoadIfUsual(file);
+bool LoadIfUsual(T& element, cDataFile* file, const record_plan::Usual& usual) {
+  if constexpr (requires { element.LoadIfUsual(file, usual); })
+    return element.LoadIfUsual(file, usual);
   else
     return false;
+}
+
+// The kind's usual shape in the file being read, looked up once a list.
+template <typename T>
+record_plan::Usual UsualShapeOf() {
+  if constexpr (requires { T::UsualShape(); })
+    return T::UsualShape();
+  else
+    return {};
 }
 
 // u32 count, then per element a u32 nobody reads and the element's body.
@@ -277,10 +302,11 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
   if (!file->ReadU32(&count)) return;
   if (!file->CheckCount(count, kMinPlacementBytes)) return;
   const T blank;
+  const record_plan::Usual usual = UsualShapeOf<T>();
   RefillAndRead(list, count, blank, file, [&](T& element, bool isBlank) {
     uint32_t ignored = 0;
     const bool head = file->ReadU32(&ignored);
-    if (head && LoadIfUsual(element, file)) {
+    if (head && LoadIfUsual(element, file, usual)) {
       check(element);
       ++*read;
       return true;

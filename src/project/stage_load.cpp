@@ -1,5 +1,8 @@
 #include "project/stage_load.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 
 #include "core/log.h"
@@ -38,8 +41,13 @@ class cLoadRunningScope {
   bool entered_;
 };
 
-// The longest the caller sleeps between looks when nothing wakes it.
+// The longest the caller sleeps between looks when nothing wakes it. Posts,
+// sends and quits wake it at once. The thread that owns the main window looks
+// this often, since it also pumps the window system's events; any other
+// thread waits longer, so that it does not take the core from the loader a
+// thousand times a second for nothing.
 constexpr DWORD kLoaderPollMs = 1;
+constexpr DWORD kLoaderIdleMs = 50;
 
 // A version and a trailer.
 constexpr uint64_t kSmallestStageFile = 8;
@@ -81,11 +89,22 @@ void CopySettings(cStageData& copy, cStageData& stage) {
 namespace {
 
 // Whether the open stage file may be read (see CheckStageTrailer); sets
-// g_FileVersion as the check does. The stream is left anywhere.
-bool TrailerHolds(FILE* f) {
+// g_FileVersion as the check does. A regular file is looked at in place and
+// the stream is left at its start, untouched (`*untouched` set); any other
+// stream is left anywhere.
+bool TrailerHolds(FILE* f, bool* untouched) {
   // Only the head and the last word are needed; the loader reads the rest.
   unsigned char head[4] = {};
   unsigned char tail[4] = {};
+  const int fd = fileno(f);
+  struct stat st;
+  *untouched = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (*untouched) {
+    if (pread(fd, head, 4, 0) != 4 || static_cast<uint64_t>(st.st_size) < kSmallestStageFile) return false;
+    g_FileVersion = LittleEndianU32(head);
+    if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) return true;
+    return pread(fd, tail, 4, st.st_size - 4) == 4 && LittleEndianU32(tail) == kStageTrailer;
+  }
   bool whole = std::fread(head, 1, 4, f) == 4;
   long size = -1;
   if (whole && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
@@ -112,7 +131,8 @@ void CloseUntaken() {
 int CheckStageTrailer(const std::string& path) {
   FILE* f = os::OpenFile(path, "rb");
   if (!f) return 1;
-  const bool holds = TrailerHolds(f);
+  bool untouched = false;
+  const bool holds = TrailerHolds(f, &untouched);
   std::fclose(f);
   if (!holds) {
     ReportDamaged(path);
@@ -155,12 +175,13 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
   // Checked and read through one open. One that does not open is left to the
   // loader, whose read reports it.
   if (FILE* f = os::OpenFile(path, "rb")) {
-    if (!TrailerHolds(f)) {
+    bool untouched = false;
+    if (!TrailerHolds(f, &untouched)) {
       std::fclose(f);
       ReportDamaged(path);
       return 0;
     }
-    if (std::fseek(f, 0, SEEK_SET) == 0)
+    if (untouched || std::fseek(f, 0, SEEK_SET) == 0)
       g_pCheckedFile.store(f);
     else
       std::fclose(f);
@@ -198,7 +219,7 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
       continue;
     }
     if (g_bReaderDone.load()) break;
-    WaitMessage(kLoaderPollMs);
+    WaitMessage(pumps ? kLoaderPollMs : kLoaderIdleMs);
   }
   thStageLoad.WaitEnd();
   TakeLoaderWakeUp();

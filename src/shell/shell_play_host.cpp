@@ -21,6 +21,8 @@ class ShellPlayHost : public cPlayHost {
   bool StartGameAtStage(const std::string& path, int32_t latestVersion) override {
     return ::StartGameAtStage(path.c_str(), latestVersion);
   }
+  // The player keeps no trace of its play.
+  bool KeepsTrace() const override { return false; }
 };
 
 ShellPlayHost g_ShellPlayHost;

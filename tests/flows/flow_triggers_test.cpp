@@ -386,4 +386,114 @@ TEST_F(TriggerTest, EdgeFlowAddedWhileItsKeyIsHeldWaitsForTheNextPress) {
   EXPECT_EQ(m_Calls.size(), 1u);
 }
 
+// The tags of the running flows, in list order.
+std::string RunningTags(const cFlowOwner& owner) {
+  std::string s;
+  for (const cFlowInstance& f : owner.m_Flows)
+    if (f.m_bRunning) s += f.m_pFlow->m_Commands[0].m_strCode;
+  return s;
+}
+
+std::string CallTags(const std::vector<kvtest::ProbeCall>& calls) {
+  std::string s;
+  for (const kvtest::ProbeCall& c : calls) s += c.tag;
+  return s;
+}
+
+// A trigger passes over an owner whose flows wait for none of its kind: the
+// kinds must follow every change of the list.
+TEST_F(TriggerTest, TriggerKindsFollowEveryChangeOfTheList) {
+  struct Case {
+    const char* name;
+    std::function<void(kvtest::TestOwner&)> change;
+    std::vector<int32_t> fired;
+    const char* running;
+  };
+  auto added = [](int32_t position) {
+    return [position](kvtest::TestOwner& o) {
+      std::vector<cFlowData> more = {Flow({Cmd("d", 1)}, 15, 0, 4)};
+      o.SetFlows(more, true, position);
+    };
+  };
+  const Case cases[] = {
+      {"unchanged", nullptr, {9, 15, 64}, "a"},
+      {"added at the end", added(-1), {15}, "d"},
+      {"added in front", added(0), {15, 9}, "da"},
+      {"added between", added(1), {13, 15}, "db"},
+      {"replaced",
+       [](kvtest::TestOwner& o) {
+         o.m_Defs = {Flow({Cmd("d", 1)}, 15)};
+         o.Install();
+       },
+       {9, 13, 15},
+       "d"},
+      {"replaced by as many",
+       [](kvtest::TestOwner& o) {
+         o.m_Defs = {Flow({Cmd("d", 1)}, 15), Flow({Cmd("e", 1)}, 9), Flow({Cmd("f", 1)}, 16)};
+         o.Install();
+       },
+       {13, 15, 16},
+       "df"},
+      {"removed by place", [](kvtest::TestOwner& o) { o.RemoveFlow(0); }, {9, 13}, "b"},
+      {"removed by ID", [](kvtest::TestOwner& o) { o.RemoveFlowsById(2); }, {9, 13, 70}, "ac"},
+      {"all removed", [](kvtest::TestOwner& o) { o.RemoveFlowsById(0); }, {0, 9, 13, 15, 70}, ""},
+      {"states copied back",
+       [](kvtest::TestOwner& o) { o.CopyFlowStates(std::vector(o.m_Flows)); },
+       {13},
+       "b"},
+      // Kinds past the bits share one: only the flow's own kind starts it.
+      {"a kind past the bits, another fired", nullptr, {63, 64, 127}, ""},
+      {"a kind past the bits, its own fired", nullptr, {70}, "c"},
+  };
+  for (const Case& c : cases) {
+    m_Owner.m_Defs = {Flow({Cmd("a", 1)}, 9, 0, 1), Flow({Cmd("b", 1)}, 13, 0, 2),
+                      Flow({Cmd("c", 1)}, 70, 0, 3)};
+    m_Owner.Install();
+    if (c.change) c.change(m_Owner);
+    for (int32_t k : c.fired) m_Owner.TriggerFlows(k);
+    EXPECT_EQ(RunningTags(m_Owner), c.running) << c.name;
+    EXPECT_EQ(m_Scene.m_pCurChara, nullptr) << c.name;
+  }
+}
+
+// A flow's own commands change the list while the pass runs; what they add
+// answers a trigger of its kind in the same frame, and what they end or
+// remove is never stepped or triggered again unless fired anew.
+TEST_F(TriggerTest, ListChangedByItsOwnCommandsWithinAFrame) {
+  m_Owner.m_Defs = {Flow({Cmd("x", 0)}, 0, 0, 1)};
+  m_Owner.Install();
+  s_OnCall = [this](cPlayContext& context, cCommandInstance* command) {
+    const std::string& tag = command->m_pCommand->m_strCode;
+    if (tag == "x") {
+      std::vector<cFlowData> more = {Flow({Cmd("y", 2)}, 9, 0, 2), Flow({Cmd("z", 2)}, 14, 0, 3)};
+      m_Owner.SetFlows(more, true, 0);
+      m_Owner.RemoveFlowsById(1);  // itself: the pass goes on over the new list
+    } else if (tag == "y") {
+      context.m_pCurFlow->Finish(m_Owner);  // ends itself
+    } else if (tag == "z") {
+      m_Owner.RemoveFlowsById(3);
+    }
+  };
+  m_Owner.ResetTriggerMarks();
+  Tick();
+  EXPECT_EQ(CallTags(m_Calls), "x");
+  ASSERT_EQ(m_Owner.m_Flows.size(), 2u);
+  m_Owner.TriggerFlows(9);
+  m_Owner.TriggerFlows(14);
+  m_Owner.TriggerFlows(0);  // x is gone
+  EXPECT_EQ(RunningTags(m_Owner), "yz");
+  m_Owner.RunFlowPass(false);
+  EXPECT_EQ(CallTags(m_Calls), "xyz");
+  ASSERT_EQ(m_Owner.m_Flows.size(), 1u);
+  EXPECT_EQ(RunningTags(m_Owner), "");
+  // Once a frame: y fires again only after the marks are reset.
+  m_Owner.TriggerFlows(9);
+  m_Owner.TriggerFlows(14);
+  EXPECT_EQ(RunningTags(m_Owner), "");
+  m_Owner.ResetTriggerMarks();
+  m_Owner.TriggerFlows(14);
+  m_Owner.TriggerFlows(9);
+  EXPECT_EQ(RunningTags(m_Owner), "y");
+}
+
 }  // namespace

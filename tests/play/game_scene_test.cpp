@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "flows/flow_instance.h"
 #include "platform/input/input_state.h"
 #include "platform/input/virtual_keys.h"
 #include "play/block_map.h"
@@ -19,6 +20,7 @@
 #include "play/play_pictures.h"
 #include "play/scroll_axis.h"
 #include "play/stage_setup.h"
+#include "project/command_data.h"
 #include "project/command_kinds.h"
 #include "project/replay_data.h"
 #include "project/save_data.h"
@@ -525,5 +527,32 @@ TEST_F(GameSceneTest, TheHeroStartsOnPatternTwoWhenItFloats) {
     hero.m_bFloating = floating;
     SetHeroStartPattern();
     EXPECT_EQ(hero.m_Anim.m_nPattern, floating ? 2 : 0) << floating;
+  }
+}
+
+// The line a command's start sends to the trace, and none to a host that keeps none.
+TEST(GameSceneTraceTest, CommandStartsReachOnlyAHostThatKeepsATrace) {
+  struct TracelessHost : RecordingPlayHost {
+    bool KeepsTrace() const override { return false; }
+  };
+  cCommandData data;
+  data.m_nKind = 13;
+  cChara chara;
+  chara.m_nKey = 7;
+  cFlowInstance flow;
+  flow.m_nIndex = 2;
+  flow.m_Commands.resize(2);
+  flow.m_Commands[1].m_pCommand = &data;
+  RecordingPlayHost tracing;
+  TracelessHost traceless;
+  const std::pair<RecordingPlayHost*, std::vector<std::string>> cases[] = {
+      {&tracing, {"command chara 7 flow 2 command 1 kind 13"}},
+      {&traceless, {}},
+  };
+  for (const auto& [host, expected] : cases) {
+    cGameManager manager;
+    cGameScene scene(manager, *host);
+    scene.OnCommandStart(chara, flow, flow.m_Commands[1]);
+    EXPECT_EQ(host->events, expected);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "core/str_format.h"
+#include "os/file_system.h"
 #include "stage_fixtures.h"
 
 namespace stage_test {
@@ -122,6 +123,54 @@ TEST_F(StageLoadTest, ShortAndTruncatedFilesAreDamaged) {
   kvtest::WriteBytes("whole.stg4_001", old);
   EXPECT_EQ(LoadStageForPlay("whole.stg4_001", 0, &g_StageDataCopy), 1);
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+// A stage read from a stream with no file under it (as the fuzz targets feed
+// their input) is checked as the same bytes in a file are, and leaves the
+// caller the same file version.
+TEST_F(StageLoadTest, AStageHeldInMemoryIsCheckedAsTheSameFileIs) {
+  auto s = std::make_unique<cStageData>();
+  MakePlayableStage(*s);
+  RawStageOptions badTrailer;
+  badTrailer.trailerValue = 42;
+  ASSERT_TRUE(WriteRawStage("good.stg4_001", 744, *s));
+  ASSERT_TRUE(WriteRawStage("bad.stg4_001", 744, *s, badTrailer));
+  ASSERT_TRUE(WriteRawStage("old.stg4_001", 173, *s, badTrailer));
+  const Bytes good = kvtest::ReadBytes("good.stg4_001");
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    int result;
+    uint32_t version;  // the caller's file version after the load
+  };
+  const Case cases[] = {
+      {"whole", good, 1, 744},
+      {"a wrong trailer", kvtest::ReadBytes("bad.stg4_001"), 0, 744},
+      {"before the trailer was tested", kvtest::ReadBytes("old.stg4_001"), 1, 173},
+      {"seven bytes", Bytes(good.begin(), good.begin() + 7), 0, 0},
+      {"cut short", Bytes(good.begin(), good.end() - 3), 0, 744},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool memory : {false, true}) {
+      SCOPED_TRACE(memory ? "in memory" : "in a file");
+      m_Boxes.Clear();
+      g_FileVersion = 0;
+      if (memory) {
+        std::remove("m.stg4_001");
+        os::SetMemoryFileContents("m.stg4_001", std::string(c.bytes.begin(), c.bytes.end()));
+      } else {
+        kvtest::WriteBytes("m.stg4_001", c.bytes);
+      }
+      EXPECT_EQ(LoadStageForPlay("m.stg4_001", 0, &g_StageDataCopy), c.result);
+      os::SetMemoryFileContents("", "");
+      EXPECT_EQ(g_FileVersion, c.version);
+      if (c.result)
+        EXPECT_TRUE(BoxTexts().empty());
+      else
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{Damaged("m.stg4_001")});
+    }
+  }
 }
 
 // The file under a name may change between loads; each load checks and reads

@@ -218,6 +218,40 @@ TEST_F(StagePlanTest, PlacementsAgainstPalettesThePaddingGrowsReadAsRegisteringW
   }
 }
 
+// A placed element of the usual shape whose every stored member has a value
+// of its own, so that a member read into the place of another shows.
+template <typename T>
+T WithAValueInEveryMember(uint8_t seed, int16_t row) {
+  T e;
+  uint8_t next = seed;
+  for (const MemberEntry& m : e.Members()) {
+    auto* bytes = static_cast<uint8_t*>(m.address);
+    for (size_t i = 0; i < static_cast<size_t>(m.width) * static_cast<size_t>(m.count); ++i)
+      bytes[i] = static_cast<uint8_t>(next++ % 0x7F + 1);
+  }
+  e.m_Name.clear();
+  e.m_nSourcePalette = 0;
+  e.m_nCellX = seed;
+  e.m_nCellY = row;
+  return e;
+}
+
+// Placed blocks and characters of the usual shape are copied by straight-line
+// code of their own: each member lands where registering puts it, and the
+// lists of what they copy follow the registration.
+TEST_F(StagePlanTest, PlacedElementsWithAValueInEveryMemberReadAsRegisteringWould) {
+  g_FileVersion = kCurrentDataVersion;
+  EXPECT_TRUE(cBlockData::UsualShape().fixed);
+  EXPECT_TRUE(cCharaData::UsualShape().fixed);
+  auto source = std::make_unique<cStageData>();
+  MakePlayableStage(*source, 40);
+  for (uint8_t seed : {1, 40, 90}) {
+    source->m_BlockPlacements.push_back(WithAValueInEveryMember<cBlockData>(seed, 3));
+    source->m_CharaPlacements.push_back(WithAValueInEveryMember<cCharaData>(seed, 4));
+  }
+  ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion}, File("distinct.stg4_001"));
+}
+
 // A stage read over one whose placed elements hold names, conditions and the
 // values only newer versions store: whatever a damaged or older file leaves
 // of them, registering leaves the same.
