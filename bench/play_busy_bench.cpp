@@ -54,6 +54,21 @@
 // soft::Bitmap::ArgbAt and most of memmove/memset belong to the set-up each
 // run repeats (the pictures loaded into textures), not to the step;
 // __dynamic_cast comes from the body hits' block-character test.
+//
+// collide: a character probes eight edges a sub-step (both sides twice, the
+// top twice, the feet twice), two samples each, ten sub-steps a frame, and
+// was bound by instructions, not misses (some 130-200 a probe under a cache
+// simulator). Now a probe reads the cells' copy through a reader looked up
+// once, keeps whether its winning cell was plain instead of asking again,
+// truncates by the machine's conversion, and a character keeps its last
+// answer of each edge with all it depended on (the map's change mark, drawn
+// from one count for all maps, the edge's dots, sizes, side and row shift):
+// four in five probes of the busy stage are answered so. The contacts with
+// block characters are left out while there are none, and a move clamps
+// once. Core 5, alternating with 22b142a's Release build, lowest of 5
+// repetitions in each of 8 runs, the memcpy 29-37 us: the step alone 2.06-3.23
+// ms before, 1.53-2.67 ms after, mostly 20-30% less run by run (at best some
+// 66 memcpys to 48).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <new>
 
@@ -100,8 +101,13 @@ void NoteChanged(int32_t index, size_t cells, std::vector<int32_t>& changed, boo
 
 }  // namespace
 
+uint64_t cBlockMap::NextGeneration() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void cBlockMap::ChangedAt(int32_t index) {
-  ++m_nGeneration;
+  m_nGeneration = NextGeneration();
   NoteChanged(index, m_Cells.size(), m_ChangedCells, m_bRepackAll);
   NoteChanged(index, m_Cells.size(), m_HitsChanged, m_bHitsAll);
 }
@@ -153,6 +159,8 @@ const std::vector<uint8_t>& cBlockMap::PackedState() const {
   m_nPackedGeneration = m_nGeneration;
   return m_Packed;
 }
+
+int32_t cBlockMap::HitAtOutOfLine(int32_t index, int32_t side) const { return HitAt(index, side); }
 
 int32_t cBlockMap::HitForConditional(const cMapCell& cell, int32_t side) const {
   const cBlockData& block = cell.m_Block;

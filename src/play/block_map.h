@@ -39,12 +39,15 @@ class cBlockMap {
   void Changed(const cMapCell& cell);
   // Any cells may have changed.
   void Changed() {
-    ++m_nGeneration;
+    m_nGeneration = NextGeneration();
     m_bRepackAll = true;
     m_bHitsAll = true;
   }
-  // Counts the changes; not play state itself, only a mark of the cells'.
+  // Marks the cells' state; not play state itself. Every change draws a
+  // number no map has had, so that the number alone tells one state of one
+  // map's cells (a copy of a map shares it only while its cells are the same).
   uint64_t Generation() const { return m_nGeneration; }
+  static uint64_t NextGeneration();
   // Hit value of a cell for one side: 0 none, 1 solid, 2 deadly. Inline, as
   // the probes ask it several times per character and sub-step; a cell with
   // conditions takes the out-of-line way (they may latch).
@@ -79,10 +82,25 @@ class cBlockMap {
     if (hit.m_nPassSide == side) return 0;
     return hit.m_nHit;
   }
+  // HitAt kept out of line, for the probes' rare cells: their loops stay small.
+  [[gnu::noinline]] int32_t HitAtOutOfLine(int32_t index, int32_t side) const;
   // Whether the cell at `index` (inside the map) has conditions.
   bool HasConditions(int32_t index) const {
     if (m_nHitsGeneration != m_nGeneration) RefreshHits();
     return m_Hits[static_cast<size_t>(index)].m_bConditional != 0;
+  }
+
+  // What HitFor reads of a cell.
+  struct cCellHit {
+    int8_t m_nHit = 0;
+    int8_t m_nPassSide = 0;
+    uint8_t m_bConditional = 0;
+  };
+  // The compact copy, up to date. A latch of a cell's conditions changes
+  // nothing in it, so it stays right while cells are only latched.
+  const cCellHit* FreshHits() const {
+    if (m_nHitsGeneration != m_nGeneration) RefreshHits();
+    return m_Hits.data();
   }
 
  private:
@@ -91,19 +109,13 @@ class cBlockMap {
   int32_t HitForConditional(const cMapCell& cell, int32_t side) const;
   const cMapCell& OutsideAt(int32_t index) const;
 
-  uint64_t m_nGeneration = 1;
+  uint64_t m_nGeneration = NextGeneration();
   mutable uint64_t m_nPackedGeneration = 0;  // 0: never packed
   mutable std::vector<uint8_t> m_Packed;
   // The cells written since the packing, unless all are to be packed again.
   mutable std::vector<int32_t> m_ChangedCells;
   mutable bool m_bRepackAll = true;
 
-  // What HitFor reads of a cell.
-  struct cCellHit {
-    int8_t m_nHit = 0;
-    int8_t m_nPassSide = 0;
-    uint8_t m_bConditional = 0;
-  };
   void RefreshHits() const;
   mutable uint64_t m_nHitsGeneration = 0;  // 0: never copied
   mutable std::vector<cCellHit> m_Hits;
@@ -112,6 +124,38 @@ class cBlockMap {
 };
 
 extern cBlockMap g_BlockMap;
+
+// HitAt of many cells in a row, the copy looked up once: a plain cell (in
+// the map, without conditions) is read in place, any other is asked of the
+// map, which reports a bad index and latches conditions as HitAt does.
+class cHitReader {
+ public:
+  explicit cHitReader(const cBlockMap& map)
+      : m_Map(map), m_pHits(map.FreshHits()), m_nCells(static_cast<uint32_t>(map.Size())) {}
+  // `plain`: the cell is plain, so asking it again would give the same value
+  // and do nothing else.
+  int32_t Hit(int32_t index, int32_t side, bool& plain) const {
+    if (static_cast<uint32_t>(index) < m_nCells) {
+      const cBlockMap::cCellHit& hit = m_pHits[index];
+      if (!hit.m_bConditional) {
+        plain = true;
+        return hit.m_nPassSide == side ? 0 : hit.m_nHit;
+      }
+    }
+    plain = false;
+    return m_Map.HitAtOutOfLine(index, side);
+  }
+  int32_t Hit(int32_t index, int32_t side) const {
+    bool plain;
+    return Hit(index, side, plain);
+  }
+  const cBlockMap& Map() const { return m_Map; }
+
+ private:
+  const cBlockMap& m_Map;
+  const cBlockMap::cCellHit* m_pHits;
+  uint32_t m_nCells;
+};
 
 // Stage sizes the stage format can hold: a placed block's cell is a 16-bit
 // number (no block lies past column or row 32767), and a map cell's index,

@@ -5,9 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class cScrollAxis;
 class cBlockMap;
+extern cBlockMap g_BlockMap;
 
 struct cPlayField {
   cScrollAxis* m_pScrollX = nullptr;
@@ -37,10 +41,15 @@ struct cPlayField {
   // sub-steps set runs one.
   double SubSteps() const { return m_dSubSteps > 0.0 ? m_dSubSteps : 1.0; }
 
-  // Never null: an unset axis reads as an empty one.
-  cScrollAxis& ScrollX() const;
-  cScrollAxis& ScrollY() const;
-  cBlockMap& BlockMap() const;
+  // Never null: an unset axis reads as an empty one. Inline, as every move
+  // and probe asks them.
+  cScrollAxis& ScrollX() const { return m_pScrollX ? *m_pScrollX : EmptyAxis(); }
+  cScrollAxis& ScrollY() const { return m_pScrollY ? *m_pScrollY : EmptyAxis(); }
+  cBlockMap& BlockMap() const { return m_pBlockMap ? *m_pBlockMap : g_BlockMap; }
+
+ private:
+  // An empty axis, emptied again at each ask.
+  static cScrollAxis& EmptyAxis();
 };
 
 extern cPlayField g_PlayField;
@@ -48,6 +57,12 @@ extern cPlayField g_PlayField;
 // A double becomes an integer by truncation toward zero; values past the int
 // range saturate and NaN becomes 0 instead of being undefined.
 inline int32_t TruncToInt(double v) {
+#if defined(__SSE2__)
+  // The machine's truncation answers the smallest int for any value it cannot
+  // hold; only that answer needs a second look.
+  const int32_t t = _mm_cvttsd_si32(_mm_set_sd(v));
+  if (t != std::numeric_limits<int32_t>::min()) return t;
+#endif
   if (std::isnan(v)) return 0;
   if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
   if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "chara_fixture.h"
 #include "project/command_kinds.h"
 
@@ -325,6 +328,150 @@ TEST_F(BlockCollisionTest, BlockedPlacementsAndCorners) {
   Place(free, CellX(12), CellY(10), 16, 24);
   EXPECT_FALSE(IsCharaBlocked(free));
   EXPECT_EQ(ProbeCorners(19, 19, 20, 20, 0), MapCell(9, 10));
+}
+
+// The edge probes keep their last answers. Every case plays its steps twice,
+// once forgetting the kept answers before every probe, and both plays must
+// leave the same trail; the cases change what the answers depend on between
+// the steps: the position by less than a dot or by several cells, the map's
+// edges, cells with conditions, sides that pass, the cells themselves, the
+// map, the character's size.
+TEST_F(BlockCollisionTest, ProbesAskedAgainAnswerAsFreshOnes) {
+  cConditionData heroVarIs1;  // holds while the hero's first variable is 1
+  heroVarIs1.m_nKind = 3;
+  heroVarIs1.m_nConstant = 1;
+  g_Players.resize(1);
+  int32_t& heroVar = g_Players.front().m_Vars[0];
+  cBlockMap other;
+  struct Case {
+    const char* name;
+    double x, y;
+    std::function<void()> build;                  // the blocks besides the ground
+    std::function<void(TestChara&, int)> before;  // before each step
+    bool varies;                                  // the answers must not all be alike
+  };
+  const double wallX = CellX(12) + 20, wallY = CellY(18) + 4;
+  auto keepAt = [](TestChara& c, double x, double y) {
+    c.m_dX = x;
+    c.m_dY = y;
+    c.ClampX(7);
+    c.ClampY(7);
+  };
+  const Case cases[] = {
+      {"moves of less than a dot toward a wall", CellX(13) + 3, wallY, [&] { Block(12, 18); },
+       [&](TestChara& c, int) { keepAt(c, c.m_dX - 0.4, c.m_dY); }, true},
+      {"moves of several cells a step", CellX(1), wallY, [&] { Row(18, 8, 8), Row(17, 15, 16); },
+       [&](TestChara& c, int) { keepAt(c, c.m_dX + 70, c.m_dY - 9); }, true},
+      {"across the map's edges", 40, 30, [] {},
+       [&](TestChara& c, int k) { keepAt(c, c.m_dX - 9, k < 6 ? c.m_dY - 9 : 1590.0 + 11 * k); }, false},
+      {"past the map's far edges", 1900, 1570, [] {},
+       [&](TestChara& c, int) { keepAt(c, c.m_dX + 7, c.m_dY + 7); }, false},
+      {"a cell whose conditions come and go", wallX, wallY,
+       [&] { Block(12, 18).m_Conditions = {heroVarIs1}; },
+       [&](TestChara& c, int k) {
+         heroVar = k % 3 == 1 ? 0 : 1;
+         keepAt(c, wallX, wallY);
+       },
+       true},
+      {"a cell with conditions under the lower samples only", wallX, CellY(17) + 20,
+       [&] { Block(12, 18).m_Conditions = {heroVarIs1}; },
+       [&](TestChara& c, int k) {
+         heroVar = k % 3 == 1 ? 1 : 0;
+         keepAt(c, wallX, CellY(17) + 20);
+       },
+       true},
+      {"a side that passes, the character changing sides", wallX, wallY,
+       [&] { Block(12, 18).m_nPassSide = 1; },
+       [&](TestChara& c, int k) {
+         c.m_nSide = k % 2;
+         keepAt(c, wallX, wallY);
+       },
+       true},
+      {"the cell written between the steps", wallX, wallY, [] {},
+       [&](TestChara& c, int k) {
+         Block(12, 18, k % 3 == 0 ? 1 : 0);
+         keepAt(c, wallX, wallY);
+       },
+       true},
+      {"another map, written as often", wallX, wallY,
+       [&] {
+         // Both maps new, and they have seen the same number of changes.
+         m_Map = cBlockMap{};
+         m_Map.Resize(kStageW, kStageH);
+         Row(20, 0, 39);
+         other = cBlockMap{};
+         other.Resize(kStageW, kStageH);
+         for (int col = 0; col <= 39; ++col)
+           other.Write(col + kMapMarginCells, 20 + kMapMarginCells).m_Block.m_nHit = 1;
+         other.Write(12 + kMapMarginCells, 18 + kMapMarginCells).m_Block.m_nHit = 1;
+         Block(30, 5, 0);
+       },
+       [&](TestChara& c, int k) {
+         g_PlayField.m_pBlockMap = k % 2 ? &other : &m_Map;
+         keepAt(c, wallX, wallY);
+       },
+       true},
+      {"sizes and sample steps changing", wallX, CellY(16) + 10, [&] { Block(12, 17), Block(13, 15); },
+       [&](TestChara& c, int k) {
+         c.m_CharaData.m_nSize = static_cast<int8_t>(k % 3);
+         c.m_nBaseH = k % 2 ? 24 : 40;
+         c.m_nBaseW = k % 2 ? 16 : 40;
+         keepAt(c, wallX, CellY(16) + 10);
+       },
+       true},
+      {"falling onto the ground by fractions", CellX(5), CellY(20) - 24 - 2, [] {},
+       [&](TestChara& c, int) {
+         c.m_dVY = 0.3;
+         keepAt(c, c.m_dX + 0.3, c.m_dY + 0.3);
+       },
+       true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<double> trails[2];
+    for (int fresh = 0; fresh < 2; ++fresh) {
+      m_Map.Resize(kStageW, kStageH);
+      Row(20, 0, 39);
+      heroVar = 0;
+      g_PlayField.m_pBlockMap = &m_Map;
+      k.build();
+      Triggers().clear();
+      TestChara c;
+      c.m_nSide = 1;
+      Place(c, k.x, k.y, 16, 24);
+      std::vector<double>& trail = trails[fresh];
+      auto note = [&](int32_t answer) {
+        const cBlockMap& map = g_PlayField.BlockMap();
+        const cMapCell* first = map.Cells().data();
+        const bool inMap = c.m_pFootCell >= first && c.m_pFootCell < first + map.Size();
+        trail.insert(trail.end(),
+                     {double(answer), c.m_dX, c.m_dY, double(c.m_bHitLeft), double(c.m_bHitRight),
+                      double(c.m_bHitTop), double(c.m_bHitBottom), double(c.m_nFallCount),
+                      double(c.m_nLastBlockSide), double(Triggers().size()),
+                      c.m_pFootCell ? (inMap ? double(c.m_pFootCell - first) : -2.0) : -1.0});
+      };
+      int32_t (*const probes[])(cCharaBase&) = {ProbeLeft,       ProbeRight,      ProbeTop, ProbeBottom,
+                                                CollideMapYBoth, CollideMapXBoth, ProbeTop};
+      for (int step = 0; step < 12; ++step) {
+        k.before(c, step);
+        c.ClearContactFlags();
+        for (auto probe : probes) {
+          if (fresh)
+            for (cEdgeProbeMemo& memo : c.m_EdgeMemos) memo = {};
+          note(probe(c));
+        }
+      }
+    }
+    EXPECT_EQ(trails[0], trails[1]);
+    if (k.varies) {
+      // Some step ended otherwise than the first, so the steps did test something.
+      const size_t stepLength = trails[0].size() / 12;
+      bool differs = false;
+      for (size_t i = stepLength; i < trails[0].size(); ++i)
+        differs = differs || trails[0][i] != trails[0][i % stepLength];
+      EXPECT_TRUE(differs);
+    }
+  }
 }
 
 TEST(HitSubSteps, SpreadOverTheFrame) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include "chara_fixture.h"
 #include "project/command_kinds.h"
@@ -134,6 +136,60 @@ TEST_F(CharaClassTest, MovementReportsTheEdgesOfTheMap) {
       c.m_dX = row.at;
       c.m_dVX = row.speed;
       EXPECT_EQ(c.MoveX(), row.code);
+    }
+  }
+}
+
+TEST_F(CharaClassTest, AMoveEndsWhereASecondClampWouldLeaveIt) {
+  // The map is 1920 x 1600 dots: a box larger than the map is the one a
+  // second clamp moves again.
+  struct Row {
+    const char* name;
+    int size;
+    double at;
+    double speed;
+  };
+  const Row rows[] = {
+      {"inside", 16, 640, 2},
+      {"past the near edge", 16, 3, -20},
+      {"past the far edge", 16, 1590, 20},
+      {"as large as the map", 1600, 5, -20},
+      {"larger than the map, past the near edge", 2500, 3, -20},
+      {"larger than the map, past the far edge", 2500, 100, 20},
+      {"no size", 0, -4, -20},
+      {"not a number", 16, std::nan(""), 1},
+  };
+  auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  for (const Row& row : rows) {
+    for (bool vertical : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (vertical ? ", vertical" : ", across"));
+      cChara& c = Add(Definition(2), 5, 5);
+      cChara expected = c;
+      for (cChara* o : {&c, &expected}) {
+        (vertical ? o->m_nH : o->m_nW) = row.size;
+        (vertical ? o->m_dY : o->m_dX) = row.at;
+        (vertical ? o->m_dVY : o->m_dVX) = row.speed;
+      }
+      if (vertical) {
+        expected.ApplyExternalSpeed();
+        expected.StepY(2);
+        expected.ClampY(2);
+        c.MoveY();
+      } else {
+        expected.StepX(2);
+        expected.ClampX(2);
+        c.MoveX();
+      }
+      EXPECT_TRUE(same(c.m_dX, expected.m_dX)) << c.m_dX << " " << expected.m_dX;
+      EXPECT_TRUE(same(c.m_dY, expected.m_dY)) << c.m_dY << " " << expected.m_dY;
+      EXPECT_TRUE(same(c.m_dRight, expected.m_dRight));
+      EXPECT_TRUE(same(c.m_dBottom, expected.m_dBottom));
+      EXPECT_EQ(c.m_nCol, expected.m_nCol);
+      EXPECT_EQ(c.m_nRightCol, expected.m_nRightCol);
+      EXPECT_EQ(c.m_nRow, expected.m_nRow);
+      EXPECT_EQ(c.m_nBottomRow, expected.m_nBottomRow);
+      EXPECT_TRUE(same(c.m_CharaBox.m_dLeft, expected.m_CharaBox.m_dLeft));
+      EXPECT_TRUE(same(c.m_ShotBox.m_dTop, expected.m_ShotBox.m_dTop));
     }
   }
 }

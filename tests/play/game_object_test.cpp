@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "platform/gfx/surface_data.h"
 #include "play_fixture.h"
@@ -114,6 +116,34 @@ TEST_F(GameObjectTest, GravityPullsOnlyWhatDoesNotFloat) {
   o.m_bFloating = 1;
   o.ApplyGravity();
   EXPECT_EQ(o.m_dVY, 1.5);
+}
+
+TEST(GameObject, TruncationSaturatesAndTakesNotANumberAsZero) {
+  struct Row {
+    double v;
+    int32_t expected;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Row rows[] = {
+      {0.0, 0},
+      {-0.0, 0},
+      {1.9, 1},
+      {-1.9, -1},
+      {-0.5, 0},
+      {2147483647.0, INT32_MAX},
+      {2147483647.75, INT32_MAX},
+      {2147483648.0, INT32_MAX},
+      {1e300, INT32_MAX},
+      {inf, INT32_MAX},
+      {-2147483647.5, -2147483647},
+      {-2147483648.0, INT32_MIN},
+      {-2147483648.75, INT32_MIN},
+      {-2147483649.0, INT32_MIN},
+      {-inf, INT32_MIN},
+      {std::nan(""), 0},
+      {-std::nan(""), 0},
+  };
+  for (const Row& row : rows) EXPECT_EQ(TruncToInt(row.v), row.expected) << row.v;
 }
 
 TEST(GameObject, FrictionStopsAtZero) {

@@ -33,30 +33,35 @@ int32_t Bottom(const cCharaBase& c) { return TruncToInt(c.m_dBottom); }
 
 // What a probe reads of the field, looked up once for all its samples.
 struct cProbeField {
-  const cBlockMap& m_Map = g_PlayField.BlockMap();
+  cHitReader m_Hits{g_PlayField.BlockMap()};
   int32_t m_nShift = Shift();
 
   int32_t CellOfDot(int32_t x, int32_t y) const { return cBlockMap::Index(x >> 5, y >> 5, m_nShift); }
-  int32_t Hit(int32_t cell, int32_t side) const { return static_cast<int8_t>(m_Map.HitAt(cell, side)); }
+  int32_t Hit(int32_t cell, int32_t side, bool& plain) const {
+    return static_cast<int8_t>(m_Hits.Hit(cell, side, plain));
+  }
+  int32_t Hit(int32_t cell, int32_t side) const {
+    bool plain;
+    return Hit(cell, side, plain);
+  }
 };
 
-// The cell a probe chose and, when a sample won, its hit value.
+// The cell a probe chose and, when a sample won, its hit value; plain when
+// that cell is plain (see cHitReader).
 struct cProbe {
   int32_t m_nCell = 0;
   int32_t m_nValue = 0;
-  bool m_bValued = false;
+  bool m_bPlain = false;
+  bool m_bAllPlain = false;  // every sample's cell was plain
 };
 
 // The hit value of the probed cell. The probe's own value serves when asking
-// again would change nothing: the cell lies in the map (no bad index to
-// report) and has no conditions (nothing to latch). `cell`: the probed cell
+// again would change nothing; else the cell is asked again, as a cell with
+// conditions may latch and a bad index is reported. `cell`: the probed cell
 // when the caller has already fetched it.
-int32_t ProbedHit(const cProbe& probe, int32_t side, const cMapCell* cell = nullptr) {
-  const cBlockMap& map = g_PlayField.BlockMap();
-  if (probe.m_bValued && static_cast<uint32_t>(probe.m_nCell) < map.Size() &&
-      !map.HasConditions(probe.m_nCell))
-    return probe.m_nValue;
-  return BlockHitValue(cell ? *cell : map.At(probe.m_nCell), side);
+inline int32_t ProbedHit(const cProbe& probe, int32_t side, const cMapCell* cell = nullptr) {
+  if (probe.m_bPlain) return probe.m_nValue;
+  return BlockHitValue(cell ? *cell : CellAt(probe.m_nCell), side);
 }
 
 // Samples along a horizontal line: the hardest cell wins, and among equal
@@ -68,20 +73,23 @@ struct HorizontalChoice {
   int32_t m_nBest = -1;
   int64_t m_nDistance = INT32_MAX;
   int32_t m_nResult = 0;
-  bool m_bTaken = false;
+  bool m_bPlain = false;
+  bool m_bAllPlain = true;
 
   void Take(int32_t x, int32_t y, int32_t side) {
     const int32_t cell = m_Field.CellOfDot(x, y);
-    const int32_t value = m_Field.Hit(cell, side);
+    bool plain;
+    const int32_t value = m_Field.Hit(cell, side, plain);
+    m_bAllPlain = m_bAllPlain && plain;
     const int64_t d = std::llabs(static_cast<int64_t>(x) - m_nCentre);
     if (value > m_nBest || (value == m_nBest && d < m_nDistance)) {
       m_nBest = value;
       m_nDistance = d;
       m_nResult = cell;
-      m_bTaken = true;
+      m_bPlain = plain;
     }
   }
-  cProbe Result() const { return {m_nResult, m_nBest, m_bTaken}; }
+  cProbe Result() const { return {m_nResult, m_nBest, m_bPlain, m_bAllPlain}; }
 };
 
 // Inlined: returned through memory, its result waited on a store it could not forward.
@@ -91,27 +99,55 @@ struct HorizontalChoice {
   if (multiplier < 0) return {};
   const cProbeField field;
   const int32_t samples = multiplier + 1;
+  // Read once: the compiler cannot tell that the map's out-of-line asks leave them.
+  const int32_t side = chara.m_nSide;
   if (x1 == x2) {
+    const int32_t step = chara.m_nBaseH - 1;
     int32_t best = -1;
     int32_t result = 0;
-    bool taken = false;
+    bool plainBest = false;
+    bool allPlain = true;
     for (int32_t k = 0; k < samples; ++k) {
-      const int32_t cell = field.CellOfDot(x1, y1 + k * (chara.m_nBaseH - 1));
-      const int32_t value = field.Hit(cell, chara.m_nSide);
+      const int32_t cell = field.CellOfDot(x1, y1 + k * step);
+      bool plain;
+      const int32_t value = field.Hit(cell, side, plain);
+      allPlain = allPlain && plain;
       if (value > best) {
         best = value;
         result = cell;
-        taken = true;
+        plainBest = plain;
       }
     }
-    return {result, best, taken};
+    return {result, best, plainBest, allPlain};
   }
   if (y1 == y2) {
+    const int32_t step = chara.m_nBaseW - 1;
     HorizontalChoice choice(field, static_cast<int32_t>((static_cast<int64_t>(x1) + x2) >> 1));
-    for (int32_t k = 0; k < samples; ++k) choice.Take(x1 + k * (chara.m_nBaseW - 1), y1, chara.m_nSide);
+    for (int32_t k = 0; k < samples; ++k) choice.Take(x1 + k * step, y1, side);
     return choice.Result();
   }
   return {};
+}
+
+// ProbeEdgeCell through the character's memo of that edge. Inlined, as
+// ProbeEdgeCell is: returned through memory its result waited on stores.
+[[gnu::always_inline]] inline cProbe ProbeEdgeMemo(cCharaBase& chara, eEdgeMemo edge, int32_t x1, int32_t y1,
+                                                   int32_t x2, int32_t y2) {
+  const uint64_t generation = g_PlayField.BlockMap().Generation();
+  const int32_t shift = Shift();
+  const int32_t samples = chara.m_CharaData.m_nSize + 1;
+  const int32_t step = x1 == x2 ? chara.m_nBaseH - 1 : chara.m_nBaseW - 1;
+  cEdgeProbeMemo& memo = chara.m_EdgeMemos[edge];
+  if (memo.m_nGeneration == generation && memo.m_nX1 == x1 && memo.m_nY1 == y1 && memo.m_nX2 == x2 &&
+      memo.m_nY2 == y2 && memo.m_nStep == step && memo.m_nSamples == samples &&
+      memo.m_nSide == chara.m_nSide && memo.m_nShift == shift)
+    return {memo.m_nCell, memo.m_nValue, true, true};
+  const cProbe probe = ProbeEdgeCell(chara, x1, y1, x2, y2);
+  if (probe.m_bAllPlain && probe.m_bPlain)
+    memo = {generation, x1, y1, x2, y2, step, samples, chara.m_nSide, shift, probe.m_nCell, probe.m_nValue};
+  else
+    memo.m_nGeneration = 0;
+  return probe;
 }
 
 bool LandsWhileRising(const cCharaBase& c) {
@@ -172,10 +208,11 @@ int32_t ProbeCorners(int32_t col1, int32_t row1, int32_t col2, int32_t row2, int
 namespace {
 
 // The side probes share their hit rules: a deadly cell kills the hero and is
-// a plain wall for the others. Returns -1 when the side is to be pushed.
-int32_t SideHit(cCharaBase& chara, int32_t x) {
+// a plain wall for the others. Returns -1 when the side is to be pushed. Inlined
+// into both, which are little more than it.
+[[gnu::always_inline]] inline int32_t SideHit(cCharaBase& chara, eEdgeMemo edge, int32_t x) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  int32_t v = ProbedHit(ProbeEdgeCell(chara, x, Top(chara), x, Bottom(chara)), chara.m_nSide);
+  int32_t v = ProbedHit(ProbeEdgeMemo(chara, edge, x, Top(chara), x, Bottom(chara)), chara.m_nSide);
   if (v == 2) {
     if (chara.IsHero()) return kCollideDies;
     v = 1;
@@ -188,7 +225,7 @@ int32_t SideHit(cCharaBase& chara, int32_t x) {
 }  // namespace
 
 int32_t ProbeLeft(cCharaBase& chara) {
-  const int32_t hit = SideHit(chara, Left(chara));
+  const int32_t hit = SideHit(chara, kMemoLeft, Left(chara));
   if (hit >= 0) return hit;
   chara.m_dX += 32 - (Left(chara) & 31);
   chara.m_bHitLeft = 1;
@@ -202,7 +239,7 @@ int32_t ProbeLeft(cCharaBase& chara) {
 }
 
 int32_t ProbeRight(cCharaBase& chara) {
-  const int32_t hit = SideHit(chara, Right(chara));
+  const int32_t hit = SideHit(chara, kMemoRight, Right(chara));
   if (hit >= 0) return hit;
   chara.m_dX -= (Right(chara) & 31) + 1;
   chara.m_bHitRight = 1;
@@ -217,8 +254,8 @@ int32_t ProbeRight(cCharaBase& chara) {
 
 int32_t ProbeTop(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const int32_t v =
-      ProbedHit(ProbeEdgeCell(chara, Left(chara), Top(chara), Right(chara), Top(chara)), chara.m_nSide);
+  const int32_t v = ProbedHit(
+      ProbeEdgeMemo(chara, kMemoTop, Left(chara), Top(chara), Right(chara), Top(chara)), chara.m_nSide);
   if (v == 1 || (v == 2 && !chara.IsHero())) {
     if (chara.DiesOnBlocks()) return kCollideDies;
     chara.OnHitCeiling();
@@ -230,7 +267,8 @@ int32_t ProbeTop(cCharaBase& chara) {
 
 int32_t ProbeBottom(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const cProbe probe = ProbeEdgeCell(chara, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
+  const cProbe probe =
+      ProbeEdgeMemo(chara, kMemoBottom, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
   chara.m_pFootCell = &CellAt(probe.m_nCell);
   const int32_t v = ProbedHit(probe, chara.m_nSide, chara.m_pFootCell);
   if (v == 0) {
@@ -290,7 +328,8 @@ int32_t CollideMapY(cCharaBase& chara) {
 
 int32_t CollideMapYBoth(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const cProbe probe = ProbeEdgeCell(chara, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
+  const cProbe probe =
+      ProbeEdgeMemo(chara, kMemoBottom, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
   const int32_t cell = probe.m_nCell;
   const int32_t v = ProbedHit(probe, chara.m_nSide);
   if (v == 1) {

@@ -13,6 +13,27 @@ class cPlayer;
 struct cMapCell;
 struct cRectD;
 
+// A character's last answer of one edge probe and all it depended on: the
+// same probe asked again (the second look at both sides in a sub-step, or
+// after a move of less than a dot) takes it instead of sampling the map.
+// Only answers drawn wholly from plain cells are kept (no latch, no bad
+// index to report). A cache, not play state.
+struct cEdgeProbeMemo {
+  uint64_t m_nGeneration = 0;  // the map's; 0 none kept
+  int32_t m_nX1 = 0;
+  int32_t m_nY1 = 0;
+  int32_t m_nX2 = 0;
+  int32_t m_nY2 = 0;
+  int32_t m_nStep = 0;
+  int32_t m_nSamples = 0;
+  int32_t m_nSide = 0;
+  int32_t m_nShift = 0;
+  int32_t m_nCell = 0;
+  int32_t m_nValue = 0;
+};
+// The edges a character's memos are kept for.
+enum eEdgeMemo : int32_t { kMemoLeft, kMemoRight, kMemoTop, kMemoBottom, kEdgeMemoCount };
+
 constexpr int32_t kCollideNone = 0;  // kPassNothing
 constexpr int32_t kCollideDies = 2;  // kPassDies
 

@@ -220,7 +220,24 @@ void RidingUpkeep(cCharaBase& q) {
   TakeRide(q, *ridden);
 }
 
+// The end of a ground character's contacts: the triggers, a crush, the push
+// out of the blocks and the ride's upkeep.
+int32_t EndGroundContact(cCharaBase& q, bool touched, bool landed, const cRectD& before) {
+  if (touched || q.m_bRiding) {
+    FireTrigger(q, kTriggerBlockChara);
+    if (q.m_bRiding) FireTrigger(q, kTriggerRiding);
+  }
+  // Untouched, the box has not moved and no corner can lie in a block character.
+  if ((q.m_bHitLeft && q.m_bHitRight) || (q.m_bHitTop && q.m_bHitBottom) || (touched && IsWedged(q, before)))
+    return kCollideDies;
+  Unstick(q);
+  if (q.m_bRiding && !landed) RidingUpkeep(q);
+  return kCollideNone;
+}
+
 int32_t ContactGround(cCharaBase& q) {
+  // Most stages have no block characters, and then none is met.
+  if (BlockCharas().Empty()) return EndGroundContact(q, false, false, BoxOf(q));
   const double b = g_PlayField.SubSteps();
   const double e = 0.4 / b;
   const double fast = 2 / b;
@@ -319,19 +336,11 @@ int32_t ContactGround(cCharaBase& q) {
     }
   }
 
-  if (touched || q.m_bRiding) {
-    FireTrigger(q, kTriggerBlockChara);
-    if (q.m_bRiding) FireTrigger(q, kTriggerRiding);
-  }
-  // Untouched, the box has not moved and no corner can lie in a block character.
-  if ((q.m_bHitLeft && q.m_bHitRight) || (q.m_bHitTop && q.m_bHitBottom) || (touched && IsWedged(q, before)))
-    return kCollideDies;
-  Unstick(q);
-  if (q.m_bRiding && !landed) RidingUpkeep(q);
-  return kCollideNone;
+  return EndGroundContact(q, touched, landed, before);
 }
 
 int32_t ContactFloating(cCharaBase& q) {
+  if (BlockCharas().Empty()) return kCollideNone;
   const double L = q.m_dX;
   const double T = q.m_dY;
   const double R = q.m_dRight;

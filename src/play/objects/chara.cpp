@@ -139,7 +139,8 @@ int32_t cChara::MoveX() {
     m_dVX += m_dMoveVX;
   }
   const int32_t code = StepX(2);
-  ClampPosX();
+  // The step's clamp holds it in the map already, unless it is wider than the map.
+  if (m_nW > g_PlayField.ScrollX().m_nMapSize) ClampPosX();
   return code == kEdgeBorder ? kMoveLeftStageX : code;
 }
 
@@ -150,7 +151,7 @@ int32_t cChara::MoveY() {
     m_dVY += m_dMoveVY;
   }
   const int32_t code = StepY(2);
-  ClampPosY();
+  if (m_nH > g_PlayField.ScrollY().m_nMapSize) ClampPosY();
   if (m_bFloating) return code == kEdgeBorder || code == kEdgeBottom ? kMoveLeftStageY : code;
   return code == kEdgeMarginBelow || code == kEdgeBottom ? kMoveFell : code;
 }

@@ -10,6 +10,7 @@
 
 #include "flows/flow_owner.h"
 #include "play/display/anim_sequencer.h"
+#include "play/objects/block_collision.h"
 #include "play/objects/game_object.h"
 #include "play/play_field.h"
 #include "project/chara_data.h"
@@ -166,6 +167,7 @@ struct cCharaBaseFields {
   cHitBox m_ShotBox;   // shots against the character
   int32_t m_bOnScreen = 0;
   int32_t m_bActivated = 0;
+  cEdgeProbeMemo m_EdgeMemos[kEdgeMemoCount];
 
   // The state a run's hash covers.
   template <class H>

@@ -285,12 +285,12 @@ bool cGameObject::IsOutOfRange(const cOffscreenRule& rule) const {
 }
 
 bool cGameObject::CornerBlockTest() const {
-  cBlockMap& map = g_PlayField.BlockMap();
+  const cHitReader hits(g_PlayField.BlockMap());
   const int32_t shift = g_PlayField.ScrollX().m_nShift;
   const int32_t corners[4][2] = {
       {m_nCol, m_nRow}, {m_nCol, m_nBottomRow}, {m_nRightCol, m_nRow}, {m_nRightCol, m_nBottomRow}};
   for (const auto& corner : corners) {
-    if (map.HitAt(cBlockMap::Index(corner[0], corner[1], shift), m_nSide) != 0) return true;
+    if (hits.Hit(cBlockMap::Index(corner[0], corner[1], shift), m_nSide) != 0) return true;
   }
   return false;
 }
