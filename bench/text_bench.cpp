@@ -37,6 +37,24 @@
 // under 10x on this machine yet. The glyph rows are still
 // 55% of Direct3D cached, most of it waiting on the target's and the
 // texels' first loads of a row; the per-glyph set-up is down to about 27%.
+// Then a band's copies were drawn one after another, each by its rows, with
+// the select's constants made once a band; the glyph source kept the glyphs
+// it found last ahead of its map, and the helper font's sprite asked for its
+// target once. Text drawn only onto the top two lines took as long as over
+// the whole frame: the time was instructions, not the frame's memory, and
+// walking a band by target rows spent them looking at every copy for every
+// row. Same run, builds taking turns, least / median of twenty runs each on
+// a busy machine (copy 0.031 / 0.035 -> 0.030 / 0.034 ms): Direct3D cached
+// 0.22 / 0.31 -> 0.17 / 0.25 (7.1x / 8.9x -> 5.8x / 7.3x), Direct3D uncached
+// 0.22 / 0.34 -> 0.24 / 0.33, DirectDraw cached 0.21 / 0.25 -> 0.24 / 0.34
+// (its path unchanged: the noise), DirectDraw uncached 0.19 / 0.25 -> 0.20
+// / 0.29, the plain call 0.25 / 0.31 -> 0.23 / 0.29. Ten runs each, the new
+// build first: Direct3D cached 0.23 / 0.32 -> 0.20 / 0.24, Direct3D
+// uncached 0.24 / 0.26 -> 0.21 / 0.29, the copy 0.030 / 0.032 both. Asking
+// for the next copy's or glyph's rows ahead, and eight-pixel coverage rows,
+// made no difference that showed. Uncached Direct3D text is half glyph rows
+// (the first loads of each) and half the helper font's per-character runs
+// (a string and a run per character, a glyph look-up under the source's lock).
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -84,6 +85,15 @@ struct FontGlyphSource::Impl {
   std::unordered_map<std::string, FaceSet> faces;
   const std::string* lastName = nullptr;
   FaceSet* lastSet = nullptr;
+  // The glyphs found last, by a hash of cell and code: text asks for the
+  // same few characters over and over. Sets and glyphs are never removed,
+  // so the pointers stay valid.
+  struct Recent {
+    const FaceSet* set = nullptr;
+    uint64_t key = 0;
+    const soft::Glyph* glyph = nullptr;
+  };
+  std::array<Recent, 256> recent{};
 
   Impl() { libOk = FT_Init_FreeType(&lib) == 0; }
   ~Impl() {
@@ -196,11 +206,16 @@ struct FontGlyphSource::Impl {
     FaceSet& set = Set(face);
     if (set.fonts.empty()) return nullptr;
     uint64_t key = uint64_t(uint32_t(cell)) << 32 | code;
+    Recent& r = recent[(code ^ (code >> 8) ^ uint32_t(cell) * 7u) & 0xFFu];
+    if (r.set == &set && r.key == key) return r.glyph;
     auto it = set.glyphs.find(key);
-    if (it != set.glyphs.end()) return &it->second;
-    soft::Glyph g;
-    RenderInto(set, cell, code, &g);
-    return &set.glyphs.emplace(key, std::move(g)).first->second;
+    if (it == set.glyphs.end()) {
+      soft::Glyph g;
+      RenderInto(set, cell, code, &g);
+      it = set.glyphs.emplace(key, std::move(g)).first;
+    }
+    r = {&set, key, &it->second};
+    return &it->second;
   }
 };
 

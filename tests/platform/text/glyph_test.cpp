@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,34 @@ TEST_F(InstalledFont, GlyphsAreRenderedOnce) {
   EXPECT_NE(src.Find(gothic, 17, 0x82A0), first);
   soft::Glyph g;
   EXPECT_FALSE(src.Render(gothic, 0, 0x82A0, &g));
+}
+
+// More characters than the source keeps at hand, asked for in other orders
+// and between faces and cells: each key keeps its own glyph.
+TEST_F(InstalledFont, LookupsInAnyOrderFindEachKeysOwnGlyph) {
+  struct Key {
+    const std::string* face;
+    int cell;
+    uint32_t code;
+  };
+  const std::string proportional = "ＭＳ Ｐゴシック";
+  std::vector<Key> keys;
+  for (const std::string* face : {&gothic, &proportional})
+    for (int cell : {15, 16}) {
+      for (uint32_t code = 0x21; code < 0x7F; ++code) keys.push_back({face, cell, code});
+      for (uint32_t code = 0x829F; code <= 0x82F1; ++code) keys.push_back({face, cell, code});
+    }
+  std::vector<const soft::Glyph*> first;
+  for (const Key& k : keys) first.push_back(src.Find(*k.face, k.cell, k.code));
+  std::set<const soft::Glyph*> distinct(first.begin(), first.end());
+  EXPECT_EQ(distinct.size(), keys.size());
+  for (size_t step : {size_t(1), size_t(7), size_t(256)}) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const size_t k = keys.size() - 1 - i * step % keys.size();
+      EXPECT_EQ(src.Find(*keys[k].face, keys[k].cell, keys[k].code), first[k])
+          << *keys[k].face << " " << keys[k].cell << " " << std::hex << keys[k].code;
+    }
+  }
 }
 
 // ---- plain drawing calls (fixed pattern source) --------------------------------

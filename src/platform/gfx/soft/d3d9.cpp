@@ -822,15 +822,24 @@ __attribute__((target("avx2"))) size_t BlendRowArgb32Avx2(uint8_t* d, const uint
 }
 
 // Four or eight pixels of the same blend: where every texel is keyed (a
-// glyph's), the formula's values at 0 and 255 are a select.
-// Four or eight pixels of the same blend: where every texel is keyed (a
 // glyph's blank rows, a tile), the formula's values at 0 and 255 are a
 // select by the alpha's top bit. Alpha is 0 or 255 exactly where alpha + 1
 // has none of the bits 0xFE.
-__attribute__((target("avx2"))) inline __m256i BlendOrSelect8(__m256i s, __m256i d, __m256i or8) {
+// The constants of the eight-pixel select, made once for a band's rows (in
+// registers, instead of made again for every row).
+struct SelectLanes8 {
+  __m256i or8, one, notKeyed;
+};
+
+__attribute__((target("avx2"))) inline SelectLanes8 MakeSelectLanes8(uint32_t x8) {
+  return {_mm256_set1_epi32(int(x8)), _mm256_set1_epi32(0x01000000), _mm256_set1_epi32(int(0xFE000000u))};
+}
+
+__attribute__((target("avx2"))) inline __m256i BlendOrSelect8(__m256i s, __m256i d, const SelectLanes8& c) {
+  const __m256i or8 = c.or8;
   const __m256i o = _mm256_or_si256(d, or8);
-  const __m256i step = _mm256_add_epi8(s, _mm256_set1_epi32(0x01000000));
-  if (_mm256_testz_si256(step, _mm256_set1_epi32(int(0xFE000000u))))
+  const __m256i step = _mm256_add_epi8(s, c.one);
+  if (_mm256_testz_si256(step, c.notKeyed))
     return _mm256_castps_si256(_mm256_blendv_ps(
         _mm256_castsi256_ps(o), _mm256_castsi256_ps(_mm256_or_si256(s, or8)), _mm256_castsi256_ps(s)));
   return Blend8(s, o, or8);
@@ -850,16 +859,15 @@ __attribute__((target("avx2"))) inline __m128i BlendOrSelect4(__m128i s, __m128i
 // target: whole vectors and one more over the last pixels, that one blended
 // from the target as it was (pixels both cover get the same value twice).
 __attribute__((target("avx2"))) inline void BlendShortRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n,
-                                                                    uint32_t x8) {
+                                                                    uint32_t x8, const SelectLanes8& lanes) {
   if (n >= 8) {
-    const __m256i or8 = _mm256_set1_epi32(int(x8));
     const size_t last = n - 8;
     const __m256i tail =
         BlendOrSelect8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * last)),
-                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * last)), or8);
+                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * last)), lanes);
     for (size_t i = 0; i < last; i += 8) {
       __m256i v = BlendOrSelect8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4 * i)),
-                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i)), or8);
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i)), lanes);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), v);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * last), tail);
@@ -1611,76 +1619,50 @@ struct RowCopy {
   int px, py, n, rows, col, row;
 };
 
-// A band of copies drawn target row by target row, each row's pieces in the
-// order the copies came: every pixel still takes the copies that cover it in
-// their order (a copy reads only its texels and the pixel it writes), and a
-// line of glyphs goes through the target's memory once, in address order,
-// instead of one short row of each glyph after another.
+// A band of copies drawn one after another, each row by row, as they would
+// be one by one. A glyph's target rows are still cached when its neighbour
+// is drawn: walking a band by target rows instead (every copy looked at for
+// every row) saved no misses and cost a third more time.
 struct Band {
   const RowCopy* copies;
   size_t count;
-  int top, bottom, left, right;
   uint8_t* dbase;
   size_t dpitch, db;
   const uint8_t* tbase;
   size_t tpitch, tb;
 };
 
-// Calls row(d, t, n) for every piece; the band's span of a row and its
-// texel rows are asked for a few rows ahead.
+// Calls row(d, t, n) for every row of every copy.
 template <class Row>
 __attribute__((always_inline)) inline void WalkBand(const Band& b, Row&& row) {
-  constexpr int kAhead = 2;
-  const size_t spanFrom = size_t(b.left) * b.db, spanBytes = size_t(b.right - b.left) * b.db;
-  auto askFor = [&](int y) {
-    if (y >= b.bottom) return;
-    const uint8_t* d = b.dbase + size_t(y) * b.dpitch + spanFrom;
-    for (size_t o = 0; o < spanBytes; o += 64) __builtin_prefetch(d + o, 1);
-    __builtin_prefetch(d + spanBytes - 1, 1);
-    for (size_t k = 0; k < b.count; ++k) {
-      const RowCopy& c = b.copies[k];
-      const int j = y - c.py;
-      if (j >= 0 && j < c.rows)
-        __builtin_prefetch(b.tbase + size_t(c.row + j) * b.tpitch + size_t(c.col) * b.tb, 0);
-    }
-  };
-  for (int y = b.top; y < b.top + kAhead; ++y) askFor(y);
-  for (int y = b.top; y < b.bottom; ++y) {
-    askFor(y + kAhead);
-    uint8_t* const drow = b.dbase + size_t(y) * b.dpitch;
-    for (size_t k = 0; k < b.count; ++k) {
-      const RowCopy& c = b.copies[k];
-      const int j = y - c.py;
-      if (j < 0 || j >= c.rows) continue;
-      row(drow + size_t(c.px) * b.db, b.tbase + size_t(c.row + j) * b.tpitch + size_t(c.col) * b.tb,
-          size_t(c.n));
-    }
+  for (size_t k = 0; k < b.count; ++k) {
+    const RowCopy& c = b.copies[k];
+    uint8_t* d = b.dbase + size_t(c.py) * b.dpitch + size_t(c.px) * b.db;
+    const uint8_t* t = b.tbase + size_t(c.row) * b.tpitch + size_t(c.col) * b.tb;
+    for (int j = 0; j < c.rows; ++j, d += b.dpitch, t += b.tpitch) row(d, t, size_t(c.n));
   }
 }
 
 #if defined(KV_BLEND_AVX2)
 struct ShortRowBlend {
   uint32_t x8;
+  SelectLanes8 lanes;
   __attribute__((target("avx2"))) void operator()(uint8_t* d, const uint8_t* t, size_t n) const {
-    BlendShortRowArgb32Avx2(d, t, n, x8);
+    BlendShortRowArgb32Avx2(d, t, n, x8, lanes);
   }
 };
 
 // The blended band with its rows inline.
 __attribute__((target("avx2"))) void BlendBandArgb32Avx2(const Band& b, uint32_t x8) {
-  WalkBand(b, ShortRowBlend{x8});
+  WalkBand(b, ShortRowBlend{x8, MakeSelectLanes8(x8)});
 }
 #endif
 
 template <Path P>
-void DrawBand(const Stage& s, const RowCopy* copies, size_t count, int top, int bottom, int left, int right) {
+void DrawBand(const Stage& s, const RowCopy* copies, size_t count) {
   PixelSurface& t = *s.target;
   const Band b{copies,
                count,
-               top,
-               bottom,
-               left,
-               right,
                t.Row(0),
                size_t(t.pitch()),
                size_t(t.bytes()),
@@ -1718,34 +1700,22 @@ class BandQueue {
   explicit BandQueue(const Stage& s) : s_(s) { band_.clear(); }
   ~BandQueue() { Flush(); }
   void Add(Path path, const RowCopy& c) {
-    // A band spans few rows, so that going through its copies for every row
-    // stays cheap.
-    constexpr int kBandRows = 64;
     constexpr size_t kBandCopies = 256;
-    const int py1 = c.py + c.rows, px1 = c.px + c.n;
-    if (!band_.empty() && (path != path_ || band_.size() >= kBandCopies ||
-                           std::max(bottom_, py1) - std::min(top_, c.py) > kBandRows))
-      Flush();
-    if (band_.empty()) {
-      path_ = path;
-      top_ = c.py, bottom_ = py1, left_ = c.px, right_ = px1;
-    } else {
-      top_ = std::min(top_, c.py), bottom_ = std::max(bottom_, py1);
-      left_ = std::min(left_, c.px), right_ = std::max(right_, px1);
-    }
+    if (!band_.empty() && (path != path_ || band_.size() >= kBandCopies)) Flush();
+    path_ = path;
     band_.push_back(c);
   }
   void Flush() {
     if (band_.empty()) return;
     switch (path_) {
       case Path::Argb32:
-        DrawBand<Path::Argb32>(s_, band_.data(), band_.size(), top_, bottom_, left_, right_);
+        DrawBand<Path::Argb32>(s_, band_.data(), band_.size());
         break;
       case Path::A1555To1555:
-        DrawBand<Path::A1555To1555>(s_, band_.data(), band_.size(), top_, bottom_, left_, right_);
+        DrawBand<Path::A1555To1555>(s_, band_.data(), band_.size());
         break;
       default:
-        DrawBand<Path::A1555To565>(s_, band_.data(), band_.size(), top_, bottom_, left_, right_);
+        DrawBand<Path::A1555To565>(s_, band_.data(), band_.size());
         break;
     }
     band_.clear();
@@ -1756,7 +1726,6 @@ class BandQueue {
   // Scratch per drawing thread: a frame draws a hundred runs.
   static thread_local std::vector<RowCopy> band_;
   Path path_ = Path::Generic;
-  int top_ = 0, bottom_ = 0, left_ = 0, right_ = 0;
 };
 
 thread_local std::vector<RowCopy> BandQueue::band_;

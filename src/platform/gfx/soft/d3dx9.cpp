@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/gfx/soft/bmp_reader.h"
 #include "platform/gfx/soft/gdi.h"
@@ -17,14 +18,10 @@ UINT NextPow2(UINT v) {
   return p;
 }
 
-// Text drawn into the current render target, coverage in the colour's alpha.
-void DrawRun(Device* device, const std::string& face, int height, int x, int y, const std::string& text,
-             D3DCOLOR color, const Rect* clip) {
-  d3d::Surface* rt = nullptr;
-  if (Failed(device->GetRenderTarget(0, &rt))) return;
-  PixelSurface& t = rt->pixels();
+// Text drawn into t, coverage in the colour's alpha.
+void DrawRunInto(PixelSurface& t, GlyphSource& src, const std::string& face, int height, int x, int y,
+                 const std::string& text, D3DCOLOR color, const Rect* clip) {
   Rect c = clip ? Intersect(*clip, t.bounds()) : t.bounds();
-  GlyphSource& src = CurrentGlyphSource();
   const Format f = t.format();
   const uint32_t opaque = FromArgb(f, color);
   int pen = x;
@@ -51,6 +48,14 @@ void DrawRun(Device* device, const std::string& face, int height, int x, int y, 
       }
     }
   });
+}
+
+// Text drawn into the current render target.
+void DrawRun(Device* device, const std::string& face, int height, int x, int y, const std::string& text,
+             D3DCOLOR color, const Rect* clip) {
+  d3d::Surface* rt = nullptr;
+  if (Failed(device->GetRenderTarget(0, &rt))) return;
+  DrawRunInto(rt->pixels(), CurrentGlyphSource(), face, height, x, y, text, color, clip);
   rt->Release();
 }
 
@@ -143,8 +148,15 @@ HRESULT Sprite::End() {
   begun_ = false;
   // Drawn straight into the render target: the device's states are not
   // touched, so there is nothing to restore.
-  for (const Run& r : runs_)
-    DrawRun(device_, r.face, r.height, r.x, r.y, r.text, r.color, r.clipped ? &r.clip : nullptr);
+  // Nothing a run draws changes the target: it is asked for once.
+  d3d::Surface* rt = nullptr;
+  if (!runs_.empty() && !Failed(device_->GetRenderTarget(0, &rt))) {
+    GlyphSource& src = CurrentGlyphSource();
+    for (const Run& r : runs_)
+      DrawRunInto(rt->pixels(), src, r.face, r.height, r.x, r.y, r.text, r.color,
+                  r.clipped ? &r.clip : nullptr);
+    rt->Release();
+  }
   runs_.clear();
   return d3d::D3D_OK;
 }
@@ -193,7 +205,7 @@ INT Font::DrawTextA(Sprite* sprite, const char* text, INT count, RECT* rect, DWO
   }
   bool clipped = !(format & DT_NOCLIP);
   if (sprite && sprite->begun()) {
-    sprite->runs_.push_back({face_, height, rect->left, rect->top, s, color, *rect, clipped});
+    sprite->runs_.push_back({face_, height, rect->left, rect->top, std::move(s), color, *rect, clipped});
   } else {
     Rect clip(*rect);
     DrawRun(device_, face_, height, rect->left, rect->top, s, color, clipped ? &clip : nullptr);
