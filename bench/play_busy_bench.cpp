@@ -55,6 +55,28 @@
 // run repeats (the pictures loaded into textures), not to the step;
 // __dynamic_cast comes from the body hits' block-character test.
 //
+// shotdraw: the shot passes' grids and group copies are leased, so they keep
+// their vectors from one sub-step to the next; a grid is filled in place,
+// orders each box's edges once, finds every box's cells in a loop without
+// branches and answers a rectangle clear of everything at once; the shot
+// walks ask for the shots a few ahead. Of the drawing, a copy of a rectangle
+// asks for its rows two ahead (they lie a pitch apart) and keys 32-bit rows
+// eight pixels at a time with AVX2. Lowest of 15-25 runs, core 9,
+// alternating with the build of 22b142a, the memcpy 28-32 us: the step
+// alone 1.89-2.37 ms against 1.91-2.83 ms; Direct3D 2.03-2.15 ms a frame
+// against 2.17-2.43 ms, DirectDraw 2.23-2.76 ms against 2.13-3.04 ms (the
+// machine's load moved these by up to 40% between runs a minute apart, more
+// than the change; the perf shares are steadier). Profiled one after the
+// other, the shot and body passes (CheckShotHits, the grid, StepShots,
+// cShot::Update, CheckBodyHits) went from 16.8% to 13.6% of the step's
+// samples, SideHit, untouched, 8.2% and 8.4%; most of what is left waits on
+// memory: the group lists' nodes and the characters' boxes. Of a DirectDraw
+// frame the keyed copies went from 9.0% to 7.0% of the samples, their loop
+// no longer stalled on each row's first read. What is left of the drawing
+// is the back buffer's fill (some 80 us either way, a write of 1.2 MB that
+// the step has pushed out of the cache), the sprites' rows, and
+// UpdateDrawRect for every character.
+//
 // collide: a character probes eight edges a sub-step (both sides twice, the
 // top twice, the feet twice), two samples each, ten sub-steps a frame, and
 // was bound by instructions, not misses (some 130-200 a probe under a cache

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace {
 
@@ -33,11 +34,11 @@ int32_t CellsFor(double extent) {
 
 // The cell of `v` (a monotone map, so a point inside an interval falls in a
 // cell between the interval's end cells).
+// Clamped without branches (a NaN to the first cell): the cells of boxes
+// scattered over the grid would otherwise be guessed wrong half the time.
 int32_t CellOf(double v, double min, double scale, int32_t cells) {
-  const double c = (v - min) * scale;
-  if (!(c >= 0)) return 0;
-  if (c >= cells) return cells - 1;
-  return static_cast<int32_t>(c);
+  const double c = std::max(0.0, (v - min) * scale);
+  return static_cast<int32_t>(std::min(c, static_cast<double>(cells - 1)));
 }
 
 int64_t Area(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -48,21 +49,17 @@ int64_t Area(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 bool g_bHitPassGrid = true;
 
-int32_t cBoxGrid::Column(double x) const { return CellOf(x, m_dMinX, m_dScaleX, m_nCols); }
-int32_t cBoxGrid::Row(double y) const { return CellOf(y, m_dMinY, m_dScaleY, m_nRows); }
-
-bool cBoxGrid::SpanOf(const cRectD& r, cSpan& span) const {
-  if (!Finite(r)) return false;
-  // Edges in either order: Overlaps holds only where the ordered spans meet.
-  span.x0 = Column(std::min(r.m_dLeft, r.m_dRight));
-  span.x1 = Column(std::max(r.m_dLeft, r.m_dRight));
-  span.y0 = Row(std::min(r.m_dTop, r.m_dBottom));
-  span.y1 = Row(std::max(r.m_dTop, r.m_dBottom));
-  return true;
+inline cBoxGrid::cSpan cBoxGrid::SpanOf(const cBounds& b) const {
+  return {CellOf(b.x0, m_dMinX, m_dScaleX, m_nCols), CellOf(b.y0, m_dMinY, m_dScaleY, m_nRows),
+          CellOf(b.x1, m_dMinX, m_dScaleX, m_nCols), CellOf(b.y1, m_dMinY, m_dScaleY, m_nRows)};
 }
 
 void cBoxGrid::Build(const std::vector<cRectD>& given) {
   m_Boxes.assign(given.begin(), given.end());
+  Build();
+}
+
+void cBoxGrid::Build() {
   const std::vector<cRectD>& boxes = m_Boxes;
   const size_t n = boxes.size();
   m_Seen.assign(n, 0);
@@ -70,18 +67,26 @@ void cBoxGrid::Build(const std::vector<cRectD>& given) {
   m_Everywhere.clear();
   m_Entries.clear();
 
+  // Each rectangle's edges put in order once; a NaN marks one the cells do
+  // not hold.
+  m_Bounds.resize(n);
   bool any = false;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  for (const cRectD& r : boxes) {
-    if (!Placeable(r)) continue;
-    const double x0 = std::min(r.m_dLeft, r.m_dRight), x1 = std::max(r.m_dLeft, r.m_dRight);
-    const double y0 = std::min(r.m_dTop, r.m_dBottom), y1 = std::max(r.m_dTop, r.m_dBottom);
+  for (size_t i = 0; i < n; ++i) {
+    const cRectD& r = boxes[i];
+    cBounds& b = m_Bounds[i];
+    if (!Placeable(r)) {
+      b.x0 = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
+    b = {std::min(r.m_dLeft, r.m_dRight), std::min(r.m_dTop, r.m_dBottom), std::max(r.m_dLeft, r.m_dRight),
+         std::max(r.m_dTop, r.m_dBottom)};
     if (!any) {
-      minX = x0, maxX = x1, minY = y0, maxY = y1;
+      minX = b.x0, maxX = b.x1, minY = b.y0, maxY = b.y1;
       any = true;
     } else {
-      minX = std::min(minX, x0), maxX = std::max(maxX, x1);
-      minY = std::min(minY, y0), maxY = std::max(maxY, y1);
+      minX = std::min(minX, b.x0), maxX = std::max(maxX, b.x1);
+      minY = std::min(minY, b.y0), maxY = std::max(maxY, b.y1);
     }
   }
   const double w = maxX - minX + 1, h = maxY - minY + 1;
@@ -95,41 +100,67 @@ void cBoxGrid::Build(const std::vector<cRectD>& given) {
   }
   m_dMinX = minX;
   m_dMinY = minY;
+  m_dMaxX = maxX;
+  m_dMaxY = maxY;
   // A span too wide for a double leaves one cell along it.
   m_dScaleX = std::isfinite(w) ? m_nCols / w : 0;
   m_dScaleY = std::isfinite(h) ? m_nRows / h : 0;
 
   const size_t cells = static_cast<size_t>(m_nCols) * static_cast<size_t>(m_nRows);
+  // Counted into the offsets, each rectangle one cell on, then summed up.
+  // Locals throughout: the stores into the offsets could otherwise alias
+  // the spans and the sizes, and be read back every cell.
   m_CellStart.assign(cells + 1, 0);
-  std::vector<cSpan>& spans = m_Spans;
-  spans.resize(n);
+  uint32_t* const start = m_CellStart.data();
+  const size_t cols = static_cast<size_t>(m_nCols);
+  m_Spans.resize(n);
+  cSpan* const spans = m_Spans.data();
+  const cBounds* const bounds = m_Bounds.data();
+  // Every span first, in a loop of its own that goes without a branch (one
+  // that is not placed gets cells too, and is then passed by).
+  for (size_t i = 0; i < n; ++i) spans[i] = SpanOf(bounds[i]);
   for (size_t i = 0; i < n; ++i) {
-    cSpan& s = spans[i];
-    if (!Placeable(boxes[i]) || !SpanOf(boxes[i], s) || Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) {
+    if (std::isnan(bounds[i].x0)) {
       m_Everywhere.push_back(static_cast<uint32_t>(i));
-      s.x0 = -1;
+      spans[i].x0 = -1;
       continue;
     }
-    for (int32_t y = s.y0; y <= s.y1; ++y)
-      for (int32_t x = s.x0; x <= s.x1; ++x) ++m_CellStart[static_cast<size_t>(y) * m_nCols + x + 1];
+    const cSpan sp = spans[i];
+    if (Area(sp.x0, sp.y0, sp.x1, sp.y1) > kMaxSpanCells) {
+      m_Everywhere.push_back(static_cast<uint32_t>(i));
+      spans[i].x0 = -1;
+      continue;
+    }
+    for (int32_t y = sp.y0; y <= sp.y1; ++y)
+      for (int32_t x = sp.x0; x <= sp.x1; ++x) ++start[static_cast<size_t>(y) * cols + x + 1];
   }
-  for (size_t c = 0; c < cells; ++c) m_CellStart[c + 1] += m_CellStart[c];
-  m_Entries.resize(m_CellStart[cells]);
-  std::vector<uint32_t>& fill = m_Fill;
-  fill.assign(m_CellStart.begin(), m_CellStart.end() - 1);
+  for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+  m_Entries.resize(start[cells]);
+  uint32_t* const entries = m_Entries.data();
+  m_Fill.assign(m_CellStart.begin(), m_CellStart.end() - 1);
+  uint32_t* const fill = m_Fill.data();
   for (size_t i = 0; i < n; ++i) {
-    const cSpan& s = spans[i];
-    if (s.x0 < 0) continue;
-    for (int32_t y = s.y0; y <= s.y1; ++y)
-      for (int32_t x = s.x0; x <= s.x1; ++x)
-        m_Entries[fill[static_cast<size_t>(y) * m_nCols + x]++] = static_cast<uint32_t>(i);
+    const cSpan sp = spans[i];
+    if (sp.x0 < 0) continue;
+    for (int32_t y = sp.y0; y <= sp.y1; ++y)
+      for (int32_t x = sp.x0; x <= sp.x1; ++x)
+        entries[fill[static_cast<size_t>(y) * cols + x]++] = static_cast<uint32_t>(i);
   }
 }
 
 bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
   out.clear();
-  cSpan s;
-  if (!SpanOf(r, s) || Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
+  if (!Finite(r)) return false;
+  // Edges in either order: Overlaps holds only where the ordered spans meet.
+  const cBounds q = {std::min(r.m_dLeft, r.m_dRight), std::min(r.m_dTop, r.m_dBottom),
+                     std::max(r.m_dLeft, r.m_dRight), std::max(r.m_dTop, r.m_dBottom)};
+  const cSpan s = SpanOf(q);
+  if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
+  // Clear of every rectangle the cells hold: only those that are everywhere.
+  if (q.x0 > m_dMaxX || q.x1 < m_dMinX || q.y0 > m_dMaxY || q.y1 < m_dMinY) {
+    out.assign(m_Everywhere.begin(), m_Everywhere.end());
+    return true;
+  }
   const auto meets = [&r](const cRectD& b) {
     return !(b.m_dLeft > r.m_dRight || b.m_dRight < r.m_dLeft || b.m_dTop > r.m_dBottom ||
              b.m_dBottom < r.m_dTop);

@@ -8,12 +8,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "play/lease.h"
 #include "play/objects/game_object.h"
 
 class cBoxGrid {
  public:
   // The rectangles, as they stand now; later changes to them are not seen.
   void Build(const std::vector<cRectD>& boxes);
+  // The same over the rectangles written into Boxes() beforehand.
+  std::vector<cRectD>& Boxes() { return m_Boxes; }
+  void Build();
   // The indices of those that overlap `r`, ascending, into `out`; false when
   // `r` cannot be looked up (not finite, or spread over much of the grid):
   // walk them all.
@@ -23,12 +27,14 @@ class cBoxGrid {
   struct cSpan {
     int32_t x0, y0, x1, y1;
   };
-  // False when `r` has a coordinate that is not finite.
-  bool SpanOf(const cRectD& r, cSpan& span) const;
-  int32_t Column(double x) const;
-  int32_t Row(double y) const;
+  // Edges in order.
+  struct cBounds {
+    double x0, y0, x1, y1;
+  };
+  cSpan SpanOf(const cBounds& b) const;
 
   double m_dMinX = 0, m_dMinY = 0;
+  double m_dMaxX = 0, m_dMaxY = 0;      // of the rectangles the cells hold
   double m_dScaleX = 0, m_dScaleY = 0;  // cells per dot
   int32_t m_nCols = 0, m_nRows = 0;
   std::vector<cRectD> m_Boxes;
@@ -37,7 +43,8 @@ class cBoxGrid {
   std::vector<uint32_t> m_Everywhere;  // too wide for cells, or not finite
   std::vector<uint32_t> m_Seen;        // the query that last took each rectangle
   uint32_t m_nQuery = 0;
-  std::vector<cSpan> m_Spans;  // scratch of Build
+  std::vector<cBounds> m_Bounds;  // scratch of Build
+  std::vector<cSpan> m_Spans;
   std::vector<uint32_t> m_Fill;
 };
 
@@ -67,12 +74,13 @@ class cSnapshotGrid {
     m_bAll = true;
     if (!m_bOn) return;
     if (!m_bFresh) {
-      m_Boxes.clear();
-      for (const T* o : m_Objects) m_Boxes.push_back(m_BoxOf(o));
-      m_Grid.Build(m_Boxes);
+      std::vector<cRectD>& boxes = m_Grid->Boxes();
+      boxes.resize(m_Objects.size());
+      for (size_t i = 0; i < boxes.size(); ++i) boxes[i] = m_BoxOf(m_Objects[i]);
+      m_Grid->Build();
       m_bFresh = true;
     }
-    m_bAll = !m_Grid.Overlapping(r, m_Candidates);
+    m_bAll = !m_Grid->Overlapping(r, m_Candidates);
   }
   size_t Count() const { return m_bAll ? m_Objects.size() : m_Candidates.size(); }
   size_t At(size_t n) const { return m_bAll ? n : m_Candidates[n]; }
@@ -88,9 +96,9 @@ class cSnapshotGrid {
  private:
   const std::vector<T*>& m_Objects;
   BoxOf m_BoxOf;
-  cBoxGrid m_Grid;
-  std::vector<cRectD> m_Boxes;
-  std::vector<uint32_t> m_Candidates;
+  cLease<cBoxGrid> m_Grid;
+  cLease<std::vector<uint32_t>> m_LeasedCandidates;
+  std::vector<uint32_t>& m_Candidates = *m_LeasedCandidates;
   bool m_bOn;
   bool m_bFresh = false;
   bool m_bAll = true;

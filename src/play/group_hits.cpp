@@ -43,14 +43,15 @@ void ClearAfterDeath(cGameScene& scene) {
 cGameScene* SceneOf(const cCharaBase& chara) { return dynamic_cast<cGameScene*>(chara.m_pContext); }
 
 cGroupWalk::cGroupWalk(const cStageRun& run) : m_Run(run) {
-  m_Groups.reserve(run.m_CharaGroups.size());
-  for (const auto& group : run.m_CharaGroups) m_Groups.emplace_back(group.begin(), group.end());
+  m_Groups->resize(run.m_CharaGroups.size());
+  for (size_t g = 0; g < m_Groups->size(); ++g)
+    (*m_Groups)[g].assign(run.m_CharaGroups[g].begin(), run.m_CharaGroups[g].end());
 }
 
 void cGroupWalk::Refresh() {
-  for (size_t g = 0; g < m_Groups.size(); ++g) {
+  for (size_t g = 0; g < m_Groups->size(); ++g) {
     const auto& now = m_Run.m_CharaGroups[g];
-    for (cCharaBase*& member : m_Groups[g])
+    for (cCharaBase*& member : (*m_Groups)[g])
       if (member && std::find(now.begin(), now.end(), member) == now.end()) member = nullptr;
   }
 }

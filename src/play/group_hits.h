@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "play/lease.h"
+
 class cCharaBase;
 class cGameScene;
 struct cStageRun;
@@ -31,10 +33,10 @@ class cGroupWalk {
  public:
   explicit cGroupWalk(const cStageRun& run);
   // Null where the member has left its group.
-  const std::vector<cCharaBase*>& Group(size_t g) const { return m_Groups[g]; }
+  const std::vector<cCharaBase*>& Group(size_t g) const { return (*m_Groups)[g]; }
   void Refresh();
 
  private:
   const cStageRun& m_Run;
-  std::vector<std::vector<cCharaBase*>> m_Groups;
+  cLease<std::vector<std::vector<cCharaBase*>>> m_Groups;
 };

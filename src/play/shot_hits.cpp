@@ -32,14 +32,37 @@ constexpr int32_t kTriggerImpact = 2;
 constexpr int32_t kTriggerShotHit = 7;
 constexpr int32_t kDamageCap = 999999;
 
+// A copy of a group list into a leased vector, which keeps its room.
 template <class T>
-std::vector<T*> Snapshot(const std::list<T*>& group) {
-  return std::vector<T*>(group.begin(), group.end());
-}
+class cSnapshot {
+ public:
+  explicit cSnapshot(const std::list<T*>& group) { m_List->assign(group.begin(), group.end()); }
+  // The same, asking for `field` of each member as the walk passes it: the
+  // members' reads then overlap the walk along the list.
+  template <class Field>
+  cSnapshot(const std::list<T*>& group, Field field) {
+    m_List->clear();
+    for (T* o : group) {
+      m_List->push_back(o);
+      __builtin_prefetch(field(o));
+    }
+  }
+  const std::vector<T*>& operator*() const { return *m_List; }
+
+ private:
+  cLease<std::vector<T*>> m_List;
+};
 
 bool Overlaps(const cRectD& a, const cRectD& b) {
   return !(a.m_dLeft > b.m_dRight || a.m_dRight < b.m_dLeft || a.m_dTop > b.m_dBottom ||
            a.m_dBottom < b.m_dTop);
+}
+
+// What the pass reads of a shot it walks, asked for a few shots ahead: they
+// lie scattered.
+void AskForShot(const cShot& shot) {
+  __builtin_prefetch(&shot.m_rcHit);
+  __builtin_prefetch(&shot.m_bGone);
 }
 
 // The passes hold the shot list, so a shot taken out stays readable until they end.
@@ -142,10 +165,15 @@ int32_t CheckShotHits(cGameScene& scene) {
     if (run.m_ShotGroups[static_cast<size_t>(s)].empty()) continue;
     for (int32_t g = 0; g < kGroupCount; ++g) {
       if (g == s || run.m_CharaGroups[static_cast<size_t>(g)].empty()) continue;
-      const auto charas = Snapshot(run.m_CharaGroups[static_cast<size_t>(g)]);
-      const auto shots = Snapshot(run.m_ShotGroups[static_cast<size_t>(s)]);
+      const cSnapshot charaList(run.m_CharaGroups[static_cast<size_t>(g)],
+                                [](const cCharaBase* c) { return &c->m_ShotBox; });
+      const cSnapshot shotList(run.m_ShotGroups[static_cast<size_t>(s)]);
+      const auto& charas = *charaList;
+      const auto& shots = *shotList;
       cSnapshotGrid grid(charas, shotBox, shots.size());
-      for (cShot* shot : shots) {
+      for (size_t i = 0; i < shots.size(); ++i) {
+        cShot* shot = shots[i];
+        if (i + 4 < shots.size()) AskForShot(*shots[i + 4]);
         if (!Live(shot) || (onScreenOnly && !shot->m_bInView)) continue;
         bool remove = false;
         grid.Walk(shot->HitRect());
@@ -173,8 +201,10 @@ void CheckShotClashes(cGameScene& scene) {
       if (run.m_ShotGroups[static_cast<size_t>(i)].empty() ||
           run.m_ShotGroups[static_cast<size_t>(j)].empty())
         continue;
-      const auto others = Snapshot(run.m_ShotGroups[static_cast<size_t>(j)]);
-      const auto shots = Snapshot(run.m_ShotGroups[static_cast<size_t>(i)]);
+      const cSnapshot otherList(run.m_ShotGroups[static_cast<size_t>(j)]);
+      const cSnapshot shotList(run.m_ShotGroups[static_cast<size_t>(i)]);
+      const auto& others = *otherList;
+      const auto& shots = *shotList;
       cSnapshotGrid grid(
           others, [&box](const cShot* s) { return box(*s); }, shots.size());
       for (cShot* r : shots) {

@@ -10,6 +10,7 @@
 #include "play/display/screen_effect.h"
 #include "play/display/stage_drawing.h"
 #include "play/game_scene.h"
+#include "play/lease.h"
 #include "play/objects/chara.h"
 #include "play/objects/item.h"
 #include "play/objects/shot.h"
@@ -32,7 +33,9 @@ void AdvanceDisplayObjects(cStageRun& run, bool bFrozen) {
 // view and not hidden, grouped by their picture sheet; a null target only
 // advances their animation.
 void DrawStageItems(DDSURFACEDATA* dst, bool bFrozen, int32_t z) {
-  std::vector<cItem*> shown;
+  const cLease<std::vector<cItem*>> lease;
+  std::vector<cItem*>& shown = *lease;
+  shown.clear();
   for (cItem& i : g_ItemList)
     if (i.m_bInView && !i.m_bHidden && (z < 0 || (i.m_ItemData.m_nGroup5Value & 7) == z)) shown.push_back(&i);
   std::stable_sort(shown.begin(), shown.end(), [](const cItem* a, const cItem* b) {

@@ -16,6 +16,7 @@
 #include "play/box_grid.h"
 #include "play/group_hits.h"
 #include "play/item_apply.h"
+#include "play/lease.h"
 #include "play/objects/player.h"
 #include "play/objects/shot.h"
 #include "play/shot_hits.h"
@@ -273,6 +274,45 @@ TEST(BoxGridTest, AnAnswerIsTheOverlapsInOrderWithWhatNoCellHolds) {
   empty.Build({});
   ASSERT_TRUE(empty.Overlapping({0, 0, 1, 1}, found));
   EXPECT_TRUE(found.empty());
+
+  // The same grid built again in place over fewer boxes, far from the first
+  // ones, keeps nothing of them; a query clear of them all finds nothing.
+  std::vector<cRectD>& again = grid.Boxes();
+  again.assign({{5000, 5000, 5010, 5010}, {5008, 5000, 5100, 5040}, {5200, 5300, 5201, 5301}});
+  grid.Build();
+  const struct {
+    cRectD q;
+    std::vector<uint32_t> want;
+  } rebuilt[] = {
+      {{5009, 5005, 5009, 5005}, {0, 1}},
+      {{5100, 5040, 5300, 5400}, {1, 2}},
+      {{15, 15, 16, 16}, {}},
+      {{4000, 4000, 4999, 4999}, {}},
+  };
+  for (const auto& c : rebuilt) {
+    ASSERT_TRUE(grid.Overlapping(c.q, found));
+    EXPECT_EQ(found, c.want) << c.q.m_dLeft << "," << c.q.m_dTop;
+  }
+}
+
+// A lease taken while another is out gets a pool object of its own; one given
+// back is lent again with what it held.
+TEST(BoxGridTest, LeasesNestedInEachOtherDoNotShare) {
+  std::vector<int>* outer = nullptr;
+  {
+    cLease<std::vector<int>> a;
+    a->assign(100, 1);
+    outer = &*a;
+    cLease<std::vector<int>> b;
+    EXPECT_NE(&*b, outer);
+    EXPECT_TRUE(b->empty());
+  }
+  cLease<std::vector<int>> c;
+  cLease<std::vector<int>> d;
+  EXPECT_NE(&*c, &*d);
+  const std::vector<int>& kept = &*c == outer ? *c : *d;
+  EXPECT_EQ(&kept, outer);
+  EXPECT_EQ(kept.size(), 100u);
 }
 
 }  // namespace

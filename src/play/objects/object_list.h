@@ -11,6 +11,14 @@
 #include <memory>
 #include <vector>
 
+// Asks the memory for the first `bytes` of `object` (null: nothing), which a
+// walk over scattered objects reaches a few objects later.
+inline void AskFor(const void* object, size_t bytes) {
+  if (!object) return;
+  const char* p = static_cast<const char*>(object);
+  for (size_t o = 0; o < bytes; o += 64) __builtin_prefetch(p + o);
+}
+
 template <class T>
 class cObjectList {
  public:
@@ -31,6 +39,12 @@ class cObjectList {
     }
     bool operator!=(const iterator& other) const { return m_nAt != other.m_nAt; }
     bool operator==(const iterator& other) const { return m_nAt == other.m_nAt; }
+    // The object `n` places on, taken out or not, null past the end: one a
+    // walk may ask the memory for before it gets there.
+    const T* Ahead(size_t n) const {
+      const size_t i = m_nAt + n;
+      return i < m_pList->m_Objects.size() ? m_pList->m_Objects[i].get() : nullptr;
+    }
 
    private:
     void Skip() {

@@ -393,7 +393,10 @@ void ClearShots(cStageRun& run) {
 void StepShots(cStageRun& run) {
   const auto& rules = g_StageData.m_OffscreenRules;
   cObjectList<cShot>::cPass pass(g_ShotList);
-  for (cShot& s : g_ShotList) {
+  for (auto it = g_ShotList.begin(), end = g_ShotList.end(); it != end; ++it) {
+    cShot& s = *it;
+    // Shots lie scattered: the next few are asked for while this one moves.
+    AskFor(it.Ahead(4), sizeof(cShot));
     if (s.m_bVanish || s.Update()) {
       RemoveShot(run, s);
       continue;

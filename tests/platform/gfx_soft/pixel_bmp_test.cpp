@@ -123,38 +123,43 @@ TEST(PixelSurfaceOps, KeyedCopiesAndStretchesFollowTheKeyRange) {
       {Format::X8R8G8B8, 0x80000000u, 0xFFFFFFFFu},
       {Format::X8R8G8B8, 5, 2},
   };
-  for (const Case& c : cases) {
-    const int w = 37, h = 5;  // odd widths leave tails after any vector loop
-    PixelSurface src(w, h, c.f), base(64, 12, c.f, 8);
-    uint32_t max = c.f == Format::P8 ? 0xFF : c.f == Format::R5G6B5 ? 0xFFFF : 0xFFFFFFFFu;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        uint32_t pick[] = {c.low, c.high, c.low + 1, uint32_t(x * 2654435761u + y), 0, max};
-        src.Put(x, y, pick[(x + 3 * y) % 6] & max);
-      }
-    for (int y = 0; y < base.height(); ++y)
-      for (int x = 0; x < base.width(); ++x) base.Put(x, y, uint32_t(x * 31 + y * 7 + 1) & max);
-    auto keyed = [&](uint32_t v) { return v >= c.low && v <= c.high; };
-    PixelSurface copy = base;
-    CopyRect(copy, 3, 2, src, Rect{1, 0, w, h}, true, c.low, c.high);
-    PixelSurface stretch = base;
-    StretchRect(stretch, Rect{2, 1, 2 + 60, 1 + 11}, src, src.bounds(), true, c.low, c.high);
-    for (int y = 0; y < base.height(); ++y)
-      for (int x = 0; x < base.width(); ++x) {
-        uint32_t want = base.Get(x, y);
-        if (x >= 3 && x < 3 + w - 1 && y >= 2 && y < 2 + h) {
-          uint32_t v = src.Get(x - 3 + 1, y - 2);
-          if (!keyed(v)) want = v;
+  // Odd widths leave tails after any vector loop: a row of 9 pixels is one
+  // vector and a tail, one of 5 no vector at all.
+  for (const int w : {37, 9, 5})
+    for (const Case& c : cases) {
+      const int h = 5;
+      PixelSurface src(w, h, c.f), base(64, 12, c.f, 8);
+      uint32_t max = c.f == Format::P8 ? 0xFF : c.f == Format::R5G6B5 ? 0xFFFF : 0xFFFFFFFFu;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          uint32_t pick[] = {c.low, c.high, c.low + 1, uint32_t(x * 2654435761u + y), 0, max};
+          src.Put(x, y, pick[(x + 3 * y) % 6] & max);
         }
-        EXPECT_EQ(copy.Get(x, y), want) << FormatName(c.f) << " " << c.low << " copy " << x << "," << y;
-        want = base.Get(x, y);
-        if (x >= 2 && x < 62 && y >= 1 && y < 12) {
-          uint32_t v = src.Get((x - 2) * w / 60, (y - 1) * h / 11);
-          if (!keyed(v)) want = v;
+      for (int y = 0; y < base.height(); ++y)
+        for (int x = 0; x < base.width(); ++x) base.Put(x, y, uint32_t(x * 31 + y * 7 + 1) & max);
+      auto keyed = [&](uint32_t v) { return v >= c.low && v <= c.high; };
+      PixelSurface copy = base;
+      CopyRect(copy, 3, 2, src, Rect{1, 0, w, h}, true, c.low, c.high);
+      PixelSurface stretch = base;
+      StretchRect(stretch, Rect{2, 1, 2 + 60, 1 + 11}, src, src.bounds(), true, c.low, c.high);
+      for (int y = 0; y < base.height(); ++y)
+        for (int x = 0; x < base.width(); ++x) {
+          uint32_t want = base.Get(x, y);
+          if (x >= 3 && x < 3 + w - 1 && y >= 2 && y < 2 + h) {
+            uint32_t v = src.Get(x - 3 + 1, y - 2);
+            if (!keyed(v)) want = v;
+          }
+          EXPECT_EQ(copy.Get(x, y), want)
+              << FormatName(c.f) << " " << c.low << " w " << w << " copy " << x << "," << y;
+          want = base.Get(x, y);
+          if (x >= 2 && x < 62 && y >= 1 && y < 12) {
+            uint32_t v = src.Get((x - 2) * w / 60, (y - 1) * h / 11);
+            if (!keyed(v)) want = v;
+          }
+          EXPECT_EQ(stretch.Get(x, y), want)
+              << FormatName(c.f) << " " << c.low << " w " << w << " stretch " << x << "," << y;
         }
-        EXPECT_EQ(stretch.Get(x, y), want) << FormatName(c.f) << " " << c.low << " stretch " << x << "," << y;
-      }
-  }
+    }
 }
 
 TEST(PixelSurfaceOps, FillsTouchOnlyTheirRectangle) {

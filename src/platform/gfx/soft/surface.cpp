@@ -86,6 +86,30 @@ void CopyRowKeyed(uint8_t* d, const uint8_t* s, size_t n, T lo, T span) {
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same select eight pixels at a time where the processor has AVX2 (a
+// 32-bit sprite's rows are most of a busy frame's copying).
+__attribute__((target("avx2"))) void CopyRowKeyed32Avx2(uint8_t* d, const uint8_t* s, size_t n, uint32_t lo,
+                                                        uint32_t span) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t v, o;
+    std::memcpy(&v, s + i * 4, 4);
+    std::memcpy(&o, d + i * 4, 4);
+    v = KeySelect(v, o, lo, span);
+    std::memcpy(d + i * 4, &v, 4);
+  }
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#define KV_KEYED_AVX2 1
+#endif
+
 // The key range as seen by pixels of `bytes` bytes: false when no pixel value
 // falls inside it (the copy is then a plain one).
 bool KeyRange(int bytes, uint32_t lo, uint32_t hi, uint32_t& span) {
@@ -109,6 +133,12 @@ void CopyRow(uint8_t* d, const uint8_t* s, int count, int bytes, bool keyed, uin
       CopyRowKeyed<uint16_t>(d, s, n, uint16_t(lo), uint16_t(span));
       break;
     default:
+#if defined(KV_KEYED_AVX2)
+      if (n >= 8 && HasAvx2()) {
+        CopyRowKeyed32Avx2(d, s, n, lo, span);
+        break;
+      }
+#endif
       CopyRowKeyed<uint32_t>(d, s, n, lo, span);
       break;
   }
@@ -159,8 +189,22 @@ void CopyRect(PixelSurface& dst, int dx, int dy, const PixelSurface& src, const 
     return;
   }
   bool upward = same && dy > sr.top;
+  const size_t rowBytes = size_t(w) * size_t(bytes);
   for (int j = 0; j < h; ++j) {
     int row = upward ? h - 1 - j : j;
+    // A sprite's rows lie a pitch apart, too far for the hardware to guess
+    // the next: it is asked for two rows ahead, while this one is copied.
+    if (j + 2 < h) {
+      const int ahead = upward ? row - 2 : row + 2;
+      const uint8_t* d = dst.Row(dy + ahead) + dx * bytes;
+      const uint8_t* s = src.Row(sr.top + ahead) + sr.left * bytes;
+      for (size_t o = 0; o < rowBytes; o += 64) {
+        __builtin_prefetch(d + o, 1);
+        __builtin_prefetch(s + o);
+      }
+      __builtin_prefetch(d + rowBytes - 1, 1);
+      __builtin_prefetch(s + rowBytes - 1);
+    }
     CopyRow(dst.Row(dy + row) + dx * bytes, src.Row(sr.top + row) + sr.left * bytes, w, bytes, keyed, keyLow,
             span);
   }
