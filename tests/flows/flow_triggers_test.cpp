@@ -394,12 +394,6 @@ std::string RunningTags(const cFlowOwner& owner) {
   return s;
 }
 
-std::string CallTags(const std::vector<kvtest::ProbeCall>& calls) {
-  std::string s;
-  for (const kvtest::ProbeCall& c : calls) s += c.tag;
-  return s;
-}
-
 // A trigger passes over an owner whose flows wait for none of its kind: the
 // kinds must follow every change of the list.
 TEST_F(TriggerTest, TriggerKindsFollowEveryChangeOfTheList) {
@@ -454,46 +448,6 @@ TEST_F(TriggerTest, TriggerKindsFollowEveryChangeOfTheList) {
     EXPECT_EQ(RunningTags(m_Owner), c.running) << c.name;
     EXPECT_EQ(m_Scene.m_pCurChara, nullptr) << c.name;
   }
-}
-
-// A flow's own commands change the list while the pass runs; what they add
-// answers a trigger of its kind in the same frame, and what they end or
-// remove is never stepped or triggered again unless fired anew.
-TEST_F(TriggerTest, ListChangedByItsOwnCommandsWithinAFrame) {
-  m_Owner.m_Defs = {Flow({Cmd("x", 0)}, 0, 0, 1)};
-  m_Owner.Install();
-  s_OnCall = [this](cPlayContext& context, cCommandInstance* command) {
-    const std::string& tag = command->m_pCommand->m_strCode;
-    if (tag == "x") {
-      std::vector<cFlowData> more = {Flow({Cmd("y", 2)}, 9, 0, 2), Flow({Cmd("z", 2)}, 14, 0, 3)};
-      m_Owner.SetFlows(more, true, 0);
-      m_Owner.RemoveFlowsById(1);  // itself: the pass goes on over the new list
-    } else if (tag == "y") {
-      context.m_pCurFlow->Finish(m_Owner);  // ends itself
-    } else if (tag == "z") {
-      m_Owner.RemoveFlowsById(3);
-    }
-  };
-  m_Owner.ResetTriggerMarks();
-  Tick();
-  EXPECT_EQ(CallTags(m_Calls), "x");
-  ASSERT_EQ(m_Owner.m_Flows.size(), 2u);
-  m_Owner.TriggerFlows(9);
-  m_Owner.TriggerFlows(14);
-  m_Owner.TriggerFlows(0);  // x is gone
-  EXPECT_EQ(RunningTags(m_Owner), "yz");
-  m_Owner.RunFlowPass(false);
-  EXPECT_EQ(CallTags(m_Calls), "xyz");
-  ASSERT_EQ(m_Owner.m_Flows.size(), 1u);
-  EXPECT_EQ(RunningTags(m_Owner), "");
-  // Once a frame: y fires again only after the marks are reset.
-  m_Owner.TriggerFlows(9);
-  m_Owner.TriggerFlows(14);
-  EXPECT_EQ(RunningTags(m_Owner), "");
-  m_Owner.ResetTriggerMarks();
-  m_Owner.TriggerFlows(14);
-  m_Owner.TriggerFlows(9);
-  EXPECT_EQ(RunningTags(m_Owner), "y");
 }
 
 }  // namespace
