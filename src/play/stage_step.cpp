@@ -231,30 +231,89 @@ bool CharaSubStep(cGameScene& scene, cChara& c) {
   return EndCharaMove(scene, c, mx, my);
 }
 
+// Whether a computer character takes part in the pass of its kind.
+bool TakesPart(const cChara& c, bool blockCharas) {
+  return (c.m_bBlockChara != 0) == blockCharas && !c.m_bDead && c.m_bAppeared && c.m_bActivated;
+}
+
+// A character's turn waits on the scattered characters and their flows
+// unless asked for ahead. The fields a turn reads (and writes) first are
+// asked for kTurnAhead places on; the flows only for characters that take
+// part, since passing over the others takes next to no time: at each turn
+// the flows of the second next one and the current command of the next one
+// (its flows came during the turn before).
+constexpr size_t kTurnAhead = 6;
+
+void AskForTurn(const cChara* c) {
+  if (!c) return;
+  __builtin_prefetch(&c->m_bBlockChara);
+  __builtin_prefetch(&c->m_bDead);
+  __builtin_prefetch(&c->m_bAppeared);
+  __builtin_prefetch(&c->m_bActivated);
+  __builtin_prefetch(&c->m_Flows);
+  __builtin_prefetch(&c->m_dVX, 1);
+  __builtin_prefetch(&c->m_bFrictionX, 1);
+  __builtin_prefetch(&c->m_bMoved, 1);
+  __builtin_prefetch(&c->m_bGravityOff, 1);
+  __builtin_prefetch(&c->m_bHiddenNow, 1);
+  __builtin_prefetch(&c->m_bIgnoreViewX, 1);
+}
+
+void AskForFlows(const cChara* c) {
+  if (c && !c->m_Flows.empty()) __builtin_prefetch(c->m_Flows.data());
+}
+
+void AskForCommand(const cChara* c) {
+  if (!c || c->m_Flows.empty()) return;
+  const cFlowInstance& flow = c->m_Flows.front();
+  const size_t at = static_cast<size_t>(flow.m_nCurrent);
+  if (at < flow.m_Commands.size()) __builtin_prefetch(&flow.m_Commands[at]);
+}
+
+void AskAheadOfTurn(const cObjectList<cChara>::iterator& it, bool blockCharas) {
+  const cChara* next[2] = {nullptr, nullptr};
+  size_t found = 0;
+  for (size_t k = 1; k < kTurnAhead && found < 2; ++k) {
+    const cChara* c = it.Ahead(k);
+    if (!c) break;
+    if (TakesPart(*c, blockCharas)) next[found++] = c;
+  }
+  AskForCommand(next[0]);
+  AskForFlows(next[1]);
+}
+
 // The computer characters that take part in a sub-step: block characters or the others.
 bool CharaPass(cGameScene& scene, bool blockCharas) {
   // Most stages have no block characters: their pass need not walk the list.
   if (blockCharas && !AnyBlockCharas()) return true;
   cObjectList<cChara>::cPass pass(g_CharaList);
-  for (cChara& c : g_CharaList) {
-    if ((c.m_bBlockChara != 0) != blockCharas || c.m_bDead || !c.m_bAppeared || !c.m_bActivated) continue;
+  for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
+    AskForTurn(it.Ahead(kTurnAhead));
+    cChara& c = *it;
+    if (!TakesPart(c, blockCharas)) continue;
+    AskAheadOfTurn(it, blockCharas);
     if (!(blockCharas ? BlockCharaSubStep(scene, c) : CharaSubStep(scene, c))) return false;
   }
   return true;
 }
 
+// The activity walk with each character's upkeep (below).
+template <class Upkeep>
+void RefreshCharas(cStageRun& run, Upkeep upkeep);
+
 // One sub-step; false when it ended the frame.
 bool SubStep(cGameScene& scene) {
   cStageRun& run = scene.m_Run;
   g_PlayField.m_nSubStepIndex = run.m_nSubStepIndex;
-  RefreshActivity(run);
-  if (!run.m_bHeroDying) RemoveLifetimes(run);
-  cPlayer* hero = run.Hero();
-  for (cChara& c : g_CharaList) {
+  // Each character's upkeep rides on the activity walk: neither reads what
+  // the other writes, and what the lifetimes take out after it is gone.
+  RefreshCharas(run, [](cChara& c) {
     c.TickInvincibility();
     c.ClearContactFlags();
     c.SavePosition();
-  }
+  });
+  if (!run.m_bHeroDying) RemoveLifetimes(run);
+  cPlayer* hero = run.Hero();
   if (hero) {
     hero->TickInvincibility();
     hero->ClearContactFlags();
@@ -356,10 +415,49 @@ bool CheckItemConditions(cItem& item) {
                                   HeroOrNull());
 }
 
-void RefreshActivity(cStageRun& run) {
+namespace {
+
+// The activity walks are bound by fetching the scattered characters (and
+// the placements their conditions read): what each reads is asked for a
+// few characters ahead, the placement once the character's own line came.
+constexpr size_t kAskAhead = 4;
+
+void AskForAppearance(const cChara* c) {
+  if (!c) return;
+  __builtin_prefetch(&c->m_nDef);
+  __builtin_prefetch(&c->m_bAppeared);
+  __builtin_prefetch(&c->m_dX);
+  __builtin_prefetch(&c->m_bOnScreen);
+  __builtin_prefetch(&c->m_CharaData.m_bActivationGroupOn);
+  __builtin_prefetch(&c->m_bIgnoreViewX);
+}
+
+void AskForPlacement(const cChara* c) {
+  const auto& list = g_StageData.m_CharaPlacements;
+  if (c && c->m_nDef >= 0 && c->m_nDef < static_cast<int32_t>(list.size()))
+    __builtin_prefetch(&list[static_cast<size_t>(c->m_nDef)].m_Conditions);
+}
+
+void AskForActivation(const cChara* c) {
+  if (!c) return;
+  __builtin_prefetch(&c->m_bFloating);
+  __builtin_prefetch(&c->m_bJumping);
+  __builtin_prefetch(&c->m_bWasActivated);
+  __builtin_prefetch(&c->m_rcScreen);
+  __builtin_prefetch(&c->m_nInvincible);
+  __builtin_prefetch(&c->m_bHitLeft);
+  __builtin_prefetch(&c->m_SavedBox);
+}
+
+// The activity of every character, then `upkeep` of each in list order.
+template <class Upkeep>
+void RefreshCharas(cStageRun& run, Upkeep upkeep) {
   if (cGameObject* hero = run.Hero()) hero->m_bAppeared = hero->m_bInView = 1;
   run.m_GroupActive.assign(kActivationGroupCount, 0);
-  for (cChara& c : g_CharaList) {
+  for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
+    AskForAppearance(it.Ahead(kAskAhead));
+    AskForPlacement(it.Ahead(kAskAhead / 2));
+    cChara& c = *it;
     if (CheckCharaConditions(c)) {
       c.m_bAppeared = 1;
       c.m_bInView = c.IsInView();
@@ -369,7 +467,12 @@ void RefreshActivity(cStageRun& run) {
     }
   }
   // Every character has raised its group's flag before any is woken by it.
-  for (cChara& c : g_CharaList) c.m_bActivated = c.m_bAppeared && c.TryActivate(run.m_GroupActive);
+  for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
+    AskForActivation(it.Ahead(kAskAhead));
+    cChara& c = *it;
+    c.m_bActivated = c.m_bAppeared && c.TryActivate(run.m_GroupActive);
+    upkeep(c);
+  }
   for (cItem& i : g_ItemList) {
     // A held item has appeared from the start.
     if (i.m_bHeld) continue;
@@ -384,6 +487,12 @@ void RefreshActivity(cStageRun& run) {
     s.m_bAppeared = 1;
     s.m_bInView = s.IsInView();
   }
+}
+
+}  // namespace
+
+void RefreshActivity(cStageRun& run) {
+  RefreshCharas(run, [](cChara&) {});
 }
 
 void RemoveChara(cStageRun& run, cChara& chara) {
