@@ -68,6 +68,14 @@ class cFlowOwner {
   cPlayContext& Context() const { return *m_pContext; }
   cPlayContext* m_pContext = nullptr;
 
+  // What every trigger and flow pass reads comes together, beside the
+  // context: the list, its trigger kinds (below) and the pass's marks.
+  std::vector<cFlowInstance> m_Flows;
+  uint64_t m_nTriggerKinds = 0;
+  size_t m_nKindsIndexed = 0;
+  int32_t m_bGroupsChanged = 0;
+  int32_t m_bFlowsRemoved = 0;
+
   // ---- installation
   void SetFlows(std::vector<cFlowData>& flows, bool add, int32_t position);
 
@@ -89,21 +97,17 @@ class cFlowOwner {
   static int32_t CurrentInputDirection(const cInputState& input);
   void StartFlowAnimes();
 
-  std::vector<cFlowInstance> m_Flows;
   int32_t m_nFlowSerial = 0;
   std::vector<uint8_t> m_GroupBusy;
   std::vector<uint8_t> m_GroupEnded;
   std::vector<uint8_t> m_GroupStarted;
-  int32_t m_bGroupsChanged = 0;
-  int32_t m_bFlowsRemoved = 0;
 
-  // The trigger kinds the flows wait for, one bit a kind (the last bit
-  // stands for every kind past the others), for the m_nKindsIndexed flows
-  // they were taken from: most triggers fired on a character start none of
-  // its flows, and the bits let such a trigger pass over them unread.
-  // Every writer of m_Flows links the flows again, which takes them anew.
-  uint64_t m_nTriggerKinds = 0;
-  size_t m_nKindsIndexed = 0;
+  // m_nTriggerKinds: the trigger kinds the flows wait for, one bit a kind
+  // (the last bit stands for every kind past the others), for the
+  // m_nKindsIndexed flows they were taken from: most triggers fired on a
+  // character start none of its flows, and the bits let such a trigger pass
+  // over them unread. Every writer of m_Flows links the flows again, which
+  // takes them anew.
   static constexpr uint64_t TriggerBit(int32_t trigger) {
     return trigger >= 0 && trigger < 63 ? uint64_t{1} << trigger : uint64_t{1} << 63;
   }

@@ -284,6 +284,12 @@ int32_t CmdTurn(cPlayContext& context, cCharaBase* chara, cCommandInstance* comm
   return 0;
 }
 
+void cJumpControl::ReadSettings() {
+  if (m_pCommand)
+    for (size_t i = 0; i < std::size(m_Params); ++i) m_Params[i] = ParamOr0(*m_pCommand, i);
+  if (m_pFlow) m_pLastKey = m_pFlow->m_KeyConds.empty() ? nullptr : m_pFlow->m_KeyConds.back();
+}
+
 // The character's jump reads and writes the instance through its jump
 // state: the begun flag is the jump's started flag, so every run of the
 // command may jump once.
@@ -292,14 +298,13 @@ int32_t CmdJump(cPlayContext& context, cCharaBase* chara, cCommandInstance* comm
   chara->ClearScreenFix();
   const cCommandData& data = *command->m_pCommand;
   cJumpControl jump;
-  for (size_t i = 0; i < std::size(jump.m_Params); ++i) jump.m_Params[i] = ParamOr0(data, i);
+  jump.m_pCommand = &data;
+  jump.m_pFlow = context.m_pCurFlow;
   jump.m_nTime = command->m_nTime;
   jump.m_dSpeed = command->m_dSpeed;
   jump.m_bStarted = command->m_bBegun;
   jump.m_nRemaining = command->m_nRemain;
   jump.m_nSound = data.m_nSound;
-  const cFlowInstance* flow = context.m_pCurFlow;
-  jump.m_pLastKey = flow && !flow->m_KeyConds.empty() ? flow->m_KeyConds.back() : nullptr;
   chara->StartJump(jump);
   command->m_dSpeed = jump.m_dSpeed;
   command->m_bBegun = jump.m_bStarted;

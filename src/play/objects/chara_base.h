@@ -29,6 +29,13 @@ struct DDSURFACEDATA;
 // The part of a jump command's instance that the jumps read and write. The
 // jump command's start handler fills the time and the speed.
 struct cJumpControl {
+  // Fills the parameters from the command and the last key from the flow
+  // below, each where it is given; a character whose jump reads them asks
+  // for them (the computer characters' jump reads neither, and the
+  // command's parameters lie apart).
+  void ReadSettings();
+  const cCommandData* m_pCommand = nullptr;
+  const cFlowInstance* m_pFlow = nullptr;
   int32_t m_Params[5] = {};  // 0 mode, then the mode-2 speed and height pairs
   int32_t m_nTime = 0;       // sub-steps the hold may last
   double m_dSpeed = 0.0;     // initial vertical speed of the full jump

@@ -297,6 +297,7 @@ int32_t cPlayer::RunFlows(bool deathOnly) {
 
 void cPlayer::StartJump(cJumpControl& jump) {
   if (m_bFloating || m_bJumpHandled) return;
+  jump.ReadSettings();
   const int32_t mode = jump.m_Params[0];
   const bool held =
       mode == 0 || (jump.m_pLastKey && m_pInput && CheckKeyCondition(*m_pInput, *jump.m_pLastKey));
