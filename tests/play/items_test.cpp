@@ -127,6 +127,53 @@ TEST_F(ItemsTest, AFlowChangeWaitsWhileTheHerosFlowsAreStepped) {
   EXPECT_TRUE(Hero().m_Flows.empty());
 }
 
+// The hero's own flow takes an item whose list changes the hero's flows:
+// the change waits for the pass to end, so the running flow is neither
+// moved nor freed under its step, whatever the change does to the list.
+TEST_F(ItemsTest, AFlowChangeFromTheHerosOwnFlowLandsAfterThePass) {
+  struct Row {
+    const char* name;
+    int32_t mode;
+    int32_t id;
+    std::vector<int32_t> idsAfter;
+  };
+  const Row rows[] = {
+      {"add: the list the pass walks grows", 0, 0, {1, 2}},
+      {"replace the running flow", 1, 1, {2}},
+      {"delete every flow", 2, 0, {}},
+  };
+  for (const Row& row : rows) {
+    cFlowData arriving;
+    arriving.m_nID = 2;
+    arriving.m_nTrigger = 5;  // never fired here
+    cCommandData change = ItemCommand(kItemCmdFlowChange);
+    change.m_Params[0] = row.mode;
+    change.m_Params[1] = row.id;
+    change.m_Flows = {arriving};
+    cItemData item;
+    item.m_Commands = {change};
+    g_CommonPalette.m_Items = {item};
+
+    cFlowData own;
+    own.m_nID = 1;
+    own.m_nTrigger = kTriggerAlways;
+    cCommandData take;
+    take.m_nKind = kCmdGetItem;
+    take.m_Params = {0, 0};  // the common palette's first item
+    own.m_Commands = {take};
+    g_StageData.m_CharaPlacements[0].m_Flows = {own};
+    Start();
+    ASSERT_EQ(Hero().m_Flows.size(), 1u) << row.name;
+
+    StepPlay();
+    std::vector<int32_t> ids;
+    for (const cFlowInstance& f : Hero().m_Flows) ids.push_back(f.m_pFlow ? f.m_pFlow->m_nID : -1);
+    EXPECT_EQ(ids, row.idsAfter) << row.name;
+    EXPECT_TRUE(Hero().m_PendingFlowChanges.empty()) << row.name;
+  }
+  g_CommonPalette.m_Items.clear();
+}
+
 TEST_F(ItemsTest, ModeZeroIsTakenOnce) {
   PlaceItemOnHero(kPickUpTaken);
   Start();
