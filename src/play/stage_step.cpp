@@ -231,19 +231,11 @@ bool CharaSubStep(cGameScene& scene, cChara& c) {
   return EndCharaMove(scene, c, mx, my);
 }
 
-// Whether a computer character takes part in the pass of its kind.
-bool TakesPart(const cChara& c, bool blockCharas) {
-  return (c.m_bBlockChara != 0) == blockCharas && !c.m_bDead && c.m_bAppeared && c.m_bActivated;
-}
-
 // A character's turn waits on the scattered characters and their flows
-// unless asked for ahead. The fields a turn reads (and writes) first are
-// asked for kTurnAhead places on; the flows only for characters that take
-// part, since passing over the others takes next to no time: at each turn
-// the flows of the second next one and the current command of the next one
-// (its flows came during the turn before).
-constexpr size_t kTurnAhead = 6;
-
+// unless asked for ahead, in stages a character apart, each reading only
+// what the stage before it asked for: three characters ahead the fields its
+// pass and first steps read (and write), two ahead its flows, one ahead the
+// current command of its first flow.
 void AskForTurn(const cChara* c) {
   if (!c) return;
   __builtin_prefetch(&c->m_bBlockChara);
@@ -258,28 +250,14 @@ void AskForTurn(const cChara* c) {
   __builtin_prefetch(&c->m_bHiddenNow, 1);
   __builtin_prefetch(&c->m_bIgnoreViewX, 1);
 }
-
 void AskForFlows(const cChara* c) {
   if (c && !c->m_Flows.empty()) __builtin_prefetch(c->m_Flows.data());
 }
-
 void AskForCommand(const cChara* c) {
   if (!c || c->m_Flows.empty()) return;
   const cFlowInstance& flow = c->m_Flows.front();
   const size_t at = static_cast<size_t>(flow.m_nCurrent);
   if (at < flow.m_Commands.size()) __builtin_prefetch(&flow.m_Commands[at]);
-}
-
-void AskAheadOfTurn(const cObjectList<cChara>::iterator& it, bool blockCharas) {
-  const cChara* next[2] = {nullptr, nullptr};
-  size_t found = 0;
-  for (size_t k = 1; k < kTurnAhead && found < 2; ++k) {
-    const cChara* c = it.Ahead(k);
-    if (!c) break;
-    if (TakesPart(*c, blockCharas)) next[found++] = c;
-  }
-  AskForCommand(next[0]);
-  AskForFlows(next[1]);
 }
 
 // The computer characters that take part in a sub-step: block characters or the others.
@@ -288,10 +266,11 @@ bool CharaPass(cGameScene& scene, bool blockCharas) {
   if (blockCharas && !AnyBlockCharas()) return true;
   cObjectList<cChara>::cPass pass(g_CharaList);
   for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-    AskForTurn(it.Ahead(kTurnAhead));
+    AskForTurn(it.Ahead(3));
+    AskForFlows(it.Ahead(2));
+    AskForCommand(it.Ahead(1));
     cChara& c = *it;
-    if (!TakesPart(c, blockCharas)) continue;
-    AskAheadOfTurn(it, blockCharas);
+    if ((c.m_bBlockChara != 0) != blockCharas || c.m_bDead || !c.m_bAppeared || !c.m_bActivated) continue;
     if (!(blockCharas ? BlockCharaSubStep(scene, c) : CharaSubStep(scene, c))) return false;
   }
   return true;
