@@ -91,6 +91,29 @@
 // repetitions in each of 8 runs, the memcpy 29-37 us: the step alone 2.06-3.23
 // ms before, 1.53-2.67 ms after, mostly 20-30% less run by run (at best some
 // 66 memcpys to 48).
+//
+// flow2: the passes over the characters wait on fetching them, so each walk
+// asks for what it reads a few characters ahead: the characters' pass the
+// fields a turn reads and writes first three ahead, the flows two ahead,
+// the current command one ahead; the activity walks the character's fields
+// four ahead and its placement (whose conditions it reads) two ahead. Each
+// character's upkeep of a sub-step (invincibility, contact flags, saved
+// position) rides on the activity walk instead of a walk of its own; a
+// computer character's jump no longer copies the jump settings it never
+// reads (the command's parameters, the flow's last key); the flow owner
+// keeps the fields every trigger and flow pass reads beside its list.
+// Under a cache simulator over the same first frames (which counts the asks
+// as reads): a character's turn 7.81 to 7.42 million instructions and 202
+// to 134 thousand first-level read misses (TriggerFlows 58 to 28 thousand,
+// cFlowInstance::Step 81 to 54, CmdJump 42 to 15); the whole step 1.7% more
+// instructions (the asks) and 831 to 773 thousand read misses. Core 7,
+// alternating with 2bb25b7's Release build, 8 runs of 5 repetitions each
+// (medians), the memcpy 26-33 us in the same runs: the step alone 1150-1504
+// us, median 1326 (46.0 memcpys) before; 1084-1245 us, median 1114 (40.3
+// memcpys) after, lower in 7 of the 8 pairs. Asking only for the flows of
+// the characters that take part (most pass over the others at once) was no
+// better; the walks' own waits are mostly gone from the profile, the rest of
+// the turn's misses are in the moves and the flows' definitions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
