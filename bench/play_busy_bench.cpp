@@ -110,10 +110,12 @@
 // alternating with 2bb25b7's Release build, 8 runs of 5 repetitions each
 // (medians), the memcpy 26-33 us in the same runs: the step alone 1150-1504
 // us, median 1326 (46.0 memcpys) before; 1084-1245 us, median 1114 (40.3
-// memcpys) after, lower in 7 of the 8 pairs. Asking only for the flows of
-// the characters that take part (most pass over the others at once) was no
-// better; the walks' own waits are mostly gone from the profile, the rest of
-// the turn's misses are in the moves and the flows' definitions.
+// memcpys) after, lower in 7 of the 8 pairs. Neither asking only for the
+// flows of the characters that take part (most pass over the others at
+// once), nor a stage more (the command's definition), nor asking twice as
+// far ahead in the activity walks did better: the turns still wait on the
+// command and its definition when the characters passed over go by too fast
+// for the asks to arrive, and the rest of a turn's misses are in the moves.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
