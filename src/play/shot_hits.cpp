@@ -53,9 +53,10 @@ class cSnapshot {
   cLease<std::vector<T*>> m_List;
 };
 
+// Without a branch between the edges' tests: which pairs meet cannot be guessed.
 bool Overlaps(const cRectD& a, const cRectD& b) {
-  return !(a.m_dLeft > b.m_dRight || a.m_dRight < b.m_dLeft || a.m_dTop > b.m_dBottom ||
-           a.m_dBottom < b.m_dTop);
+  return !((a.m_dLeft > b.m_dRight) | (a.m_dRight < b.m_dLeft) | (a.m_dTop > b.m_dBottom) |
+           (a.m_dBottom < b.m_dTop));
 }
 
 // What the pass reads of a shot it walks, asked for a few shots ahead: they
