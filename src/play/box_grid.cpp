@@ -168,7 +168,8 @@ void cBoxGrid::Build() {
       const uint32_t dx = static_cast<uint32_t>(sp.x1 - sp.x0), dy = static_cast<uint32_t>(sp.y1 - sp.y0);
       const auto put = [entries, fill, spare, box](size_t cell, uint32_t spans) {
         const uint32_t at = fill[cell];
-        entries[spans ? at : spare] = box;
+        // Picked by arithmetic: a compiler may branch on a choice.
+        entries[spare + (at - spare) * spans] = box;
         fill[cell] = at + spans;
       };
       put(c, 1);
