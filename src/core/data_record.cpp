@@ -75,9 +75,19 @@ bool cDataFile::CheckCountSlow(uint64_t count, uint64_t minBytes) {
   return true;
 }
 
-cDataFile* OpenRawFileRead(const std::string& path) {
-  return OpenRawFileRead(os::OpenFile(path.empty() ? std::string("err") : path, "rb"), path);
+namespace {
+
+// A file named by an empty path is the file "err".
+const std::string& NameOrErr(const std::string& path) {
+  static const std::string err = "err";
+  return path.empty() ? err : path;
 }
+
+FILE* OpenForRead(const std::string& path) { return os::OpenFile(NameOrErr(path), "rb"); }
+
+}  // namespace
+
+cDataFile* OpenRawFileRead(const std::string& path) { return OpenRawFileRead(OpenForRead(path), path); }
 
 cDataFile* OpenRawFileRead(FILE* f, const std::string& path) {
   if (!f) return nullptr;
@@ -111,9 +121,7 @@ cDataFile* OpenRawFileRead(FILE* f, const std::string& path) {
   return file;
 }
 
-cDataFile* OpenDataFileRead(const std::string& path) {
-  return OpenDataFileRead(os::OpenFile(path.empty() ? std::string("err") : path, "rb"), path);
-}
+cDataFile* OpenDataFileRead(const std::string& path) { return OpenDataFileRead(OpenForRead(path), path); }
 
 cDataFile* OpenDataFileRead(FILE* stream, const std::string& path) {
   cDataFile* file = OpenRawFileRead(stream, path);
@@ -140,7 +148,7 @@ cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead) {
 }
 
 cDataFile* OpenDataFileWrite(const std::string& path) {
-  std::string real = os::ResolvePathForCreate(path.empty() ? std::string("err") : path);
+  std::string real = os::ResolvePathForCreate(NameOrErr(path));
   struct stat st;
   if (stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
   std::string temp = real + ".tmp~";
