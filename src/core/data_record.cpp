@@ -270,6 +270,9 @@ namespace {
 // that registers something new every time (a count or an address that depends
 // on its values) gets near it; the classes of a game need a few thousand.
 constexpr size_t kTreeLimit = size_t{1} << 17;
+// A path takes three places of the tree a step (see PathTo), so a place on
+// one fits a record's 16-bit m_nAt.
+static_assert(kTreeLimit / 3 <= UINT16_MAX);
 
 size_t BytesOf(const Entry& e) {
   return static_cast<size_t>(e.width) * static_cast<size_t>(e.count > 0 ? e.count : 0);
@@ -436,7 +439,7 @@ void cDataRecord::AddEntrySlow(Entry e) {
       // On along a known path when there is one, else node by node.
       if (const Path* via = next->via.load(std::memory_order_acquire)) {
         SetPath(via);
-        m_nAt = next->depth;
+        m_nAt = static_cast<uint16_t>(next->depth);
       } else {
         SetNode(next);
       }
@@ -466,7 +469,7 @@ const Tables& cDataRecord::CurrentTablesSlow() const {
   if (const Node* at = CurrentNode()) {
     if (const Path* p = record_layout::PathTo(at)) {
       SetPath(p);
-      m_nAt = p->depth;
+      m_nAt = static_cast<uint16_t>(p->depth);
       return p->tables;
     }
     KeepOwnTables();
@@ -481,7 +484,7 @@ void cDataRecord::AdoptTables(const cDataRecord& other) {
   const Node* at = other.CurrentNode();
   const Path* mine = PathAt();
   if (mine && at && at->depth <= mine->depth && (at->depth == 0 || mine->nodes[at->depth - 1] == at)) {
-    m_nAt = at->depth;
+    m_nAt = static_cast<uint16_t>(at->depth);
     return;
   }
   m_nWhere = other.m_nWhere;

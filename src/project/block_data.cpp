@@ -128,3 +128,7 @@ void cBlockData::Validate() {
 }
 
 void cBlockData::ValidateItemRef() { ClampPaletteRef<cItemData>(m_nItemPalette, m_nItemEntry); }
+
+// A large stage is mostly placed blocks: each fills two cache lines (with the
+// usual 32-byte string), so that a list of them is read and written in as few.
+static_assert(sizeof(std::string) != 32 || sizeof(cBlockData) == 128);

@@ -235,7 +235,7 @@ constexpr uint64_t kMinPlacementBytes = 4 + kMinRecordBody + 12;
 
 // A large stage's placed elements are many times what the cache holds, and
 // each read would wait for its element's memory: the element a few places on
-// (and its flags, once it has them) is fetched for writing meanwhile.
+// is fetched for writing meanwhile.
 constexpr size_t kFetchAhead = 6;
 
 template <typename T>
@@ -243,9 +243,6 @@ void FetchAhead(const std::vector<T>& list, size_t i) {
   if (i + kFetchAhead >= list.capacity()) return;
   const char* next = reinterpret_cast<const char*>(list.data() + i + kFetchAhead);
   for (size_t b = 0; b < sizeof(T); b += 64) __builtin_prefetch(next + b, 1);
-  if constexpr (requires { list[i].m_InheritFlags.data(); })
-    if (i + kFetchAhead / 2 < list.size())
-      __builtin_prefetch(list[i + kFetchAhead / 2].m_InheritFlags.data(), 1);
 }
 
 // Refills `list` with `count` elements read by `read`, each starting from
