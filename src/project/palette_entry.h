@@ -106,7 +106,7 @@ bool cPaletteEntry::LoadUsualEntry(cDataFile* file, const record_plan::Usual& us
   m_InheritFlags.resize(flags);
   // A few bytes (a block has 11 flags): copied without a call.
   CopySmall(m_InheritFlags.data(), tail + 4, flags);
-  m_Conditions.clear();
+  if (!m_Conditions.empty()) m_Conditions.clear();
   return true;
 }
 
