@@ -71,6 +71,24 @@ void cBlockData::RegisterMembers(int32_t) {
   KV_REG1(m_bProtected);
 }
 
+void cBlockData::Inherit() { InheritPaletteGroups(*this, g_PaletteInheritCopiers); }
+
+void cBlockData::Validate() {
+  ClampPaletteRef<cBlockData>(m_nSourcePalette, m_nSourceEntry);
+  for (auto& condition : m_Conditions) condition.Validate();
+  if (m_nPictureIndex == 0) {
+    m_nHit = 0;
+    m_bProtected = 0;
+  }
+}
+
+inline void cBlockData::FinishLoad() {
+  if (static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered)
+    UpgradeShotPicture(m_nPictureKind, m_nPictureIndex);
+  Inherit();
+  Validate();
+}
+
 void cBlockData::Load(cDataFile* file) {
   // Placed blocks are most of a stage and nearly all have the usual shape.
   if (LoadIfUsual(file, FindUsual())) return;
@@ -102,29 +120,11 @@ bool cBlockData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
   return true;
 }
 
-void cBlockData::FinishLoad() {
-  if (static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered)
-    UpgradeShotPicture(m_nPictureKind, m_nPictureIndex);
-  Inherit();
-  Validate();
-}
-
 void cBlockData::Save(cDataFile* file) {
   Validate();
   cDataRecord::Save(file);
   WriteCell(file);
   WriteFlagsAndConditions(file);
-}
-
-void cBlockData::Inherit() { InheritPaletteGroups(*this, g_PaletteInheritCopiers); }
-
-void cBlockData::Validate() {
-  ClampPaletteRef<cBlockData>(m_nSourcePalette, m_nSourceEntry);
-  for (auto& condition : m_Conditions) condition.Validate();
-  if (m_nPictureIndex == 0) {
-    m_nHit = 0;
-    m_bProtected = 0;
-  }
 }
 
 void cBlockData::ValidateItemRef() { ClampPaletteRef<cItemData>(m_nItemPalette, m_nItemEntry); }

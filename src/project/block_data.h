@@ -59,8 +59,9 @@ class cBlockData : public cPaletteEntry {
   void ValidateItemRef();
 
  private:
-  // What follows the read: the upgrade, inheritance and the check.
-  void FinishLoad();
+  // What follows the read: the upgrade, inheritance and the check. Inline
+  // in the reads: it runs for every placed block.
+  [[gnu::always_inline]] inline void FinishLoad();
 };
 
 // The copiers of the 11 attribute groups, by group number.
