@@ -130,5 +130,7 @@ void cBlockData::Save(cDataFile* file) {
 void cBlockData::ValidateItemRef() { ClampPaletteRef<cItemData>(m_nItemPalette, m_nItemEntry); }
 
 // A large stage is mostly placed blocks: each fills two cache lines (with the
-// usual 32-byte string), so that a list of them is read and written in as few.
-static_assert(sizeof(std::string) != 32 || sizeof(cBlockData) == 128);
+// usual 32-byte string and 24-byte vector), so that a list of them is read and
+// written in as few.
+static_assert(sizeof(std::string) != 32 || sizeof(std::vector<cConditionData>) != 24 ||
+              sizeof(cBlockData) == 128);
