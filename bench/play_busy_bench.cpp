@@ -203,13 +203,22 @@ void TopUp(cStageRun& run, const cEdShot& def, int32_t& serial) {
   }
 }
 
-void BusyFrame(benchmark::State& state, int d3d, bool draw) {
+// What a frame times: the step and the drawing, the step alone, or the
+// drawing alone (the step run with the clock stopped, so the drawing meets
+// the caches as the step leaves them).
+enum class Timed { kFrame, kStep, kDraw };
+
+void BusyFrame(benchmark::State& state, int d3d, Timed timed) {
+  const bool draw = timed != Timed::kStep;
   Env& env = Setup();
   if (!env.ready ||
       !DDInit(d3d, env.hwnd, 640, 480, 32, 1, 1, 1, 60, 1, g_Surfaces, g_PictureTable, kPictureCount)) {
     state.SkipWithError("the headless platform did not start");
     return;
   }
+  // As the player starts Direct3D: the mirrored and derived pictures draw
+  // from their sources' textures (unlinked, they have none and draw nothing).
+  if (lpDTCon) LinkDerivedSurfaces();
   if (!LoadProjectFiles(0) || !LoadStageForPlay(mkproject::kTestStage, 1, &g_StageDataCopy)) {
     state.SkipWithError("the demo project could not be read");
     DDUnInit();
@@ -246,8 +255,11 @@ void BusyFrame(benchmark::State& state, int d3d, bool draw) {
       int32_t serial = 0;
       DDBeginScene();
       for (auto _ : state) {
+        if (timed == Timed::kDraw) state.PauseTiming();
         TopUp(run, def, serial);
-        if (StepPlayFrame(scene)) {
+        const bool stepped = StepPlayFrame(scene);
+        if (timed == Timed::kDraw) state.ResumeTiming();
+        if (stepped) {
           scene.DrawFrame(true, false, true, true);
           // The frame ends as a presented one would, without the present.
           if (draw) {
@@ -268,20 +280,26 @@ void BusyFrame(benchmark::State& state, int d3d, bool draw) {
     ClearShots(run);
     g_pGameScene = nullptr;
   }
+  for (const cDerivedLink& link : g_DerivedLinks) g_Surfaces[link.nAlias].lpAlias = nullptr;
   DDUnInit();
 }
 
-void BM_BusyFrameDirect3D(benchmark::State& s) { BusyFrame(s, 1, true); }
-void BM_BusyFrameDirectDraw(benchmark::State& s) { BusyFrame(s, 0, true); }
+void BM_BusyFrameDirect3D(benchmark::State& s) { BusyFrame(s, 1, Timed::kFrame); }
+void BM_BusyFrameDirectDraw(benchmark::State& s) { BusyFrame(s, 0, Timed::kFrame); }
 // The play step alone, nothing drawn (as the harness's logic-only play).
-void BM_BusyStepOnly(benchmark::State& s) { BusyFrame(s, 1, false); }
+void BM_BusyStepOnly(benchmark::State& s) { BusyFrame(s, 1, Timed::kStep); }
+// The drawing of each stepped frame alone.
+void BM_BusyDrawOnlyDirect3D(benchmark::State& s) { BusyFrame(s, 1, Timed::kDraw); }
+void BM_BusyDrawOnlyDirectDraw(benchmark::State& s) { BusyFrame(s, 0, Timed::kDraw); }
 BENCHMARK(BM_BusyFrameDirect3D)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyFrameDirectDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyStepOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyDrawOnlyDirect3D)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyDrawOnlyDirectDraw)->Unit(benchmark::kMicrosecond);
 // The same with the hit passes walking every pair instead of their grids.
 void BM_BusyStepOnlyWholeWalk(benchmark::State& s) {
   g_bHitPassGrid = false;
-  BusyFrame(s, 1, false);
+  BusyFrame(s, 1, Timed::kStep);
   g_bHitPassGrid = true;
 }
 BENCHMARK(BM_BusyStepOnlyWholeWalk)->Unit(benchmark::kMicrosecond);
