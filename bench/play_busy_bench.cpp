@@ -120,6 +120,29 @@
 // boxes read while the group list is copied. What is left waits on memory:
 // the group lists' nodes, and four or five lines of every character a shot
 // meets (its box, flags, invincibility and the flows' trigger bits).
+//
+// draw2: BM_BusyDrawOnly* time each stepped frame's drawing alone (the step
+// run with the clock stopped, so the drawing meets the caches the step
+// leaves). Under Direct3D the bench had not linked the mirrored and derived
+// pictures to their sources as the player does at start-up: the characters
+// and blocks drew nothing, and the Direct3D frame measured less than the
+// player's. Linked, the characters' quads were most of the drawing: every one
+// mirrored (the crowd faces left), drawn texel by texel. Now a mirrored row
+// reverses its texels a vector at a time, a quad's blended rows of texels
+// apart from the target go through one routine with every row's blend inline
+// (a short row's call and tests cost as much as the row), and rows ahead are
+// asked for over their whole texel span. Under DirectDraw a keyed 32-bit
+// rectangle walks its rows in one routine likewise. A layered stage's
+// characters and shots are sorted into their layers by one walk of each list
+// a frame, instead of eight walks of every scattered object. Core 11, 3 runs
+// alternating with the bench's fix alone (the memcpy 28-34 us), medians of 5:
+// the drawing alone 569-669 us before, 290-352 us after under Direct3D (some
+// 10 memcpys), 234-336 us against 194-236 us under DirectDraw (7); frames
+// vary by more than the drawing between runs. What is left is mostly waiting
+// on memory: the back buffer's fill (1.2 MB, some 50 us), and the sprites'
+// texel and target rows, the texture and the back buffer together larger
+// than the core's second-level cache; the fill is not skipped here, the
+// stage's backgrounds not covering the screen.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
