@@ -76,7 +76,8 @@ inline T KeySelect(T v, T old, T lo, T span) {
 }
 
 template <class T>
-void CopyRowKeyed(uint8_t* d, const uint8_t* s, size_t n, T lo, T span) {
+__attribute__((always_inline)) inline void CopyRowKeyed(uint8_t* d, const uint8_t* s, size_t n, T lo,
+                                                        T span) {
   for (size_t i = 0; i < n; ++i) {
     T v, o;
     std::memcpy(&v, s + i * sizeof(T), sizeof(T));
@@ -87,23 +88,11 @@ void CopyRowKeyed(uint8_t* d, const uint8_t* s, size_t n, T lo, T span) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same select eight pixels at a time where the processor has AVX2 (a
-// 32-bit sprite's rows are most of a busy frame's copying).
-__attribute__((target("avx2"))) void CopyRowKeyed32Avx2(uint8_t* d, const uint8_t* s, size_t n, uint32_t lo,
-                                                        uint32_t span) {
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t v, o;
-    std::memcpy(&v, s + i * 4, 4);
-    std::memcpy(&o, d + i * 4, 4);
-    v = KeySelect(v, o, lo, span);
-    std::memcpy(d + i * 4, &v, 4);
-  }
-}
-
-// A whole keyed rectangle of 32-bit pixels, rows a pitch apart, with the
-// row select inline: a sprite's rows are short (a call, a test of the
-// processor and of the width per row cost as much as the row), and each
-// row's successor two ahead is asked for as CopyRect asks for it.
+// A whole keyed rectangle of 32-bit pixels, eight at a time where the
+// processor has AVX2, rows a pitch apart, with the row select inline: a
+// sprite's rows are short (a call, a test of the processor and of the width
+// per row cost as much as the row), and each row's successor two ahead is
+// asked for as CopyRect asks for it.
 __attribute__((target("avx2"))) void CopyRectKeyed32Avx2(uint8_t* d, size_t dpitch, const uint8_t* s,
                                                          size_t spitch, size_t n, int h, uint32_t lo,
                                                          uint32_t span) {
@@ -119,13 +108,7 @@ __attribute__((target("avx2"))) void CopyRectKeyed32Avx2(uint8_t* d, size_t dpit
       __builtin_prefetch(da + rowBytes - 1, 1);
       __builtin_prefetch(sa + rowBytes - 1);
     }
-    for (size_t i = 0; i < n; ++i) {
-      uint32_t v, o;
-      std::memcpy(&v, s + i * 4, 4);
-      std::memcpy(&o, d + i * 4, 4);
-      v = KeySelect(v, o, lo, span);
-      std::memcpy(d + i * 4, &v, 4);
-    }
+    CopyRowKeyed<uint32_t>(d, s, n, lo, span);
   }
 }
 
@@ -162,12 +145,6 @@ void CopyRow(uint8_t* d, const uint8_t* s, int count, int bytes, bool keyed, uin
       CopyRowKeyed<uint16_t>(d, s, n, uint16_t(lo), uint16_t(span));
       break;
     default:
-#if defined(KV_KEYED_AVX2)
-      if (n >= 8 && HasAvx2()) {
-        CopyRowKeyed32Avx2(d, s, n, lo, span);
-        break;
-      }
-#endif
       CopyRowKeyed<uint32_t>(d, s, n, lo, span);
       break;
   }
