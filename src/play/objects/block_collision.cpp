@@ -1,5 +1,6 @@
 #include "play/objects/block_collision.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -129,6 +130,9 @@ struct HorizontalChoice {
   return {};
 }
 
+// Positions past this are not kept: the memo's sums stay far from overflow.
+constexpr int64_t kMemoReach = int64_t{1} << 29;
+
 // ProbeEdgeCell through the character's memo of that edge. Inlined, as
 // ProbeEdgeCell is: returned through memory its result waited on stores.
 [[gnu::always_inline]] inline cProbe ProbeEdgeMemo(cCharaBase& chara, eEdgeMemo edge, int32_t x1, int32_t y1,
@@ -136,17 +140,38 @@ struct HorizontalChoice {
   const uint64_t generation = g_PlayField.BlockMap().Generation();
   const int32_t shift = Shift();
   const int32_t samples = chara.m_CharaData.m_nSize + 1;
-  const int32_t step = x1 == x2 ? chara.m_nBaseH - 1 : chara.m_nBaseW - 1;
+  const int64_t span = int64_t{x2} - x1;
+  const bool down = span == 0;
+  const int32_t step = down ? chara.m_nBaseH - 1 : chara.m_nBaseW - 1;
+  const int32_t line = (down ? x1 : y1) >> 5;
+  const int32_t along = down ? y1 : x1;
   cEdgeProbeMemo& memo = chara.m_EdgeMemos[edge];
-  if (memo.m_nGeneration == generation && memo.m_nX1 == x1 && memo.m_nY1 == y1 && memo.m_nX2 == x2 &&
-      memo.m_nY2 == y2 && memo.m_nStep == step && memo.m_nSamples == samples &&
-      memo.m_nSide == chara.m_nSide && memo.m_nShift == shift)
+  if (memo.m_nGeneration == generation && memo.m_nSpan == span && (down || y1 == y2) &&
+      memo.m_nLine == line && along >= memo.m_nLow && along <= memo.m_nHigh && memo.m_nStep == step &&
+      memo.m_nSamples == samples && memo.m_nSide == chara.m_nSide && memo.m_nShift == shift)
     return {memo.m_nCell, memo.m_nValue, true, true};
   const cProbe probe = ProbeEdgeCell(chara, x1, y1, x2, y2);
-  if (probe.m_bAllPlain && probe.m_bPlain)
-    memo = {generation, x1, y1, x2, y2, step, samples, chara.m_nSide, shift, probe.m_nCell, probe.m_nValue};
-  else
-    memo.m_nGeneration = 0;
+  memo.m_nGeneration = 0;
+  if (!probe.m_bAllPlain || !probe.m_bPlain) return probe;
+  // The same cells, so the same answer, for any first sample that keeps
+  // every sample in its cell (the samples' offsets from the first and from
+  // the centre do not change with it).
+  const int64_t last = int64_t{samples - 1} * step;
+  if (span < -kMemoReach || span > kMemoReach || along < -kMemoReach || along > kMemoReach ||
+      last < -kMemoReach || last > kMemoReach)
+    return probe;
+  int32_t back = 31, ahead = 31;
+  for (int32_t k = 0; k < samples; ++k) {
+    const int32_t dot = (along + k * step) & 31;
+    back = std::min(back, dot);
+    ahead = std::min(ahead, 31 - dot);
+  }
+  memo = {generation,    static_cast<int32_t>(span),
+          line,          along - back,
+          along + ahead, step,
+          samples,       chara.m_nSide,
+          shift,         probe.m_nCell,
+          probe.m_nValue};
   return probe;
 }
 
