@@ -135,33 +135,6 @@ void cGameObject::UpdateScreenRect() {
   m_rcScreen.m_nBottom = m_rcScreen.m_nTop + m_nDrawH - 1;
 }
 
-void cGameObject::UpdateDrawRect() {
-  const cScrollAxis& ax = g_PlayField.ScrollX();
-  const cScrollAxis& ay = g_PlayField.ScrollY();
-  // An auto-scrolling view moves by fractions: truncating both apart keeps
-  // objects riding the screen from jittering by a dot.
-  if (ax.m_nAuto)
-    m_rcScreen.m_nLeft = TruncToInt(m_dX) - TruncToInt(ax.m_dPosition) - m_nDrawOffX;
-  else
-    m_rcScreen.m_nLeft = TruncToInt(m_dX - ax.m_dPosition - m_nDrawOffX);
-  if (ay.m_nAuto)
-    m_rcScreen.m_nTop = TruncToInt(m_dY) - TruncToInt(ay.m_dPosition) - m_nDrawOffY;
-  else
-    m_rcScreen.m_nTop = TruncToInt(m_dY - ay.m_dPosition - m_nDrawOffY);
-  m_rcScreen.m_nRight = m_rcScreen.m_nLeft + m_nDrawW - 1;
-  m_rcScreen.m_nBottom = m_rcScreen.m_nTop + m_nDrawH - 1;
-}
-
-bool cGameObject::IsInView() const { return IsInViewAxes(false, false); }
-
-bool cGameObject::IsInViewAxes(bool skipX, bool skipY) const {
-  const double sx = g_PlayField.ScrollX().m_dPosition;
-  const double sy = g_PlayField.ScrollY().m_dPosition;
-  if (!skipX && !(m_dRight >= sx && sx + 640 > m_dX)) return false;
-  if (!skipY && !(m_dBottom >= sy && sy + 480 > m_dY)) return false;
-  return true;
-}
-
 bool cGameObject::IsInsideStage(bool wholeMap) const {
   const cScrollAxis& ax = g_PlayField.ScrollX();
   const cScrollAxis& ay = g_PlayField.ScrollY();

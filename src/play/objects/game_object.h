@@ -182,8 +182,9 @@ class cGameObject : public cGameObjectFields {
   int32_t FacingSign() const { return m_bFacingRight ? 1 : -1; }
 
   void UpdateScreenRect();
+  // Inline, as every character asks them every sub-step.
   void UpdateDrawRect();
-  bool IsInView() const;
+  bool IsInView() const { return IsInViewAxes(false, false); }
   bool IsInViewAxes(bool skipX, bool skipY) const;
   bool IsInsideStage(bool wholeMap) const;
   bool IsOutOfRange(const cOffscreenRule& rule) const;
@@ -286,6 +287,31 @@ int32_t cGameObject::ClampYThen(int32_t mode, Moved&& moved) {
   m_nRow = TruncToInt(m_dY) >> 5;
   m_nBottomRow = TruncToInt(m_dBottom) >> 5;
   return code;
+}
+
+inline void cGameObject::UpdateDrawRect() {
+  const cScrollAxis& ax = g_PlayField.ScrollX();
+  const cScrollAxis& ay = g_PlayField.ScrollY();
+  // An auto-scrolling view moves by fractions: truncating both apart keeps
+  // objects riding the screen from jittering by a dot.
+  if (ax.m_nAuto)
+    m_rcScreen.m_nLeft = TruncToInt(m_dX) - TruncToInt(ax.m_dPosition) - m_nDrawOffX;
+  else
+    m_rcScreen.m_nLeft = TruncToInt(m_dX - ax.m_dPosition - m_nDrawOffX);
+  if (ay.m_nAuto)
+    m_rcScreen.m_nTop = TruncToInt(m_dY) - TruncToInt(ay.m_dPosition) - m_nDrawOffY;
+  else
+    m_rcScreen.m_nTop = TruncToInt(m_dY - ay.m_dPosition - m_nDrawOffY);
+  m_rcScreen.m_nRight = m_rcScreen.m_nLeft + m_nDrawW - 1;
+  m_rcScreen.m_nBottom = m_rcScreen.m_nTop + m_nDrawH - 1;
+}
+
+inline bool cGameObject::IsInViewAxes(bool skipX, bool skipY) const {
+  const double sx = g_PlayField.ScrollX().m_dPosition;
+  const double sy = g_PlayField.ScrollY().m_dPosition;
+  if (!skipX && !(m_dRight >= sx && sx + 640 > m_dX)) return false;
+  if (!skipY && !(m_dBottom >= sy && sy + 480 > m_dY)) return false;
+  return true;
 }
 
 int32_t CheckSpanAgainstRange(int32_t x, int32_t w, int32_t lo, int32_t hi, int32_t margin,
