@@ -92,6 +92,35 @@
 // ms before, 1.53-2.67 ms after, mostly 20-30% less run by run (at best some
 // 66 memcpys to 48).
 //
+// hits2: counted per frame, 10 sub-steps each run one shot pass (one grid of
+// the ~475 characters' boxes, ~200 lookups, ~370 pairs whose boxes meet, all
+// of which fire the shot-hit trigger: the bench's shots carry no power) and
+// one body pass (the hero's group of 2-3 against the crowd: no grid, the
+// crowd's ~475 members each against 2-3); the shot clashes find one group
+// only. No grid outlives its pass: between sub-steps everything moves, and
+// the two passes look at different boxes. So the passes were made cheaper
+// instead: a character says whether it is a block character (a virtual call,
+// not a cast); the body pass reads a member past its box only when the box
+// meets one (before, three more of its lines for every member); the block
+// characters' list is looked at inline; a box over at most two cells each
+// way is entered without loops, a cell's answers are kept by whether they
+// meet instead of by a branch, a row's cells are walked as one run, and the
+// pair tests go without branches between the edges. Under a branch simulator
+// (the first frames) the grid's build went from 5.4 to 0.4 thousand missed
+// branches. Core 9, perf, alternating with 2bb25b7's build, 3-5 runs each:
+// the passes (CheckShotHits, the grid, CheckBodyHits, StepShots, the cast
+// and BlockCharas) 16.8-17.7% of the run's samples before, 15.6-17.0%
+// after. Timed in the same sessions (the machine loaded, the memcpy 43-46
+// us): the step alone 2.97-3.01 ms before, 3.01-3.07 ms after; Direct3D
+// 3.03-3.10 ms against 2.93-3.23 ms; DirectDraw 3.42-3.59 ms against
+// 3.38-3.70 ms: the change is far below the machine's noise. Tried and left
+// out, no gain above that noise: 32-dot cells (fewer tests, more entries),
+// looking up the next shot's characters and asking for them a shot ahead,
+// the body pass asking for boxes 16 members ahead, and the grid taking the
+// boxes read while the group list is copied. What is left waits on memory:
+// the group lists' nodes, and four or five lines of every character a shot
+// meets (its box, flags, invincibility and the flows' trigger bits).
+//
 // move2: counted over the bench's frames, a character probes eight edges a
 // sub-step and the memo answered 82% of them: a walker's every dot of a
 // move missed all four. A memo now holds for any first sample that keeps
@@ -103,13 +132,14 @@
 // contact flags' clear and the saved position are inline where every
 // sub-step asks them. Under a cache simulator (the flows' own count, not
 // changed, as the yardstick of the frames run) the step ran some 12% fewer
-// instructions, the moves and probes some 21% fewer. Core 5, alternating with 2bb25b7's Release build, median
-// of 5 repetitions, 3 runs each (base / move2, the memcpy of each run): the
-// step alone 1257 / 1141 us (26.6 / 29.6 us), 1999 / 1143 (27.5 / 26.1),
-// 1275 / 1139 (29.8 / 28.4), 43-73 memcpys before, 39-44 after; Direct3D
-// 1513 / 1296, 1376 / 1190, 1332 / 1242 us a frame; DirectDraw 1528 / 1284,
-// 1965 / 1505, 1338 / 1377 us. What is left of the moves is mostly the
-// first touch of each character's lines in the sub-step.
+// instructions, the moves and probes some 21% fewer. Core 5, alternating
+// with 2bb25b7's Release build, median of 5 repetitions, 3 runs each (base /
+// move2, the memcpy of each run): the step alone 1257 / 1141 us (26.6 /
+// 29.6 us), 1999 / 1143 (27.5 / 26.1), 1275 / 1139 (29.8 / 28.4), 43-73
+// memcpys before, 39-44 after; Direct3D 1513 / 1296, 1376 / 1190, 1332 /
+// 1242 us a frame; DirectDraw 1528 / 1284, 1965 / 1505, 1338 / 1377 us.
+// What is left of the moves is mostly the first touch of each character's
+// lines in the sub-step.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -45,6 +45,13 @@ int64_t Area(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   return (static_cast<int64_t>(x1) - x0 + 1) * (static_cast<int64_t>(y1) - y0 + 1);
 }
 
+// Over at most two cells each way: most boxes are, and their cells are
+// found without a loop whose length the processor would have to guess.
+template <class Span>
+bool Small(const Span& s) {
+  return s.x1 - s.x0 <= 1 && s.y1 - s.y0 <= 1;
+}
+
 }  // namespace
 
 bool g_bHitPassGrid = true;
@@ -131,20 +138,48 @@ void cBoxGrid::Build() {
       spans[i].x0 = -1;
       continue;
     }
+    const size_t c = static_cast<size_t>(sp.y0) * cols + sp.x0 + 1;
+    if (Small(sp)) {
+      // Its four cells counted whether they are one, two or four: one a
+      // box spans or not is added nothing to.
+      const uint32_t dx = static_cast<uint32_t>(sp.x1 - sp.x0), dy = static_cast<uint32_t>(sp.y1 - sp.y0);
+      start[c] += 1;
+      start[c + dx] += dx;
+      start[c + dy * cols] += dy;
+      start[c + dy * cols + dx] += dx & dy;
+      continue;
+    }
     for (int32_t y = sp.y0; y <= sp.y1; ++y)
       for (int32_t x = sp.x0; x <= sp.x1; ++x) ++start[static_cast<size_t>(y) * cols + x + 1];
   }
   for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-  m_Entries.resize(start[cells]);
+  // One entry past the cells' takes what a small box writes for the cells it does not span.
+  const size_t spare = start[cells];
+  m_Entries.resize(spare + 1);
   uint32_t* const entries = m_Entries.data();
   m_Fill.assign(m_CellStart.begin(), m_CellStart.end() - 1);
   uint32_t* const fill = m_Fill.data();
   for (size_t i = 0; i < n; ++i) {
     const cSpan sp = spans[i];
     if (sp.x0 < 0) continue;
+    const uint32_t box = static_cast<uint32_t>(i);
+    const size_t c = static_cast<size_t>(sp.y0) * cols + sp.x0;
+    if (Small(sp)) {
+      const uint32_t dx = static_cast<uint32_t>(sp.x1 - sp.x0), dy = static_cast<uint32_t>(sp.y1 - sp.y0);
+      const auto put = [entries, fill, spare, box](size_t cell, uint32_t spans) {
+        const uint32_t at = fill[cell];
+        // Picked by arithmetic: a compiler may branch on a choice.
+        entries[spare + (at - spare) * spans] = box;
+        fill[cell] = at + spans;
+      };
+      put(c, 1);
+      put(c + dx, dx);
+      put(c + dy * cols, dy);
+      put(c + dy * cols + dx, dx & dy);
+      continue;
+    }
     for (int32_t y = sp.y0; y <= sp.y1; ++y)
-      for (int32_t x = sp.x0; x <= sp.x1; ++x)
-        entries[fill[static_cast<size_t>(y) * cols + x]++] = static_cast<uint32_t>(i);
+      for (int32_t x = sp.x0; x <= sp.x1; ++x) entries[fill[static_cast<size_t>(y) * cols + x]++] = box;
   }
 }
 
@@ -161,9 +196,10 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
     out.assign(m_Everywhere.begin(), m_Everywhere.end());
     return true;
   }
+  // Without a branch between the edges' tests.
   const auto meets = [&r](const cRectD& b) {
-    return !(b.m_dLeft > r.m_dRight || b.m_dRight < r.m_dLeft || b.m_dTop > r.m_dBottom ||
-             b.m_dBottom < r.m_dTop);
+    return !((b.m_dLeft > r.m_dRight) | (b.m_dRight < r.m_dLeft) | (b.m_dTop > r.m_dBottom) |
+             (b.m_dBottom < r.m_dTop));
   };
   const auto addEverywhere = [this, &out](size_t sorted) {
     out.insert(out.end(), m_Everywhere.begin(), m_Everywhere.end());
@@ -171,9 +207,19 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
   };
   if (s.x0 == s.x1 && s.y0 == s.y1) {
     // One cell holds each of its rectangles once, in order.
+    // Each written, and kept by whether it meets: the answers are few of
+    // many, and which ones cannot be guessed.
     const size_t cell = static_cast<size_t>(s.y0) * m_nCols + s.x0;
-    for (uint32_t e = m_CellStart[cell]; e < m_CellStart[cell + 1]; ++e)
-      if (meets(m_Boxes[m_Entries[e]])) out.push_back(m_Entries[e]);
+    const uint32_t from = m_CellStart[cell], to = m_CellStart[cell + 1];
+    out.resize(to - from);
+    uint32_t* const o = out.data();
+    size_t kept = 0;
+    for (uint32_t e = from; e < to; ++e) {
+      const uint32_t i = m_Entries[e];
+      o[kept] = i;
+      kept += static_cast<size_t>(meets(m_Boxes[i]));
+    }
+    out.resize(kept);
     addEverywhere(out.size());
     return true;
   }
@@ -181,17 +227,28 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
     std::fill(m_Seen.begin(), m_Seen.end(), 0);
     m_nQuery = 1;
   }
+  size_t most = 0;
   for (int32_t y = s.y0; y <= s.y1; ++y) {
-    for (int32_t x = s.x0; x <= s.x1; ++x) {
-      const size_t cell = static_cast<size_t>(y) * m_nCols + x;
-      for (uint32_t e = m_CellStart[cell]; e < m_CellStart[cell + 1]; ++e) {
-        const uint32_t i = m_Entries[e];
-        if (m_Seen[i] == m_nQuery) continue;
-        m_Seen[i] = m_nQuery;
-        if (meets(m_Boxes[i])) out.push_back(i);
-      }
+    const size_t row = static_cast<size_t>(y) * m_nCols;
+    most += m_CellStart[row + s.x1 + 1] - m_CellStart[row + s.x0];
+  }
+  out.resize(most);
+  uint32_t* const o = out.data();
+  uint32_t* const seen = m_Seen.data();
+  const uint32_t query = m_nQuery;
+  size_t kept = 0;
+  for (int32_t y = s.y0; y <= s.y1; ++y) {
+    const size_t row = static_cast<size_t>(y) * m_nCols;
+    // The cells of a row lie one after the other, and so do their entries.
+    for (uint32_t e = m_CellStart[row + s.x0], end = m_CellStart[row + s.x1 + 1]; e < end; ++e) {
+      const uint32_t i = m_Entries[e];
+      const bool fresh = seen[i] != query;
+      seen[i] = query;
+      o[kept] = i;
+      kept += static_cast<size_t>(fresh & meets(m_Boxes[i]));
     }
   }
+  out.resize(kept);
   std::sort(out.begin(), out.end());
   addEverywhere(out.size());
   return true;

@@ -20,15 +20,17 @@ constexpr int32_t kSeBodyHit = 7;
 constexpr int32_t kSeHeroLost = 8;
 constexpr int32_t kSeCharaDown = 9;
 
-bool IsBlockChara(const cCharaBase& c) {
-  const auto* chara = dynamic_cast<const cChara*>(&c);
-  return chara && chara->m_bBlockChara;
-}
-
 // What takes part in the body hits.
 bool TakesBodyHits(const cCharaBase& c) {
   if (g_PlayField.m_bHitsOnlyOnScreen && !c.m_bInView) return false;
-  return !IsBlockChara(c) && c.m_bAppeared && !c.m_bDead;
+  return !c.IsBlockChara() && c.m_bAppeared && !c.m_bDead;
+}
+
+// cRectD::Overlaps without a branch between the edges' tests: which bodies
+// meet cannot be guessed.
+bool Meets(const cRectD& a, const cRectD& b) {
+  return (a.m_dLeft <= b.m_dRight) & (a.m_dRight >= b.m_dLeft) & (a.m_dTop <= b.m_dBottom) &
+         (a.m_dBottom >= b.m_dTop);
 }
 
 bool HitsBody(const cCharaBase& c) { return c.m_CharaData.m_nAttack != 0 || c.m_CharaData.m_nImpact != 0; }
@@ -80,14 +82,23 @@ int32_t cGameScene::CheckBodyHits() {
       cSnapshotGrid grid(walk.Group(j), bodyBox, walk.Group(i).size());
       for (size_t li = 0; li < walk.Group(i).size(); ++li) {
         cCharaBase* l = walk.Group(i)[li];
-        // L is judged once, before the walk over the other group.
-        if (!l || !TakesBodyHits(*l)) continue;
+        if (!l) continue;
+        // The members lie scattered, and most meet nothing: their boxes are
+        // asked for a few ahead, and the rest of them is read only on a meeting.
+        if (li + 4 < walk.Group(i).size())
+          if (const cCharaBase* ahead = walk.Group(i)[li + 4]) __builtin_prefetch(&ahead->m_CharaBox);
+        // L is judged once, at its first meeting: nothing has run since the
+        // walk over the other group began, so it is judged as before it.
+        int lTakes = -1;
         grid.Walk(l->m_CharaBox.Rect());
         for (size_t k = 0, count = grid.Count(); k < count && walk.Group(i)[li]; ++k) {
           const size_t ni = grid.At(k);
           cCharaBase* n = walk.Group(j)[ni];
           // The boxes first: the cheaper test, and neither changes anything.
-          if (!n || !l->m_CharaBox.Rect().Overlaps(n->m_CharaBox.Rect()) || !TakesBodyHits(*n)) continue;
+          if (!n || !Meets(l->m_CharaBox.Rect(), n->m_CharaBox.Rect())) continue;
+          if (lTakes < 0) lTakes = TakesBodyHits(*l) ? 1 : 0;
+          if (!lTakes) break;
+          if (!TakesBodyHits(*n)) continue;
           FireTrigger(*l, kTriggerBodyContact);
           FireTrigger(*n, kTriggerBodyContact);
           // Both hits land before either death is dealt with.

@@ -53,9 +53,10 @@ class cSnapshot {
   cLease<std::vector<T*>> m_List;
 };
 
+// Without a branch between the edges' tests: which pairs meet cannot be guessed.
 bool Overlaps(const cRectD& a, const cRectD& b) {
-  return !(a.m_dLeft > b.m_dRight || a.m_dRight < b.m_dLeft || a.m_dTop > b.m_dBottom ||
-           a.m_dBottom < b.m_dTop);
+  return !((a.m_dLeft > b.m_dRight) | (a.m_dRight < b.m_dLeft) | (a.m_dTop > b.m_dBottom) |
+           (a.m_dBottom < b.m_dTop));
 }
 
 // What the pass reads of a shot it walks, asked for a few shots ahead: they
@@ -67,11 +68,6 @@ void AskForShot(const cShot& shot) {
 
 // The passes hold the shot list, so a shot taken out stays readable until they end.
 bool Live(const cShot* shot) { return !shot->m_bGone && !shot->m_bVanish; }
-
-bool IsBlockChara(const cCharaBase& chara) {
-  const auto* c = dynamic_cast<const cChara*>(&chara);
-  return c && c->m_bBlockChara;
-}
 
 bool ShotPassRuns(const cStageRun& run) {
   const int64_t i = static_cast<int64_t>(run.m_nSubStepIndex) - 1;
@@ -123,7 +119,7 @@ int32_t ShotMeetsChara(cGameScene& scene, cShot& shot, cCharaBase& k, bool onScr
     k.StartInvincibility();
   }
   const bool pierces =
-      IsBlockChara(k) ? shotdef::PiercesBlockCharas(shot.m_Def) : shotdef::PiercesCharas(shot.m_Def);
+      k.IsBlockChara() ? shotdef::PiercesBlockCharas(shot.m_Def) : shotdef::PiercesCharas(shot.m_Def);
   if (shot.IsSword() || pierces)
     hit.push_back(&k);
   else

@@ -291,6 +291,53 @@ TEST_F(GroupHitsTest, TheBodyPassSkipsItsOwnGroupBlockCharactersTheDeadAndTheUns
   EXPECT_EQ(a.m_nHp, 5);
 }
 
+// The same with groups large enough to be looked up in a grid, and a death
+// at the walk's start that has the grid built again on the way: each kind
+// that takes no hits stands on a crowd of the other group and touches none
+// of it, and the one after them touches all of it, in the crowd's order.
+TEST_F(GroupHitsTest, TheSkippedTouchNothingOfALookedUpCrowdAfterADeath) {
+  g_PlayField.m_bHitsOnlyOnScreen = true;
+  cChara& killer = AddChara(1, 10, 99, Box(0, 0));
+  const struct {
+    const char* kind;
+    void (*make)(cChara&);
+  } skippedKinds[] = {
+      {"block", [](cChara& c) { c.m_bBlockChara = 1; }},
+      {"dead", [](cChara& c) { c.m_bDead = 1; }},
+      {"not appeared", [](cChara& c) { c.m_bAppeared = 0; }},
+      {"unseen", [](cChara& c) { c.m_bInView = 0; }},
+  };
+  std::vector<cChara*> skipped;
+  for (const auto& k : skippedKinds) {
+    skipped.push_back(&AddChara(1, 10, 5, Box(100, 0)));
+    k.make(*skipped.back());
+  }
+  cChara& last = AddChara(1, 10, 5, Box(100, 0));
+  for (int i = 0; i < 4; ++i) AddChara(1, 10, 0, Box(3000 + 100 * i, 3000));  // far off
+  cChara& victim = AddChara(2, 1, 0, Box(0, 0));
+  std::vector<cChara*> crowd;
+  for (int i = 0; i < 9; ++i) crowd.push_back(&AddChara(2, 10, 0, Box(100 + i, i)));
+
+  EXPECT_EQ(scene.CheckBodyHits(), 0);
+  EXPECT_EQ(victim.m_bDead, 1);
+  EXPECT_EQ(killer.m_nHp, 10);
+  for (size_t i = 0; i < skipped.size(); ++i) {
+    EXPECT_TRUE(triggers.Of(skipped[i]->m_nKey).empty()) << skippedKinds[i].kind;
+    EXPECT_EQ(skipped[i]->m_nHp, 10) << skippedKinds[i].kind;
+  }
+  EXPECT_EQ(triggers.Of(last.m_nKey), std::vector<int32_t>(crowd.size(), kTriggerBodyContact));
+  std::vector<int32_t> touched;
+  for (const auto& [key, trigger] : triggers.fired)
+    if (trigger == kTriggerBodyContact && key != last.m_nKey && key != killer.m_nKey && key != victim.m_nKey)
+      touched.push_back(key);
+  std::vector<int32_t> crowdKeys;
+  for (const cChara* c : crowd) {
+    crowdKeys.push_back(c->m_nKey);
+    EXPECT_EQ(c->m_nHp, 5);
+  }
+  EXPECT_EQ(touched, crowdKeys);
+}
+
 // A character whose death flows run `onDeath`.
 class DeathFlowChara : public cChara {
  public:

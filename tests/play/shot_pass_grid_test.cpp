@@ -226,6 +226,13 @@ TEST_F(ShotPassGridTest, TheGridWalkHitsWhatTheWholeWalkHitsInItsOrder) {
   }
 }
 
+// What the grid's answers are checked against: edges touching overlap, and a
+// box with a coordinate that is not a number overlaps everything.
+bool Overlap(const cRectD& a, const cRectD& b) {
+  return !(a.m_dLeft > b.m_dRight || a.m_dRight < b.m_dLeft || a.m_dTop > b.m_dBottom ||
+           a.m_dBottom < b.m_dTop);
+}
+
 // The lookup alone: a query's answer is the rectangles it overlaps, in
 // order, whatever their sizes, order of edges and placement, with those the
 // cells cannot hold (4 to 6) in every answer.
@@ -242,10 +249,6 @@ TEST(BoxGridTest, AnAnswerIsTheOverlapsInOrderWithWhatNoCellHolds) {
     const double x = rng.In(-100, 3000), y = rng.In(-100, 2000);
     boxes.push_back({x, y, x + rng.In(-2, 70), y + rng.In(-2, 70)});
   }
-  const auto overlaps = [](const cRectD& a, const cRectD& b) {
-    return !(a.m_dLeft > b.m_dRight || a.m_dRight < b.m_dLeft || a.m_dTop > b.m_dBottom ||
-             a.m_dBottom < b.m_dTop);
-  };
   cBoxGrid grid;
   grid.Build(boxes);
   std::vector<uint32_t> found;
@@ -263,7 +266,7 @@ TEST(BoxGridTest, AnAnswerIsTheOverlapsInOrderWithWhatNoCellHolds) {
   for (const cRectD& q : queries) {
     std::vector<uint32_t> want;
     for (uint32_t i = 0; i < boxes.size(); ++i)
-      if (overlaps(boxes[i], q) || (i >= 4 && i <= 6)) want.push_back(i);
+      if (Overlap(boxes[i], q) || (i >= 4 && i <= 6)) want.push_back(i);
     ASSERT_TRUE(grid.Overlapping(q, found)) << q.m_dLeft << "," << q.m_dTop;
     EXPECT_EQ(found, want) << q.m_dLeft << "," << q.m_dTop << " to " << q.m_dRight << "," << q.m_dBottom;
   }
@@ -292,6 +295,36 @@ TEST(BoxGridTest, AnAnswerIsTheOverlapsInOrderWithWhatNoCellHolds) {
   for (const auto& c : rebuilt) {
     ASSERT_TRUE(grid.Overlapping(c.q, found));
     EXPECT_EQ(found, c.want) << c.q.m_dLeft << "," << c.q.m_dTop;
+  }
+}
+
+// A field dense enough to keep its cells at their own size, with boxes and
+// queries whose edges lie on the cells' edges, a dot either side of them,
+// and sizes that span one, two or more cells each way: every answer is still
+// the overlaps in order, however many cells a box was entered in.
+TEST(BoxGridTest, BoxesOnCellEdgesAndOverSeveralCellsAreFoundOnce) {
+  const double edges[] = {0, 1, 63, 64, 65, 127, 128, 129, 255, 256, 511, 575, 576};
+  const double sizes[] = {0, 1, 62, 63, 64, 65, 127, 128, 129, 200};
+  std::vector<cRectD> boxes;
+  Lcg rng{11};
+  for (int i = 0; i < 400; ++i) {
+    const double x = edges[rng.In(0, 12)], y = edges[rng.In(0, 8)];
+    boxes.push_back({x, y, x + sizes[rng.In(0, 9)], y + sizes[rng.In(0, 9)]});
+  }
+  cBoxGrid grid;
+  grid.Build(boxes);
+  std::vector<uint32_t> found;
+  for (const double x : edges) {
+    for (const double y : edges) {
+      for (const double w : sizes) {
+        const cRectD q = {x, y, x + w, y + sizes[rng.In(0, 9)]};
+        std::vector<uint32_t> want;
+        for (uint32_t i = 0; i < boxes.size(); ++i)
+          if (Overlap(boxes[i], q)) want.push_back(i);
+        ASSERT_TRUE(grid.Overlapping(q, found)) << x << "," << y;
+        EXPECT_EQ(found, want) << q.m_dLeft << "," << q.m_dTop << " to " << q.m_dRight << "," << q.m_dBottom;
+      }
+    }
   }
 }
 

@@ -51,17 +51,21 @@ class cCharaRefs {
 
 // The block characters of the list, in list order, found again only when the
 // list has changed: every character looks at all of them every sub-step, and
-// most characters are none.
-cCharaRefs BlockCharas() {
-  static std::vector<cChara*> blocks;
-  static uint64_t seen = 0;
-  if (seen != g_CharaList.Changes()) {
-    seen = g_CharaList.Changes();
-    blocks.clear();
-    for (cChara& x : g_CharaList)
-      if (x.m_bBlockChara) blocks.push_back(&x);
-  }
-  return cCharaRefs(blocks);
+// most characters are none. The look inlined, the finding not: it is asked
+// several times a character a sub-step.
+std::vector<cChara*> g_BlockCharas;
+uint64_t g_nBlockCharasSeen = 0;
+
+[[gnu::noinline]] void FindBlockCharas() {
+  g_nBlockCharasSeen = g_CharaList.Changes();
+  g_BlockCharas.clear();
+  for (cChara& x : g_CharaList)
+    if (x.m_bBlockChara) g_BlockCharas.push_back(&x);
+}
+
+inline cCharaRefs BlockCharas() {
+  if (g_nBlockCharasSeen != g_CharaList.Changes()) FindBlockCharas();
+  return cCharaRefs(g_BlockCharas);
 }
 
 bool TakesPart(const cChara& x, int32_t ownKey) {

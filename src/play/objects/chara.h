@@ -48,6 +48,7 @@ class cChara : public cCharaBase {
   int32_t RunFlows(bool deathOnly) override;
   bool FlowPassShouldEnd() override;
   void StartJump(cJumpControl& jump) override;
+  bool IsBlockChara() const override { return m_bBlockChara != 0; }
 
   // `drop` is the item it holds (copied), or null.
   void SetupCharaOnStage(int32_t key, const cCharaData& definition, const cItem* drop, double x, double y,

@@ -239,6 +239,9 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
     return 0;
   }
   virtual void StartJump(cJumpControl& jump) { (void)jump; }
+  // A computer character that stands in as blocks; the passes ask every
+  // character every sub-step, so this is cheaper than a cast.
+  virtual bool IsBlockChara() const { return false; }
 
   void Setup(const cCharaData* definition, double spawnX, double spawnY, int16_t copyIndex);
   void SetCollisionBox(bool bottomAlign, int32_t w, int32_t h);

@@ -41,10 +41,7 @@ class cGroupSearch : public cCharaSearchList {
   int32_t Invincibility(int32_t i) const override {
     return m_Charas[static_cast<size_t>(i)]->m_CharaData.m_nInvincible;
   }
-  bool IsBlockChara(int32_t i) const override {
-    const auto* chara = dynamic_cast<const cChara*>(m_Charas[static_cast<size_t>(i)]);
-    return chara && chara->m_bBlockChara;
-  }
+  bool IsBlockChara(int32_t i) const override { return m_Charas[static_cast<size_t>(i)]->IsBlockChara(); }
 
  private:
   std::vector<cCharaBase*> m_Charas;
