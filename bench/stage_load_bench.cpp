@@ -21,6 +21,33 @@
 // a large load). About 0.07 ms of every load for play is fixed: starting and
 // ending the loader thread (0.025-0.033 ms alone), opening and checking the
 // file (its path resolved component by component) and the hand-offs.
+//
+// load4: the same runs on core 3, the build before and after one after the
+// other four times, the least of each (the machine quieter than above, so
+// the raw read is faster and every ratio larger):
+//                          the hero alone   4000 blocks, 1000 charas   200000 blocks, 5000 charas
+//   raw read               0.0038 ms        0.018 ms                   0.77-0.78 ms
+//   for play, before       0.058 ms         0.184 ms (10x)             6.24 ms (8.0x)
+//   for play, now          0.057 ms         0.185 ms (10x)             4.83 ms (6.2x)
+//   record read, before    0.013 ms         0.133 ms                   5.44 ms
+//   record read, now       0.013 ms         0.129 ms                   4.51 ms
+// A placed block is 128 bytes (two cache lines, was 152) and needs no heap
+// block: its inheritance flags are held in the entry (up to twelve; a
+// character's 37 stay on the heap), the members are declared so that they
+// pack and a record's place on its path is 16 bits. The usual read leaves an
+// empty name and condition list unwritten, the placed lists keep their
+// length and room at hand, and a block's check after its read is inline.
+// What is left of the large stage is mostly memory: 26 MB of placed blocks
+// read and written, and the file's 12 MB copied by the kernel and read again.
+// A loop that only touches the same lines of the blocks and the bytes takes
+// some 2.3 ms, the kernel's copy some 0.8 ms, of the 4.5 ms record read.
+// Neither stage reaches 4x. The small one is fixed cost: the hero alone is
+// 0.057 ms for play against 0.013 ms read on this thread, that is some
+// 0.044 ms of starting and ending the loader thread, the caller's wake-up and
+// the open and check, which stay (the loader must be a thread of its own that
+// has ended when the load returns). Without it the small stage would be
+// about 0.14 ms, 7.5x; its 5,000 records take some 0.12 ms, a third of it
+// the 1,000 characters (their reads and their checks against the databases).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -75,9 +75,19 @@ bool cDataFile::CheckCountSlow(uint64_t count, uint64_t minBytes) {
   return true;
 }
 
-cDataFile* OpenRawFileRead(const std::string& path) {
-  return OpenRawFileRead(os::OpenFile(path.empty() ? std::string("err") : path, "rb"), path);
+namespace {
+
+// A file named by an empty path is the file "err".
+const std::string& NameOrErr(const std::string& path) {
+  static const std::string err = "err";
+  return path.empty() ? err : path;
 }
+
+FILE* OpenForRead(const std::string& path) { return os::OpenFile(NameOrErr(path), "rb"); }
+
+}  // namespace
+
+cDataFile* OpenRawFileRead(const std::string& path) { return OpenRawFileRead(OpenForRead(path), path); }
 
 cDataFile* OpenRawFileRead(FILE* f, const std::string& path) {
   if (!f) return nullptr;
@@ -111,9 +121,7 @@ cDataFile* OpenRawFileRead(FILE* f, const std::string& path) {
   return file;
 }
 
-cDataFile* OpenDataFileRead(const std::string& path) {
-  return OpenDataFileRead(os::OpenFile(path.empty() ? std::string("err") : path, "rb"), path);
-}
+cDataFile* OpenDataFileRead(const std::string& path) { return OpenDataFileRead(OpenForRead(path), path); }
 
 cDataFile* OpenDataFileRead(FILE* stream, const std::string& path) {
   cDataFile* file = OpenRawFileRead(stream, path);
@@ -140,7 +148,7 @@ cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead) {
 }
 
 cDataFile* OpenDataFileWrite(const std::string& path) {
-  std::string real = os::ResolvePathForCreate(path.empty() ? std::string("err") : path);
+  std::string real = os::ResolvePathForCreate(NameOrErr(path));
   struct stat st;
   if (stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
   std::string temp = real + ".tmp~";
@@ -262,6 +270,9 @@ namespace {
 // that registers something new every time (a count or an address that depends
 // on its values) gets near it; the classes of a game need a few thousand.
 constexpr size_t kTreeLimit = size_t{1} << 17;
+// A path takes three places of the tree a step (see PathTo), so a place on
+// one fits a record's 16-bit m_nAt.
+static_assert(kTreeLimit / 3 <= UINT16_MAX);
 
 size_t BytesOf(const Entry& e) {
   return static_cast<size_t>(e.width) * static_cast<size_t>(e.count > 0 ? e.count : 0);
@@ -428,7 +439,7 @@ void cDataRecord::AddEntrySlow(Entry e) {
       // On along a known path when there is one, else node by node.
       if (const Path* via = next->via.load(std::memory_order_acquire)) {
         SetPath(via);
-        m_nAt = next->depth;
+        m_nAt = static_cast<uint16_t>(next->depth);
       } else {
         SetNode(next);
       }
@@ -458,7 +469,7 @@ const Tables& cDataRecord::CurrentTablesSlow() const {
   if (const Node* at = CurrentNode()) {
     if (const Path* p = record_layout::PathTo(at)) {
       SetPath(p);
-      m_nAt = p->depth;
+      m_nAt = static_cast<uint16_t>(p->depth);
       return p->tables;
     }
     KeepOwnTables();
@@ -473,7 +484,7 @@ void cDataRecord::AdoptTables(const cDataRecord& other) {
   const Node* at = other.CurrentNode();
   const Path* mine = PathAt();
   if (mine && at && at->depth <= mine->depth && (at->depth == 0 || mine->nodes[at->depth - 1] == at)) {
-    m_nAt = at->depth;
+    m_nAt = static_cast<uint16_t>(at->depth);
     return;
   }
   m_nWhere = other.m_nWhere;

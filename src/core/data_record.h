@@ -440,9 +440,12 @@ class cDataRecord {
     const size_t rest = tail(p + u.body, file->Remaining() - u.body);
     if (rest == 0 || !file->ReadSpan(static_cast<size_t>(u.body + rest))) return nullptr;
     copy(p + 4);
-    // Read as empty; no CR to strip.
-    for (uint32_t j = 0; j < u.stringCount; ++j)
-      reinterpret_cast<std::string*>(Base() + u.strings[j].offset)->clear();
+    // Read as empty; no CR to strip. Most are empty already (a blank, the
+    // last stage's block): then only looked at, not written.
+    for (uint32_t j = 0; j < u.stringCount; ++j) {
+      auto* s = reinterpret_cast<std::string*>(Base() + u.strings[j].offset);
+      if (!s->empty()) s->clear();
+    }
     UsePath(u.path);
     return p + u.body;
   }
@@ -474,7 +477,7 @@ class cDataRecord {
     if (p && at < p->depth) {
       const record_layout::Entry& x = p->entries[at];
       if (x.offset == offset && x.name == name && x.count == count && x.width == width) {
-        m_nAt = at + 1;
+        m_nAt = static_cast<uint16_t>(at + 1);
         return;
       }
     }
@@ -496,7 +499,7 @@ class cDataRecord {
   const record_layout::Tables& CurrentRegistration();
   void UsePath(const record_layout::Path* path) {
     SetPath(path);
-    m_nAt = path->depth;
+    m_nAt = static_cast<uint16_t>(path->depth);
   }
   // The plain members after the count `n` read, then the strings; `plan` (may
   // be null) has the runs of `t`.
@@ -530,12 +533,13 @@ class cDataRecord {
   void SetNode(const record_layout::Node* node) const { m_nWhere = reinterpret_cast<uintptr_t>(node) | 1; }
   Cold& ColdPart() const;
 
-  // Every record carries these, so they are few: a large stage holds
-  // hundreds of thousands of records. The derived class's first members
-  // take the room after m_nAt.
+  // Every record carries these, so they are few and small: a large stage
+  // holds hundreds of thousands of records. The derived class's first
+  // members take the room after m_nAt. A place on a path fits 16 bits, since
+  // the tree holds no path longer than that (see PathTo).
   mutable uintptr_t m_nWhere = reinterpret_cast<uintptr_t>(&record_layout::g_RootPath);
   mutable std::unique_ptr<Cold> m_pCold;
-  mutable uint32_t m_nAt = 0;
+  mutable uint16_t m_nAt = 0;
 };
 
 namespace record_plan {
@@ -592,8 +596,11 @@ struct Fixed {
 void ReadString(cDataFile* file, std::string& s);
 void WriteString(cDataFile* file, std::string& s);
 
-template <typename T>
-void ReadValueList(cDataFile* file, std::vector<T>& v) {
+// `v` is a vector of plain values, or a list that holds them side by side as
+// one does (value_type, size, data, resize).
+template <typename List>
+void ReadValueList(cDataFile* file, List& v) {
+  using T = typename List::value_type;
   static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
   uint32_t count = 0;
   if (!file->ReadU32(&count)) return;
@@ -602,10 +609,10 @@ void ReadValueList(cDataFile* file, std::vector<T>& v) {
   if (count) file->Read(v.data(), sizeof(T) * count);
 }
 
-template <typename T>
-void WriteValueList(cDataFile* file, const std::vector<T>& v) {
+template <typename List>
+void WriteValueList(cDataFile* file, const List& v) {
   file->WriteU32(static_cast<uint32_t>(v.size()));
-  if (!v.empty()) file->Write(v.data(), sizeof(T) * v.size());
+  if (v.size()) file->Write(v.data(), sizeof(typename List::value_type) * v.size());
 }
 
 // Each element's body is at least its two counts (8 bytes).

@@ -71,6 +71,24 @@ void cBlockData::RegisterMembers(int32_t) {
   KV_REG1(m_bProtected);
 }
 
+void cBlockData::Inherit() { InheritPaletteGroups(*this, g_PaletteInheritCopiers); }
+
+void cBlockData::Validate() {
+  ClampPaletteRef<cBlockData>(m_nSourcePalette, m_nSourceEntry);
+  for (auto& condition : m_Conditions) condition.Validate();
+  if (m_nPictureIndex == 0) {
+    m_nHit = 0;
+    m_bProtected = 0;
+  }
+}
+
+inline void cBlockData::FinishLoad() {
+  if (static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered)
+    UpgradeShotPicture(m_nPictureKind, m_nPictureIndex);
+  Inherit();
+  Validate();
+}
+
 void cBlockData::Load(cDataFile* file) {
   // Placed blocks are most of a stage and nearly all have the usual shape.
   if (LoadIfUsual(file, FindUsual())) return;
@@ -102,13 +120,6 @@ bool cBlockData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
   return true;
 }
 
-void cBlockData::FinishLoad() {
-  if (static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered)
-    UpgradeShotPicture(m_nPictureKind, m_nPictureIndex);
-  Inherit();
-  Validate();
-}
-
 void cBlockData::Save(cDataFile* file) {
   Validate();
   cDataRecord::Save(file);
@@ -116,15 +127,10 @@ void cBlockData::Save(cDataFile* file) {
   WriteFlagsAndConditions(file);
 }
 
-void cBlockData::Inherit() { InheritPaletteGroups(*this, g_PaletteInheritCopiers); }
-
-void cBlockData::Validate() {
-  ClampPaletteRef<cBlockData>(m_nSourcePalette, m_nSourceEntry);
-  for (auto& condition : m_Conditions) condition.Validate();
-  if (m_nPictureIndex == 0) {
-    m_nHit = 0;
-    m_bProtected = 0;
-  }
-}
-
 void cBlockData::ValidateItemRef() { ClampPaletteRef<cItemData>(m_nItemPalette, m_nItemEntry); }
+
+// A large stage is mostly placed blocks: each fills two cache lines (with the
+// usual 32-byte string and 24-byte vector), so that a list of them is read and
+// written in as few.
+static_assert(sizeof(std::string) != 32 || sizeof(std::vector<cConditionData>) != 24 ||
+              sizeof(cBlockData) == 128);

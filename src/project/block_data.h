@@ -15,21 +15,22 @@ constexpr size_t kBlockInheritGroups = 11;
 
 class cBlockData : public cPaletteEntry {
  public:
-  // Registered members after the entry's head (conditions: group 1), in
-  // file order (the name is written after them).
-  int16_t m_nPictureIndex = 0;   // group 2: 0 no picture (not drawn, no hit)
+  // Registered members after the entry's head (conditions: group 1). They
+  // are declared so that they fill the entry's last bytes and a placed block
+  // is 128 bytes; the stored order is RegisterMembers'.
   int8_t m_nPictureKind = 0;     // group 2: 0 chips, 1 chara, 2 item, 3 shot, 4 dedicated
+  int32_t m_nSpecialValue = 0;   // group 8: the X of the special effect
+  int16_t m_nPictureIndex = 0;   // group 2: 0 no picture (not drawn, no hit)
   int16_t m_nPictureFrame = 0;   // group 2
+  int16_t m_nOverlayChip = 0;    // group 5: chip of the system chip sheet
+  int16_t m_nItemEntry = 0;      // group 9
   int8_t m_bFrontLayer = 0;      // group 3: drawn after the characters
   int8_t m_bHidden = 0;          // group 4: not drawn, still hits
   int8_t m_nOverlayDisplay = 0;  // group 5: 1 overlay chip drawn (2: editor only)
-  int16_t m_nOverlayChip = 0;    // group 5: chip of the system chip sheet
   int8_t m_nHit = 1;             // group 6: 0 none, 1 solid, 2 deadly to the hero
   int8_t m_nPassSide = -1;       // group 7: side that passes through, -1 none
   int8_t m_nSpecialEffect = 0;   // group 8
-  int32_t m_nSpecialValue = 0;   // group 8: the X of the special effect
   int8_t m_nItemPalette = 0;     // group 9: palette of the item it refers to
-  int16_t m_nItemEntry = 0;      // group 9
   int8_t m_bProtected = 0;       // group 10: a summoned block does not replace it
 
   cBlockData();
@@ -58,8 +59,9 @@ class cBlockData : public cPaletteEntry {
   void ValidateItemRef();
 
  private:
-  // What follows the read: the upgrade, inheritance and the check.
-  void FinishLoad();
+  // What follows the read: the upgrade, inheritance and the check. Inline
+  // in the reads: it runs for every placed block.
+  [[gnu::always_inline]] inline void FinishLoad();
 };
 
 // The copiers of the 11 attribute groups, by group number.

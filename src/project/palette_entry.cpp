@@ -80,11 +80,11 @@ void UpgradeShotPicture(int32_t pictureKind, int16_t& pictureIndex) {
   pictureIndex = static_cast<int16_t>(index);
 }
 
-void InsertInheritFlag(std::vector<uint8_t>& flags, size_t at, size_t total) {
+void InsertInheritFlag(cInheritFlags& flags, size_t at, size_t total) {
   flags.resize(total, 0);
   if (at >= total) return;
   for (size_t i = total - 1; i > at; --i) flags[i] = flags[i - 1];
   flags[at] = 1;
 }
 
-void ResetInheritFlags(std::vector<uint8_t>& flags, size_t count) { flags.assign(count, 0); }
+void ResetInheritFlags(cInheritFlags& flags, size_t count) { flags.assign(count, 0); }

@@ -11,6 +11,7 @@
 
 #include "core/data_record.h"
 #include "project/flow_data.h"
+#include "project/inherit_flags.h"
 
 class cBlockData;
 class cCharaData;
@@ -20,18 +21,19 @@ class cItemData;
 // after its registered body.
 class cPaletteEntry : public cDataRecord {
  public:
-  // Registered first by every kind, in this order.
-  int8_t m_nSourcePalette = 0;    // 0 none, 1 common palette, 2 stage palette
-  int16_t m_nSourceEntry = 0;     // 0: no inheritance
-  std::string m_Name;             // group 0
-  int8_t m_nConditionMode = 0;    // condition group: 0 all hold, 1 any holds, else never
-  int8_t m_bConditionsLatch = 0;  // condition group
-
-  // Kept by the record itself, after the registered body.
+  // Declared so that the entry packs (a placed block fills two cache lines);
+  // the stored order is RegisterEntryHead's: the source palette and entry,
+  // the name, the condition mode and latch. The cell, flags and conditions
+  // are kept by the record itself, after the registered body.
+  int8_t m_nSourcePalette = 0;               // 0 none, 1 common palette, 2 stage palette
+  int8_t m_nConditionMode = 0;               // condition group: 0 all hold, 1 any holds, else never
+  int16_t m_nSourceEntry = 0;                // 0: no inheritance
   int16_t m_nCellX = 0;                      // placed entry: column of its cell
-  int16_t m_nCellY = 0;                      // placed entry: row of its cell
-  std::vector<uint8_t> m_InheritFlags;       // one per attribute group; the kind sizes it
+  std::string m_Name;                        // group 0
   std::vector<cConditionData> m_Conditions;  // empty: always present
+  cInheritFlags m_InheritFlags;              // one per attribute group; the kind sizes it
+  int16_t m_nCellY = 0;                      // placed entry: row of its cell
+  int8_t m_bConditionsLatch = 0;             // condition group
 
  protected:
   // The five leading members, for the kind's RegisterMembers.
@@ -104,7 +106,7 @@ bool cPaletteEntry::LoadUsualEntry(cDataFile* file, const record_plan::Usual& us
   m_InheritFlags.resize(flags);
   // A few bytes (a block has 11 flags): copied without a call.
   CopySmall(m_InheritFlags.data(), tail + 4, flags);
-  m_Conditions.clear();
+  if (!m_Conditions.empty()) m_Conditions.clear();
   return true;
 }
 
@@ -228,7 +230,7 @@ void UpgradeShotPicture(int32_t pictureKind, int16_t& pictureIndex);
 // Flag insertion of an upgrade: the flags are made `total` long, flags from
 // `at` on move up by one (the last one drops) and flag `at` becomes 1, so a
 // group added after the file was written is inherited as its neighbours were.
-void InsertInheritFlag(std::vector<uint8_t>& flags, size_t at, size_t total);
+void InsertInheritFlag(cInheritFlags& flags, size_t at, size_t total);
 
 // Makes `flags` `count` zeros.
-void ResetInheritFlags(std::vector<uint8_t>& flags, size_t count);
+void ResetInheritFlags(cInheritFlags& flags, size_t count);

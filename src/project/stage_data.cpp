@@ -235,17 +235,14 @@ constexpr uint64_t kMinPlacementBytes = 4 + kMinRecordBody + 12;
 
 // A large stage's placed elements are many times what the cache holds, and
 // each read would wait for its element's memory: the element a few places on
-// (and its flags, once it has them) is fetched for writing meanwhile.
+// is fetched for writing meanwhile.
 constexpr size_t kFetchAhead = 6;
 
 template <typename T>
-void FetchAhead(const std::vector<T>& list, size_t i) {
-  if (i + kFetchAhead >= list.capacity()) return;
+void FetchAhead(const std::vector<T>& list, size_t i, size_t capacity) {
+  if (i + kFetchAhead >= capacity) return;
   const char* next = reinterpret_cast<const char*>(list.data() + i + kFetchAhead);
   for (size_t b = 0; b < sizeof(T); b += 64) __builtin_prefetch(next + b, 1);
-  if constexpr (requires { list[i].m_InheritFlags.data(); })
-    if (i + kFetchAhead / 2 < list.size())
-      __builtin_prefetch(list[i + kFetchAhead / 2].m_InheritFlags.data(), 1);
 }
 
 // Refills `list` with `count` elements read by `read`, each starting from
@@ -259,10 +256,17 @@ void RefillAndRead(std::vector<T>& list, uint32_t count, const T& blank, cDataFi
   if (list.size() > count) list.erase(list.begin() + count, list.end());
   // Bounded by what the file can hold, so a damaged count reserves little.
   list.reserve(std::min<uint64_t>(count, file->Remaining() / kMinRecordBody + list.size()));
+  // Kept here rather than asked of the list each element (a division by an
+  // element size that is seldom a power of two).
+  const size_t held = list.size();
+  size_t capacity = list.capacity();
   for (uint32_t i = 0; i < count; ++i) {
-    FetchAhead(list, i);
-    const bool fresh = i >= list.size();
-    if (fresh) list.push_back(blank);
+    FetchAhead(list, i, capacity);
+    const bool fresh = i >= held;
+    if (fresh) {
+      list.push_back(blank);
+      capacity = list.capacity();
+    }
     bool ok = !(i % kCancelCheckEvery == 0 && ReadCancelled(file));
     if (!ok && !fresh) list[i] = blank;
     if (!ok || !read(list[i], fresh) || file->Failed()) {

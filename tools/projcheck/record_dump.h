@@ -39,8 +39,9 @@ class Dump {
   void Members(cDataRecord& record);
   void Value(const char* name, long long v);
   void Text(const char* name, const std::string& stored);
-  template <typename T>
-  void Values(const char* name, const std::vector<T>& v) {
+  // `v`: a list of numbers (a vector, the inheritance flags).
+  template <typename List>
+  void Values(const char* name, const List& v) {
     std::string line = std::string(name) + "[" + std::to_string(v.size()) + "]=";
     for (size_t i = 0; i < v.size(); ++i) {
       if (i) line += ',';
