@@ -140,6 +140,29 @@
 // 1242 us a frame; DirectDraw 1528 / 1284, 1965 / 1505, 1338 / 1377 us.
 // What is left of the moves is mostly the first touch of each character's
 // lines in the sub-step.
+//
+// draw2: BM_BusyDrawOnly* time each stepped frame's drawing alone (the step
+// run with the clock stopped, so the drawing meets the caches the step
+// leaves). Under Direct3D the bench had not linked the mirrored and derived
+// pictures to their sources as the player does at start-up: the characters
+// and blocks drew nothing, and the Direct3D frame measured less than the
+// player's. Linked, the characters' quads were most of the drawing: every one
+// mirrored (the crowd faces left), drawn texel by texel. Now a mirrored row
+// reverses its texels a vector at a time, a quad's blended rows of texels
+// apart from the target go through one routine with every row's blend inline
+// (a short row's call and tests cost as much as the row), and rows ahead are
+// asked for over their whole texel span. Under DirectDraw a keyed 32-bit
+// rectangle walks its rows in one routine likewise. A layered stage's
+// characters and shots are sorted into their layers by one walk of each list
+// a frame, instead of eight walks of every scattered object. Core 11, 3 runs
+// alternating with the bench's fix alone (the memcpy 28-34 us), medians of 5:
+// the drawing alone 569-669 us before, 290-352 us after under Direct3D (some
+// 10 memcpys), 234-336 us against 194-236 us under DirectDraw (7); frames
+// vary by more than the drawing between runs. What is left is mostly waiting
+// on memory: the back buffer's fill (1.2 MB, some 50 us), and the sprites'
+// texel and target rows, the texture and the back buffer together larger
+// than the core's second-level cache; the fill is not skipped here, the
+// stage's backgrounds not covering the screen.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -252,13 +275,22 @@ void TopUp(cStageRun& run, const cEdShot& def, int32_t& serial) {
   }
 }
 
-void BusyFrame(benchmark::State& state, int d3d, bool draw) {
+// What a frame times: the step and the drawing, the step alone, or the
+// drawing alone (the step run with the clock stopped, so the drawing meets
+// the caches as the step leaves them).
+enum class Timed { kFrame, kStep, kDraw };
+
+void BusyFrame(benchmark::State& state, int d3d, Timed timed) {
+  const bool draw = timed != Timed::kStep;
   Env& env = Setup();
   if (!env.ready ||
       !DDInit(d3d, env.hwnd, 640, 480, 32, 1, 1, 1, 60, 1, g_Surfaces, g_PictureTable, kPictureCount)) {
     state.SkipWithError("the headless platform did not start");
     return;
   }
+  // As the player starts Direct3D: the mirrored and derived pictures draw
+  // from their sources' textures (unlinked, they have none and draw nothing).
+  if (lpDTCon) LinkDerivedSurfaces();
   if (!LoadProjectFiles(0) || !LoadStageForPlay(mkproject::kTestStage, 1, &g_StageDataCopy)) {
     state.SkipWithError("the demo project could not be read");
     DDUnInit();
@@ -295,8 +327,11 @@ void BusyFrame(benchmark::State& state, int d3d, bool draw) {
       int32_t serial = 0;
       DDBeginScene();
       for (auto _ : state) {
+        if (timed == Timed::kDraw) state.PauseTiming();
         TopUp(run, def, serial);
-        if (StepPlayFrame(scene)) {
+        const bool stepped = StepPlayFrame(scene);
+        if (timed == Timed::kDraw) state.ResumeTiming();
+        if (stepped) {
           scene.DrawFrame(true, false, true, true);
           // The frame ends as a presented one would, without the present.
           if (draw) {
@@ -317,20 +352,26 @@ void BusyFrame(benchmark::State& state, int d3d, bool draw) {
     ClearShots(run);
     g_pGameScene = nullptr;
   }
+  for (const cDerivedLink& link : g_DerivedLinks) g_Surfaces[link.nAlias].lpAlias = nullptr;
   DDUnInit();
 }
 
-void BM_BusyFrameDirect3D(benchmark::State& s) { BusyFrame(s, 1, true); }
-void BM_BusyFrameDirectDraw(benchmark::State& s) { BusyFrame(s, 0, true); }
+void BM_BusyFrameDirect3D(benchmark::State& s) { BusyFrame(s, 1, Timed::kFrame); }
+void BM_BusyFrameDirectDraw(benchmark::State& s) { BusyFrame(s, 0, Timed::kFrame); }
 // The play step alone, nothing drawn (as the harness's logic-only play).
-void BM_BusyStepOnly(benchmark::State& s) { BusyFrame(s, 1, false); }
+void BM_BusyStepOnly(benchmark::State& s) { BusyFrame(s, 1, Timed::kStep); }
+// The drawing of each stepped frame alone.
+void BM_BusyDrawOnlyDirect3D(benchmark::State& s) { BusyFrame(s, 1, Timed::kDraw); }
+void BM_BusyDrawOnlyDirectDraw(benchmark::State& s) { BusyFrame(s, 0, Timed::kDraw); }
 BENCHMARK(BM_BusyFrameDirect3D)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyFrameDirectDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyStepOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyDrawOnlyDirect3D)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyDrawOnlyDirectDraw)->Unit(benchmark::kMicrosecond);
 // The same with the hit passes walking every pair instead of their grids.
 void BM_BusyStepOnlyWholeWalk(benchmark::State& s) {
   g_bHitPassGrid = false;
-  BusyFrame(s, 1, false);
+  BusyFrame(s, 1, Timed::kStep);
   g_bHitPassGrid = true;
 }
 BENCHMARK(BM_BusyStepOnlyWholeWalk)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 // The frame of play, layer by layer.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "core/str_format.h"
@@ -109,6 +111,48 @@ void AdvanceStageCharas(cStageRun& run, bool bFrozen) {
   }
 }
 
+// The characters and shots of each z layer, in list order, found by one walk
+// of each list instead of one walk a layer (each a touch of every scattered
+// object). Walked again when a list has changed since, which is then what a
+// walk a layer would find: an object's layer moves only with its definition,
+// which drawing leaves alone.
+template <class T>
+class cLayerSets {
+ public:
+  std::vector<T*>& Layer(cObjectList<T>& list, int32_t z) {
+    if (!m_bBuilt || list.Changes() != m_nChanges) {
+      for (auto& layer : m_Layers) layer.clear();
+      for (T& object : list) m_Layers[static_cast<size_t>(object.ZLayer() & 7)].push_back(&object);
+      m_nChanges = list.Changes();
+      m_bBuilt = true;
+    }
+    return m_Layers[static_cast<size_t>(z)];
+  }
+  void Forget() { m_bBuilt = false; }
+
+ private:
+  std::array<std::vector<T*>, 8> m_Layers;
+  uint64_t m_nChanges = 0;
+  bool m_bBuilt = false;
+};
+
+// Walks one layer's objects as a walk of the list would: one taken out by
+// what is drawn is passed over (looked for only once the list has changed by
+// more than the walk's own removals). `draw` returns true when the object is
+// to go, which `remove` then takes out.
+template <class T, class Draw, class Remove>
+void WalkLayer(cObjectList<T>& list, const std::vector<T*>& layer, Draw&& draw, Remove&& remove) {
+  uint64_t changes = list.Changes();
+  for (T* object : layer) {
+    if (list.Changes() != changes && !list.Contains(object)) continue;
+    const bool ends = draw(*object);
+    const bool quiet = list.Changes() == changes;
+    if (!ends) continue;
+    remove(*object);
+    if (quiet) changes = list.Changes();
+  }
+}
+
 }  // namespace
 
 void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bHints) {
@@ -135,18 +179,34 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
     DrawBlocks(run, dst, 0);
     // One pass shows every object when the stage does not use z layers.
     const bool layered = g_StageData.m_bUseLayers != 0;
+    auto drawChara = [&](cChara& c) { return DrawStageChara(c, dst, bFrozen); };
+    auto removeChara = [&](cChara& c) { RemoveChara(run, c); };
+    auto drawShot = [&](cShot& s) {
+      s.UpdateDrawRect();
+      if (s.m_bInView) s.Draw(dst, !bFrozen);
+      return false;
+    };
+    thread_local cLayerSets<cChara> charaLayers;
+    thread_local cLayerSets<cShot> shotLayers;
+    // Sets kept from another frame (or another run's lists) are never trusted.
+    charaLayers.Forget();
+    shotLayers.Forget();
     for (int32_t z = 0; z < (layered ? 8 : 1); ++z) {
       const int32_t pass = layered ? z : -1;
       DrawHero(bFrozen, pass);
       DrawStageItems(dst, bFrozen, pass);
       cObjectList<cChara>::cPass charas(g_CharaList);
-      for (cChara& c : g_CharaList)
-        if ((pass < 0 || c.ZLayer() == pass) && DrawStageChara(c, dst, bFrozen)) RemoveChara(run, c);
+      if (layered) {
+        WalkLayer(g_CharaList, charaLayers.Layer(g_CharaList, z), drawChara, removeChara);
+      } else {
+        for (cChara& c : g_CharaList)
+          if (drawChara(c)) removeChara(c);
+      }
       cObjectList<cShot>::cPass shots(g_ShotList);
-      for (cShot& s : g_ShotList) {
-        if (pass >= 0 && s.ZLayer() != pass) continue;
-        s.UpdateDrawRect();
-        if (s.m_bInView) s.Draw(dst, !bFrozen);
+      if (layered) {
+        WalkLayer(g_ShotList, shotLayers.Layer(g_ShotList, z), drawShot, [](cShot&) {});
+      } else {
+        for (cShot& s : g_ShotList) drawShot(s);
       }
     }
     DrawBlocks(run, dst, 1);

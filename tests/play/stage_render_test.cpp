@@ -545,6 +545,43 @@ TEST_P(StageRenderTest, CharactersAndTheHeroAreDrawnByTheirZLayers) {
   g_StageData.m_bUseLayers = 1;
 }
 
+// On a layered stage a character that is taken out as it is drawn (a dead
+// one without a death effect) leaves the rest of its layer drawn, and one of
+// a later layer is still found once the list has changed.
+TEST_P(StageRenderTest, RemovedCharactersLeaveTheRestOfTheirLayersDrawn) {
+  const int32_t heroDef = g_StageData.FindHeroChara();
+  ASSERT_GE(heroDef, 0);
+  cCharaData chara = g_StageData.m_CharaPlacements[static_cast<size_t>(heroDef)];
+  chara.m_nRole = 1;
+  chara.m_nCarriedItem = -1;
+  chara.m_Flows.clear();
+  // Dead, alive and dead: layers 2, 2 and 5.
+  for (int8_t z : {2, 2, 5}) {
+    chara.m_nGroup11Value = z;
+    g_StageData.m_CharaPlacements.push_back(chara);
+  }
+  g_StageData.m_bUseLayers = 1;
+  ASSERT_TRUE(SetStage(scene, false, false));
+  run.m_bShowStatus = 0;
+  std::vector<cChara*> added;
+  for (cChara& c : g_CharaList) {
+    c.m_bInView = c.m_bActivated = 0;
+    if (c.m_nDef >= static_cast<int32_t>(g_StageData.m_CharaPlacements.size()) - 3) added.push_back(&c);
+  }
+  ASSERT_EQ(added.size(), 3u);
+  cChara& shown = *added[1];
+  shown.m_bInView = shown.m_bActivated = 1;
+  g_Players.clear();
+  scene.DrawFrame(true, true, true, false);
+  const std::vector<uint32_t> alone = Frame();
+  const size_t before = g_CharaList.size();
+  added[0]->m_bDead = added[2]->m_bDead = 1;
+  scene.DrawFrame(true, true, true, false);
+  EXPECT_EQ(g_CharaList.size(), before - 2) << "a dead character was not taken out";
+  EXPECT_TRUE(g_CharaList.Contains(&shown));
+  EXPECT_EQ(Frame(), alone) << "the living character of the layer was not drawn as it is alone";
+}
+
 // The start banner: the word at (256, 224) and the save data's sub-stage
 // number from the digit strip at (0, 128) in one 32-dot field at (384, 224).
 TEST_P(StageRenderTest, TheStartBannerShowsTheWordAndTheSubStageNumber) {

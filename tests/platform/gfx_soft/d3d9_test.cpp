@@ -224,19 +224,24 @@ TEST_F(D3DTest, WideBlendedRowsMatchThePixelRule) {
       int x0, w;
     } spans[] = {{0, 256}, {0, 251}, {0, 1}, {5, 2},  {0, 3},  {7, 4},  {1, 5},
                  {0, 7},   {3, 8},   {0, 9}, {2, 12}, {9, 15}, {0, 16}, {4, 17}};
-    for (const Row& r : spans) {
-      const int x0 = r.x0, w = r.w;
-      for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 256; ++x) p.Put(x, y, before.Get(x, y));
-      Draw(Quad(float(x0), 0, float(w), 3, float(x0), 0, float(w), 3, 256, 3));
-      for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 256; ++x) {
-          uint32_t want = before.Get(x, y);
-          if (x >= x0 && x < x0 + w)
-            want = FromArgb(f, BlendSrcAlpha(tex->pixels().Get(x, y), ToArgb(f, want)));
-          ASSERT_EQ(p.Get(x, y), want) << FormatName(f) << " x0=" << x0 << " w=" << w << " " << x << "," << y;
-        }
-    }
+    // Each span straight and mirrored (its texels right to left).
+    for (const Row& r : spans)
+      for (bool mirrored : {false, true}) {
+        const int x0 = r.x0, w = r.w;
+        for (int y = 0; y < 3; ++y)
+          for (int x = 0; x < 256; ++x) p.Put(x, y, before.Get(x, y));
+        Draw(mirrored ? Quad(float(x0), 0, float(w), 3, float(x0 + w), 0, float(-w), 3, 256, 3)
+                      : Quad(float(x0), 0, float(w), 3, float(x0), 0, float(w), 3, 256, 3));
+        for (int y = 0; y < 3; ++y)
+          for (int x = 0; x < 256; ++x) {
+            uint32_t want = before.Get(x, y);
+            const int tx = mirrored ? 2 * x0 + w - 1 - x : x;
+            if (x >= x0 && x < x0 + w)
+              want = FromArgb(f, BlendSrcAlpha(tex->pixels().Get(tx, y), ToArgb(f, want)));
+            ASSERT_EQ(p.Get(x, y), want) << FormatName(f) << " x0=" << x0 << " w=" << w
+                                         << (mirrored ? " mirrored " : " ") << x << "," << y;
+          }
+      }
     BackToBackBuffer();
     level->Release();
     rt->Release();
@@ -458,14 +463,17 @@ TEST_F(D3DTest, QuadRowsEqualPerPixelShading) {
       {"nothing visible", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0, 0x00FFFFFF, 0},
       {"stage off", D3DTOP_DISABLE, 0, 0, D3DTOP_DISABLE, 0, 0, 0x80FF8040, 0},
   };
+  // The last four are mirrored one texel a pixel: rows of whole vectors, a
+  // vector and a tail over it, and shorter than a vector.
   struct Geometry {
     float x, y;
     int w;
     float sx, sw;
-  } shapes[] = {{0, 0, 16, 0, 16},      {3, 1, 1, 2, 1},    {5, 0, 3, 0, 3},  {1, 0, 4, 0, 4},
-                {2, 1, 5, 7, 5},        {4, 0, 8, 0, 8},    {0, 0, 9, 3, 9},  {7, 1, 15, 1, 15},
-                {2.25f, 0.5f, 7, 0, 7}, {-3, 0, 12, 0, 12}, {18, 0, 9, 0, 9}, {1, 0, 11, 11, -11},
-                {0, 0, 22, 0, 11},      {5, 0, 6, 16, -16}};
+  } shapes[] = {{0, 0, 16, 0, 16},      {3, 1, 1, 2, 1},    {5, 0, 3, 0, 3},     {1, 0, 4, 0, 4},
+                {2, 1, 5, 7, 5},        {4, 0, 8, 0, 8},    {0, 0, 9, 3, 9},     {7, 1, 15, 1, 15},
+                {2.25f, 0.5f, 7, 0, 7}, {-3, 0, 12, 0, 12}, {18, 0, 9, 0, 9},    {1, 0, 11, 11, -11},
+                {0, 0, 22, 0, 11},      {5, 0, 6, 16, -16}, {0, 0, 16, 16, -16}, {2, 0, 13, 14, -13},
+                {4, 1, 8, 8, -8},       {3, 0, 7, 7, -7}};
   constexpr int kW = 24, kH = 4;
   for (Format tf : formats) {
     Texture* tex = MakeTexture(16, 4, tf);

@@ -893,6 +893,88 @@ __attribute__((target("avx2"))) inline void BlendShortRowArgb32Avx2(uint8_t* d, 
   }
 }
 
+// Eight texels reversed in place: lane i takes lane 7 - i.
+__attribute__((target("avx2"))) inline __m256i Reverse8(__m256i v) {
+  return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+// The short-row blend of a mirrored row: target pixel k takes texel
+// lo[n - 1 - k], lo the row's lowest texel.
+__attribute__((target("avx2"))) inline void BlendShortRowReversedArgb32Avx2(uint8_t* d, const uint8_t* lo,
+                                                                            size_t n, uint32_t x8,
+                                                                            const SelectLanes8& lanes) {
+  if (n < 8) {
+    uint8_t texels[32];
+    for (size_t i = 0; i < n; ++i) std::memcpy(texels + 4 * i, lo + 4 * (n - 1 - i), 4);
+    BlendShortRowArgb32Avx2(d, texels, n, x8, lanes);
+    return;
+  }
+  const size_t last = n - 8;
+  const __m256i tail =
+      BlendOrSelect8(Reverse8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo))),
+                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * last)), lanes);
+  for (size_t i = 0; i < last; i += 8) {
+    __m256i v =
+        BlendOrSelect8(Reverse8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + 4 * (last - i)))),
+                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i)), lanes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), v);
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * last), tail);
+}
+
+// The blended rows of a quad whose texels lie apart from the target, one
+// texel a pixel, straight or mirrored: every row's blend inline, the rows
+// asked for a few ahead (small quads) as RectRows asks for them.
+struct BlendRect {
+  uint8_t* d0;  // the first row's first pixel
+  size_t dpitch;
+  const uint8_t* t0;  // the texture's first row at the rows' lowest texel
+  size_t tpitch;
+  const int* rows;
+  size_t nrows, n;
+};
+
+__attribute__((target("avx2"))) void BlendRectArgb32Avx2(const BlendRect& r, uint32_t x8, bool mirrored,
+                                                         bool ask) {
+  constexpr size_t kAhead = 8;
+  const SelectLanes8 lanes = MakeSelectLanes8(x8);
+  const size_t span = r.n * 4;
+  auto askFor = [&](size_t j) {
+    if (j >= r.nrows) return;
+    const uint8_t* d = r.d0 + j * r.dpitch;
+    const uint8_t* t = r.t0 + size_t(r.rows[j]) * r.tpitch;
+    for (size_t o = 0; o < span; o += 64) {
+      __builtin_prefetch(d + o, 1);
+      __builtin_prefetch(t + o, 0);
+    }
+    __builtin_prefetch(d + span - 1, 1);
+    __builtin_prefetch(t + span - 1, 0);
+  };
+  if (ask)
+    for (size_t j = 0; j < kAhead; ++j) askFor(j);
+  for (size_t j = 0; j < r.nrows; ++j) {
+    if (ask) askFor(j + kAhead);
+    uint8_t* d = r.d0 + j * r.dpitch;
+    const uint8_t* t = r.t0 + size_t(r.rows[j]) * r.tpitch;
+    if (mirrored) {
+      BlendShortRowReversedArgb32Avx2(d, t, r.n, x8, lanes);
+    } else {
+      BlendShortRowArgb32Avx2(d, t, r.n, x8, lanes);
+    }
+  }
+}
+
+// Eight texels at a time of the reversal below; returns how many were done.
+__attribute__((target("avx2"))) size_t ReverseTexels32Avx2(uint8_t* out, const uint8_t* lo, size_t n) {
+  const __m256i back = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + 4 * (n - 8 - i)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_permutevar8x32_epi32(v, back));
+  }
+  return i;
+}
+
 bool HasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
@@ -979,6 +1061,16 @@ void CopyRowArgb32(uint8_t* d, const uint8_t* t, size_t n, uint32_t x8) {
   }
 }
 
+// n 32-bit texels in reverse order: out[i] = lo[n - 1 - i] (a mirrored row,
+// lo its lowest texel).
+void ReverseTexels32(uint8_t* out, const uint8_t* lo, size_t n) {
+  size_t i = 0;
+#if defined(KV_BLEND_AVX2)
+  if (n >= 8 && HasAvx2()) i = ReverseTexels32Avx2(out, lo, n);
+#endif
+  for (; i < n; ++i) std::memcpy(out + 4 * i, lo + 4 * (n - 1 - i), 4);
+}
+
 // 1-bit alpha rows: texels without the bit keep the target (a select, no
 // branch); lut converts to the target's format when there is one.
 void KeyRow1555(uint8_t* d, const uint8_t* t, size_t n, const uint16_t* lut, bool blend) {
@@ -1053,15 +1145,40 @@ void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& colv, co
   constexpr size_t kAhead = 8;
   const bool ask = P != Path::Generic && !colv.empty() && nrows <= 64;
   const size_t spanBytes = size_t(px1 - px0) * size_t(db);
+  const size_t tlo = ask ? size_t(std::min(cols[0], cols[colv.size() - 1])) * size_t(tb) : 0;
+  const size_t thi = ask ? size_t(std::max(cols[0], cols[colv.size() - 1])) * size_t(tb) : 0;
   auto askFor = [&](size_t j) {
     if (j >= nrows) return;
     const uint8_t* d = dbase + size_t(py0 + int(j)) * dpitch;
     for (size_t o = 0; o < spanBytes; o += 64) __builtin_prefetch(d + o, 1);
     __builtin_prefetch(d + spanBytes - 1, 1);
-    __builtin_prefetch(tbase + size_t(rows[j]) * tpitch + size_t(cols[0]) * size_t(tb), 0);
+    // The row's texels from its lowest column to its highest (the first
+    // and last of a mirrored row are the other way round).
+    const uint8_t* t = tbase + size_t(rows[j]) * tpitch;
+    for (size_t o = tlo; o < thi; o += 64) __builtin_prefetch(t + o, 0);
+    __builtin_prefetch(t + thi, 0);
   };
   if (ask)
     for (size_t j = 0; j < kAhead; ++j) askFor(j);
+  // A texture that is the target itself is read pixel by pixel as written;
+  // any other's rows may be read ahead of the writes.
+  const bool gather = P != Path::Generic && !contiguous && s.texture != s.target;
+  thread_local std::vector<uint8_t> scratch;
+  if (gather) scratch.resize(size_t(px1 - px0) * size_t(tb));
+  uint8_t* const texels = gather ? scratch.data() : nullptr;
+  // A mirrored unscaled row steps back one texel a pixel: reversed a vector
+  // at a time rather than gathered texel by texel.
+  bool reversed = gather && P == Path::Argb32;
+  for (size_t i = 1; reversed && i < colv.size(); ++i) reversed = cols[i] == cols[i - 1] - 1;
+#if defined(KV_BLEND_AVX2)
+  if (P == Path::Argb32 && blend && s.texture != s.target && (contiguous || reversed) && HasAvx2()) {
+    const size_t n = size_t(px1 - px0);
+    const size_t first = size_t(contiguous ? cols[0] : cols[n - 1]) * 4;
+    BlendRectArgb32Avx2({dbase + size_t(py0) * dpitch, dpitch, tbase + first, tpitch, rows, nrows, n}, x8,
+                        !contiguous, ask);
+    return;
+  }
+#endif
   for (size_t j = 0; j < nrows; ++j) {
     int py = py0 + int(j);
     uint8_t* d = dbase + size_t(py) * dpitch;
@@ -1084,6 +1201,25 @@ void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& colv, co
           }
         } else {
           KeyRow1555(d, t0, n, lut, blend);
+        }
+      } else if (gather) {
+        // Mirrored or scaled columns: the row's texels gathered in order,
+        // then blended as a contiguous row would be.
+        const size_t n = size_t(px1 - px0);
+        if constexpr (P == Path::Argb32) {
+          if (reversed) {
+            ReverseTexels32(texels, srow + size_t(cols[n - 1]) * 4, n);
+          } else {
+            for (size_t i = 0; i < n; ++i) std::memcpy(texels + 4 * i, srow + size_t(cols[i]) * 4, 4);
+          }
+          if (blend) {
+            BlendRowArgb32(d, texels, n, x8);
+          } else {
+            CopyRowArgb32(d, texels, n, x8);
+          }
+        } else {
+          for (size_t i = 0; i < n; ++i) std::memcpy(texels + 2 * i, srow + size_t(cols[i]) * 2, 2);
+          KeyRow1555(d, texels, n, lut, blend);
         }
       } else {
         for (int px = px0; px < px1; ++px, d += db) {

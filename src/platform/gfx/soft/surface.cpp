@@ -76,7 +76,8 @@ inline T KeySelect(T v, T old, T lo, T span) {
 }
 
 template <class T>
-void CopyRowKeyed(uint8_t* d, const uint8_t* s, size_t n, T lo, T span) {
+__attribute__((always_inline)) inline void CopyRowKeyed(uint8_t* d, const uint8_t* s, size_t n, T lo,
+                                                        T span) {
   for (size_t i = 0; i < n; ++i) {
     T v, o;
     std::memcpy(&v, s + i * sizeof(T), sizeof(T));
@@ -87,16 +88,27 @@ void CopyRowKeyed(uint8_t* d, const uint8_t* s, size_t n, T lo, T span) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same select eight pixels at a time where the processor has AVX2 (a
-// 32-bit sprite's rows are most of a busy frame's copying).
-__attribute__((target("avx2"))) void CopyRowKeyed32Avx2(uint8_t* d, const uint8_t* s, size_t n, uint32_t lo,
-                                                        uint32_t span) {
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t v, o;
-    std::memcpy(&v, s + i * 4, 4);
-    std::memcpy(&o, d + i * 4, 4);
-    v = KeySelect(v, o, lo, span);
-    std::memcpy(d + i * 4, &v, 4);
+// A whole keyed rectangle of 32-bit pixels, eight at a time where the
+// processor has AVX2, rows a pitch apart, with the row select inline: a
+// sprite's rows are short (a call, a test of the processor and of the width
+// per row cost as much as the row), and each row's successor two ahead is
+// asked for as CopyRect asks for it.
+__attribute__((target("avx2"))) void CopyRectKeyed32Avx2(uint8_t* d, size_t dpitch, const uint8_t* s,
+                                                         size_t spitch, size_t n, int h, uint32_t lo,
+                                                         uint32_t span) {
+  const size_t rowBytes = n * 4;
+  for (int j = 0; j < h; ++j, d += dpitch, s += spitch) {
+    if (j + 2 < h) {
+      const uint8_t* da = d + 2 * dpitch;
+      const uint8_t* sa = s + 2 * spitch;
+      for (size_t o = 0; o < rowBytes; o += 64) {
+        __builtin_prefetch(da + o, 1);
+        __builtin_prefetch(sa + o);
+      }
+      __builtin_prefetch(da + rowBytes - 1, 1);
+      __builtin_prefetch(sa + rowBytes - 1);
+    }
+    CopyRowKeyed<uint32_t>(d, s, n, lo, span);
   }
 }
 
@@ -133,12 +145,6 @@ void CopyRow(uint8_t* d, const uint8_t* s, int count, int bytes, bool keyed, uin
       CopyRowKeyed<uint16_t>(d, s, n, uint16_t(lo), uint16_t(span));
       break;
     default:
-#if defined(KV_KEYED_AVX2)
-      if (n >= 8 && HasAvx2()) {
-        CopyRowKeyed32Avx2(d, s, n, lo, span);
-        break;
-      }
-#endif
       CopyRowKeyed<uint32_t>(d, s, n, lo, span);
       break;
   }
@@ -188,6 +194,15 @@ void CopyRect(PixelSurface& dst, int dx, int dy, const PixelSurface& src, const 
     CopyRect(dst, dx, dy, tmp, tmp.bounds(), true, keyLow, keyHigh);
     return;
   }
+#if defined(KV_KEYED_AVX2)
+  // Keyed copies within one surface went through the snapshot above.
+  if (keyed && bytes == 4 && w >= 8 && HasAvx2()) {
+    CopyRectKeyed32Avx2(dst.Row(dy) + size_t(dx) * 4, size_t(dst.pitch()),
+                        src.Row(sr.top) + size_t(sr.left) * 4, size_t(src.pitch()), size_t(w), h, keyLow,
+                        span);
+    return;
+  }
+#endif
   bool upward = same && dy > sr.top;
   const size_t rowBytes = size_t(w) * size_t(bytes);
   for (int j = 0; j < h; ++j) {
