@@ -82,6 +82,8 @@ Env& Setup() {
     HWND hwnd = platform::OpenMainWindow("Harness loop bench");
     if (!hwnd || !DDInit(1, hwnd, 640, 480, 32, 1, 1, 1, 60, 1, g_Surfaces, g_PictureTable, kPictureCount))
       return e;
+    // As the player starts Direct3D, so that the frames draw the derived pictures.
+    LinkDerivedSurfaces();
     if (!LoadProjectFiles(0) || !LoadStageForPlay(mkproject::kTestStage, 1, &g_StageDataCopy)) return e;
     g_StageDataCopy.m_bLoaded = 1;
     BuildAnimeFrameTables(g_AnimeFrameTables);

@@ -146,6 +146,26 @@
 // the group lists' nodes, and four or five lines of every character a shot
 // meets (its box, flags, invincibility and the flows' trigger bits).
 //
+// move2: counted over the bench's frames, a character probes eight edges a
+// sub-step and the memo answered 82% of them: a walker's every dot of a
+// move missed all four. A memo now holds for any first sample that keeps
+// every sample in its cell (the samples' offsets from it and from the
+// centre stay the same), 99% answered; only its test is inlined into the
+// probes, the fresh probe kept out of line, as is the truncation's rare
+// case. A computer character's moves run the clamp and the box placement
+// inline (its hooks final), and the draw rectangle, the view test, the
+// contact flags' clear and the saved position are inline where every
+// sub-step asks them. Under a cache simulator (the flows' own count, not
+// changed, as the yardstick of the frames run) the step ran some 12% fewer
+// instructions, the moves and probes some 21% fewer. Core 5, alternating
+// with 2bb25b7's Release build, median of 5 repetitions, 3 runs each (base /
+// move2, the memcpy of each run): the step alone 1257 / 1141 us (26.6 /
+// 29.6 us), 1999 / 1143 (27.5 / 26.1), 1275 / 1139 (29.8 / 28.4), 43-73
+// memcpys before, 39-44 after; Direct3D 1513 / 1296, 1376 / 1190, 1332 /
+// 1242 us a frame; DirectDraw 1528 / 1284, 1965 / 1505, 1338 / 1377 us.
+// What is left of the moves is mostly the first touch of each character's
+// lines in the sub-step.
+//
 // draw2: BM_BusyDrawOnly* time each stepped frame's drawing alone (the step
 // run with the clock stopped, so the drawing meets the caches the step
 // leaves). Under Direct3D the bench had not linked the mirrored and derived

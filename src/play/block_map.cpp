@@ -165,6 +165,5 @@ int32_t cBlockMap::HitAtOutOfLine(int32_t index, int32_t side) const { return Hi
 int32_t cBlockMap::HitForConditional(const cMapCell& cell, int32_t side) const {
   const cBlockData& block = cell.m_Block;
   if (!CheckBlockConditions(cell)) return 0;
-  if (block.m_nPassSide == side) return 0;
-  return block.m_nHit;
+  return PlainHit(block.m_nHit, block.m_nPassSide, side);
 }

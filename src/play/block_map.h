@@ -54,9 +54,11 @@ class cBlockMap {
   int32_t HitFor(const cMapCell& cell, int32_t side) const {
     const cBlockData& block = cell.m_Block;
     if (!block.m_Conditions.empty()) return HitForConditional(cell, side);
-    if (block.m_nPassSide == side) return 0;
-    return block.m_nHit;
+    return PlainHit(block.m_nHit, block.m_nPassSide, side);
   }
+  // The hit of a cell without conditions for one side: none for the side it
+  // lets pass. The one rule of every way a cell's hit is read.
+  static int32_t PlainHit(int32_t hit, int32_t passSide, int32_t side) { return passSide == side ? 0 : hit; }
 
   // The state a run's hash covers: what play changes of each cell, five
   // bytes a cell. The map is most of the state and seldom changes, so its
@@ -69,32 +71,14 @@ class cBlockMap {
   }
   const std::vector<uint8_t>& PackedState() const;
 
-  // HitFor of the cell at `index`, read from a compact copy of what it
-  // depends on, so that the probes touch a few bytes a cell rather than the
-  // whole block. Like the packed state, the copy is brought up to date from
-  // the cells written since, when the generation has moved. An index outside
-  // the map is served (and reported) as At serves it.
-  int32_t HitAt(int32_t index, int32_t side) const {
-    if (static_cast<size_t>(index) >= m_Cells.size()) return HitFor(At(index), side);
-    if (m_nHitsGeneration != m_nGeneration) RefreshHits();
-    const cCellHit& hit = m_Hits[static_cast<size_t>(index)];
-    if (hit.m_bConditional) return HitForConditional(m_Cells[static_cast<size_t>(index)], side);
-    if (hit.m_nPassSide == side) return 0;
-    return hit.m_nHit;
-  }
-  // HitAt kept out of line, for the probes' rare cells: their loops stay small.
-  [[gnu::noinline]] int32_t HitAtOutOfLine(int32_t index, int32_t side) const;
-  // Whether the cell at `index` (inside the map) has conditions.
-  bool HasConditions(int32_t index) const {
-    if (m_nHitsGeneration != m_nGeneration) RefreshHits();
-    return m_Hits[static_cast<size_t>(index)].m_bConditional != 0;
-  }
-
   // What HitFor reads of a cell.
   struct cCellHit {
     int8_t m_nHit = 0;
     int8_t m_nPassSide = 0;
     uint8_t m_bConditional = 0;
+
+    // HitFor of the cell, which must have no conditions.
+    int32_t Plain(int32_t side) const { return PlainHit(m_nHit, m_nPassSide, side); }
   };
   // The compact copy, up to date. A latch of a cell's conditions changes
   // nothing in it, so it stays right while cells are only latched.
@@ -102,6 +86,22 @@ class cBlockMap {
     if (m_nHitsGeneration != m_nGeneration) RefreshHits();
     return m_Hits.data();
   }
+
+  // HitFor of the cell at `index`, read from a compact copy of what it
+  // depends on, so that the probes touch a few bytes a cell rather than the
+  // whole block. Like the packed state, the copy is brought up to date from
+  // the cells written since, when the generation has moved. An index outside
+  // the map is served (and reported) as At serves it.
+  int32_t HitAt(int32_t index, int32_t side) const {
+    if (static_cast<size_t>(index) >= m_Cells.size()) return HitFor(At(index), side);
+    const cCellHit& hit = FreshHits()[index];
+    if (hit.m_bConditional) return HitForConditional(m_Cells[static_cast<size_t>(index)], side);
+    return hit.Plain(side);
+  }
+  // HitAt kept out of line, for the probes' rare cells: their loops stay small.
+  [[gnu::noinline]] int32_t HitAtOutOfLine(int32_t index, int32_t side) const;
+  // Whether the cell at `index` (inside the map) has conditions.
+  bool HasConditions(int32_t index) const { return FreshHits()[index].m_bConditional != 0; }
 
  private:
   std::vector<cMapCell> m_Cells;
@@ -139,7 +139,7 @@ class cHitReader {
       const cBlockMap::cCellHit& hit = m_pHits[index];
       if (!hit.m_bConditional) {
         plain = true;
-        return hit.m_nPassSide == side ? 0 : hit.m_nHit;
+        return hit.Plain(side);
       }
     }
     plain = false;

@@ -54,6 +54,10 @@ struct cPlayField {
 
 extern cPlayField g_PlayField;
 
+// TruncToInt of a value the machine's conversion cannot hold (or its one
+// value that reads as such): kept out of line, as it is seldom met.
+[[gnu::cold, gnu::noinline]] int32_t TruncToIntOutside(double v);
+
 // A double becomes an integer by truncation toward zero; values past the int
 // range saturate and NaN becomes 0 instead of being undefined.
 inline int32_t TruncToInt(double v) {
@@ -61,10 +65,8 @@ inline int32_t TruncToInt(double v) {
   // The machine's truncation answers the smallest int for any value it cannot
   // hold; only that answer needs a second look.
   const int32_t t = _mm_cvttsd_si32(_mm_set_sd(v));
-  if (t != std::numeric_limits<int32_t>::min()) return t;
+  if (t != std::numeric_limits<int32_t>::min()) [[likely]]
+    return t;
 #endif
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
+  return TruncToIntOutside(v);
 }

@@ -419,6 +419,31 @@ TEST_F(BlockCollisionTest, ProbesAskedAgainAnswerAsFreshOnes) {
          keepAt(c, wallX, CellY(16) + 10);
        },
        true},
+      {"moves of a dot a step, the samples leaving their cells at different steps", CellX(11) + 25,
+       CellY(17) + 27, [&] { Block(12, 17), Block(10, 18), Block(11, 16); },
+       [&](TestChara& c, int) { keepAt(c, c.m_dX + 1, c.m_dY + 1); }, true},
+      {"one dot wide, so the top and the feet are sampled down a column", CellX(12) - 6, CellY(18) - 26,
+       [&] { Block(12, 18), Block(12, 17, 2); },
+       [&](TestChara& c, int) {
+         c.m_nW = c.m_nBaseW = 1;
+         keepAt(c, c.m_dX + 1, c.m_dY + 2);
+       },
+       true},
+      {"feet over two solid cells of the ground, three samples, sliding across", CellX(7) + 10,
+       CellY(20) - 23, [&] { Block(9, 20, 2); },
+       [&](TestChara& c, int k) {
+         c.m_CharaData.m_nSize = 2;
+         keepAt(c, CellX(7) + 10 + 3 * k, CellY(20) - 23);
+       },
+       true},
+      {"box widths changing over the same samples, the one nearest the centre with them (rising: no landing)",
+       CellX(7) + 20, CellY(20) - 23, [] {},
+       [&](TestChara& c, int k) {
+         c.m_nW = k % 2 ? 8 : 40;
+         c.m_dVY = -1;
+         keepAt(c, CellX(7) + 20, CellY(20) - 23);
+       },
+       true},
       {"falling onto the ground by fractions", CellX(5), CellY(20) - 24 - 2, [] {},
        [&](TestChara& c, int) {
          c.m_dVY = 0.3;

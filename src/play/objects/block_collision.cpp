@@ -1,5 +1,6 @@
 #include "play/objects/block_collision.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -129,25 +130,79 @@ struct HorizontalChoice {
   return {};
 }
 
-// ProbeEdgeCell through the character's memo of that edge. Inlined, as
-// ProbeEdgeCell is: returned through memory its result waited on stores.
+// Positions past this are not kept: the memo's sums stay far from overflow.
+constexpr int64_t kMemoReach = int64_t{1} << 29;
+
+// What an edge probe's memo is keyed by besides the map.
+struct cEdgeKey {
+  int64_t m_nSpan;  // x2 - x1
+  bool m_bDown;     // sampled down a column
+  int32_t m_nStep;
+  int32_t m_nLine;
+  int32_t m_nAlong;
+  int32_t m_nSamples;
+};
+
+[[gnu::always_inline]] inline cEdgeKey EdgeKey(const cCharaBase& chara, int32_t x1, int32_t y1, int32_t x2) {
+  const int64_t span = int64_t{x2} - x1;
+  const bool down = span == 0;
+  return {span,
+          down,
+          down ? chara.m_nBaseH - 1 : chara.m_nBaseW - 1,
+          (down ? x1 : y1) >> 5,
+          down ? y1 : x1,
+          chara.m_CharaData.m_nSize + 1};
+}
+
+// The probe the memo did not answer, kept in it when its answer may be.
+// Out of line: the memos answer nearly all probes.
+[[gnu::noinline]] cProbe ProbeEdgeAfresh(cCharaBase& chara, cEdgeProbeMemo& memo, uint64_t generation,
+                                         int32_t shift, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const cProbe probe = ProbeEdgeCell(chara, x1, y1, x2, y2);
+  memo.m_nGeneration = 0;
+  if (!probe.m_bAllPlain || !probe.m_bPlain) return probe;
+  // The same cells, so the same answer, for any first sample that keeps
+  // every sample in its cell (the samples' offsets from the first and from
+  // the centre do not change with it).
+  const cEdgeKey key = EdgeKey(chara, x1, y1, x2);
+  const int64_t last = int64_t{key.m_nSamples - 1} * key.m_nStep;
+  if (key.m_nSpan < -kMemoReach || key.m_nSpan > kMemoReach || key.m_nAlong < -kMemoReach ||
+      key.m_nAlong > kMemoReach || last < -kMemoReach || last > kMemoReach)
+    return probe;
+  int32_t back = 31, ahead = 31;
+  for (int32_t k = 0; k < key.m_nSamples; ++k) {
+    const int32_t dot = (key.m_nAlong + k * key.m_nStep) & 31;
+    back = std::min(back, dot);
+    ahead = std::min(ahead, 31 - dot);
+  }
+  memo = {generation,
+          static_cast<int32_t>(key.m_nSpan),
+          key.m_nLine,
+          key.m_nAlong - back,
+          key.m_nAlong + ahead,
+          key.m_nStep,
+          key.m_nSamples,
+          chara.m_nSide,
+          shift,
+          probe.m_nCell,
+          probe.m_nValue};
+  return probe;
+}
+
+// ProbeEdgeCell through the character's memo of that edge; only the memo's
+// test is inlined into the callers.
 [[gnu::always_inline]] inline cProbe ProbeEdgeMemo(cCharaBase& chara, eEdgeMemo edge, int32_t x1, int32_t y1,
                                                    int32_t x2, int32_t y2) {
   const uint64_t generation = g_PlayField.BlockMap().Generation();
   const int32_t shift = Shift();
-  const int32_t samples = chara.m_CharaData.m_nSize + 1;
-  const int32_t step = x1 == x2 ? chara.m_nBaseH - 1 : chara.m_nBaseW - 1;
+  const cEdgeKey key = EdgeKey(chara, x1, y1, x2);
   cEdgeProbeMemo& memo = chara.m_EdgeMemos[edge];
-  if (memo.m_nGeneration == generation && memo.m_nX1 == x1 && memo.m_nY1 == y1 && memo.m_nX2 == x2 &&
-      memo.m_nY2 == y2 && memo.m_nStep == step && memo.m_nSamples == samples &&
-      memo.m_nSide == chara.m_nSide && memo.m_nShift == shift)
+  if (memo.m_nGeneration == generation && memo.m_nSpan == key.m_nSpan && (key.m_bDown || y1 == y2) &&
+      memo.m_nLine == key.m_nLine && key.m_nAlong >= memo.m_nLow && key.m_nAlong <= memo.m_nHigh &&
+      memo.m_nStep == key.m_nStep && memo.m_nSamples == key.m_nSamples && memo.m_nSide == chara.m_nSide &&
+      memo.m_nShift == shift) [[likely]]
     return {memo.m_nCell, memo.m_nValue, true, true};
-  const cProbe probe = ProbeEdgeCell(chara, x1, y1, x2, y2);
-  if (probe.m_bAllPlain && probe.m_bPlain)
-    memo = {generation, x1, y1, x2, y2, step, samples, chara.m_nSide, shift, probe.m_nCell, probe.m_nValue};
-  else
-    memo.m_nGeneration = 0;
-  return probe;
+  return ProbeEdgeAfresh(chara, memo, generation, shift, x1, y1, x2, y2);
 }
 
 bool LandsWhileRising(const cCharaBase& c) {
@@ -389,10 +444,6 @@ bool cCharaBase::IsOnSolidBlock() const {
   if (m_pFootCell && BlockHitValue(*m_pFootCell, m_nSide) != 0) return true;
   return m_bRiding != 0;
 }
-
-void cCharaBase::ClearContactFlags() { m_bHitLeft = m_bHitRight = m_bHitTop = m_bHitBottom = 0; }
-
-void cCharaBase::SavePosition() { m_SavedBox = {m_dX, m_dY, m_dRight, m_dBottom}; }
 
 void cCharaBase::RestorePosition() {
   m_dX = m_SavedBox.m_dLeft;

@@ -15,15 +15,19 @@ struct cRectD;
 
 // A character's last answer of one edge probe and all it depended on: the
 // same probe asked again (the second look at both sides in a sub-step, or
-// after a move of less than a dot) takes it instead of sampling the map.
-// Only answers drawn wholly from plain cells are kept (no latch, no bad
-// index to report). A cache, not play state.
+// after a move that leaves every sample in its cell) takes it instead of
+// sampling the map. Only answers drawn wholly from plain cells are kept (no
+// latch, no bad index to report). A cache, not play state.
 struct cEdgeProbeMemo {
   uint64_t m_nGeneration = 0;  // the map's; 0 none kept
-  int32_t m_nX1 = 0;
-  int32_t m_nY1 = 0;
-  int32_t m_nX2 = 0;
-  int32_t m_nY2 = 0;
+  // x2 - x1: 0 for an edge sampled down a column; along a row its width,
+  // which alone tells which sample lies nearest the centre.
+  int32_t m_nSpan = 0;
+  int32_t m_nLine = 0;  // the column (down a column) or row (along a row) of the samples
+  // The first sample's dots along the edge (y1 down a column, x1 along a
+  // row) for which every sample stays in the cell it was in.
+  int32_t m_nLow = 0;
+  int32_t m_nHigh = -1;
   int32_t m_nStep = 0;
   int32_t m_nSamples = 0;
   int32_t m_nSide = 0;

@@ -138,7 +138,7 @@ int32_t cChara::MoveX() {
     ApplyFriction(m_dMoveVX, m_bFrictionX != 0);
     m_dVX += m_dMoveVX;
   }
-  const int32_t code = StepX(2);
+  const int32_t code = StepXThen(2, [this] { OnMovedX(); });
   // The step's clamp holds it in the map already, unless it is wider than the map.
   if (m_nW > g_PlayField.ScrollX().m_nMapSize) ClampPosX();
   return code == kEdgeBorder ? kMoveLeftStageX : code;
@@ -150,7 +150,7 @@ int32_t cChara::MoveY() {
     ApplyFriction(m_dMoveVY, m_bFrictionY != 0);
     m_dVY += m_dMoveVY;
   }
-  const int32_t code = StepY(2);
+  const int32_t code = StepYThen(2, [this] { OnMovedY(); });
   if (m_nH > g_PlayField.ScrollY().m_nMapSize) ClampPosY();
   if (m_bFloating) return code == kEdgeBorder || code == kEdgeBottom ? kMoveLeftStageY : code;
   return code == kEdgeMarginBelow || code == kEdgeBottom ? kMoveFell : code;

@@ -37,8 +37,9 @@ class cChara : public cCharaBase {
   ~cChara() override = default;
 
   void ScaleHitBoxes(int32_t zoom) override;
-  void OnMovedX() override;
-  void OnMovedY() override;
+  // Final, so that its own moves run them inline.
+  void OnMovedX() final;
+  void OnMovedY() final;
   cItem* GetDropItem() override { return m_bDropHeld ? &m_DropItem : nullptr; }
   int32_t ClampPosX() override { return ClampX(2); }
   int32_t ClampPosY() override { return ClampY(2); }

@@ -335,8 +335,9 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   void OnLand();
   void OnHitCeiling();
   bool IsOnSolidBlock() const;
-  void ClearContactFlags();
-  void SavePosition();
+  // Inline: every sub-step asks them of every character.
+  void ClearContactFlags() { m_bHitLeft = m_bHitRight = m_bHitTop = m_bHitBottom = 0; }
+  void SavePosition() { m_SavedBox = {m_dX, m_dY, m_dRight, m_dBottom}; }
   void RestorePosition();
   // Leaves the block character it rides (block_contacts.cpp).
   void StopRiding(bool setPushed);

@@ -96,120 +96,19 @@ void cGameObject::RecentreX(int32_t newZoom, int32_t oldZoom) {
 }
 
 int32_t cGameObject::ClampX(int32_t mode) {
-  const cScrollAxis& axis = g_PlayField.ScrollX();
-  const int32_t w = m_nW;
-  const double right = m_dX + w - 1;
-  int32_t code = kEdgeInside;
-  switch (mode) {
-    case 0:
-      if (m_dX < axis.m_nScrollMin)
-        m_dX = axis.m_nScrollMin;
-      else if (right >= axis.m_nScrollMax)
-        m_dX = axis.m_nScrollMax - w;
-      break;
-    case 1:
-      if (m_dX < axis.m_nStageMin)
-        m_dX = axis.m_nStageMin;
-      else if (right >= axis.m_nStageMax)
-        m_dX = axis.m_nStageMax - w;
-      else if (m_dX < axis.m_nScrollMin || right >= axis.m_nScrollMax)
-        code = kEdgeOutside;
-      break;
-    case 2:
-      if (m_dX < 0) {
-        m_dX = 0;
-        code = kEdgeBorder;
-      } else if (right >= axis.m_nMapSize) {
-        m_dX = axis.m_nMapSize - w;
-        code = kEdgeBorder;
-      } else if (m_dX < axis.m_nStageMin || right >= axis.m_nStageMax) {
-        code = kEdgeMargin;
-      } else if (m_dX < axis.m_nScrollMin || right >= axis.m_nScrollMax) {
-        code = kEdgeOutside;
-      }
-      break;
-    default:
-      break;
-  }
-  m_dRight = w + m_dX - 1;
-  OnMovedX();
-  m_nCol = TruncToInt(m_dX) >> 5;
-  m_nRightCol = TruncToInt(m_dRight) >> 5;
-  return code;
+  return ClampXThen(mode, [this] { OnMovedX(); });
 }
 
 int32_t cGameObject::ClampY(int32_t mode) {
-  const cScrollAxis& axis = g_PlayField.ScrollY();
-  const int32_t h = m_nH;
-  const double bottom = m_dY + h - 1;
-  int32_t code = kEdgeInside;
-  switch (mode) {
-    case 0:
-      if (m_dY < axis.m_nScrollMin)
-        m_dY = axis.m_nScrollMin;
-      else if (bottom >= axis.m_nScrollMax)
-        m_dY = axis.m_nScrollMax - h;
-      break;
-    case 1:
-      if (m_dY < axis.m_nStageMin)
-        m_dY = axis.m_nStageMin;
-      else if (bottom >= axis.m_nStageMax)
-        m_dY = axis.m_nStageMax - h;
-      else if (m_dY < axis.m_nScrollMin)
-        code = kEdgeOutside;
-      else if (bottom >= axis.m_nScrollMax)
-        code = kEdgeBelow;
-      break;
-    case 2:
-      if (m_dY < 0) {
-        m_dY = 0;
-        code = kEdgeBorder;
-      } else if (bottom >= axis.m_nMapSize) {
-        m_dY = axis.m_nMapSize - h;
-        code = kEdgeBottom;
-      } else if (m_dY < axis.m_nStageMin) {
-        code = kEdgeMargin;
-      } else if (bottom >= axis.m_nStageMax) {
-        code = kEdgeMarginBelow;
-      } else if (m_dY < axis.m_nScrollMin) {
-        code = kEdgeOutside;
-      } else if (bottom >= axis.m_nScrollMax) {
-        code = kEdgeBelow;
-      }
-      break;
-    default:
-      break;
-  }
-  m_dBottom = h + m_dY - 1;
-  OnMovedY();
-  m_nRow = TruncToInt(m_dY) >> 5;
-  m_nBottomRow = TruncToInt(m_dBottom) >> 5;
-  return code;
+  return ClampYThen(mode, [this] { OnMovedY(); });
 }
-
-namespace {
-
-double LimitSpeed(double v) {
-  const double limit = g_PlayField.m_dMaxSpeed;
-  if (v > limit) return limit;
-  if (v < -limit) return -limit;
-  return v;
-}
-
-}  // namespace
 
 int32_t cGameObject::StepX(int32_t mode) {
-  m_dVX = LimitSpeed(m_dVX);
-  m_dX += m_dVX;
-  int32_t code = ClampX(mode);
-  return code >= kEdgeOutside && code <= kEdgeBorder ? code : kEdgeInside;
+  return StepXThen(mode, [this] { OnMovedX(); });
 }
 
 int32_t cGameObject::StepY(int32_t mode) {
-  m_dVY = LimitSpeed(m_dVY);
-  m_dY += m_dVY;
-  int32_t code = ClampY(mode);
-  return code >= kEdgeOutside && code <= kEdgeBottom ? code : kEdgeInside;
+  return StepYThen(mode, [this] { OnMovedY(); });
 }
 
 void cGameObject::ApplyGravity() {
@@ -234,33 +133,6 @@ void cGameObject::UpdateScreenRect() {
   m_rcScreen.m_nRight = m_rcScreen.m_nLeft + m_nDrawW - 1;
   m_rcScreen.m_nTop = TruncToInt(m_dY - m_nDrawOffY - TruncToInt(sy));
   m_rcScreen.m_nBottom = m_rcScreen.m_nTop + m_nDrawH - 1;
-}
-
-void cGameObject::UpdateDrawRect() {
-  const cScrollAxis& ax = g_PlayField.ScrollX();
-  const cScrollAxis& ay = g_PlayField.ScrollY();
-  // An auto-scrolling view moves by fractions: truncating both apart keeps
-  // objects riding the screen from jittering by a dot.
-  if (ax.m_nAuto)
-    m_rcScreen.m_nLeft = TruncToInt(m_dX) - TruncToInt(ax.m_dPosition) - m_nDrawOffX;
-  else
-    m_rcScreen.m_nLeft = TruncToInt(m_dX - ax.m_dPosition - m_nDrawOffX);
-  if (ay.m_nAuto)
-    m_rcScreen.m_nTop = TruncToInt(m_dY) - TruncToInt(ay.m_dPosition) - m_nDrawOffY;
-  else
-    m_rcScreen.m_nTop = TruncToInt(m_dY - ay.m_dPosition - m_nDrawOffY);
-  m_rcScreen.m_nRight = m_rcScreen.m_nLeft + m_nDrawW - 1;
-  m_rcScreen.m_nBottom = m_rcScreen.m_nTop + m_nDrawH - 1;
-}
-
-bool cGameObject::IsInView() const { return IsInViewAxes(false, false); }
-
-bool cGameObject::IsInViewAxes(bool skipX, bool skipY) const {
-  const double sx = g_PlayField.ScrollX().m_dPosition;
-  const double sy = g_PlayField.ScrollY().m_dPosition;
-  if (!skipX && !(m_dRight >= sx && sx + 640 > m_dX)) return false;
-  if (!skipY && !(m_dBottom >= sy && sy + 480 > m_dY)) return false;
-  return true;
 }
 
 bool cGameObject::IsInsideStage(bool wholeMap) const {

@@ -379,6 +379,9 @@ int main(int argc, char** argv) {
                   : LoadStageForPlay(o.stage, 1, &g_StageDataCopy) != 0)) {
       g_StageDataCopy.m_bLoaded = 1;
       if (playback) g_StageData.g_StagePath = o.replay;
+      // As the player starts Direct3D: the mirrored and derived pictures draw
+      // from their sources' textures (unlinked, they have none and draw nothing).
+      if (lpDTCon) LinkDerivedSurfaces();
       BuildAnimeFrameTables(g_AnimeFrameTables);
       BuildEffectFrameTables(g_EffectFrameTables);
       // As start-up prepares them: without these a character or screen
