@@ -571,6 +571,9 @@ TEST_P(StageRenderTest, RemovedCharactersLeaveTheRestOfTheirLayersDrawn) {
   ASSERT_EQ(added.size(), 3u);
   cChara& shown = *added[1];
   shown.m_bInView = shown.m_bActivated = 1;
+  // The hero is taken out of the frame; the characters aiming at it let go
+  // first, or taking the dead ones out would reach into the freed hero.
+  for (cChara& c : g_CharaList) c.m_pTarget = nullptr;
   g_Players.clear();
   scene.DrawFrame(true, true, true, false);
   const std::vector<uint32_t> alone = Frame();
