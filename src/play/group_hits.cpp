@@ -26,13 +26,6 @@ bool TakesBodyHits(const cCharaBase& c) {
   return !c.IsBlockChara() && c.m_bAppeared && !c.m_bDead;
 }
 
-// cRectD::Overlaps without a branch between the edges' tests: which bodies
-// meet cannot be guessed.
-bool Meets(const cRectD& a, const cRectD& b) {
-  return (a.m_dLeft <= b.m_dRight) & (a.m_dRight >= b.m_dLeft) & (a.m_dTop <= b.m_dBottom) &
-         (a.m_dBottom >= b.m_dTop);
-}
-
 bool HitsBody(const cCharaBase& c) { return c.m_CharaData.m_nAttack != 0 || c.m_CharaData.m_nImpact != 0; }
 
 void ClearAfterDeath(cGameScene& scene) {
@@ -95,7 +88,7 @@ int32_t cGameScene::CheckBodyHits() {
           const size_t ni = grid.At(k);
           cCharaBase* n = walk.Group(j)[ni];
           // The boxes first: the cheaper test, and neither changes anything.
-          if (!n || !Meets(l->m_CharaBox.Rect(), n->m_CharaBox.Rect())) continue;
+          if (!n || !l->m_CharaBox.Rect().Overlaps(n->m_CharaBox.Rect())) continue;
           if (lTakes < 0) lTakes = TakesBodyHits(*l) ? 1 : 0;
           if (!lTakes) break;
           if (!TakesBodyHits(*n)) continue;

@@ -40,10 +40,11 @@ struct cRectD {
   double m_dRight = 0.0;
   double m_dBottom = 0.0;
 
-  // Edges touching count as overlapping.
+  // Edges touching count as overlapping. No branch between the edges'
+  // tests: the hit passes ask it of many pairs whose meeting cannot be guessed.
   bool Overlaps(const cRectD& other) const {
-    return m_dLeft <= other.m_dRight && m_dRight >= other.m_dLeft && m_dTop <= other.m_dBottom &&
-           m_dBottom >= other.m_dTop;
+    return (m_dLeft <= other.m_dRight) & (m_dRight >= other.m_dLeft) & (m_dTop <= other.m_dBottom) &
+           (m_dBottom >= other.m_dTop);
   }
 };
 
