@@ -87,6 +87,17 @@ __attribute__((always_inline)) inline void CopyRowKeyed(uint8_t* d, const uint8_
   }
 }
 
+// Asks for a target row (to be written) and its source row, every line of
+// both, ahead of their copy.
+inline void AskForRow(const uint8_t* d, const uint8_t* s, size_t rowBytes) {
+  for (size_t o = 0; o < rowBytes; o += 64) {
+    __builtin_prefetch(d + o, 1);
+    __builtin_prefetch(s + o);
+  }
+  __builtin_prefetch(d + rowBytes - 1, 1);
+  __builtin_prefetch(s + rowBytes - 1);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // A whole keyed rectangle of 32-bit pixels, eight at a time where the
 // processor has AVX2, rows a pitch apart, with the row select inline: a
@@ -98,27 +109,11 @@ __attribute__((target("avx2"))) void CopyRectKeyed32Avx2(uint8_t* d, size_t dpit
                                                          uint32_t span) {
   const size_t rowBytes = n * 4;
   for (int j = 0; j < h; ++j, d += dpitch, s += spitch) {
-    if (j + 2 < h) {
-      const uint8_t* da = d + 2 * dpitch;
-      const uint8_t* sa = s + 2 * spitch;
-      for (size_t o = 0; o < rowBytes; o += 64) {
-        __builtin_prefetch(da + o, 1);
-        __builtin_prefetch(sa + o);
-      }
-      __builtin_prefetch(da + rowBytes - 1, 1);
-      __builtin_prefetch(sa + rowBytes - 1);
-    }
+    if (j + 2 < h) AskForRow(d + 2 * dpitch, s + 2 * spitch, rowBytes);
     CopyRowKeyed<uint32_t>(d, s, n, lo, span);
   }
 }
 
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
 #define KV_KEYED_AVX2 1
 #endif
 
@@ -211,14 +206,7 @@ void CopyRect(PixelSurface& dst, int dx, int dy, const PixelSurface& src, const 
     // the next: it is asked for two rows ahead, while this one is copied.
     if (j + 2 < h) {
       const int ahead = upward ? row - 2 : row + 2;
-      const uint8_t* d = dst.Row(dy + ahead) + dx * bytes;
-      const uint8_t* s = src.Row(sr.top + ahead) + sr.left * bytes;
-      for (size_t o = 0; o < rowBytes; o += 64) {
-        __builtin_prefetch(d + o, 1);
-        __builtin_prefetch(s + o);
-      }
-      __builtin_prefetch(d + rowBytes - 1, 1);
-      __builtin_prefetch(s + rowBytes - 1);
+      AskForRow(dst.Row(dy + ahead) + dx * bytes, src.Row(sr.top + ahead) + sr.left * bytes, rowBytes);
     }
     CopyRow(dst.Row(dy + row) + dx * bytes, src.Row(sr.top + row) + sr.left * bytes, w, bytes, keyed, keyLow,
             span);
@@ -258,6 +246,18 @@ void StretchRect(PixelSurface& dst, const Rect& dr, const PixelSurface& src, con
       StretchRows<uint32_t>(dst, dr, *from, fr, sh, cols, keyed, keyLow, span);
       break;
   }
+}
+
+bool HasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+#else
+  return false;
+#endif
 }
 
 }  // namespace soft

@@ -71,4 +71,7 @@ void CopyRect(PixelSurface& dst, int dx, int dy, const PixelSurface& src, const 
 void StretchRect(PixelSurface& dst, const Rect& dr, const PixelSurface& src, const Rect& sr, bool keyed,
                  uint32_t keyLow, uint32_t keyHigh);
 
+// Whether the processor runs the rows' AVX2 code (asked once).
+bool HasAvx2();
+
 }  // namespace soft
