@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/str_format.h"
+#include "platform/gfx/dd_blit.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
 #include "platform/text/font.h"
@@ -181,9 +182,15 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
     const bool layered = g_StageData.m_bUseLayers != 0;
     auto drawChara = [&](cChara& c) { return DrawStageChara(c, dst, bFrozen); };
     auto removeChara = [&](cChara& c) { RemoveChara(run, c); };
+    // Shots draw nothing but their pictures: under Direct3D a layer's shots
+    // go as one batch, in order, instead of a set-up of the device each. A
+    // sword may draw from a copy in system memory, at once: what the batch
+    // holds goes first.
     auto drawShot = [&](cShot& s) {
       s.UpdateDrawRect();
-      if (s.m_bInView) s.Draw(dst, !bFrozen);
+      if (!s.m_bInView) return false;
+      if (s.IsSword()) FlushSpriteBatch();
+      s.Draw(dst, !bFrozen);
       return false;
     };
     thread_local cLayerSets<cChara> charaLayers;
@@ -203,11 +210,13 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
           if (drawChara(c)) removeChara(c);
       }
       cObjectList<cShot>::cPass shots(g_ShotList);
+      BeginSpriteBatch(0);
       if (layered) {
         WalkLayer(g_ShotList, shotLayers.Layer(g_ShotList, z), drawShot, [](cShot&) {});
       } else {
         for (cShot& s : g_ShotList) drawShot(s);
       }
+      EndSpriteBatch();
     }
     DrawBlocks(run, dst, 1);
     DrawBackgrounds(run, g_StageData, dst, 1);

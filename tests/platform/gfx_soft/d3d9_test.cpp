@@ -463,17 +463,19 @@ TEST_F(D3DTest, QuadRowsEqualPerPixelShading) {
       {"nothing visible", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0, 0x00FFFFFF, 0},
       {"stage off", D3DTOP_DISABLE, 0, 0, D3DTOP_DISABLE, 0, 0, 0x80FF8040, 0},
   };
-  // The last four are mirrored one texel a pixel: rows of whole vectors, a
-  // vector and a tail over it, and shorter than a vector.
+  // The last eight are mirrored one texel a pixel: rows of whole vectors, a
+  // vector and a tail over it, shorter than a vector, off the pixel grid,
+  // cut at either edge, and running past the texture's first texel (wrapped).
   struct Geometry {
     float x, y;
     int w;
     float sx, sw;
-  } shapes[] = {{0, 0, 16, 0, 16},      {3, 1, 1, 2, 1},    {5, 0, 3, 0, 3},     {1, 0, 4, 0, 4},
-                {2, 1, 5, 7, 5},        {4, 0, 8, 0, 8},    {0, 0, 9, 3, 9},     {7, 1, 15, 1, 15},
-                {2.25f, 0.5f, 7, 0, 7}, {-3, 0, 12, 0, 12}, {18, 0, 9, 0, 9},    {1, 0, 11, 11, -11},
-                {0, 0, 22, 0, 11},      {5, 0, 6, 16, -16}, {0, 0, 16, 16, -16}, {2, 0, 13, 14, -13},
-                {4, 1, 8, 8, -8},       {3, 0, 7, 7, -7}};
+  } shapes[] = {{0, 0, 16, 0, 16},      {3, 1, 1, 2, 1},      {5, 0, 3, 0, 3},     {1, 0, 4, 0, 4},
+                {2, 1, 5, 7, 5},        {4, 0, 8, 0, 8},      {0, 0, 9, 3, 9},     {7, 1, 15, 1, 15},
+                {2.25f, 0.5f, 7, 0, 7}, {-3, 0, 12, 0, 12},   {18, 0, 9, 0, 9},    {1, 0, 11, 11, -11},
+                {0, 0, 22, 0, 11},      {5, 0, 6, 16, -16},   {0, 0, 16, 16, -16}, {2, 0, 13, 14, -13},
+                {4, 1, 8, 8, -8},       {3, 0, 7, 7, -7},     {2.25f, 0.5f, 7, 7, -7},
+                {-3, 0, 12, 12, -12},   {20, 0, 9, 9, -9},    {1, 0, 6, 3, -6}};
   constexpr int kW = 24, kH = 4;
   for (Format tf : formats) {
     Texture* tex = MakeTexture(16, 4, tf);

@@ -1562,6 +1562,20 @@ bool SampleAxis(int* out, int p0, int p1, int64_t P0, int64_t P1, int64_t A0, in
     }
     return false;
   }
+  // One texel per pixel backwards (a mirrored Blt): the quotient is
+  // floor((A0 + P0 - 256 p) / 256), so the texels count down by one.
+  if (A1 - A0 == P0 - P1 && P1 > P0 && A0 + P0 < (int64_t(1) << 40) && A0 + P0 > -(int64_t(1) << 40)) {
+    const int64_t first = (A0 + P0 - int64_t(p0) * 256) >> 8, last = first - (p1 - 1 - p0);
+    if (first < size && last >= 0) {
+      for (int p = p0; p < p1; ++p) out[p - p0] = int(first - (p - p0));
+    } else {
+      for (int p = p0; p < p1; ++p) {
+        const int64_t i = first - (p - p0);
+        out[p - p0] = i >= 0 && i < size ? int(i) : WrapIndex(i, size, wrap);
+      }
+    }
+    return false;
+  }
   __int128 den = __int128(P1) * 256 - __int128(P0) * 256;
   __int128 step = (__int128(A1) - A0) * 256;
   constexpr __int128 kSafe = __int128(1) << 48;
