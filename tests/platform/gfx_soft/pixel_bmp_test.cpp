@@ -123,9 +123,10 @@ TEST(PixelSurfaceOps, KeyedCopiesAndStretchesFollowTheKeyRange) {
       {Format::X8R8G8B8, 0x80000000u, 0xFFFFFFFFu},
       {Format::X8R8G8B8, 5, 2},
   };
-  // Odd widths leave tails after any vector loop: a row of 9 pixels is one
-  // vector and a tail, one of 5 no vector at all.
-  for (const int w : {37, 9, 5})
+  // The copies are a pixel narrower than the source: a row of 36 pixels is
+  // vectors and a tail, one of 16 whole vectors, one of 8 a single vector,
+  // one of 4 no vector at all.
+  for (const int w : {37, 17, 9, 5})
     for (const Case& c : cases) {
       const int h = 5;
       PixelSurface src(w, h, c.f), base(64, 12, c.f, 8);

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace soft {
 
 PixelSurface::PixelSurface(int width, int height, Format format, int pitchPadding)
@@ -99,18 +103,32 @@ inline void AskForRow(const uint8_t* d, const uint8_t* s, size_t rowBytes) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// A whole keyed rectangle of 32-bit pixels, eight at a time where the
-// processor has AVX2, rows a pitch apart, with the row select inline: a
-// sprite's rows are short (a call, a test of the processor and of the width
-// per row cost as much as the row), and each row's successor two ahead is
-// asked for as CopyRect asks for it.
+// A whole keyed rectangle of 32-bit pixels at least eight wide, eight at a
+// time with AVX2, rows a pitch apart: a sprite's rows are short (a call, a
+// test of the processor and of the width per row cost as much as the row),
+// so the key is set up once and a row's last pixels go as one more vector
+// over the row's end instead of a loop of their own (the select gives the
+// same pixel twice over: a keyed pixel keeps what it had). Each row's
+// successor two ahead is asked for as CopyRect asks for it. The rows lie
+// apart from the target's (a copy within one surface goes by a snapshot).
+__attribute__((target("avx2"), always_inline)) inline void KeyEight32(uint8_t* d, const uint8_t* s,
+                                                                      __m256i low, __m256i width) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+  const __m256i off = _mm256_sub_epi32(v, low);
+  const __m256i keyed = _mm256_cmpeq_epi32(_mm256_min_epu32(off, width), off);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(v, old, keyed));
+}
+
 __attribute__((target("avx2"))) void CopyRectKeyed32Avx2(uint8_t* d, size_t dpitch, const uint8_t* s,
                                                          size_t spitch, size_t n, int h, uint32_t lo,
                                                          uint32_t span) {
-  const size_t rowBytes = n * 4;
+  const __m256i low = _mm256_set1_epi32(int(lo)), width = _mm256_set1_epi32(int(span));
+  const size_t rowBytes = n * 4, last = rowBytes - 32;
   for (int j = 0; j < h; ++j, d += dpitch, s += spitch) {
     if (j + 2 < h) AskForRow(d + 2 * dpitch, s + 2 * spitch, rowBytes);
-    CopyRowKeyed<uint32_t>(d, s, n, lo, span);
+    for (size_t o = 0; o < last; o += 32) KeyEight32(d + o, s + o, low, width);
+    KeyEight32(d + last, s + last, low, width);
   }
 }
 
