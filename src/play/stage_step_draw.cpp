@@ -180,17 +180,22 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
     DrawBlocks(run, dst, 0);
     // One pass shows every object when the stage does not use z layers.
     const bool layered = g_StageData.m_bUseLayers != 0;
-    auto drawChara = [&](cChara& c) { return DrawStageChara(c, dst, bFrozen); };
+    // Under Direct3D a layer's characters and shots go as one batch of
+    // copies, in order, instead of a set-up of the device each. A character
+    // effect draws through work pictures at once: the batch is drawn before
+    // it and opened again after.
+    auto drawChara = [&](cChara& c) {
+      if (!c.m_bDead && (!c.m_bInView || c.m_CharaEffect.m_nNumber == 0))
+        return DrawStageChara(c, dst, bFrozen);
+      EndSpriteBatch();
+      const bool ends = DrawStageChara(c, dst, bFrozen);
+      BeginOrderedSpriteBatch();
+      return ends;
+    };
     auto removeChara = [&](cChara& c) { RemoveChara(run, c); };
-    // Shots draw nothing but their pictures: under Direct3D a layer's shots
-    // go as one batch, in order, instead of a set-up of the device each. A
-    // sword may draw from a copy in system memory, at once: what the batch
-    // holds goes first.
     auto drawShot = [&](cShot& s) {
       s.UpdateDrawRect();
-      if (!s.m_bInView) return false;
-      if (s.IsSword()) FlushSpriteBatch();
-      s.Draw(dst, !bFrozen);
+      if (s.m_bInView) s.Draw(dst, !bFrozen);
       return false;
     };
     thread_local cLayerSets<cChara> charaLayers;
@@ -203,6 +208,7 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
       DrawHero(bFrozen, pass);
       DrawStageItems(dst, bFrozen, pass);
       cObjectList<cChara>::cPass charas(g_CharaList);
+      BeginOrderedSpriteBatch();
       if (layered) {
         WalkLayer(g_CharaList, charaLayers.Layer(g_CharaList, z), drawChara, removeChara);
       } else {
@@ -210,7 +216,6 @@ void cGameScene::DrawFrame(bool bPlaying, bool bFrozen, bool bCountTime, bool bH
           if (drawChara(c)) removeChara(c);
       }
       cObjectList<cShot>::cPass shots(g_ShotList);
-      BeginSpriteBatch(0);
       if (layered) {
         WalkLayer(g_ShotList, shotLayers.Layer(g_ShotList, z), drawShot, [](cShot&) {});
       } else {

@@ -33,6 +33,7 @@ struct LayerKey {
 struct SpriteBatchState {
   bool on = false;
   bool sorted = false;
+  bool ordered = false;
   uint32_t counter = 0;
   std::vector<SpriteEntry> entries;
   std::vector<LayerKey> layers;
@@ -111,6 +112,7 @@ void QueueSprite(uint32_t base, DDSURFACEDATA* dst, DDSURFACEDATA* src, int x, i
 int D3DPerPixelBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw,
                    int sh, int flags) {
   if (w <= 0 || h <= 0) return 0;
+  if (g_SpriteBatch.on && g_SpriteBatch.ordered) FlushSpriteBatch();
   cSurfaceLock dl(dst, cSurfaceLock::kLockAsIs | cSurfaceLock::kLockQuiet);
   if (!dl.m_lpPixels) return 0;
   cSurfaceLock sl(src, cSurfaceLock::kLockAsIs | cSurfaceLock::kLockQuiet);
@@ -550,9 +552,15 @@ void BeginSpriteBatch(int sorted) {
   if (g_SpriteBatch.on) EndSpriteBatch();
   g_SpriteBatch.on = true;
   g_SpriteBatch.sorted = sorted != 0;
+  g_SpriteBatch.ordered = false;
   g_SpriteBatch.entries.clear();
   g_SpriteBatch.layers.clear();
   g_SpriteBatch.counter = 0;
+}
+
+void BeginOrderedSpriteBatch() {
+  BeginSpriteBatch(0);
+  g_SpriteBatch.ordered = g_SpriteBatch.on;
 }
 
 void SetBatchLayer(DDSURFACEDATA* src) {
@@ -601,6 +609,7 @@ void DrawPendingSprites() {
 void EndSpriteBatch() {
   bool wasOn = g_SpriteBatch.on;
   g_SpriteBatch.on = false;
+  g_SpriteBatch.ordered = false;
   if (wasOn) DrawPendingSprites();
   g_SpriteBatch.entries.clear();
   g_SpriteBatch.layers.clear();

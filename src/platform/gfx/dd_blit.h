@@ -43,6 +43,10 @@ bool ClipBlt(DDSURFACEDATA* dst, int& x, int& y, int& w, int& h, DDSURFACEDATA* 
              int& sw, int& sh);
 
 void BeginSpriteBatch(int sorted);
+// An unsorted batch that keeps the order of everything drawn while it is
+// open: a copy that cannot be queued (drawn pixel by pixel, at once) draws
+// what is queued before it first.
+void BeginOrderedSpriteBatch();
 void SetBatchLayer(DDSURFACEDATA* src);
 void EndSpriteBatch();
 // Draws what an open batch has collected so far; the batch stays open with

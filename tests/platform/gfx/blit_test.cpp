@@ -214,6 +214,32 @@ TEST_F(BlitTest, SortedAndUnsortedBatches) {
   }
 }
 
+// An ordered batch keeps the order of the calls: a copy drawn pixel by pixel
+// (from system memory) lands over what was queued before it and under what
+// is queued after, and a plain batch opened next goes back to drawing such
+// copies at once.
+TEST_F(BlitTest, OrderedBatchDrawsWhatItQueuedBeforeACopyItCannotQueue) {
+  ASSERT_TRUE(Init(Backend::D3D, 32));
+  WriteSolid("a.bmp", 0xAA0000);
+  WriteSolid("s.bmp", 0x777777);
+  DDSURFACEDATA a, sys;
+  ASSERT_EQ(DDCreateSurfaceFromFile(&a, "a.bmp", 0, 32, 0, 0, 0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(DDCreateSurfaceFromFile(&sys, "s.bmp", 0, 32, 0, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0), 0);
+  auto at = [&](DDSURFACEDATA* s, int x) { DDBlt(&g_BackBufferSD, x, 0, 1, 1, s, 0, 0, 0); };
+  BeginOrderedSpriteBatch();
+  at(&a, 0), at(&sys, 0);  // the queued one first, then the system copy over it
+  at(&sys, 1), at(&a, 1);  // the system copy at once, the queued one at the end
+  EXPECT_EQ(Rgb(&g_BackBufferSD, 0, 0), 0x777777u);
+  EXPECT_EQ(Rgb(&g_BackBufferSD, 1, 0), 0x777777u) << "queued after: not drawn yet";
+  EndSpriteBatch();
+  EXPECT_EQ(Rgb(&g_BackBufferSD, 0, 0), 0x777777u);
+  EXPECT_EQ(Rgb(&g_BackBufferSD, 1, 0), 0xAA0000u);
+  BeginSpriteBatch(0);
+  at(&a, 2), at(&sys, 2);
+  EndSpriteBatch();
+  EXPECT_EQ(Rgb(&g_BackBufferSD, 2, 0), 0xAA0000u) << "a plain batch draws later than the system copy";
+}
+
 TEST_F(BlitTest, BatchRunsSplitOnStateAndKeepVertexColours) {
   ASSERT_TRUE(Init(Backend::D3D, 32));
   WriteSolid("w.bmp", 0xFFFFFF);
