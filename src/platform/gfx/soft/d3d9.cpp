@@ -1644,8 +1644,6 @@ void Device::Rasterise(DWORD type, const Vertex* v, UINT count) {
   }
 }
 
-namespace {
-
 // What an axis-aligned quad covers: its corners in fixed point (x and u from
 // the left edge to the right one, y and v from top to bottom) and the pixels
 // whose centres are inside, clipped to the target.
@@ -1654,6 +1652,8 @@ struct QuadPlan {
   int px0, px1, py0, py1;
   uint32_t diffuse;
 };
+
+namespace {
 
 enum class QuadShape { Other, Empty, Rect };
 
@@ -1710,6 +1710,12 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
   QuadPlan q;
   const QuadShape shape = PlanQuad(vin, tw, th, rs_[D3DRS_CULLMODE], renderTarget_->pixels(), &q);
   if (shape != QuadShape::Rect) return shape == QuadShape::Empty;
+  DrawPlannedQuad(q);
+  return true;
+}
+
+void Device::DrawPlannedQuad(const QuadPlan& q) {
+  const int tw = texture_ ? texture_->pixels().width() : 1, th = texture_ ? texture_->pixels().height() : 1;
   const int64_t X0 = q.X0, X1 = q.X1, U0 = q.U0, U1 = q.U1, Y0 = q.Y0, Y1 = q.Y1, V0 = q.V0, V1 = q.V1;
   const int px0 = q.px0, px1 = q.px1, py0 = q.py0, py1 = q.py1;
   Stage s = MakeStage(renderTarget_, texture_, rs_, tss_[0], samp_[0]);
@@ -1717,7 +1723,7 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
   uint32_t diffuse = q.diffuse;
   if (!s.texture) {
     SolidRect(s, Rect(px0, py0, px1, py1), s.Shade(0xFFFFFFFFu, diffuse));
-    return true;
+    return;
   }
   const Path path = ChoosePath(s, diffuse);
   // Stages the row paths below do not cover, in one linear form per channel.
@@ -1727,7 +1733,7 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
     uint32_t out = 0;
     ApplyLinear(linear, &out, 1);
     SolidRect(s, Rect(px0, py0, px1, py1), out);
-    return true;
+    return;
   }
   thread_local std::vector<int> cols, rows;
   cols.resize(static_cast<size_t>(px1 - px0));
@@ -1736,7 +1742,7 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
   // texel row.
   const bool contiguous = SampleAxis(cols.data(), px0, px1, X0, X1, U0, U1, tw, s.wrapU);
   SampleAxis(rows.data(), py0, py1, Y0, Y1, V0, V1, th, s.wrapV);
-  if (isLinear && DrawLinearRows(s, linear, px0, px1, cols, rows, py0, contiguous)) return true;
+  if (isLinear && DrawLinearRows(s, linear, px0, px1, cols, rows, py0, contiguous)) return;
   switch (path) {
     case Path::Argb32:
       RectRows<Path::Argb32>(s, px0, px1, cols, rows, py0, diffuse, contiguous);
@@ -1751,7 +1757,6 @@ bool Device::DrawAxisAlignedQuad(const Vertex* vin) {
       RectRows<Path::Generic>(s, px0, px1, cols, rows, py0, diffuse, contiguous);
       break;
   }
-  return true;
 }
 
 namespace {
@@ -1905,7 +1910,11 @@ void Device::RasteriseQuads(const Vertex* v, size_t quads) {
                       ConsecutiveTexels(p.py0, p.py1, p.Y0, p.V0, th, &c.row);
     if (!rows) {
       bands.Flush();
-      Rasterise(D3DPT_TRIANGLESTRIP, quad, 4);
+      // Planned as Rasterise would plan it (the same texture, target and culling).
+      if (shape == QuadShape::Rect)
+        DrawPlannedQuad(p);
+      else
+        Rasterise(D3DPT_TRIANGLESTRIP, quad, 4);
       continue;
     }
     bands.Add(path, c);

@@ -381,6 +381,7 @@ class Device : public RefCounted {
   }
   void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
   bool DrawAxisAlignedQuad(const Vertex* v);
+  void DrawPlannedQuad(const struct QuadPlan& q);
 
   Direct3D9* d3d_;
   PresentParameters pp_;
