@@ -188,6 +188,30 @@
 // texel and target rows, the texture and the back buffer together larger
 // than the core's second-level cache; the fill is not skipped here, the
 // stage's backgrounds not covering the screen.
+//
+// draw3: profiled (perf, DrawOnly, Release) the drawing was, of its own
+// samples, the sprites' rows some 30-45% (Direct3D's blended rows, the
+// DirectDraw keyed rows), the back buffer's one fill 12-18% (once a frame:
+// the sky colour under a keyed forest, not a clear and a fill), shots and
+// characters each set up the whole Direct3D device for their one quad (some
+// 27% of that back end's drawing), and the walks over every character
+// (layer sets, draw rectangles, the animations out of view, which play
+// reads) 5-6%. Now a layer's characters and shots go into one ordered batch
+// of copies (a character effect draws before and reopens it; a copy drawn
+// pixel by pixel draws what is queued first), a run's quad that cannot go
+// by rows keeps the plan it was tested with, a mirrored one-texel-a-pixel
+// axis counts its texels down instead of stepping a division, and a keyed
+// 32-bit DirectDraw rectangle sets its key up once and ends each row with
+// one vector over the row's end instead of a scalar tail. Counted under
+// callgrind over the bench's first drawn frame: Direct3D 3.15 to 2.78
+// million instructions, DirectDraw 3.14 to 2.65 (its keyed rows 1.25 to
+// 0.75). Core 9, alternating with efd4ff7's build, medians of 5 in 4 runs
+// each (the machine loaded; the memcpy 27-33 us either side): Direct3D
+// 318-436 us before, 264-408 after; DirectDraw 195-284 before, 173-233
+// after (best runs some 9.5 and 6.2 memcpys). The frame hashes of a 600-
+// frame demo run under Direct3D are the same as before. Left: the fill and
+// the sprites' rows wait on memory (the back buffer and the textures are
+// larger than the core's second-level cache).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
