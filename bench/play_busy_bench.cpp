@@ -192,7 +192,7 @@
 // draw3: profiled (perf, DrawOnly, Release) the drawing was, of its own
 // samples, the sprites' rows some 30-45% (Direct3D's blended rows, the
 // DirectDraw keyed rows), the back buffer's one fill 12-18% (once a frame:
-// the sky colour under a keyed forest, not a clear and a fill), shots and
+// the stage's colour background, not a clear and a fill), shots and
 // characters each set up the whole Direct3D device for their one quad (some
 // 27% of that back end's drawing), and the walks over every character
 // (layer sets, draw rectangles, the animations out of view, which play
