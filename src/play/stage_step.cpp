@@ -60,11 +60,17 @@ void RemoveItem(cItem& item) {
   g_ItemList.Remove(item, [](cItem&) {});
 }
 
-void RemoveLifetimes(cStageRun& run) {
-  {
+// Whether a character's lifetime ticks in a sub-step.
+bool LifetimeTicks(const cChara& c) { return !c.m_bDead && c.m_nLifetime != kUnlimitedLifetime; }
+
+// The characters' lifetimes have ticked already (on the activity walk):
+// those that ran out go, in list order, if `expired` says some did; then
+// the items' lifetimes tick.
+void RemoveLifetimes(cStageRun& run, bool expired) {
+  if (expired) {
     cObjectList<cChara>::cPass pass(g_CharaList);
     for (cChara& c : g_CharaList)
-      if (!c.m_bDead && c.m_nLifetime != kUnlimitedLifetime && --c.m_nLifetime < 0) RemoveChara(run, c);
+      if (LifetimeTicks(c) && c.m_nLifetime < 0) RemoveChara(run, c);
   }
   cObjectList<cItem>::cPass pass(g_ItemList);
   for (cItem& i : g_ItemList)
@@ -234,21 +240,16 @@ bool CharaSubStep(cGameScene& scene, cChara& c) {
 // A character's turn waits on the scattered characters and their flows
 // unless asked for ahead, in stages a character apart, each reading only
 // what the stage before it asked for: three characters ahead the fields its
-// pass and first steps read (and write), two ahead its flows, one ahead the
-// current command of its first flow.
+// turn reads and writes (every line from the object's start to the probes'
+// memos, where the character keeps them together, and its own fields), two
+// ahead its flows, one ahead the current command of its first flow.
 void AskForTurn(const cChara* c) {
   if (!c) return;
-  __builtin_prefetch(&c->m_bBlockChara);
-  __builtin_prefetch(&c->m_bDead);
-  __builtin_prefetch(&c->m_bAppeared);
-  __builtin_prefetch(&c->m_bActivated);
-  __builtin_prefetch(&c->m_Flows);
-  __builtin_prefetch(&c->m_dVX, 1);
-  __builtin_prefetch(&c->m_bFrictionX, 1);
-  __builtin_prefetch(&c->m_bMoved, 1);
-  __builtin_prefetch(&c->m_bGravityOff, 1);
-  __builtin_prefetch(&c->m_bHiddenNow, 1);
-  __builtin_prefetch(&c->m_bIgnoreViewX, 1);
+  const char* from = reinterpret_cast<const char*>(c);
+  const char* to = reinterpret_cast<const char*>(&c->m_EdgeMemos[kEdgeMemoCount]);
+  for (const char* p = from; p < to; p += 64) __builtin_prefetch(p, 1);
+  __builtin_prefetch(to - 1, 1);
+  __builtin_prefetch(&c->m_bBlockChara, 1);
 }
 void AskForFlows(const cChara* c) {
   if (c && !c->m_Flows.empty()) __builtin_prefetch(c->m_Flows.data());
@@ -285,13 +286,21 @@ bool SubStep(cGameScene& scene) {
   cStageRun& run = scene.m_Run;
   g_PlayField.m_nSubStepIndex = run.m_nSubStepIndex;
   // Each character's upkeep rides on the activity walk: neither reads what
-  // the other writes, and what the lifetimes take out after it is gone.
-  RefreshCharas(run, [](cChara& c) {
+  // the other writes, and what the lifetimes take out after it is gone. So
+  // does the tick of its lifetime: nothing between the walk and the
+  // removals reads or changes a lifetime or a death. The removals stay
+  // where they were, after the items are refreshed (a removal unlinks the
+  // hero's target, which an item's conditions may read), and the list is
+  // walked for them only when a lifetime ran out.
+  const bool lifetimes = !run.m_bHeroDying;
+  bool expired = false;
+  RefreshCharas(run, [lifetimes, &expired](cChara& c) {
     c.TickInvincibility();
     c.ClearContactFlags();
     c.SavePosition();
+    if (lifetimes && LifetimeTicks(c) && --c.m_nLifetime < 0) expired = true;
   });
-  if (!run.m_bHeroDying) RemoveLifetimes(run);
+  if (lifetimes) RemoveLifetimes(run, expired);
   cPlayer* hero = run.Hero();
   if (hero) {
     hero->TickInvincibility();
@@ -419,6 +428,7 @@ void AskForPlacement(const cChara* c) {
 
 void AskForActivation(const cChara* c) {
   if (!c) return;
+  __builtin_prefetch(&c->m_nLifetime);
   __builtin_prefetch(&c->m_bFloating);
   __builtin_prefetch(&c->m_bJumping);
   __builtin_prefetch(&c->m_bWasActivated);
