@@ -25,7 +25,7 @@ class cChara : public cCharaBase {
   int32_t m_nGroup = 0;      // its side 0..7, the group list it is in
   int32_t m_nDropItem = -1;  // item id held as the drop item
   int32_t m_bBlockChara = 0;
-  uint8_t m_bMet = 0;  // once-only appearance conditions were met
+  uint8_t m_bMet = 0;       // once-only appearance conditions were met
   int32_t m_bDropHeld = 0;  // m_DropItem holds an item
   int32_t m_nMarkBlink = 0;
   int32_t m_bIgnoreViewX = 0;
