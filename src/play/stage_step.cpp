@@ -240,16 +240,27 @@ bool CharaSubStep(cGameScene& scene, cChara& c) {
 // A character's turn waits on the scattered characters and their flows
 // unless asked for ahead, in stages a character apart, each reading only
 // what the stage before it asked for: three characters ahead the fields its
-// turn reads and writes (every line from the object's start to the probes'
-// memos, where the character keeps them together, and its own fields), two
-// ahead its flows, one ahead the current command of its first flow.
+// pass and first steps read (and write), two ahead its flows, one ahead the
+// current command of its first flow and the lines its moves read after the
+// flows (its contact state, boxes and the probes' memos, together).
 void AskForTurn(const cChara* c) {
   if (!c) return;
-  const char* from = reinterpret_cast<const char*>(c);
+  __builtin_prefetch(&c->m_bBlockChara);
+  __builtin_prefetch(&c->m_bAppeared, 1);
+  __builtin_prefetch(&c->m_dVX, 1);
+  __builtin_prefetch(&c->m_bFrictionX, 1);
+  __builtin_prefetch(&c->m_Anim, 1);
+  __builtin_prefetch(&c->m_Flows);
+  __builtin_prefetch(&c->m_bDead, 1);
+  __builtin_prefetch(&c->m_bMoved, 1);
+  __builtin_prefetch(&c->m_nCountdown, 1);
+}
+void AskForMoves(const cChara* c) {
+  if (!c) return;
+  const char* from = reinterpret_cast<const char*>(&c->m_SavedBox);
   const char* to = reinterpret_cast<const char*>(&c->m_EdgeMemos[kEdgeMemoCount]);
   for (const char* p = from; p < to; p += 64) __builtin_prefetch(p, 1);
   __builtin_prefetch(to - 1, 1);
-  __builtin_prefetch(&c->m_bBlockChara, 1);
 }
 void AskForFlows(const cChara* c) {
   if (c && !c->m_Flows.empty()) __builtin_prefetch(c->m_Flows.data());
@@ -270,6 +281,7 @@ bool CharaPass(cGameScene& scene, bool blockCharas) {
     AskForTurn(it.Ahead(3));
     AskForFlows(it.Ahead(2));
     AskForCommand(it.Ahead(1));
+    AskForMoves(it.Ahead(1));
     cChara& c = *it;
     if ((c.m_bBlockChara != 0) != blockCharas || c.m_bDead || !c.m_bAppeared || !c.m_bActivated) continue;
     if (!(blockCharas ? BlockCharaSubStep(scene, c) : CharaSubStep(scene, c))) return false;
