@@ -188,6 +188,42 @@
 // texel and target rows, the texture and the back buffer together larger
 // than the core's second-level cache; the fill is not skipped here, the
 // stage's backgrounds not covering the screen.
+//
+// chara3: a sub-step walks every character four times (appearance,
+// activation with the upkeep, lifetimes, the characters' pass) and the fields
+// the walks read lay scattered over a character's 32 lines, between large
+// cold members (the definition copy, the drop item, gauges, the target
+// lists). Now a play object keeps what the activity walks read at its start
+// (life, appearance, draw rectangle, box), then what the moves read; a
+// character's base keeps the flags of the walks and the pass, the contact
+// state, its saved box, the external speeds, the boxes and the probes'
+// memos together (some 15 lines from the object's start), the cold members
+// after them, the drop item last. The lifetimes tick on the activation walk
+// and the list is walked for their removals only when one ran out (the
+// removals stay after the items' refresh, which may read the hero's target
+// that a removal unlinks). The characters' pass asks for a turn's first
+// lines three ahead and for the moves' lines one ahead. Under a cache
+// simulator (first level 32 KB 8-way, last level 1 MB 16-way standing for the
+// core's second level), the step over the same 23 frames, before / after:
+// 341.5 / 340.0 million instructions, first-level read misses 5.92 / 5.66
+// million (-4.5%; the activity walks 1.85 / 1.44), write misses 1.55 / 1.15
+// million, last-level read misses 1.76 / 1.68 million, write misses 513 /
+// 267 thousand. Timed on core 5 alternating with efd4ff7's Release build,
+// 6 runs of 6 repetitions each (the machine loaded, runs a minute apart
+// differing by 50%): the step alone lowest 1129 / 1079 us, median 1760 /
+// 1692 us, the memcpy lowest 29.7 / 28.1 us; a Direct3D frame (3 runs)
+// 1445 / 1483 us lowest: the change is within the machine's noise, as are
+// the perf shares (RunSubSteps 6.1-6.5% to 5.5%). Tried and left out: a
+// character on a line of its own (alignas 64) made the objects 2048 bytes,
+// two to 4 KB, so the same fields of neighbours fell into the same cache
+// sets: slower in 3 of 3 pairs (1397 / 1322 us, 1429 / 1364, 1374 / 1156);
+// the definition copy just before the hot fields (2.4% more first-level
+// misses); the saved box packed beside the contact flags (no change). What
+// is left: every walk fetches each character's lines again (475 of some 16
+// lines, ~490 KB, with their flows and commands, more than the first level
+// holds between walks). The two activity walks cannot become one while a
+// character's activation may read any other's group flag, and its
+// appearance conditions the target's screen rectangle the second walk sets.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
