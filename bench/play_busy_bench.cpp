@@ -221,9 +221,22 @@
 // misses); the saved box packed beside the contact flags (no change). What
 // is left: every walk fetches each character's lines again (475 of some 16
 // lines, ~490 KB, with their flows and commands, more than the first level
-// holds between walks). The two activity walks cannot become one while a
-// character's activation may read any other's group flag, and its
-// appearance conditions the target's screen rectangle the second walk sets.
+// holds between walks). Then, on a stage whose placements carry no
+// appearance conditions (through which an appearance reads another
+// character: its target's screen rectangle, say), a character whose
+// activation reads no group flag (on screen, or without a group) is
+// activated and kept up in the appearance walk itself, the others after
+// it, once every flag is raised. Counted as above over the same 20 frames
+// (the step alone, a fixed count), before / after this: 299.0 / 296.5
+// million instructions, first-level read misses 4.95 / 4.65 million (-6%),
+// write misses 983 / 882 thousand, last-level read misses 1.32 / 1.36
+// million. That build's code happened to place the hot starts of six of
+// the turn's functions (CharaPass, cFlowInstance::Step, RunFlowPass,
+// cChara::RunFlows, ProbeRight, ContactGround) within 0x180 bytes of each
+// other modulo 4 KB, and the simulated instruction cache missed 0.99
+// million times against 0.09: any change of the code moves this, and the
+// timings (core 5, 5 runs of 6, the memcpy 29-31 us lowest) showed the
+// step 1525 / 1540 us lowest, 1692 / 1684 us median against efd4ff7.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

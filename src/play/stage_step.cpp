@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/log.h"
 #include "core/timing.h"
@@ -450,29 +451,68 @@ void AskForActivation(const cChara* c) {
   __builtin_prefetch(&c->m_SavedBox);
 }
 
-// The activity of every character, then `upkeep` of each in list order.
+// Whether any character's appearance may read another character (through
+// its conditions: a target's screen rectangle or contact flags, say).
+bool AnyAppearanceConditions() {
+  for (const cCharaData& def : g_StageData.m_CharaPlacements)
+    if (!def.m_Conditions.empty()) return true;
+  return false;
+}
+
+void Appear(cStageRun& run, cChara& c) {
+  if (CheckCharaConditions(c)) {
+    c.m_bAppeared = 1;
+    c.m_bInView = c.IsInView();
+    c.UpdateOnScreenState(run.m_GroupActive);
+  } else {
+    c.m_bAppeared = c.m_bInView = 0;
+  }
+}
+
+// Whether a character's activation reads the group flags of the others.
+bool ReadsGroupFlags(const cChara& c) {
+  return c.m_bAppeared && !c.m_bOnScreen && c.m_CharaData.m_bActivationGroupOn;
+}
+
+// The activity of every character, then `upkeep` of each.
 template <class Upkeep>
 void RefreshCharas(cStageRun& run, Upkeep upkeep) {
   if (cGameObject* hero = run.Hero()) hero->m_bAppeared = hero->m_bInView = 1;
   run.m_GroupActive.assign(kActivationGroupCount, 0);
-  for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-    AskForAppearance(it.Ahead(kAskAhead));
-    AskForPlacement(it.Ahead(kAskAhead / 2));
-    cChara& c = *it;
-    if (CheckCharaConditions(c)) {
-      c.m_bAppeared = 1;
-      c.m_bInView = c.IsInView();
-      c.UpdateOnScreenState(run.m_GroupActive);
-    } else {
-      c.m_bAppeared = c.m_bInView = 0;
-    }
-  }
-  // Every character has raised its group's flag before any is woken by it.
-  for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-    AskForActivation(it.Ahead(kAskAhead));
-    cChara& c = *it;
+  const auto activate = [&run, &upkeep](cChara& c) {
     c.m_bActivated = c.m_bAppeared && c.TryActivate(run.m_GroupActive);
     upkeep(c);
+  };
+  // A character's activation and upkeep read and write its own fields and
+  // read the group flags; its appearance reads its own fields and, through
+  // its conditions only, another's. Without conditions, then, a character
+  // whose activation reads no flag is activated in the same walk, while its
+  // lines are at hand; the others wait until every flag is raised.
+  if (!AnyAppearanceConditions()) {
+    std::vector<cChara*> waiting;
+    for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
+      AskForAppearance(it.Ahead(kAskAhead));
+      AskForActivation(it.Ahead(kAskAhead));
+      AskForPlacement(it.Ahead(kAskAhead / 2));
+      cChara& c = *it;
+      Appear(run, c);
+      if (ReadsGroupFlags(c))
+        waiting.push_back(&c);
+      else
+        activate(c);
+    }
+    for (cChara* c : waiting) activate(*c);
+  } else {
+    for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
+      AskForAppearance(it.Ahead(kAskAhead));
+      AskForPlacement(it.Ahead(kAskAhead / 2));
+      Appear(run, *it);
+    }
+    // Every character has raised its group's flag before any is woken by it.
+    for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
+      AskForActivation(it.Ahead(kAskAhead));
+      activate(*it);
+    }
   }
   for (cItem& i : g_ItemList) {
     // A held item has appeared from the start.
