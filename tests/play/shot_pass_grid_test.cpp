@@ -5,6 +5,7 @@
 // come out the same and in the same order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -326,6 +327,69 @@ TEST(BoxGridTest, BoxesOnCellEdgesAndOverSeveralCellsAreFoundOnce) {
       }
     }
   }
+}
+
+// A kept grid over boxes that move between updates, some a dot, some
+// across cells, some far off the cells it was laid out for, to and from
+// places no cell holds, with its list growing and shrinking: every answer
+// holds every box that overlaps the query, once, ascending; what else it
+// holds is only what no cell holds.
+TEST(BoxGridTest, AKeptGridAnswersForTheBoxesOfItsLastUpdate) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Lcg rng{23};
+  std::vector<cRectD> boxes;
+  const auto place = [&rng](double x, double y) { return cRectD{x, y, x + rng.In(-2, 70), y + rng.In(-2, 70)}; };
+  for (int i = 0; i < 300; ++i) boxes.push_back(place(rng.In(-100, 2000), rng.In(-100, 1200)));
+  cKeptBoxGrid grid;
+  std::vector<uint32_t> found;
+  for (int round = 0; round < 200; ++round) {
+    for (cRectD& b : boxes) {
+      const int kind = rng.In(0, 19);
+      if (kind < 12) {
+        const double dx = rng.In(-3, 3), dy = rng.In(-3, 3);
+        b = {b.m_dLeft + dx, b.m_dTop + dy, b.m_dRight + dx, b.m_dBottom + dy};
+      } else if (kind < 18) {
+        b = place(b.m_dLeft + rng.In(-70, 70), b.m_dTop + rng.In(-70, 70));
+      } else if (rng.OneIn(8)) {
+        // Far off, without a place, or over the whole field.
+        const int odd = rng.In(0, 3);
+        b = odd == 0   ? place(rng.In(-9000, 9000), rng.In(-9000, 9000))
+            : odd == 1 ? cRectD{nan, 0, 10, 10}
+            : odd == 2 ? cRectD{-1e300, 0, 1e300, 1}
+                       : cRectD{0, 0, 3000, 3000};
+      }
+    }
+    if (round % 50 == 49) boxes.resize(boxes.size() - 40);
+    if (round % 50 == 24)
+      for (int i = 0; i < 60; ++i) boxes.push_back(place(rng.In(-100, 2000), rng.In(-100, 1200)));
+    grid.Boxes() = boxes;
+    grid.Update();
+    for (int q = 0; q < 20; ++q) {
+      const double x = rng.In(-300, 2300), y = rng.In(-300, 1500);
+      const cRectD query = {x, y, x + rng.In(-3, 90), y + rng.In(-3, 90)};
+      std::vector<uint32_t> want;
+      for (uint32_t i = 0; i < boxes.size(); ++i)
+        if (Overlap(boxes[i], query)) want.push_back(i);
+      ASSERT_TRUE(grid.Overlapping(query, found)) << "round " << round;
+      ASSERT_TRUE(std::is_sorted(found.begin(), found.end()) &&
+                  std::adjacent_find(found.begin(), found.end()) == found.end())
+          << "round " << round;
+      std::vector<uint32_t> met;
+      for (const uint32_t i : found) {
+        ASSERT_LT(i, boxes.size());
+        const cRectD& b = boxes[i];
+        const bool placeable = std::isfinite(b.m_dLeft) && std::fabs(b.m_dRight - b.m_dLeft) < 2000;
+        if (Overlap(b, query))
+          met.push_back(i);
+        else
+          EXPECT_FALSE(placeable && b.m_dRight - b.m_dLeft < 100 && b.m_dBottom - b.m_dTop < 100)
+              << "round " << round << ": box " << i << " is held by cells and does not overlap";
+      }
+      ASSERT_EQ(met, want) << "round " << round << ", query " << x << "," << y;
+    }
+  }
+  // The moves were mostly answered by moving boxes between cells.
+  EXPECT_LT(grid.Builds(), 100u);
 }
 
 // A lease taken while another is out gets a pool object of its own; one given
