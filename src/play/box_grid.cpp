@@ -278,8 +278,9 @@ namespace {
 // the first of them, and a crowd that drifts away from them piles up in
 // the edge cells.
 constexpr uint32_t kUpdatesPerBuild = 64;
-// Room a cell keeps past its fullest one's entries at a build.
-constexpr uint32_t kSpareEntries = 4;
+// Room a cell keeps past its entries at a build, and half as much again:
+// the crowd gathers and parts.
+constexpr uint32_t kSpareEntries = 2;
 
 }  // namespace
 
@@ -325,18 +326,20 @@ void cKeptBoxGrid::Rebuild() {
   const size_t cols = static_cast<size_t>(m_nCols);
   const size_t cells = cols * static_cast<size_t>(m_nRows);
   m_Spans.resize(n);
-  m_Counts.assign(cells, 0);
+  m_Cells.assign(cells + 1, {0, 0});
   for (size_t i = 0; i < n; ++i) {
     const cSpan s = m_Spans[i] = SpanFor(m_Boxes[i], minX, minY, maxX, maxY);
     if (s.x0 < 0) continue;
     for (int32_t y = s.y0; y <= s.y1; ++y)
-      for (int32_t x = s.x0; x <= s.x1; ++x) ++m_Counts[static_cast<size_t>(y) * cols + x];
+      for (int32_t x = s.x0; x <= s.x1; ++x) ++m_Cells[static_cast<size_t>(y) * cols + x].count;
   }
-  uint32_t fullest = 0;
-  for (const uint32_t c : m_Counts) fullest = std::max(fullest, c);
-  m_nCap = fullest + kSpareEntries;
-  m_Slots.resize(cells * m_nCap);
-  std::fill(m_Counts.begin(), m_Counts.end(), 0);
+  uint32_t room = 0;
+  for (cCell& c : m_Cells) {
+    c.start = room;
+    room += c.count + c.count / 2 + kSpareEntries;
+    c.count = 0;
+  }
+  m_Slots.resize(room);
   m_Everywhere.clear();
   // In order, so every cell's entries ascend.
   for (size_t i = 0; i < n; ++i) {
@@ -347,8 +350,8 @@ void cKeptBoxGrid::Rebuild() {
     }
     for (int32_t y = s.y0; y <= s.y1; ++y) {
       for (int32_t x = s.x0; x <= s.x1; ++x) {
-        const size_t c = static_cast<size_t>(y) * cols + x;
-        m_Slots[c * m_nCap + m_Counts[c]++] = static_cast<uint32_t>(i);
+        cCell& c = m_Cells[static_cast<size_t>(y) * cols + x];
+        m_Slots[c.start + c.count++] = static_cast<uint32_t>(i);
       }
     }
   }
@@ -364,10 +367,10 @@ bool cKeptBoxGrid::Enter(uint32_t box, const cSpan& s) {
   for (int32_t y = s.y0; y <= s.y1; ++y) {
     for (int32_t x = s.x0; x <= s.x1; ++x) {
       const size_t c = static_cast<size_t>(y) * m_nCols + x;
-      uint32_t& count = m_Counts[c];
-      if (count == m_nCap) return false;
-      uint32_t* const slots = m_Slots.data() + c * m_nCap;
-      uint32_t at = count++;
+      cCell& cell = m_Cells[c];
+      if (cell.start + cell.count == m_Cells[c + 1].start) return false;
+      uint32_t* const slots = m_Slots.data() + cell.start;
+      uint32_t at = cell.count++;
       for (; at > 0 && slots[at - 1] > box; --at) slots[at] = slots[at - 1];
       slots[at] = box;
     }
@@ -383,8 +386,9 @@ void cKeptBoxGrid::Leave(uint32_t box, const cSpan& s) {
   for (int32_t y = s.y0; y <= s.y1; ++y) {
     for (int32_t x = s.x0; x <= s.x1; ++x) {
       const size_t c = static_cast<size_t>(y) * m_nCols + x;
-      uint32_t* const slots = m_Slots.data() + c * m_nCap;
-      uint32_t* const end = slots + m_Counts[c]--;
+      cCell& cell = m_Cells[c];
+      uint32_t* const slots = m_Slots.data() + cell.start;
+      uint32_t* const end = slots + cell.count--;
       uint32_t* const at = std::find(slots, end, box);
       std::copy(at + 1, end, at);
     }
@@ -428,25 +432,26 @@ bool cKeptBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
   if (!Finite(r)) return false;
   const double qx0 = std::min(r.m_dLeft, r.m_dRight), qy0 = std::min(r.m_dTop, r.m_dBottom);
   const double qx1 = std::max(r.m_dLeft, r.m_dRight), qy1 = std::max(r.m_dTop, r.m_dBottom);
-  const cSpan s = {CellOf(qx0, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy0, m_dOriginY, m_dScaleY, m_nRows),
-                   CellOf(qx1, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy1, m_dOriginY, m_dScaleY, m_nRows)};
-  if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
+  // Clear of every rectangle the cells hold, asked first: many shots fly
+  // where no character is.
   if (qx0 > m_dMaxX || qx1 < m_dMinX || qy0 > m_dMaxY || qy1 < m_dMinY) {
     out.assign(m_Everywhere.begin(), m_Everywhere.end());
     return true;
   }
+  const cSpan s = {CellOf(qx0, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy0, m_dOriginY, m_dScaleY, m_nRows),
+                   CellOf(qx1, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy1, m_dOriginY, m_dScaleY, m_nRows)};
+  if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
   const cRectD* const boxes = m_Boxes.data();
-  const uint32_t* const counts = m_Counts.data();
-  const uint32_t cap = m_nCap;
+  const cCell* const cells = m_Cells.data();
+  const uint32_t* const slots = m_Slots.data();
   const size_t cols = static_cast<size_t>(m_nCols);
   if (s.x0 == s.x1 && s.y0 == s.y1) {
     // One cell holds each of its rectangles once, in order.
-    const size_t cell = static_cast<size_t>(s.y0) * cols + s.x0;
-    const uint32_t* const slots = m_Slots.data() + cell * cap;
-    out.resize(counts[cell]);
+    const cCell cell = cells[static_cast<size_t>(s.y0) * cols + s.x0];
+    out.resize(cell.count);
     uint32_t* const o = out.data();
     size_t kept = 0;
-    for (uint32_t e = 0; e < counts[cell]; ++e) {
+    for (uint32_t e = cell.start; e < cell.start + cell.count; ++e) {
       const uint32_t i = slots[e];
       o[kept] = i;
       kept += static_cast<size_t>(Meets(boxes[i], r));
@@ -459,7 +464,7 @@ bool cKeptBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
     }
     size_t most = 0;
     for (int32_t y = s.y0; y <= s.y1; ++y)
-      for (int32_t x = s.x0; x <= s.x1; ++x) most += counts[static_cast<size_t>(y) * cols + x];
+      for (int32_t x = s.x0; x <= s.x1; ++x) most += cells[static_cast<size_t>(y) * cols + x].count;
     out.resize(most);
     uint32_t* const o = out.data();
     uint32_t* const seen = m_Seen.data();
@@ -467,9 +472,8 @@ bool cKeptBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
     size_t kept = 0;
     for (int32_t y = s.y0; y <= s.y1; ++y) {
       for (int32_t x = s.x0; x <= s.x1; ++x) {
-        const size_t cell = static_cast<size_t>(y) * cols + x;
-        const uint32_t* const slots = m_Slots.data() + cell * cap;
-        for (uint32_t e = 0; e < counts[cell]; ++e) {
+        const cCell cell = cells[static_cast<size_t>(y) * cols + x];
+        for (uint32_t e = cell.start; e < cell.start + cell.count; ++e) {
           const uint32_t i = slots[e];
           const bool fresh = seen[i] != query;
           seen[i] = query;

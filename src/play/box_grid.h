@@ -83,13 +83,19 @@ class cKeptBoxGrid {
   double m_dMinX = 0, m_dMinY = 0;
   double m_dMaxX = 0, m_dMaxY = 0;  // of every rectangle the cells held since the build
   int32_t m_nCols = 0, m_nRows = 0;
-  uint32_t m_nCap = 0;  // entries a cell has room for
   uint32_t m_nUpdates = 0;
   uint64_t m_nBuilds = 0;
   std::vector<cRectD> m_Boxes;
-  std::vector<cSpan> m_Spans;      // each rectangle's cells
-  std::vector<uint32_t> m_Counts;  // per cell
-  std::vector<uint32_t> m_Slots;   // m_nCap a cell, ascending
+  std::vector<cSpan> m_Spans;  // each rectangle's cells
+  // Each cell's entries, ascending, from `start` in m_Slots, with room up
+  // to the next cell's start (one more cell marks the end). Each cell has
+  // room for only a few more than it held at the build, so that the cells
+  // walked stay in the nearer caches.
+  struct cCell {
+    uint32_t start, count;
+  };
+  std::vector<cCell> m_Cells;
+  std::vector<uint32_t> m_Slots;
   std::vector<uint32_t> m_Everywhere;
   std::vector<uint32_t> m_Seen;
   uint32_t m_nQuery = 0;

@@ -158,7 +158,8 @@ class ShotPassGridTest : public StageRunTest {
 
   // A field from `seed`, its shot passes run `rounds` times with shots and
   // characters moved between; what came of it.
-  Outcome Play(bool grid, uint64_t seed, bool items) {
+  // With a `fewGroup`, that group holds fewer than a grid is built for.
+  Outcome Play(bool grid, uint64_t seed, bool items, int32_t fewGroup = -1) {
     g_bHitPassGrid = grid;
     g_SaveData = cSaveData{};
     Outcome out;
@@ -174,7 +175,17 @@ class ShotPassGridTest : public StageRunTest {
     hero->m_nHp = hero->m_CharaData.m_nHitPoints = 12;
     MovingContext::Place(*hero, seed % 2 ? 300 : 5000, 200);
     Lcg& rng = context.Rng();
-    for (int i = 0; i < 120; ++i) context.Add(rng.In(0, 3));
+    for (int i = 0; i < 120; ++i) {
+      int32_t group = rng.In(0, 3);
+      if (fewGroup >= 0) group = i < 3 ? fewGroup : (fewGroup + rng.In(1, 3)) % 4;
+      cChara& c = context.Add(group);
+      // The few wide and deadly, so that what their kills move lands on them.
+      if (fewGroup >= 0 && i < 3) {
+        c.m_CharaBox.m_nW = c.m_CharaBox.m_nH = 90;
+        c.m_CharaData.m_nAttack = 20;
+        MovingContext::Place(c, c.m_dX, c.m_dY);
+      }
+    }
     // Boxes no finite arithmetic places.
     cChara& odd = context.Add(2);
     odd.m_ShotBox.m_dLeft = odd.m_CharaBox.m_dTop = std::numeric_limits<double>::quiet_NaN();
@@ -223,6 +234,25 @@ TEST_F(ShotPassGridTest, TheGridWalkHitsWhatTheWholeWalkHitsInItsOrder) {
       EXPECT_GT(bodies, 0) << "seed " << seed;
       EXPECT_EQ(grid.events, whole.events) << "seed " << seed << (items ? " with items" : "");
       EXPECT_EQ(grid.hash, whole.hash) << "seed " << seed << (items ? " with items" : "");
+    }
+  }
+}
+
+// A few against a crowd, the few first (the hero's group) or last: one walk
+// over the crowd finds what meets each of them; deaths on the way (which
+// move characters) and the lists found before them must not change a hit
+// or its order.
+TEST_F(ShotPassGridTest, AFewAgainstACrowdHitWhatTheWholeWalkHits) {
+  for (const int32_t fewGroup : {0, 3}) {
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+      const Outcome whole = Play(false, seed, true, fewGroup);
+      const Outcome few = Play(true, seed, true, fewGroup);
+      int bodies = 0;
+      for (const std::string& e : whole.events)
+        bodies += e.ends_with(" " + std::to_string(kTriggerBodyContact));
+      EXPECT_GT(bodies, 0) << "seed " << seed;
+      EXPECT_EQ(few.events, whole.events) << "group " << fewGroup << ", seed " << seed;
+      EXPECT_EQ(few.hash, whole.hash) << "group " << fewGroup << ", seed " << seed;
     }
   }
 }
@@ -338,7 +368,9 @@ TEST(BoxGridTest, AKeptGridAnswersForTheBoxesOfItsLastUpdate) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   Lcg rng{23};
   std::vector<cRectD> boxes;
-  const auto place = [&rng](double x, double y) { return cRectD{x, y, x + rng.In(-2, 70), y + rng.In(-2, 70)}; };
+  const auto place = [&rng](double x, double y) {
+    return cRectD{x, y, x + rng.In(-2, 70), y + rng.In(-2, 70)};
+  };
   for (int i = 0; i < 300; ++i) boxes.push_back(place(rng.In(-100, 2000), rng.In(-100, 1200)));
   cKeptBoxGrid grid;
   std::vector<uint32_t> found;
