@@ -297,6 +297,30 @@ inline cKeptBoxGrid::cSpan cKeptBoxGrid::SpanFor(const cRectD& r, double& minX, 
   return Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells ? kNowhere : s;
 }
 
+cKeptBoxGrid::cRange cKeptBoxGrid::RangeOf(const cSpan& s) const {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  if (s.x0 < 0) return {kNan, kNan, kNan, kNan, kNan, kNan, kNan, kNan};
+  const cEdges &x0 = m_EdgesX[static_cast<size_t>(s.x0)], &x1 = m_EdgesX[static_cast<size_t>(s.x1)];
+  const cEdges &y0 = m_EdgesY[static_cast<size_t>(s.y0)], &y1 = m_EdgesY[static_cast<size_t>(s.y1)];
+  return {x0.lo, x0.hi, y0.lo, y0.hi, x1.lo, x1.hi, y1.lo, y1.hi};
+}
+
+void cKeptBoxGrid::CellEdges(std::vector<cEdges>& edges, double origin, double scale, int32_t cells,
+                             double last) {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  edges.resize(static_cast<size_t>(cells));
+  // A cell's edges a millionth of a cell inwards, and then asked of CellOf
+  // itself: an edge between them is in the cell, CellOf being monotone.
+  const double cell = 1 / scale, in = cell * 1e-6;
+  for (int32_t c = 0; c < cells; ++c) {
+    double lo = std::max(origin, origin + c * cell + in);
+    double hi = std::min(last, origin + (c + 1) * cell - in);
+    if (!(lo <= hi) || CellOf(lo, origin, scale, cells) != c || CellOf(hi, origin, scale, cells) != c)
+      lo = hi = kNan;
+    edges[static_cast<size_t>(c)] = {lo, hi};
+  }
+}
+
 void cKeptBoxGrid::Rebuild() {
   ++m_nBuilds;
   m_nUpdates = 0;
@@ -321,14 +345,18 @@ void cKeptBoxGrid::Rebuild() {
   m_dScaleX = layout.scaleX;
   m_dScaleY = layout.scaleY;
   m_dOriginX = minX, m_dOriginY = minY;
+  CellEdges(m_EdgesX, minX, m_dScaleX, m_nCols, maxX);
+  CellEdges(m_EdgesY, minY, m_dScaleY, m_nRows, maxY);
   m_dMinX = minX, m_dMinY = minY, m_dMaxX = maxX, m_dMaxY = maxY;
 
   const size_t cols = static_cast<size_t>(m_nCols);
   const size_t cells = cols * static_cast<size_t>(m_nRows);
   m_Spans.resize(n);
+  m_Ranges.resize(n);
   m_Cells.assign(cells + 1, {0, 0});
   for (size_t i = 0; i < n; ++i) {
     const cSpan s = m_Spans[i] = SpanFor(m_Boxes[i], minX, minY, maxX, maxY);
+    m_Ranges[i] = RangeOf(s);
     if (s.x0 < 0) continue;
     for (int32_t y = s.y0; y <= s.y1; ++y)
       for (int32_t x = s.x0; x <= s.x1; ++x) ++m_Cells[static_cast<size_t>(y) * cols + x].count;
@@ -407,7 +435,16 @@ void cKeptBoxGrid::Update() {
   m_Moves.clear();
   double minX = m_dMinX, minY = m_dMinY, maxX = m_dMaxX, maxY = m_dMaxY;
   for (size_t i = 0; i < n; ++i) {
-    const cSpan s = SpanFor(m_Boxes[i], minX, minY, maxX, maxY);
+    // Most boxes keep their cells: their edges are asked only whether they
+    // are still where the cells are (false for a NaN).
+    const cRectD& b = m_Boxes[i];
+    const cRange& g = m_Ranges[i];
+    const double x0 = std::min(b.m_dLeft, b.m_dRight), y0 = std::min(b.m_dTop, b.m_dBottom);
+    const double x1 = std::max(b.m_dLeft, b.m_dRight), y1 = std::max(b.m_dTop, b.m_dBottom);
+    if ((x0 >= g.x0lo) & (x0 <= g.x0hi) & (x1 >= g.x1lo) & (x1 <= g.x1hi) & (y0 >= g.y0lo) & (y0 <= g.y0hi) &
+        (y1 >= g.y1lo) & (y1 <= g.y1hi))
+      continue;
+    const cSpan s = SpanFor(b, minX, minY, maxX, maxY);
     if (s == m_Spans[i]) continue;
     if (m_Moves.size() == most) {
       Rebuild();
@@ -419,6 +456,7 @@ void cKeptBoxGrid::Update() {
   for (const cMove& m : m_Moves) {
     Leave(m.box, m_Spans[m.box]);
     m_Spans[m.box] = m.to;
+    m_Ranges[m.box] = RangeOf(m.to);
     // A cell out of room: laid out afresh, with room for what it holds now.
     if (!Enter(m.box, m.to)) {
       Rebuild();

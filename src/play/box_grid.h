@@ -72,8 +72,20 @@ class cKeptBoxGrid {
     uint32_t box;
     cSpan to;
   };
+  // Where each ordered edge of a rectangle may lie while its cells stay:
+  // within the cells its edges are in, and within the bounds of the build.
+  // NaN where that cannot be said (an update then works its cells out).
+  struct cRange {
+    double x0lo, x0hi, y0lo, y0hi, x1lo, x1hi, y1lo, y1hi;
+  };
   // {-1,..}: no cell holds it; the bounds grown by a rectangle the cells hold.
   cSpan SpanFor(const cRectD& r, double& minX, double& minY, double& maxX, double& maxY) const;
+  cRange RangeOf(const cSpan& s) const;
+  // Where an edge lies in each cell along an axis (NaN: not said).
+  struct cEdges {
+    double lo, hi;
+  };
+  static void CellEdges(std::vector<cEdges>& edges, double origin, double scale, int32_t cells, double last);
   void Rebuild();
   bool Enter(uint32_t box, const cSpan& s);
   void Leave(uint32_t box, const cSpan& s);
@@ -87,6 +99,8 @@ class cKeptBoxGrid {
   uint64_t m_nBuilds = 0;
   std::vector<cRectD> m_Boxes;
   std::vector<cSpan> m_Spans;  // each rectangle's cells
+  std::vector<cRange> m_Ranges;
+  std::vector<cEdges> m_EdgesX, m_EdgesY;  // within the bounds of the build
   // Each cell's entries, ascending, from `start` in m_Slots, with room up
   // to the next cell's start (one more cell marks the end). Each cell has
   // room for only a few more than it held at the build, so that the cells

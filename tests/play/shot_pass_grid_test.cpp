@@ -422,6 +422,36 @@ TEST(BoxGridTest, AKeptGridAnswersForTheBoxesOfItsLastUpdate) {
   }
   // The moves were mostly answered by moving boxes between cells.
   EXPECT_LT(grid.Builds(), 100u);
+
+  // Cells of 128 by 64 dots from 0 (two corners fix the bounds), and a few
+  // boxes an update that step onto their edges and a dot either side: a box
+  // whose edge reaches the next cell is in it.
+  const double edges[] = {62, 63, 64, 65, 127, 128, 129, 191, 192};
+  std::vector<cRectD> onEdges = {{0, 0, 0, 0}, {1279, 1279, 1279, 1279}};
+  for (int i = 0; i < 100; ++i) onEdges.push_back({100, 100, 130, 130});
+  cKeptBoxGrid kept;
+  for (int round = 0; round < 200; ++round) {
+    for (int moved = 0; moved < 4; ++moved) {
+      const size_t i = static_cast<size_t>(rng.In(2, static_cast<int32_t>(onEdges.size()) - 1));
+      const double x = edges[rng.In(0, 8)], y = edges[rng.In(0, 8)];
+      onEdges[i] = {x, y, x + edges[rng.In(0, 8)] - 62, y + edges[rng.In(0, 8)] - 62};
+    }
+    kept.Boxes() = onEdges;
+    kept.Update();
+    for (const double x : edges) {
+      for (const double y : edges) {
+        const cRectD query = {x, y, x, y};
+        std::vector<uint32_t> want;
+        for (uint32_t i = 0; i < onEdges.size(); ++i)
+          if (Overlap(onEdges[i], query)) want.push_back(i);
+        ASSERT_TRUE(kept.Overlapping(query, found));
+        std::vector<uint32_t> met;
+        for (const uint32_t i : found)
+          if (Overlap(onEdges[i], query)) met.push_back(i);
+        ASSERT_EQ(met, want) << "round " << round << ", at " << x << "," << y;
+      }
+    }
+  }
 }
 
 // A lease taken while another is out gets a pool object of its own; one given
