@@ -81,6 +81,16 @@ inline bool Meets(const cRectD& b, const cRectD& r) {
            (b.m_dBottom < r.m_dTop));
 }
 
+// The mark of a query that walks several cells, which takes each rectangle
+// it meets once: a rectangle last taken under another mark is new to it.
+uint32_t NextQuery(std::vector<uint32_t>& seen, uint32_t& query) {
+  if (++query == 0) {
+    std::fill(seen.begin(), seen.end(), 0);
+    query = 1;
+  }
+  return query;
+}
+
 }  // namespace
 
 bool g_bHitPassGrid = true;
@@ -241,10 +251,7 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
     addEverywhere(out.size());
     return true;
   }
-  if (++m_nQuery == 0) {
-    std::fill(m_Seen.begin(), m_Seen.end(), 0);
-    m_nQuery = 1;
-  }
+  const uint32_t query = NextQuery(m_Seen, m_nQuery);
   size_t most = 0;
   for (int32_t y = s.y0; y <= s.y1; ++y) {
     const size_t row = static_cast<size_t>(y) * m_nCols;
@@ -253,7 +260,6 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
   out.resize(most);
   uint32_t* const o = out.data();
   uint32_t* const seen = m_Seen.data();
-  const uint32_t query = m_nQuery;
   size_t kept = 0;
   for (int32_t y = s.y0; y <= s.y1; ++y) {
     const size_t row = static_cast<size_t>(y) * m_nCols;
@@ -496,17 +502,13 @@ bool cKeptBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
     }
     out.resize(kept);
   } else {
-    if (++m_nQuery == 0) {
-      std::fill(m_Seen.begin(), m_Seen.end(), 0);
-      m_nQuery = 1;
-    }
+    const uint32_t query = NextQuery(m_Seen, m_nQuery);
     size_t most = 0;
     for (int32_t y = s.y0; y <= s.y1; ++y)
       for (int32_t x = s.x0; x <= s.x1; ++x) most += cells[static_cast<size_t>(y) * cols + x].count;
     out.resize(most);
     uint32_t* const o = out.data();
     uint32_t* const seen = m_Seen.data();
-    const uint32_t query = m_nQuery;
     size_t kept = 0;
     for (int32_t y = s.y0; y <= s.y1; ++y) {
       for (int32_t x = s.x0; x <= s.x1; ++x) {
