@@ -188,6 +188,43 @@
 // texel and target rows, the texture and the back buffer together larger
 // than the core's second-level cache; the fill is not skipped here, the
 // stage's backgrounds not covering the screen.
+//
+// hits3: counted over the bench's frames, between two shot passes the crowd
+// moves but only some 0.4 of its ~475 boxes a sub-step change cells (more
+// in the sub-steps where the crowd, walking in step, jumps or lands
+// together), and 54% of the ~200 shot lookups are clear of the crowd's
+// bounds; the rest walk ~14 entries for ~3.7 meetings. So the shot pass
+// keeps each group's grid from one sub-step to the next: a box's edges are
+// asked only whether they still lie within the cells it is entered in
+// (worked out once a build, and checked against the cell lookup itself),
+// and only a box that left them is moved between cells; each cell keeps
+// room for half as many again as it held, so the cells walked stay small
+// and near. It is laid out afresh when more than an eighth of the boxes
+// move, a cell runs out of room, the list changes size, or after 64
+// updates (8% of the updates here). A lookup asks first whether it is clear
+// of every box. Which grid answers changes no hit: the pass tests every
+// answer against the boxes, and the tests compare it with the whole walk.
+// The body pass, the hero's 2-3 against the crowd (too few lookups for a
+// grid, so every member against each of the few), now finds every meeting
+// in one walk over the crowd's boxes against the few boxes at once, asked
+// for 8 ahead, in the order the walk meets them, until a hit may have moved
+// boxes. Timed, the change is below this machine's noise (core 7,
+// alternating with efd4ff7's Release build, medians of 5, base / hits3:
+// the step alone 1310 / 1418, 1920 / 1934, 1730 / 1618 us with the memcpy
+// 33.1 / 38.1, 40.2 / 35.6, 33.1 / 34.4 us; Direct3D 1661 / 1774, 2551 /
+// 2609, 2333 / 1959 us a frame), so it was counted: cycles sampled every
+// 100000 on core 7, three runs each alternating, the hit passes
+// (CheckShotHits, the grids, CheckBodyHits with its group copy, StepShots
+// and the shots' moves) took 24.2-24.7% of the run's cycles before and
+// 19.8-20.3% after (692-1082 thousand cycles a frame before, 676-711 after,
+// the whole frame moving between 2.9 and 4.4 million with the machine's
+// load); of them the grid (its build or update and the lookups) 10.3-10.4%
+// before, 7.2-8.0% after, the body pass 3.8-3.9% before, 1.8-1.9% after;
+// CheckShotHits itself 5.9-6.6% either way. Tried and left out, no gain in
+// the counts: spans worked out without a branch, and 32, 48 or 96-dot cells
+// for the kept grid. What is left is the lookups (~40 cycles a box entry
+// walked), the walks over the group lists' nodes, and the lines of every
+// character a shot meets (box, flags, invincibility, trigger bits).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
