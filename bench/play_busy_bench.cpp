@@ -222,8 +222,8 @@
 // before, 7.2-8.0% after, the body pass 3.8-3.9% before, 1.8-1.9% after;
 // CheckShotHits itself 5.9-6.6% either way. Tried and left out, no gain in
 // the counts: spans worked out without a branch, and 32, 48 or 96-dot cells
-// for the kept grid. What is left is the lookups (~40 cycles a box entry
-// walked), the walks over the group lists' nodes, and the lines of every
+// for the kept grid. What is left is the lookups (the entries each walks),
+// the walks over the group lists' nodes, and the lines of every
 // character a shot meets (box, flags, invincibility, trigger bits).
 #include <benchmark/benchmark.h>
 
