@@ -237,6 +237,7 @@
 
 #include "demo_project_bench.h"
 #include "frame_copy.h"
+#include "mkproject/demo_stages.h"
 #include "mkproject/make_project.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
@@ -269,7 +270,8 @@ namespace {
 constexpr int kCharas = 500;
 constexpr size_t kShots = 200;
 constexpr size_t kEffects = 4;
-constexpr int32_t kEffectNumber = 1;  // the demo's burst
+// The demo's sparkle: eight frames, so the four are mostly alive when drawn.
+constexpr int32_t kEffectNumber = mkproject::kDemoEffect;
 
 struct Env {
   std::unique_ptr<platform::HeadlessHost> host;
