@@ -237,6 +237,43 @@
 // million times against 0.09: any change of the code moves this, and the
 // timings (core 5, 5 runs of 6, the memcpy 29-31 us lowest) showed the
 // step 1525 / 1540 us lowest, 1692 / 1684 us median against efd4ff7.
+//
+// hits3: counted over the bench's frames, between two shot passes the crowd
+// moves but only some 0.4 of its ~475 boxes a sub-step change cells (more
+// in the sub-steps where the crowd, walking in step, jumps or lands
+// together), and 54% of the ~200 shot lookups are clear of the crowd's
+// bounds; the rest walk ~14 entries for ~3.7 meetings. So the shot pass
+// keeps each group's grid from one sub-step to the next: a box's edges are
+// asked only whether they still lie within the cells it is entered in
+// (worked out once a build, and checked against the cell lookup itself),
+// and only a box that left them is moved between cells; each cell keeps
+// room for half as many again as it held, so the cells walked stay small
+// and near. It is laid out afresh when more than an eighth of the boxes
+// move, a cell runs out of room, the list changes size, or after 64
+// updates (8% of the updates here). A lookup asks first whether it is clear
+// of every box. Which grid answers changes no hit: the pass tests every
+// answer against the boxes, and the tests compare it with the whole walk.
+// The body pass, the hero's 2-3 against the crowd (too few lookups for a
+// grid, so every member against each of the few), now finds every meeting
+// in one walk over the crowd's boxes against the few boxes at once, asked
+// for 8 ahead, in the order the walk meets them, until a hit may have moved
+// boxes. Timed, the change is below this machine's noise (core 7,
+// alternating with efd4ff7's Release build, medians of 5, base / hits3:
+// the step alone 1310 / 1418, 1920 / 1934, 1730 / 1618 us with the memcpy
+// 33.1 / 38.1, 40.2 / 35.6, 33.1 / 34.4 us; Direct3D 1661 / 1774, 2551 /
+// 2609, 2333 / 1959 us a frame), so it was counted: cycles sampled every
+// 100000 on core 7, three runs each alternating, the hit passes
+// (CheckShotHits, the grids, CheckBodyHits with its group copy, StepShots
+// and the shots' moves) took 24.2-24.7% of the run's cycles before and
+// 19.8-20.3% after (692-1082 thousand cycles a frame before, 676-711 after,
+// the whole frame moving between 2.9 and 4.4 million with the machine's
+// load); of them the grid (its build or update and the lookups) 10.3-10.4%
+// before, 7.2-8.0% after, the body pass 3.8-3.9% before, 1.8-1.9% after;
+// CheckShotHits itself 5.9-6.6% either way. Tried and left out, no gain in
+// the counts: spans worked out without a branch, and 32, 48 or 96-dot cells
+// for the kept grid. What is left is the lookups (the entries each walks),
+// the walks over the group lists' nodes, and the lines of every
+// character a shot meets (box, flags, invincibility, trigger bits).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -249,6 +286,7 @@
 
 #include "demo_project_bench.h"
 #include "frame_copy.h"
+#include "mkproject/demo_stages.h"
 #include "mkproject/make_project.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
@@ -281,7 +319,8 @@ namespace {
 constexpr int kCharas = 500;
 constexpr size_t kShots = 200;
 constexpr size_t kEffects = 4;
-constexpr int32_t kEffectNumber = 1;  // the demo's burst
+// The demo's sparkle: eight frames, so the four are mostly alive when drawn.
+constexpr int32_t kEffectNumber = mkproject::kDemoEffect;
 
 struct Env {
   std::unique_ptr<platform::HeadlessHost> host;
