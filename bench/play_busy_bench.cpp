@@ -212,6 +212,91 @@
 // frame demo run under Direct3D are the same as before. Left: the fill and
 // the sprites' rows wait on memory (the back buffer and the textures are
 // larger than the core's second-level cache).
+// chara3: a sub-step walks every character four times (appearance,
+// activation with the upkeep, lifetimes, the characters' pass) and the fields
+// the walks read lay scattered over a character's 32 lines, between large
+// cold members (the definition copy, the drop item, gauges, the target
+// lists). Now a play object keeps what the activity walks read at its start
+// (life, appearance, draw rectangle, box), then what the moves read; a
+// character's base keeps the flags of the walks and the pass, the contact
+// state, its saved box, the external speeds, the boxes and the probes'
+// memos together (some 15 lines from the object's start), the cold members
+// after them, the drop item last. The lifetimes tick on the activation walk
+// and the list is walked for their removals only when one ran out (the
+// removals stay after the items' refresh, which may read the hero's target
+// that a removal unlinks). The characters' pass asks for a turn's first
+// lines three ahead and for the moves' lines one ahead. Under a cache
+// simulator (first level 32 KB 8-way, last level 1 MB 16-way standing for the
+// core's second level), the step over the same 23 frames, before / after:
+// 341.5 / 340.0 million instructions, first-level read misses 5.92 / 5.66
+// million (-4.5%; the activity walks 1.85 / 1.44), write misses 1.55 / 1.15
+// million, last-level read misses 1.76 / 1.68 million, write misses 513 /
+// 267 thousand. Timed on core 5 alternating with efd4ff7's Release build,
+// 6 runs of 6 repetitions each (the machine loaded, runs a minute apart
+// differing by 50%): the step alone lowest 1129 / 1079 us, median 1760 /
+// 1692 us, the memcpy lowest 29.7 / 28.1 us; a Direct3D frame (3 runs)
+// 1445 / 1483 us lowest: the change is within the machine's noise, as are
+// the perf shares (RunSubSteps 6.1-6.5% to 5.5%). Tried and left out: a
+// character on a line of its own (alignas 64) made the objects 2048 bytes,
+// two to 4 KB, so the same fields of neighbours fell into the same cache
+// sets: slower in 3 of 3 pairs (1397 / 1322 us, 1429 / 1364, 1374 / 1156);
+// the definition copy just before the hot fields (2.4% more first-level
+// misses); the saved box packed beside the contact flags (no change). What
+// is left: every walk fetches each character's lines again (475 of some 16
+// lines, ~490 KB, with their flows and commands, more than the first level
+// holds between walks). Then, on a stage whose placements carry no
+// appearance conditions (through which an appearance reads another
+// character: its target's screen rectangle, say), a character whose
+// activation reads no group flag (on screen, or without a group) is
+// activated and kept up in the appearance walk itself, the others after
+// it, once every flag is raised. Counted as above over the same 20 frames
+// (the step alone, a fixed count), before / after this: 299.0 / 296.5
+// million instructions, first-level read misses 4.95 / 4.65 million (-6%),
+// write misses 983 / 882 thousand, last-level read misses 1.32 / 1.36
+// million. That build's code happened to place the hot starts of six of
+// the turn's functions (CharaPass, cFlowInstance::Step, RunFlowPass,
+// cChara::RunFlows, ProbeRight, ContactGround) within 0x180 bytes of each
+// other modulo 4 KB, and the simulated instruction cache missed 0.99
+// million times against 0.09: any change of the code moves this, and the
+// timings (core 5, 5 runs of 6, the memcpy 29-31 us lowest) showed the
+// step 1525 / 1540 us lowest, 1692 / 1684 us median against efd4ff7.
+//
+// hits3: counted over the bench's frames, between two shot passes the crowd
+// moves but only some 0.4 of its ~475 boxes a sub-step change cells (more
+// in the sub-steps where the crowd, walking in step, jumps or lands
+// together), and 54% of the ~200 shot lookups are clear of the crowd's
+// bounds; the rest walk ~14 entries for ~3.7 meetings. So the shot pass
+// keeps each group's grid from one sub-step to the next: a box's edges are
+// asked only whether they still lie within the cells it is entered in
+// (worked out once a build, and checked against the cell lookup itself),
+// and only a box that left them is moved between cells; each cell keeps
+// room for half as many again as it held, so the cells walked stay small
+// and near. It is laid out afresh when more than an eighth of the boxes
+// move, a cell runs out of room, the list changes size, or after 64
+// updates (8% of the updates here). A lookup asks first whether it is clear
+// of every box. Which grid answers changes no hit: the pass tests every
+// answer against the boxes, and the tests compare it with the whole walk.
+// The body pass, the hero's 2-3 against the crowd (too few lookups for a
+// grid, so every member against each of the few), now finds every meeting
+// in one walk over the crowd's boxes against the few boxes at once, asked
+// for 8 ahead, in the order the walk meets them, until a hit may have moved
+// boxes. Timed, the change is below this machine's noise (core 7,
+// alternating with efd4ff7's Release build, medians of 5, base / hits3:
+// the step alone 1310 / 1418, 1920 / 1934, 1730 / 1618 us with the memcpy
+// 33.1 / 38.1, 40.2 / 35.6, 33.1 / 34.4 us; Direct3D 1661 / 1774, 2551 /
+// 2609, 2333 / 1959 us a frame), so it was counted: cycles sampled every
+// 100000 on core 7, three runs each alternating, the hit passes
+// (CheckShotHits, the grids, CheckBodyHits with its group copy, StepShots
+// and the shots' moves) took 24.2-24.7% of the run's cycles before and
+// 19.8-20.3% after (692-1082 thousand cycles a frame before, 676-711 after,
+// the whole frame moving between 2.9 and 4.4 million with the machine's
+// load); of them the grid (its build or update and the lookups) 10.3-10.4%
+// before, 7.2-8.0% after, the body pass 3.8-3.9% before, 1.8-1.9% after;
+// CheckShotHits itself 5.9-6.6% either way. Tried and left out, no gain in
+// the counts: spans worked out without a branch, and 32, 48 or 96-dot cells
+// for the kept grid. What is left is the lookups (the entries each walks),
+// the walks over the group lists' nodes, and the lines of every
+// character a shot meets (box, flags, invincibility, trigger bits).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -224,6 +309,7 @@
 
 #include "demo_project_bench.h"
 #include "frame_copy.h"
+#include "mkproject/demo_stages.h"
 #include "mkproject/make_project.h"
 #include "platform/gfx/dd_device.h"
 #include "platform/gfx/dd_palette.h"
@@ -256,7 +342,8 @@ namespace {
 constexpr int kCharas = 500;
 constexpr size_t kShots = 200;
 constexpr size_t kEffects = 4;
-constexpr int32_t kEffectNumber = 1;  // the demo's burst
+// The demo's sparkle: eight frames, so the four are mostly alive when drawn.
+constexpr int32_t kEffectNumber = mkproject::kDemoEffect;
 
 struct Env {
   std::unique_ptr<platform::HeadlessHost> host;

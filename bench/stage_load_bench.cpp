@@ -48,6 +48,40 @@
 // has ended when the load returns). Without it the small stage would be
 // about 0.14 ms, 7.5x; its 5,000 records take some 0.12 ms, a third of it
 // the 1,000 characters (their reads and their checks against the databases).
+//
+// load5: core 3, the build of 2bb25b7 (before load4), of efd4ff7 (load4) and
+// this one, one after the other four times, the least of each (the machine
+// busier than for load4, so the raw read is slower):
+//                          the hero alone   4000 blocks, 1000 charas   200000 blocks, 5000 charas
+//   raw read               0.0044-0.0049 ms 0.022 ms                   0.91-1.26 ms
+//   registering, 2bb25b7   0.021 ms         1.16 ms                    34.9 ms
+//   registering, load4     0.022 ms         1.28 ms                    45.3 ms
+//   registering, now       0.023 ms         1.02 ms                    32.4 ms
+//   for play, load4        0.074 ms         0.230 ms (10x)             5.80 ms
+//   for play, now          0.065 ms         0.211 ms (9.6x)            5.26 ms (4.2-5.8x)
+//   record read, load4     0.015 ms         0.173 ms                   5.68 ms
+//   record read, now       0.015 ms         0.152 ms                   6.51 ms
+// (the large record read moves by a sixth from run to run: five more rounds
+// gave 6.61 ms for load4 and 5.68 ms now). The registering path had lost a
+// third to load4's 16-bit place on the registration path: each entry's check
+// stored it and the next entry's loaded it straight back (the slow way joins
+// there), and this machine's processor hands a stored 32- or 64-bit value to
+// such a load at once but makes a 16-bit one wait for the store, some seven
+// cycles an entry, two registrations a placed block (its reset to the blank
+// and its read). The slow way now gives the place back, so that both ways
+// leave it in a register; the entry's head registers inline and a restart
+// sets the place where it is known. The blocks' registration went from 38%
+// of the samples to 22% (20% before load4). The plan path is as it was.
+// Neither stage reaches 4x. The large one is memory: a placed block's 128
+// bytes are read for writing and written back, and its 60-odd stored bytes
+// copied by the kernel into the file's buffer and read from there again,
+// some 100 MB moved a load; its profile is the blocks' reads 49% (most of it
+// waiting for the block's first line), the kernel's copy 28% and the list's
+// loop 13% (again waiting, on its fetches ahead). Fetching 14 elements ahead
+// instead of 6 was slower. The small one is still the fixed cost above
+// (some 0.06 ms of the 0.21 ms) and its records: the blocks a third of the
+// read, the characters a sixth, their checks against the databases (each
+// count found through the lists' table) a twentieth.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -433,7 +433,7 @@ cDataRecord::Cold& cDataRecord::ColdPart() const {
   return *m_pCold;
 }
 
-void cDataRecord::AddEntrySlow(Entry e) {
+uint16_t cDataRecord::AddEntrySlow(Entry e) {
   if (const Node* at = CurrentNode()) {
     if (const Node* next = record_layout::Next(at, e)) {
       // On along a known path when there is one, else node by node.
@@ -443,11 +443,12 @@ void cDataRecord::AddEntrySlow(Entry e) {
       } else {
         SetNode(next);
       }
-      return;
+      return m_nAt;
     }
     KeepOwnTables();
   }
   record_layout::Append(ColdPart().own, e);
+  return m_nAt;
 }
 
 void cDataRecord::RestartSlow() {

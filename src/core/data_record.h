@@ -405,10 +405,8 @@ class cDataRecord {
     for (int32_t i = 0; i < count; ++i) AddEntry(address, 1, 0, name);
   }
   void ClearMembers() {
-    if (PathAt())
-      m_nAt = 0;
-    else
-      RestartSlow();
+    if (!PathAt()) RestartSlow();
+    m_nAt = 0;  // also after RestartSlow: then known here without a load
   }
   // RegisterMembers(g_DataVersion), from the plan when the class has one.
   void RegisterCurrent() { CurrentRegistration(); }
@@ -481,9 +479,13 @@ class cDataRecord {
         return;
       }
     }
-    AddEntrySlow(record_layout::Entry{offset, name, count, width});
+    // Stored here again from the result, so that the next entry's check
+    // takes the place from a register on either way rather than loading it
+    // back (a 16-bit load right after its store waits for the store).
+    m_nAt = AddEntrySlow(record_layout::Entry{offset, name, count, width});
   }
-  void AddEntrySlow(record_layout::Entry e);
+  // Gives the place on the path afterwards (m_nAt).
+  uint16_t AddEntrySlow(record_layout::Entry e);
   void RestartSlow();
   // The usable plan for `version`, made on first use by registering this
   // record at it; null for a class without plans or a version without one.

@@ -52,6 +52,45 @@ bool Small(const Span& s) {
   return s.x1 - s.x0 <= 1 && s.y1 - s.y0 <= 1;
 }
 
+// The cells over rectangles whose ordered edges span [minX, maxX] x
+// [minY, maxY]: 64 dots a side, no more of them than `n` rectangles fill.
+struct cLayout {
+  int32_t cols, rows;
+  double scaleX, scaleY;  // cells per dot
+};
+cLayout LayoutFor(double minX, double minY, double maxX, double maxY, size_t n) {
+  const double w = maxX - minX + 1, h = maxY - minY + 1;
+  cLayout l;
+  l.cols = CellsFor(w);
+  l.rows = CellsFor(h);
+  const int64_t most = 2 * static_cast<int64_t>(n) + 16;
+  while (static_cast<int64_t>(l.cols) * l.rows > most) {
+    int32_t& larger = l.cols >= l.rows ? l.cols : l.rows;
+    larger = (larger + 1) / 2;
+  }
+  // A span too wide for a double leaves one cell along it.
+  l.scaleX = std::isfinite(w) ? l.cols / w : 0;
+  l.scaleY = std::isfinite(h) ? l.rows / h : 0;
+  return l;
+}
+
+// Without a branch between the edges' tests: the answers are few of many,
+// and which ones cannot be guessed.
+inline bool Meets(const cRectD& b, const cRectD& r) {
+  return !((b.m_dLeft > r.m_dRight) | (b.m_dRight < r.m_dLeft) | (b.m_dTop > r.m_dBottom) |
+           (b.m_dBottom < r.m_dTop));
+}
+
+// The mark of a query that walks several cells, which takes each rectangle
+// it meets once: a rectangle last taken under another mark is new to it.
+uint32_t NextQuery(std::vector<uint32_t>& seen, uint32_t& query) {
+  if (++query == 0) {
+    std::fill(seen.begin(), seen.end(), 0);
+    query = 1;
+  }
+  return query;
+}
+
 }  // namespace
 
 bool g_bHitPassGrid = true;
@@ -96,22 +135,15 @@ void cBoxGrid::Build() {
       minY = std::min(minY, b.y0), maxY = std::max(maxY, b.y1);
     }
   }
-  const double w = maxX - minX + 1, h = maxY - minY + 1;
-  m_nCols = CellsFor(w);
-  m_nRows = CellsFor(h);
-  // No more cells than the rectangles fill.
-  const int64_t most = 2 * static_cast<int64_t>(n) + 16;
-  while (static_cast<int64_t>(m_nCols) * m_nRows > most) {
-    int32_t& larger = m_nCols >= m_nRows ? m_nCols : m_nRows;
-    larger = (larger + 1) / 2;
-  }
+  const cLayout layout = LayoutFor(minX, minY, maxX, maxY, n);
+  m_nCols = layout.cols;
+  m_nRows = layout.rows;
   m_dMinX = minX;
   m_dMinY = minY;
   m_dMaxX = maxX;
   m_dMaxY = maxY;
-  // A span too wide for a double leaves one cell along it.
-  m_dScaleX = std::isfinite(w) ? m_nCols / w : 0;
-  m_dScaleY = std::isfinite(h) ? m_nRows / h : 0;
+  m_dScaleX = layout.scaleX;
+  m_dScaleY = layout.scaleY;
 
   const size_t cells = static_cast<size_t>(m_nCols) * static_cast<size_t>(m_nRows);
   // Counted into the offsets, each rectangle one cell on, then summed up.
@@ -196,11 +228,7 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
     out.assign(m_Everywhere.begin(), m_Everywhere.end());
     return true;
   }
-  // Without a branch between the edges' tests.
-  const auto meets = [&r](const cRectD& b) {
-    return !((b.m_dLeft > r.m_dRight) | (b.m_dRight < r.m_dLeft) | (b.m_dTop > r.m_dBottom) |
-             (b.m_dBottom < r.m_dTop));
-  };
+  const auto meets = [&r](const cRectD& b) { return Meets(b, r); };
   const auto addEverywhere = [this, &out](size_t sorted) {
     out.insert(out.end(), m_Everywhere.begin(), m_Everywhere.end());
     std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(sorted), out.end());
@@ -223,10 +251,7 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
     addEverywhere(out.size());
     return true;
   }
-  if (++m_nQuery == 0) {
-    std::fill(m_Seen.begin(), m_Seen.end(), 0);
-    m_nQuery = 1;
-  }
+  const uint32_t query = NextQuery(m_Seen, m_nQuery);
   size_t most = 0;
   for (int32_t y = s.y0; y <= s.y1; ++y) {
     const size_t row = static_cast<size_t>(y) * m_nCols;
@@ -235,7 +260,6 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
   out.resize(most);
   uint32_t* const o = out.data();
   uint32_t* const seen = m_Seen.data();
-  const uint32_t query = m_nQuery;
   size_t kept = 0;
   for (int32_t y = s.y0; y <= s.y1; ++y) {
     const size_t row = static_cast<size_t>(y) * m_nCols;
@@ -251,5 +275,258 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
   out.resize(kept);
   std::sort(out.begin(), out.end());
   addEverywhere(out.size());
+  return true;
+}
+
+namespace {
+
+// Rebuilt after this many updates however few moved: the cells date from
+// the first of them, and a crowd that drifts away from them piles up in
+// the edge cells.
+constexpr uint32_t kUpdatesPerBuild = 64;
+// Room a cell keeps past its entries at a build, and half as much again:
+// the crowd gathers and parts.
+constexpr uint32_t kSpareEntries = 2;
+
+}  // namespace
+
+inline cKeptBoxGrid::cSpan cKeptBoxGrid::SpanFor(const cRectD& r, double& minX, double& minY, double& maxX,
+                                                 double& maxY) const {
+  constexpr cSpan kNowhere = {-1, -1, -1, -1};
+  if (!Placeable(r)) return kNowhere;
+  const double x0 = std::min(r.m_dLeft, r.m_dRight), y0 = std::min(r.m_dTop, r.m_dBottom);
+  const double x1 = std::max(r.m_dLeft, r.m_dRight), y1 = std::max(r.m_dTop, r.m_dBottom);
+  minX = std::min(minX, x0), maxX = std::max(maxX, x1);
+  minY = std::min(minY, y0), maxY = std::max(maxY, y1);
+  const cSpan s = {CellOf(x0, m_dOriginX, m_dScaleX, m_nCols), CellOf(y0, m_dOriginY, m_dScaleY, m_nRows),
+                   CellOf(x1, m_dOriginX, m_dScaleX, m_nCols), CellOf(y1, m_dOriginY, m_dScaleY, m_nRows)};
+  return Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells ? kNowhere : s;
+}
+
+cKeptBoxGrid::cRange cKeptBoxGrid::RangeOf(const cSpan& s) const {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  if (s.x0 < 0) return {kNan, kNan, kNan, kNan, kNan, kNan, kNan, kNan};
+  const cEdges &x0 = m_EdgesX[static_cast<size_t>(s.x0)], &x1 = m_EdgesX[static_cast<size_t>(s.x1)];
+  const cEdges &y0 = m_EdgesY[static_cast<size_t>(s.y0)], &y1 = m_EdgesY[static_cast<size_t>(s.y1)];
+  return {x0.lo, x0.hi, y0.lo, y0.hi, x1.lo, x1.hi, y1.lo, y1.hi};
+}
+
+void cKeptBoxGrid::CellEdges(std::vector<cEdges>& edges, double origin, double scale, int32_t cells,
+                             double last) {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  edges.resize(static_cast<size_t>(cells));
+  // A cell's edges a millionth of a cell inwards, and then asked of CellOf
+  // itself: an edge between them is in the cell, CellOf being monotone.
+  const double cell = 1 / scale, in = cell * 1e-6;
+  for (int32_t c = 0; c < cells; ++c) {
+    double lo = std::max(origin, origin + c * cell + in);
+    double hi = std::min(last, origin + (c + 1) * cell - in);
+    if (!(lo <= hi) || CellOf(lo, origin, scale, cells) != c || CellOf(hi, origin, scale, cells) != c)
+      lo = hi = kNan;
+    edges[static_cast<size_t>(c)] = {lo, hi};
+  }
+}
+
+void cKeptBoxGrid::Rebuild() {
+  ++m_nBuilds;
+  m_nUpdates = 0;
+  const size_t n = m_Boxes.size();
+  bool any = false;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  for (const cRectD& r : m_Boxes) {
+    if (!Placeable(r)) continue;
+    const double x0 = std::min(r.m_dLeft, r.m_dRight), y0 = std::min(r.m_dTop, r.m_dBottom);
+    const double x1 = std::max(r.m_dLeft, r.m_dRight), y1 = std::max(r.m_dTop, r.m_dBottom);
+    if (!any) {
+      minX = x0, maxX = x1, minY = y0, maxY = y1;
+      any = true;
+    } else {
+      minX = std::min(minX, x0), maxX = std::max(maxX, x1);
+      minY = std::min(minY, y0), maxY = std::max(maxY, y1);
+    }
+  }
+  const cLayout layout = LayoutFor(minX, minY, maxX, maxY, n);
+  m_nCols = layout.cols;
+  m_nRows = layout.rows;
+  m_dScaleX = layout.scaleX;
+  m_dScaleY = layout.scaleY;
+  m_dOriginX = minX, m_dOriginY = minY;
+  CellEdges(m_EdgesX, minX, m_dScaleX, m_nCols, maxX);
+  CellEdges(m_EdgesY, minY, m_dScaleY, m_nRows, maxY);
+  m_dMinX = minX, m_dMinY = minY, m_dMaxX = maxX, m_dMaxY = maxY;
+
+  const size_t cols = static_cast<size_t>(m_nCols);
+  const size_t cells = cols * static_cast<size_t>(m_nRows);
+  m_Spans.resize(n);
+  m_Ranges.resize(n);
+  m_Cells.assign(cells + 1, {0, 0});
+  for (size_t i = 0; i < n; ++i) {
+    const cSpan s = m_Spans[i] = SpanFor(m_Boxes[i], minX, minY, maxX, maxY);
+    m_Ranges[i] = RangeOf(s);
+    if (s.x0 < 0) continue;
+    for (int32_t y = s.y0; y <= s.y1; ++y)
+      for (int32_t x = s.x0; x <= s.x1; ++x) ++m_Cells[static_cast<size_t>(y) * cols + x].count;
+  }
+  uint32_t room = 0;
+  for (cCell& c : m_Cells) {
+    c.start = room;
+    room += c.count + c.count / 2 + kSpareEntries;
+    c.count = 0;
+  }
+  m_Slots.resize(room);
+  m_Everywhere.clear();
+  // In order, so every cell's entries ascend.
+  for (size_t i = 0; i < n; ++i) {
+    const cSpan s = m_Spans[i];
+    if (s.x0 < 0) {
+      m_Everywhere.push_back(static_cast<uint32_t>(i));
+      continue;
+    }
+    for (int32_t y = s.y0; y <= s.y1; ++y) {
+      for (int32_t x = s.x0; x <= s.x1; ++x) {
+        cCell& c = m_Cells[static_cast<size_t>(y) * cols + x];
+        m_Slots[c.start + c.count++] = static_cast<uint32_t>(i);
+      }
+    }
+  }
+  m_Seen.assign(n, 0);
+  m_nQuery = 0;
+}
+
+bool cKeptBoxGrid::Enter(uint32_t box, const cSpan& s) {
+  if (s.x0 < 0) {
+    m_Everywhere.insert(std::lower_bound(m_Everywhere.begin(), m_Everywhere.end(), box), box);
+    return true;
+  }
+  for (int32_t y = s.y0; y <= s.y1; ++y) {
+    for (int32_t x = s.x0; x <= s.x1; ++x) {
+      const size_t c = static_cast<size_t>(y) * m_nCols + x;
+      cCell& cell = m_Cells[c];
+      if (cell.start + cell.count == m_Cells[c + 1].start) return false;
+      uint32_t* const slots = m_Slots.data() + cell.start;
+      uint32_t at = cell.count++;
+      for (; at > 0 && slots[at - 1] > box; --at) slots[at] = slots[at - 1];
+      slots[at] = box;
+    }
+  }
+  return true;
+}
+
+void cKeptBoxGrid::Leave(uint32_t box, const cSpan& s) {
+  if (s.x0 < 0) {
+    m_Everywhere.erase(std::lower_bound(m_Everywhere.begin(), m_Everywhere.end(), box));
+    return;
+  }
+  for (int32_t y = s.y0; y <= s.y1; ++y) {
+    for (int32_t x = s.x0; x <= s.x1; ++x) {
+      const size_t c = static_cast<size_t>(y) * m_nCols + x;
+      cCell& cell = m_Cells[c];
+      uint32_t* const slots = m_Slots.data() + cell.start;
+      uint32_t* const end = slots + cell.count--;
+      uint32_t* const at = std::find(slots, end, box);
+      std::copy(at + 1, end, at);
+    }
+  }
+}
+
+void cKeptBoxGrid::Update() {
+  const size_t n = m_Boxes.size();
+  if (m_nBuilds == 0 || n != m_Spans.size() || ++m_nUpdates >= kUpdatesPerBuild) {
+    Rebuild();
+    return;
+  }
+  // Past this many moves the cells are laid out afresh: cheaper than the
+  // moves, and the cells follow the crowd.
+  const size_t most = n / 8 + 4;
+  m_Moves.clear();
+  double minX = m_dMinX, minY = m_dMinY, maxX = m_dMaxX, maxY = m_dMaxY;
+  for (size_t i = 0; i < n; ++i) {
+    // Most boxes keep their cells: their edges are asked only whether they
+    // are still where the cells are (false for a NaN).
+    const cRectD& b = m_Boxes[i];
+    const cRange& g = m_Ranges[i];
+    const double x0 = std::min(b.m_dLeft, b.m_dRight), y0 = std::min(b.m_dTop, b.m_dBottom);
+    const double x1 = std::max(b.m_dLeft, b.m_dRight), y1 = std::max(b.m_dTop, b.m_dBottom);
+    if ((x0 >= g.x0lo) & (x0 <= g.x0hi) & (x1 >= g.x1lo) & (x1 <= g.x1hi) & (y0 >= g.y0lo) & (y0 <= g.y0hi) &
+        (y1 >= g.y1lo) & (y1 <= g.y1hi))
+      continue;
+    const cSpan s = SpanFor(b, minX, minY, maxX, maxY);
+    if (s == m_Spans[i]) continue;
+    if (m_Moves.size() == most) {
+      Rebuild();
+      return;
+    }
+    m_Moves.push_back({static_cast<uint32_t>(i), s});
+  }
+  m_dMinX = minX, m_dMinY = minY, m_dMaxX = maxX, m_dMaxY = maxY;
+  for (const cMove& m : m_Moves) {
+    Leave(m.box, m_Spans[m.box]);
+    m_Spans[m.box] = m.to;
+    m_Ranges[m.box] = RangeOf(m.to);
+    // A cell out of room: laid out afresh, with room for what it holds now.
+    if (!Enter(m.box, m.to)) {
+      Rebuild();
+      return;
+    }
+  }
+}
+
+bool cKeptBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
+  out.clear();
+  if (!Finite(r)) return false;
+  const double qx0 = std::min(r.m_dLeft, r.m_dRight), qy0 = std::min(r.m_dTop, r.m_dBottom);
+  const double qx1 = std::max(r.m_dLeft, r.m_dRight), qy1 = std::max(r.m_dTop, r.m_dBottom);
+  // Clear of every rectangle the cells hold, asked first: many shots fly
+  // where no character is.
+  if (qx0 > m_dMaxX || qx1 < m_dMinX || qy0 > m_dMaxY || qy1 < m_dMinY) {
+    out.assign(m_Everywhere.begin(), m_Everywhere.end());
+    return true;
+  }
+  const cSpan s = {CellOf(qx0, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy0, m_dOriginY, m_dScaleY, m_nRows),
+                   CellOf(qx1, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy1, m_dOriginY, m_dScaleY, m_nRows)};
+  if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
+  const cRectD* const boxes = m_Boxes.data();
+  const cCell* const cells = m_Cells.data();
+  const uint32_t* const slots = m_Slots.data();
+  const size_t cols = static_cast<size_t>(m_nCols);
+  if (s.x0 == s.x1 && s.y0 == s.y1) {
+    // One cell holds each of its rectangles once, in order.
+    const cCell cell = cells[static_cast<size_t>(s.y0) * cols + s.x0];
+    out.resize(cell.count);
+    uint32_t* const o = out.data();
+    size_t kept = 0;
+    for (uint32_t e = cell.start; e < cell.start + cell.count; ++e) {
+      const uint32_t i = slots[e];
+      o[kept] = i;
+      kept += static_cast<size_t>(Meets(boxes[i], r));
+    }
+    out.resize(kept);
+  } else {
+    const uint32_t query = NextQuery(m_Seen, m_nQuery);
+    size_t most = 0;
+    for (int32_t y = s.y0; y <= s.y1; ++y)
+      for (int32_t x = s.x0; x <= s.x1; ++x) most += cells[static_cast<size_t>(y) * cols + x].count;
+    out.resize(most);
+    uint32_t* const o = out.data();
+    uint32_t* const seen = m_Seen.data();
+    size_t kept = 0;
+    for (int32_t y = s.y0; y <= s.y1; ++y) {
+      for (int32_t x = s.x0; x <= s.x1; ++x) {
+        const cCell cell = cells[static_cast<size_t>(y) * cols + x];
+        for (uint32_t e = cell.start; e < cell.start + cell.count; ++e) {
+          const uint32_t i = slots[e];
+          const bool fresh = seen[i] != query;
+          seen[i] = query;
+          o[kept] = i;
+          kept += static_cast<size_t>(fresh & Meets(boxes[i], r));
+        }
+      }
+    }
+    out.resize(kept);
+    std::sort(out.begin(), out.end());
+  }
+  const size_t sorted = out.size();
+  out.insert(out.end(), m_Everywhere.begin(), m_Everywhere.end());
+  std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(sorted), out.end());
   return true;
 }

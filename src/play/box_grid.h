@@ -48,6 +48,74 @@ class cBoxGrid {
   std::vector<uint32_t> m_Fill;
 };
 
+// A grid kept from one pass to the next over a list whose boxes move a
+// little between them (the crowd between sub-steps): its cells stay, and
+// only the rectangles whose cells changed are moved between them, most of
+// them keeping theirs. It answers as cBoxGrid does, but which rectangles go
+// with every answer depends on the cells, which date from the last full
+// build: a caller tests every answer itself.
+class cKeptBoxGrid {
+ public:
+  // The rectangles as they stand now, written in before each Update.
+  std::vector<cRectD>& Boxes() { return m_Boxes; }
+  void Update();
+  bool Overlapping(const cRectD& r, std::vector<uint32_t>& out);
+  // How many times the cells were laid out afresh.
+  uint64_t Builds() const { return m_nBuilds; }
+
+ private:
+  struct cSpan {
+    int32_t x0, y0, x1, y1;
+    bool operator==(const cSpan&) const = default;
+  };
+  struct cMove {
+    uint32_t box;
+    cSpan to;
+  };
+  // Where each ordered edge of a rectangle may lie while its cells stay:
+  // within the cells its edges are in, and within the bounds of the build.
+  // NaN where that cannot be said (an update then works its cells out).
+  struct cRange {
+    double x0lo, x0hi, y0lo, y0hi, x1lo, x1hi, y1lo, y1hi;
+  };
+  // {-1,..}: no cell holds it; the bounds grown by a rectangle the cells hold.
+  cSpan SpanFor(const cRectD& r, double& minX, double& minY, double& maxX, double& maxY) const;
+  cRange RangeOf(const cSpan& s) const;
+  // Where an edge lies in each cell along an axis (NaN: not said).
+  struct cEdges {
+    double lo, hi;
+  };
+  static void CellEdges(std::vector<cEdges>& edges, double origin, double scale, int32_t cells, double last);
+  void Rebuild();
+  bool Enter(uint32_t box, const cSpan& s);
+  void Leave(uint32_t box, const cSpan& s);
+
+  double m_dOriginX = 0, m_dOriginY = 0;  // of the cells, from the build
+  double m_dScaleX = 0, m_dScaleY = 0;
+  double m_dMinX = 0, m_dMinY = 0;
+  double m_dMaxX = 0, m_dMaxY = 0;  // of every rectangle the cells held since the build
+  int32_t m_nCols = 0, m_nRows = 0;
+  uint32_t m_nUpdates = 0;
+  uint64_t m_nBuilds = 0;
+  std::vector<cRectD> m_Boxes;
+  std::vector<cSpan> m_Spans;  // each rectangle's cells
+  std::vector<cRange> m_Ranges;
+  std::vector<cEdges> m_EdgesX, m_EdgesY;  // within the bounds of the build
+  // Each cell's entries, ascending, from `start` in m_Slots, with room up
+  // to the next cell's start (one more cell marks the end). Each cell has
+  // room for only a few more than it held at the build, so that the cells
+  // walked stay in the nearer caches.
+  struct cCell {
+    uint32_t start, count;
+  };
+  std::vector<cCell> m_Cells;
+  std::vector<uint32_t> m_Slots;
+  std::vector<uint32_t> m_Everywhere;
+  std::vector<uint32_t> m_Seen;
+  uint32_t m_nQuery = 0;
+  std::vector<cMove> m_Moves;  // scratch of Update
+};
+
 // The hit passes look up what may overlap in grids; off, they walk every
 // pair. The same hits in the same order either way: the tests compare the two.
 extern bool g_bHitPassGrid;
@@ -61,26 +129,31 @@ constexpr size_t kGridLookups = 8;
 // is told boxes may have moved. Off, for fewer than kGridLookups `lookups`
 // or objects, or for a rectangle the grid cannot look up, it walks the whole
 // snapshot.
-// `boxOf` gets each entry (may be null).
+// `boxOf` gets each entry (may be null). Given a kept grid, the walk updates
+// it instead of building one of its own.
 template <class T, class BoxOf>
 class cSnapshotGrid {
  public:
-  cSnapshotGrid(const std::vector<T*>& objects, BoxOf boxOf, size_t lookups)
+  cSnapshotGrid(const std::vector<T*>& objects, BoxOf boxOf, size_t lookups, cKeptBoxGrid* kept = nullptr)
       : m_Objects(objects),
         m_BoxOf(boxOf),
+        m_pKept(kept),
         m_bOn(g_bHitPassGrid && lookups >= kGridLookups && objects.size() >= kGridLookups) {}
   // The snapshot's indices to walk for `r`, ascending: the candidates, or all.
   void Walk(const cRectD& r) {
     m_bAll = true;
     if (!m_bOn) return;
     if (!m_bFresh) {
-      std::vector<cRectD>& boxes = m_Grid->Boxes();
+      std::vector<cRectD>& boxes = m_pKept ? m_pKept->Boxes() : m_Grid->Boxes();
       boxes.resize(m_Objects.size());
       for (size_t i = 0; i < boxes.size(); ++i) boxes[i] = m_BoxOf(m_Objects[i]);
-      m_Grid->Build();
+      if (m_pKept)
+        m_pKept->Update();
+      else
+        m_Grid->Build();
       m_bFresh = true;
     }
-    m_bAll = !m_Grid->Overlapping(r, m_Candidates);
+    m_bAll = !(m_pKept ? m_pKept->Overlapping(r, m_Candidates) : m_Grid->Overlapping(r, m_Candidates));
   }
   size_t Count() const { return m_bAll ? m_Objects.size() : m_Candidates.size(); }
   size_t At(size_t n) const { return m_bAll ? n : m_Candidates[n]; }
@@ -96,6 +169,7 @@ class cSnapshotGrid {
  private:
   const std::vector<T*>& m_Objects;
   BoxOf m_BoxOf;
+  cKeptBoxGrid* m_pKept;
   cLease<cBoxGrid> m_Grid;
   cLease<std::vector<uint32_t>> m_LeasedCandidates;
   std::vector<uint32_t>& m_Candidates = *m_LeasedCandidates;

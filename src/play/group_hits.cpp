@@ -1,7 +1,9 @@
 #include "play/group_hits.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <type_traits>
 
 #include "play/box_grid.h"
 #include "play/game_scene.h"
@@ -32,6 +34,110 @@ void ClearAfterDeath(cGameScene& scene) {
   scene.StageClear();
   scene.m_nStep = kGameStepStageClear;
 }
+
+// A group too small for a grid against a large one, either way round (the
+// hero's few against the crowd): one walk over the large group's boxes,
+// each against the few boxes of the small one, finds what each member of
+// group i meets, instead of a walk for each member or of each member's
+// own box for a few tests. What it found holds until a hit may have moved
+// boxes; from then on every member is walked whole, as the grid's walk does.
+class cFewWalk {
+ public:
+  cFewWalk(const std::vector<cCharaBase*>& is, const std::vector<cCharaBase*>& js) : m_Is(is), m_Js(js) {}
+  void Walk(size_t member) {
+    m_bAll = m_bMoved;
+    if (m_bAll) return;
+    if (!m_bFound) Find();
+    m_nFrom = (*m_Starts)[member];
+    m_nCount = (*m_Starts)[member + 1] - m_nFrom;
+  }
+  size_t Count() const { return m_bAll ? m_Js.size() : m_nCount; }
+  size_t At(size_t n) const { return m_bAll ? n : (*m_Found)[m_nFrom + n]; }
+  void Moved(size_t& n, size_t& count) {
+    m_bMoved = true;
+    if (m_bAll) return;
+    n = At(n);
+    count = m_Js.size();
+    m_bAll = true;
+  }
+
+ private:
+  // The few boxes (none where a member has left its group).
+  struct cFew {
+    cRectD boxes[kGridLookups];
+    bool present[kGridLookups];
+    size_t count;
+    explicit cFew(const std::vector<cCharaBase*>& group) : count(group.size()) {
+      for (size_t f = 0; f < count; ++f) {
+        present[f] = group[f] != nullptr;
+        boxes[f] = present[f] ? group[f]->m_CharaBox.Rect() : cRectD{};
+      }
+    }
+    bool Meets(size_t f, const cRectD& box) const { return present[f] & boxes[f].Overlaps(box); }
+  };
+  // The large group's boxes, asked for a few ahead: they lie scattered.
+  template <class Each>
+  static void WalkMany(const std::vector<cCharaBase*>& many, Each each) {
+    for (size_t m = 0; m < many.size(); ++m) {
+      if (m + 8 < many.size())
+        if (const cCharaBase* ahead = many[m + 8]) __builtin_prefetch(&ahead->m_CharaBox);
+      if (const cCharaBase* c = many[m]) each(m, c->m_CharaBox.Rect());
+    }
+  }
+  void Find() {
+    m_bFound = true;
+    std::vector<size_t>& starts = *m_Starts;
+    std::vector<uint32_t>& found = *m_Found;
+    starts.assign(m_Is.size() + 1, 0);
+    found.clear();
+    if (m_Is.size() < kGridLookups) {
+      // Met in the large group's order: each meeting as the index into it
+      // and the member of the few, then put in the few's order.
+      const cFew few(m_Is);
+      std::vector<uint32_t>& pairs = *m_Pairs;
+      pairs.clear();
+      WalkMany(m_Js, [&](size_t n, const cRectD& box) {
+        for (size_t l = 0; l < few.count; ++l)
+          if (few.Meets(l, box)) pairs.push_back(static_cast<uint32_t>(n * kGridLookups + l));
+      });
+      for (const uint32_t p : pairs) ++starts[p % kGridLookups + 1];
+      for (size_t l = 0; l < m_Is.size(); ++l) starts[l + 1] += starts[l];
+      size_t fill[kGridLookups];
+      std::copy(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(m_Is.size()), fill);
+      found.resize(pairs.size());
+      for (const uint32_t p : pairs) found[fill[p % kGridLookups]++] = p / kGridLookups;
+      return;
+    }
+    // Met in group i's order already.
+    const cFew few(m_Js);
+    WalkMany(m_Is, [&](size_t l, const cRectD& box) {
+      starts[l] = found.size();
+      for (size_t n = 0; n < few.count; ++n)
+        if (few.Meets(n, box)) found.push_back(static_cast<uint32_t>(n));
+    });
+    // Members that have left their group start where the next one does.
+    starts[m_Is.size()] = found.size();
+    for (size_t l = m_Is.size(); l-- > 0;)
+      if (!m_Is[l]) starts[l] = starts[l + 1];
+  }
+
+  const std::vector<cCharaBase*>& m_Is;
+  const std::vector<cCharaBase*>& m_Js;
+  cLease<std::vector<uint32_t>> m_Pairs;
+  cLease<std::vector<uint32_t>> m_Found;
+  cLease<std::vector<size_t>> m_Starts;
+  size_t m_nFrom = 0, m_nCount = 0;
+  bool m_bFound = false;
+  bool m_bMoved = false;
+  bool m_bAll = true;
+};
+
+// Which members the walk over group j gives member `li` of group i.
+template <class Grid>
+void WalkFor(Grid& grid, size_t, const cCharaBase& l) {
+  grid.Walk(l.m_CharaBox.Rect());
+}
+void WalkFor(cFewWalk& walk, size_t li, const cCharaBase&) { walk.Walk(li); }
 
 }  // namespace
 
@@ -68,62 +174,79 @@ int32_t cGameScene::CheckBodyHits() {
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     return c ? c->m_CharaBox.Rect() : cRectD{kNone, kNone, kNone, kNone};
   };
+  // Each member of group i against the members of group j the walk gives it:
+  // 0, or what ends the pass.
+  const auto pairs = [&](size_t i, size_t j, auto& grid) -> int32_t {
+    for (size_t li = 0; li < walk.Group(i).size(); ++li) {
+      cCharaBase* l = walk.Group(i)[li];
+      if (!l) continue;
+      // The members lie scattered, and most meet nothing: their boxes are
+      // asked for a few ahead (the few walk has read them all already), and
+      // the rest of them is read only on a meeting.
+      if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(grid)>, cFewWalk>)
+        if (li + 4 < walk.Group(i).size())
+          if (const cCharaBase* ahead = walk.Group(i)[li + 4]) __builtin_prefetch(&ahead->m_CharaBox);
+      // L is judged once, at its first meeting: nothing has run since the
+      // walk over the other group began, so it is judged as before it.
+      int lTakes = -1;
+      WalkFor(grid, li, *l);
+      for (size_t k = 0, count = grid.Count(); k < count && walk.Group(i)[li]; ++k) {
+        const size_t ni = grid.At(k);
+        cCharaBase* n = walk.Group(j)[ni];
+        // The boxes first: the cheaper test, and neither changes anything.
+        if (!n || !l->m_CharaBox.Rect().Overlaps(n->m_CharaBox.Rect())) continue;
+        if (lTakes < 0) lTakes = TakesBodyHits(*l) ? 1 : 0;
+        if (!lTakes) break;
+        if (!TakesBodyHits(*n)) continue;
+        FireTrigger(*l, kTriggerBodyContact);
+        FireTrigger(*n, kTriggerBodyContact);
+        // Both hits land before either death is dealt with.
+        const bool lHit = HitsBody(*n) && !l->IsImmuneTo(n->m_nKey);
+        const int32_t lDown = lHit ? l->TakeCharaHit(*n) : 0;
+        const bool nHit = HitsBody(*l) && !n->IsImmuneTo(l->m_nKey);
+        const int32_t nDown = nHit ? n->TakeCharaHit(*l) : 0;
+        if (lHit || nHit) m_Host.RequestSe(kSeBodyHit);
+        const struct {
+          bool hit;
+          int32_t down;
+          size_t group, at;
+          int32_t otherKey;
+        } outcomes[2] = {{lHit, lDown, i, li, n->m_nKey}, {nHit, nDown, j, ni, l->m_nKey}};
+        // A death runs the character's flows at once, which may move anything.
+        bool moved = false;
+        for (const auto& o : outcomes) {
+          cCharaBase* x = walk.Group(o.group)[o.at];
+          if (!o.hit || !x) continue;
+          if (!o.down) {
+            x->AddHitImmunity(o.otherKey);
+            continue;
+          }
+          if (!x->IsHero()) m_Host.RequestSe(kSeCharaDown);
+          moved = true;
+          const int32_t r = KillByHit(*x);
+          if (r == 1 || r == 2) return r;
+          walk.Refresh();
+        }
+        if (moved) grid.Moved(k, count);
+      }
+    }
+    return 0;
+  };
   const size_t groups = m_Run.m_CharaGroups.size();
   for (size_t i = 0; i < groups; ++i) {
     for (size_t j = i + 1; j < groups; ++j) {
       if (walk.Group(i).empty() || walk.Group(j).empty()) continue;
-      cSnapshotGrid grid(walk.Group(j), bodyBox, walk.Group(i).size());
-      for (size_t li = 0; li < walk.Group(i).size(); ++li) {
-        cCharaBase* l = walk.Group(i)[li];
-        if (!l) continue;
-        // The members lie scattered, and most meet nothing: their boxes are
-        // asked for a few ahead, and the rest of them is read only on a meeting.
-        if (li + 4 < walk.Group(i).size())
-          if (const cCharaBase* ahead = walk.Group(i)[li + 4]) __builtin_prefetch(&ahead->m_CharaBox);
-        // L is judged once, at its first meeting: nothing has run since the
-        // walk over the other group began, so it is judged as before it.
-        int lTakes = -1;
-        grid.Walk(l->m_CharaBox.Rect());
-        for (size_t k = 0, count = grid.Count(); k < count && walk.Group(i)[li]; ++k) {
-          const size_t ni = grid.At(k);
-          cCharaBase* n = walk.Group(j)[ni];
-          // The boxes first: the cheaper test, and neither changes anything.
-          if (!n || !l->m_CharaBox.Rect().Overlaps(n->m_CharaBox.Rect())) continue;
-          if (lTakes < 0) lTakes = TakesBodyHits(*l) ? 1 : 0;
-          if (!lTakes) break;
-          if (!TakesBodyHits(*n)) continue;
-          FireTrigger(*l, kTriggerBodyContact);
-          FireTrigger(*n, kTriggerBodyContact);
-          // Both hits land before either death is dealt with.
-          const bool lHit = HitsBody(*n) && !l->IsImmuneTo(n->m_nKey);
-          const int32_t lDown = lHit ? l->TakeCharaHit(*n) : 0;
-          const bool nHit = HitsBody(*l) && !n->IsImmuneTo(l->m_nKey);
-          const int32_t nDown = nHit ? n->TakeCharaHit(*l) : 0;
-          if (lHit || nHit) m_Host.RequestSe(kSeBodyHit);
-          const struct {
-            bool hit;
-            int32_t down;
-            size_t group, at;
-            int32_t otherKey;
-          } outcomes[2] = {{lHit, lDown, i, li, n->m_nKey}, {nHit, nDown, j, ni, l->m_nKey}};
-          // A death runs the character's flows at once, which may move anything.
-          bool moved = false;
-          for (const auto& o : outcomes) {
-            cCharaBase* x = walk.Group(o.group)[o.at];
-            if (!o.hit || !x) continue;
-            if (!o.down) {
-              x->AddHitImmunity(o.otherKey);
-              continue;
-            }
-            if (!x->IsHero()) m_Host.RequestSe(kSeCharaDown);
-            moved = true;
-            const int32_t r = KillByHit(*x);
-            if (r == 1 || r == 2) return r;
-            walk.Refresh();
-          }
-          if (moved) grid.Moved(k, count);
-        }
+      int32_t r = 0;
+      const size_t fewer = std::min(walk.Group(i).size(), walk.Group(j).size());
+      const size_t more = std::max(walk.Group(i).size(), walk.Group(j).size());
+      if (g_bHitPassGrid && fewer < kGridLookups && more >= kGridLookups) {
+        cFewWalk few(walk.Group(i), walk.Group(j));
+        r = pairs(i, j, few);
+      } else {
+        cSnapshotGrid grid(walk.Group(j), bodyBox, walk.Group(i).size());
+        r = pairs(i, j, grid);
       }
+      if (r) return r;
     }
   }
   return 0;

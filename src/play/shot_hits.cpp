@@ -9,6 +9,7 @@
 #include "play/shot_hits.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "play/box_grid.h"
@@ -51,6 +52,38 @@ class cSnapshot {
 
  private:
   cLease<std::vector<T*>> m_List;
+};
+
+// The grid of a group's shot boxes, kept from one sub-step to the next (the
+// crowd moves a little between), lent to one pass at a time: a pass run from
+// within the pass finds it out and builds a grid of its own. Which grid
+// answers changes no hit: every answer is tested against the boxes.
+class cKeptGridLoan {
+ public:
+  explicit cKeptGridLoan(size_t group) {
+    cKept& kept = Kept()[group];
+    if (!kept.out) {
+      kept.out = true;
+      m_pKept = &kept;
+    }
+  }
+  ~cKeptGridLoan() {
+    if (m_pKept) m_pKept->out = false;
+  }
+  cKeptGridLoan(const cKeptGridLoan&) = delete;
+  cKeptGridLoan& operator=(const cKeptGridLoan&) = delete;
+  cKeptBoxGrid* Grid() const { return m_pKept ? &m_pKept->grid : nullptr; }
+
+ private:
+  struct cKept {
+    cKeptBoxGrid grid;
+    bool out = false;
+  };
+  static std::array<cKept, kGroupCount>& Kept() {
+    thread_local std::array<cKept, kGroupCount> kept;
+    return kept;
+  }
+  cKept* m_pKept = nullptr;
 };
 
 // Without a branch between the edges' tests: which pairs meet cannot be guessed.
@@ -166,7 +199,8 @@ int32_t CheckShotHits(cGameScene& scene) {
       const cSnapshot shotList(run.m_ShotGroups[static_cast<size_t>(s)]);
       const auto& charas = *charaList;
       const auto& shots = *shotList;
-      cSnapshotGrid grid(charas, shotBox, shots.size());
+      const cKeptGridLoan kept(static_cast<size_t>(g));
+      cSnapshotGrid grid(charas, shotBox, shots.size(), kept.Grid());
       for (size_t i = 0; i < shots.size(); ++i) {
         cShot* shot = shots[i];
         if (i + 4 < shots.size()) AskForShot(*shots[i + 4]);

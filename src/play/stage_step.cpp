@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/log.h"
 #include "core/timing.h"
@@ -60,11 +61,17 @@ void RemoveItem(cItem& item) {
   g_ItemList.Remove(item, [](cItem&) {});
 }
 
-void RemoveLifetimes(cStageRun& run) {
-  {
+// Whether a character's lifetime ticks in a sub-step.
+bool LifetimeTicks(const cChara& c) { return !c.m_bDead && c.m_nLifetime != kUnlimitedLifetime; }
+
+// The characters' lifetimes have ticked already (on the activity walk):
+// those that ran out go, in list order, if `expired` says some did; then
+// the items' lifetimes tick.
+void RemoveLifetimes(cStageRun& run, bool expired) {
+  if (expired) {
     cObjectList<cChara>::cPass pass(g_CharaList);
     for (cChara& c : g_CharaList)
-      if (!c.m_bDead && c.m_nLifetime != kUnlimitedLifetime && --c.m_nLifetime < 0) RemoveChara(run, c);
+      if (LifetimeTicks(c) && c.m_nLifetime < 0) RemoveChara(run, c);
   }
   cObjectList<cItem>::cPass pass(g_ItemList);
   for (cItem& i : g_ItemList)
@@ -235,20 +242,26 @@ bool CharaSubStep(cGameScene& scene, cChara& c) {
 // unless asked for ahead, in stages a character apart, each reading only
 // what the stage before it asked for: three characters ahead the fields its
 // pass and first steps read (and write), two ahead its flows, one ahead the
-// current command of its first flow.
+// current command of its first flow and the lines its moves read after the
+// flows (its contact state, boxes and the probes' memos, together).
 void AskForTurn(const cChara* c) {
   if (!c) return;
   __builtin_prefetch(&c->m_bBlockChara);
-  __builtin_prefetch(&c->m_bDead);
-  __builtin_prefetch(&c->m_bAppeared);
-  __builtin_prefetch(&c->m_bActivated);
-  __builtin_prefetch(&c->m_Flows);
+  __builtin_prefetch(&c->m_bAppeared, 1);
   __builtin_prefetch(&c->m_dVX, 1);
   __builtin_prefetch(&c->m_bFrictionX, 1);
+  __builtin_prefetch(&c->m_Anim, 1);
+  __builtin_prefetch(&c->m_Flows);
+  __builtin_prefetch(&c->m_bDead, 1);
   __builtin_prefetch(&c->m_bMoved, 1);
-  __builtin_prefetch(&c->m_bGravityOff, 1);
-  __builtin_prefetch(&c->m_bHiddenNow, 1);
-  __builtin_prefetch(&c->m_bIgnoreViewX, 1);
+  __builtin_prefetch(&c->m_nCountdown, 1);
+}
+void AskForMoves(const cChara* c) {
+  if (!c) return;
+  const char* from = reinterpret_cast<const char*>(&c->m_SavedBox);
+  const char* to = reinterpret_cast<const char*>(&c->m_EdgeMemos[kEdgeMemoCount]);
+  for (const char* p = from; p < to; p += 64) __builtin_prefetch(p, 1);
+  __builtin_prefetch(to - 1, 1);
 }
 void AskForFlows(const cChara* c) {
   if (c && !c->m_Flows.empty()) __builtin_prefetch(c->m_Flows.data());
@@ -269,6 +282,7 @@ bool CharaPass(cGameScene& scene, bool blockCharas) {
     AskForTurn(it.Ahead(3));
     AskForFlows(it.Ahead(2));
     AskForCommand(it.Ahead(1));
+    AskForMoves(it.Ahead(1));
     cChara& c = *it;
     if ((c.m_bBlockChara != 0) != blockCharas || c.m_bDead || !c.m_bAppeared || !c.m_bActivated) continue;
     if (!(blockCharas ? BlockCharaSubStep(scene, c) : CharaSubStep(scene, c))) return false;
@@ -285,13 +299,21 @@ bool SubStep(cGameScene& scene) {
   cStageRun& run = scene.m_Run;
   g_PlayField.m_nSubStepIndex = run.m_nSubStepIndex;
   // Each character's upkeep rides on the activity walk: neither reads what
-  // the other writes, and what the lifetimes take out after it is gone.
-  RefreshCharas(run, [](cChara& c) {
+  // the other writes, and what the lifetimes take out after it is gone. So
+  // does the tick of its lifetime: nothing between the walk and the
+  // removals reads or changes a lifetime or a death. The removals stay
+  // where they were, after the items are refreshed (a removal unlinks the
+  // hero's target, which an item's conditions may read), and the list is
+  // walked for them only when a lifetime ran out.
+  const bool lifetimes = !run.m_bHeroDying;
+  bool expired = false;
+  RefreshCharas(run, [lifetimes, &expired](cChara& c) {
     c.TickInvincibility();
     c.ClearContactFlags();
     c.SavePosition();
+    if (lifetimes && LifetimeTicks(c) && --c.m_nLifetime < 0) expired = true;
   });
-  if (!run.m_bHeroDying) RemoveLifetimes(run);
+  if (lifetimes) RemoveLifetimes(run, expired);
   cPlayer* hero = run.Hero();
   if (hero) {
     hero->TickInvincibility();
@@ -419,6 +441,7 @@ void AskForPlacement(const cChara* c) {
 
 void AskForActivation(const cChara* c) {
   if (!c) return;
+  __builtin_prefetch(&c->m_nLifetime);
   __builtin_prefetch(&c->m_bFloating);
   __builtin_prefetch(&c->m_bJumping);
   __builtin_prefetch(&c->m_bWasActivated);
@@ -428,29 +451,68 @@ void AskForActivation(const cChara* c) {
   __builtin_prefetch(&c->m_SavedBox);
 }
 
-// The activity of every character, then `upkeep` of each in list order.
+// Whether any character's appearance may read another character (through
+// its conditions: a target's screen rectangle or contact flags, say).
+bool AnyAppearanceConditions() {
+  for (const cCharaData& def : g_StageData.m_CharaPlacements)
+    if (!def.m_Conditions.empty()) return true;
+  return false;
+}
+
+void Appear(cStageRun& run, cChara& c) {
+  if (CheckCharaConditions(c)) {
+    c.m_bAppeared = 1;
+    c.m_bInView = c.IsInView();
+    c.UpdateOnScreenState(run.m_GroupActive);
+  } else {
+    c.m_bAppeared = c.m_bInView = 0;
+  }
+}
+
+// Whether a character's activation reads the group flags of the others.
+bool ReadsGroupFlags(const cChara& c) {
+  return c.m_bAppeared && !c.m_bOnScreen && c.m_CharaData.m_bActivationGroupOn;
+}
+
+// The activity of every character, then `upkeep` of each.
 template <class Upkeep>
 void RefreshCharas(cStageRun& run, Upkeep upkeep) {
   if (cGameObject* hero = run.Hero()) hero->m_bAppeared = hero->m_bInView = 1;
   run.m_GroupActive.assign(kActivationGroupCount, 0);
-  for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-    AskForAppearance(it.Ahead(kAskAhead));
-    AskForPlacement(it.Ahead(kAskAhead / 2));
-    cChara& c = *it;
-    if (CheckCharaConditions(c)) {
-      c.m_bAppeared = 1;
-      c.m_bInView = c.IsInView();
-      c.UpdateOnScreenState(run.m_GroupActive);
-    } else {
-      c.m_bAppeared = c.m_bInView = 0;
-    }
-  }
-  // Every character has raised its group's flag before any is woken by it.
-  for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-    AskForActivation(it.Ahead(kAskAhead));
-    cChara& c = *it;
+  const auto activate = [&run, &upkeep](cChara& c) {
     c.m_bActivated = c.m_bAppeared && c.TryActivate(run.m_GroupActive);
     upkeep(c);
+  };
+  // A character's activation and upkeep read and write its own fields and
+  // read the group flags; its appearance reads its own fields and, through
+  // its conditions only, another's. Without conditions, then, a character
+  // whose activation reads no flag is activated in the same walk, while its
+  // lines are at hand; the others wait until every flag is raised.
+  if (!AnyAppearanceConditions()) {
+    std::vector<cChara*> waiting;
+    for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
+      AskForAppearance(it.Ahead(kAskAhead));
+      AskForActivation(it.Ahead(kAskAhead));
+      AskForPlacement(it.Ahead(kAskAhead / 2));
+      cChara& c = *it;
+      Appear(run, c);
+      if (ReadsGroupFlags(c))
+        waiting.push_back(&c);
+      else
+        activate(c);
+    }
+    for (cChara* c : waiting) activate(*c);
+  } else {
+    for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
+      AskForAppearance(it.Ahead(kAskAhead));
+      AskForPlacement(it.Ahead(kAskAhead / 2));
+      Appear(run, *it);
+    }
+    // Every character has raised its group's flag before any is woken by it.
+    for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
+      AskForActivation(it.Ahead(kAskAhead));
+      activate(*it);
+    }
   }
   for (cItem& i : g_ItemList) {
     // A held item has appeared from the start.

@@ -29,14 +29,6 @@ std::vector<T>* Pick(int palette, std::vector<T>* common, std::vector<T>* stage)
 
 }  // namespace
 
-void cPaletteEntry::RegisterEntryHead() {
-  KV_REG1(m_nSourcePalette);
-  KV_REG2(m_nSourceEntry);
-  KV_REGSTR(m_Name);
-  KV_REG1(m_nConditionMode);
-  KV_REG1(m_bConditionsLatch);
-}
-
 void cPaletteEntry::ReadCell(cDataFile* file) {
   file->Read(&m_nCellX, 2);
   file->Read(&m_nCellY, 2);

@@ -36,8 +36,16 @@ class cPaletteEntry : public cDataRecord {
   int8_t m_bConditionsLatch = 0;             // condition group
 
  protected:
-  // The five leading members, for the kind's RegisterMembers.
-  void RegisterEntryHead();
+  // The five leading members, for the kind's RegisterMembers. Inline, so
+  // that the place on the registration path stays in a register through the
+  // kind's whole registration.
+  void RegisterEntryHead() {
+    KV_REG1(m_nSourcePalette);
+    KV_REG2(m_nSourceEntry);
+    KV_REGSTR(m_Name);
+    KV_REG1(m_nConditionMode);
+    KV_REG1(m_bConditionsLatch);
+  }
   // The cell: two 16-bit values.
   void ReadCell(cDataFile* file);
   void WriteCell(cDataFile* file);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "chara_fixture.h"
+#include "play/stage_run.h"
+#include "play/stage_step.h"
 #include "project/command_kinds.h"
 
 namespace {
@@ -256,6 +258,38 @@ TEST_F(CharaClassTest, AnActivationGroupWakesTheWholeGroup) {
   EXPECT_TRUE(far.TryActivate(groups));
   EXPECT_FALSE(otherGroup.TryActivate(groups));
   EXPECT_TRUE(outside.TryActivate(groups));  // on screen itself
+}
+
+// Through the stage's refresh, a group seen by a character later in the
+// list wakes the earlier ones in the same refresh, whether or not the
+// stage's placements carry appearance conditions (with none, the refresh
+// activates most characters on its first walk).
+TEST_F(CharaClassTest, ARefreshWakesAGroupSeenByACharacterLaterInTheList) {
+  for (const bool conditions : {false, true}) {
+    SCOPED_TRACE(conditions ? "a placement with conditions" : "no conditions");
+    g_CharaList.Clear();
+    g_StageData.m_CharaPlacements.assign(2, Definition(1));
+    if (conditions) g_StageData.m_CharaPlacements[1].m_Conditions.resize(1);  // placement 1: used by none
+    cCharaData d = Definition(1);
+    d.m_bActivationGroupOn = 1;
+    d.m_nActivationGroup = 7;
+    cChara& far = Add(d, 35, 25);
+    cCharaData other = d;
+    other.m_nActivationGroup = 8;
+    cChara& otherGroup = Add(other, 35, 25);
+    cChara& seen = Add(d, 5, 5);
+    cChara& plain = Add(Definition(1), 6, 5);
+    for (cChara& c : g_CharaList) c.m_nDef = 0;
+    cStageRun run;
+    RefreshActivity(run);
+    EXPECT_EQ(far.m_bActivated, 1);
+    EXPECT_EQ(otherGroup.m_bActivated, 0);
+    EXPECT_EQ(seen.m_bActivated, 1);
+    EXPECT_EQ(plain.m_bActivated, 1);
+    EXPECT_EQ(far.m_bAppeared, 1);
+    EXPECT_EQ(far.m_bOnScreen, 0);
+  }
+  g_StageData.m_CharaPlacements.clear();
 }
 
 TEST_F(CharaClassTest, AGroundCharacterStaysAwakeWhileItFallsOrJumps) {

@@ -5,6 +5,7 @@
 // come out the same and in the same order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -157,7 +158,8 @@ class ShotPassGridTest : public StageRunTest {
 
   // A field from `seed`, its shot passes run `rounds` times with shots and
   // characters moved between; what came of it.
-  Outcome Play(bool grid, uint64_t seed, bool items) {
+  // With a `fewGroup`, that group holds fewer than a grid is built for.
+  Outcome Play(bool grid, uint64_t seed, bool items, int32_t fewGroup = -1) {
     g_bHitPassGrid = grid;
     g_SaveData = cSaveData{};
     Outcome out;
@@ -173,7 +175,17 @@ class ShotPassGridTest : public StageRunTest {
     hero->m_nHp = hero->m_CharaData.m_nHitPoints = 12;
     MovingContext::Place(*hero, seed % 2 ? 300 : 5000, 200);
     Lcg& rng = context.Rng();
-    for (int i = 0; i < 120; ++i) context.Add(rng.In(0, 3));
+    for (int i = 0; i < 120; ++i) {
+      int32_t group = rng.In(0, 3);
+      if (fewGroup >= 0) group = i < 3 ? fewGroup : (fewGroup + rng.In(1, 3)) % 4;
+      cChara& c = context.Add(group);
+      // The few wide and deadly, so that what their kills move lands on them.
+      if (fewGroup >= 0 && i < 3) {
+        c.m_CharaBox.m_nW = c.m_CharaBox.m_nH = 90;
+        c.m_CharaData.m_nAttack = 20;
+        MovingContext::Place(c, c.m_dX, c.m_dY);
+      }
+    }
     // Boxes no finite arithmetic places.
     cChara& odd = context.Add(2);
     odd.m_ShotBox.m_dLeft = odd.m_CharaBox.m_dTop = std::numeric_limits<double>::quiet_NaN();
@@ -222,6 +234,25 @@ TEST_F(ShotPassGridTest, TheGridWalkHitsWhatTheWholeWalkHitsInItsOrder) {
       EXPECT_GT(bodies, 0) << "seed " << seed;
       EXPECT_EQ(grid.events, whole.events) << "seed " << seed << (items ? " with items" : "");
       EXPECT_EQ(grid.hash, whole.hash) << "seed " << seed << (items ? " with items" : "");
+    }
+  }
+}
+
+// A few against a crowd, the few first (the hero's group) or last: one walk
+// over the crowd finds what meets each of them; deaths on the way (which
+// move characters) and the lists found before them must not change a hit
+// or its order.
+TEST_F(ShotPassGridTest, AFewAgainstACrowdHitWhatTheWholeWalkHits) {
+  for (const int32_t fewGroup : {0, 3}) {
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+      const Outcome whole = Play(false, seed, true, fewGroup);
+      const Outcome few = Play(true, seed, true, fewGroup);
+      int bodies = 0;
+      for (const std::string& e : whole.events)
+        bodies += e.ends_with(" " + std::to_string(kTriggerBodyContact));
+      EXPECT_GT(bodies, 0) << "seed " << seed;
+      EXPECT_EQ(few.events, whole.events) << "group " << fewGroup << ", seed " << seed;
+      EXPECT_EQ(few.hash, whole.hash) << "group " << fewGroup << ", seed " << seed;
     }
   }
 }
@@ -323,6 +354,101 @@ TEST(BoxGridTest, BoxesOnCellEdgesAndOverSeveralCellsAreFoundOnce) {
           if (Overlap(boxes[i], q)) want.push_back(i);
         ASSERT_TRUE(grid.Overlapping(q, found)) << x << "," << y;
         EXPECT_EQ(found, want) << q.m_dLeft << "," << q.m_dTop << " to " << q.m_dRight << "," << q.m_dBottom;
+      }
+    }
+  }
+}
+
+// A kept grid over boxes that move between updates, some a dot, some
+// across cells, some far off the cells it was laid out for, to and from
+// places no cell holds, with its list growing and shrinking: every answer
+// holds every box that overlaps the query, once, ascending; what else it
+// holds is only what no cell holds.
+TEST(BoxGridTest, AKeptGridAnswersForTheBoxesOfItsLastUpdate) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Lcg rng{23};
+  std::vector<cRectD> boxes;
+  const auto place = [&rng](double x, double y) {
+    return cRectD{x, y, x + rng.In(-2, 70), y + rng.In(-2, 70)};
+  };
+  for (int i = 0; i < 300; ++i) boxes.push_back(place(rng.In(-100, 2000), rng.In(-100, 1200)));
+  cKeptBoxGrid grid;
+  std::vector<uint32_t> found;
+  for (int round = 0; round < 200; ++round) {
+    for (cRectD& b : boxes) {
+      const int kind = rng.In(0, 19);
+      if (kind < 12) {
+        const double dx = rng.In(-3, 3), dy = rng.In(-3, 3);
+        b = {b.m_dLeft + dx, b.m_dTop + dy, b.m_dRight + dx, b.m_dBottom + dy};
+      } else if (kind < 18) {
+        b = place(b.m_dLeft + rng.In(-70, 70), b.m_dTop + rng.In(-70, 70));
+      } else if (rng.OneIn(8)) {
+        // Far off, without a place, or over the whole field.
+        const int odd = rng.In(0, 3);
+        b = odd == 0   ? place(rng.In(-9000, 9000), rng.In(-9000, 9000))
+            : odd == 1 ? cRectD{nan, 0, 10, 10}
+            : odd == 2 ? cRectD{-1e300, 0, 1e300, 1}
+                       : cRectD{0, 0, 3000, 3000};
+      }
+    }
+    if (round % 50 == 49) boxes.resize(boxes.size() - 40);
+    if (round % 50 == 24)
+      for (int i = 0; i < 60; ++i) boxes.push_back(place(rng.In(-100, 2000), rng.In(-100, 1200)));
+    grid.Boxes() = boxes;
+    grid.Update();
+    for (int q = 0; q < 20; ++q) {
+      const double x = rng.In(-300, 2300), y = rng.In(-300, 1500);
+      const cRectD query = {x, y, x + rng.In(-3, 90), y + rng.In(-3, 90)};
+      std::vector<uint32_t> want;
+      for (uint32_t i = 0; i < boxes.size(); ++i)
+        if (Overlap(boxes[i], query)) want.push_back(i);
+      ASSERT_TRUE(grid.Overlapping(query, found)) << "round " << round;
+      ASSERT_TRUE(std::is_sorted(found.begin(), found.end()) &&
+                  std::adjacent_find(found.begin(), found.end()) == found.end())
+          << "round " << round;
+      std::vector<uint32_t> met;
+      for (const uint32_t i : found) {
+        ASSERT_LT(i, boxes.size());
+        const cRectD& b = boxes[i];
+        const bool placeable = std::isfinite(b.m_dLeft) && std::fabs(b.m_dRight - b.m_dLeft) < 2000;
+        if (Overlap(b, query))
+          met.push_back(i);
+        else
+          EXPECT_FALSE(placeable && b.m_dRight - b.m_dLeft < 100 && b.m_dBottom - b.m_dTop < 100)
+              << "round " << round << ": box " << i << " is held by cells and does not overlap";
+      }
+      ASSERT_EQ(met, want) << "round " << round << ", query " << x << "," << y;
+    }
+  }
+  // The moves were mostly answered by moving boxes between cells.
+  EXPECT_LT(grid.Builds(), 100u);
+
+  // Cells of 128 by 64 dots from 0 (two corners fix the bounds), and a few
+  // boxes an update that step onto their edges and a dot either side: a box
+  // whose edge reaches the next cell is in it.
+  const double edges[] = {62, 63, 64, 65, 127, 128, 129, 191, 192};
+  std::vector<cRectD> onEdges = {{0, 0, 0, 0}, {1279, 1279, 1279, 1279}};
+  for (int i = 0; i < 100; ++i) onEdges.push_back({100, 100, 130, 130});
+  cKeptBoxGrid kept;
+  for (int round = 0; round < 200; ++round) {
+    for (int moved = 0; moved < 4; ++moved) {
+      const size_t i = static_cast<size_t>(rng.In(2, static_cast<int32_t>(onEdges.size()) - 1));
+      const double x = edges[rng.In(0, 8)], y = edges[rng.In(0, 8)];
+      onEdges[i] = {x, y, x + edges[rng.In(0, 8)] - 62, y + edges[rng.In(0, 8)] - 62};
+    }
+    kept.Boxes() = onEdges;
+    kept.Update();
+    for (const double x : edges) {
+      for (const double y : edges) {
+        const cRectD query = {x, y, x, y};
+        std::vector<uint32_t> want;
+        for (uint32_t i = 0; i < onEdges.size(); ++i)
+          if (Overlap(onEdges[i], query)) want.push_back(i);
+        ASSERT_TRUE(kept.Overlapping(query, found));
+        std::vector<uint32_t> met;
+        for (const uint32_t i : found)
+          if (Overlap(onEdges[i], query)) met.push_back(i);
+        ASSERT_EQ(met, want) << "round " << round << ", at " << x << "," << y;
       }
     }
   }

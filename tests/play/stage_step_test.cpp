@@ -439,3 +439,57 @@ TEST_F(PlayStepTest, HurtCharactersInViewAndTheHeroShowTheirGauges) {
   EXPECT_EQ(boss.m_HpGauge.m_nTimer, 0);
   EXPECT_EQ(hero.m_HpGauge.m_nTimer, 0);
 }
+
+// A character's lifetime ticks once a sub-step: it goes in the sub-step it
+// runs out, and whatever aimed at it lets go; an unlimited or a dead
+// character's lifetime stands, and none ticks while the hero is dying.
+TEST_F(PlayStepTest, LifetimesTickEverySubStepAndTakeOutTheCharactersTheyRanOut) {
+  ASSERT_TRUE(SetStage(scene, false, false));
+  scene.m_nStep = kGameStepPlay;
+  const int32_t subSteps = std::max<int32_t>(g_StageData.m_nSubSteps, 1);
+  struct Case {
+    int32_t lifetime;
+    bool dead;
+    bool gone;          // after one frame
+    int32_t remaining;  // the lifetime left when it stays
+  };
+  const Case cases[] = {
+      {subSteps - 1, false, true, 0},  // runs out in the frame's last sub-step
+      {0, false, true, 0},             // runs out in its first
+      {subSteps, false, false, 0},     // down to 0, not yet below
+      {kUnlimitedLifetime, false, false, kUnlimitedLifetime},
+      {0, true, false, 0},  // a dead one waits for its end instead
+      {subSteps + 5, false, false, 5},
+  };
+  std::vector<cChara*> charas;
+  for (const Case& k : cases) {
+    auto c = std::make_unique<cChara>();
+    c->m_nController = 1;
+    c->m_pContext = &scene;
+    c->m_nKey = 900 + static_cast<int32_t>(charas.size());
+    c->m_nHp = 1;
+    c->m_bFloating = 1;
+    c->m_nLifetime = k.lifetime;
+    c->m_bDead = k.dead ? 1 : 0;
+    charas.push_back(&g_CharaList.Add(std::move(c)));
+  }
+  ASSERT_FALSE(g_Players.empty());
+  cPlayer& hero = g_Players.front();
+  hero.m_pTarget = charas[0];
+  ASSERT_TRUE(StepPlayFrame(scene));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(!g_CharaList.Contains(charas[i]), cases[i].gone);
+    if (!cases[i].gone) {
+      EXPECT_EQ(charas[i]->m_nLifetime, cases[i].remaining);
+    }
+  }
+  EXPECT_EQ(hero.m_pTarget, nullptr);
+
+  // While the hero is dying nothing ticks.
+  cChara& last = *charas.back();
+  run.m_bHeroDying = 1;
+  StepPlayFrame(scene);
+  EXPECT_TRUE(g_CharaList.Contains(&last));
+  EXPECT_EQ(last.m_nLifetime, 5);
+}

@@ -16,20 +16,29 @@ struct DDSURFACEDATA;
 constexpr int32_t kMarkShownFrom = 64;
 constexpr int32_t kMarkCycle = 96;
 
+// A character starts on a line of its own: the fields every sub-step reads,
+// gathered at the start of each part, then share as few lines as they can.
 class cChara : public cCharaBase {
  public:
+  // Its own small fields together, the drop item (large, rarely read) last.
   int32_t m_nDef = 0;        // index in the stage's placement list
   int32_t m_nGroup = 0;      // its side 0..7, the group list it is in
   int32_t m_nDropItem = -1;  // item id held as the drop item
   int32_t m_bBlockChara = 0;
-  uint8_t m_bMet = 0;  // once-only appearance conditions were met
-
-  cItem m_DropItem;
+  uint8_t m_bMet = 0;       // once-only appearance conditions were met
   int32_t m_bDropHeld = 0;  // m_DropItem holds an item
   int32_t m_nMarkBlink = 0;
   int32_t m_bIgnoreViewX = 0;
   int32_t m_bIgnoreViewY = 0;
   int32_t m_bWasActivated = 0;
+
+ private:
+  // Set during a flow pass: it is a death pass, and it ended early.
+  int32_t m_bDeathPass = 0;
+  int32_t m_bPassEnded = 0;
+
+ public:
+  cItem m_DropItem;
 
   cChara() = default;
   cChara(const cChara& other) = default;
@@ -73,11 +82,6 @@ class cChara : public cCharaBase {
       m_bImpact);
     cCharaBase::HashState(h);
   }
-
- private:
-  // Set during a flow pass: it is a death pass, and it ended early.
-  int32_t m_bDeathPass = 0;
-  int32_t m_bPassEnded = 0;
 };
 
 // The computer characters of the running stage, in placement order.

@@ -122,59 +122,67 @@ constexpr int32_t kGaugeBarDots = 50;
 // Every field of the character base, copied as one by CopyState; the flows
 // and their group flags are the flow owner's.
 struct cCharaBaseFields {
-  cCharaBase* m_pTarget = nullptr;
-  std::vector<cCharaBase*> m_Targeters;
-  std::vector<cShot*> m_HomingShots;
-  cCharaData m_CharaData;
-  double m_dSpawnX = 0.0;
-  double m_dSpawnY = 0.0;
-  int32_t m_bMoved = 0;
-  double m_dExtSpeedX = 0.0;
-  double m_dExtSpeedY = 0.0;
-  int32_t m_bImpact = 0;
-  double m_dExtSpeedYAdded = 0.0;  // the share of m_dExtSpeedY already in the y speed
-  int32_t m_bGravityOff = 0;
-  int32_t m_nLastBlockSide = -1;  // 0 left, 1 right
-  int32_t m_bFalling = 0;
-  int32_t m_bJumpRise = 0;
-  int32_t m_bJumping = 0;
-  int32_t m_bJumpBlocked = 0;
-  int32_t m_nFallCount = 0;
-  const cMapCell* m_pFootCell = nullptr;
-  const cMapCell* m_pLastHitCell = nullptr;
-  int32_t m_nCountdown = 0;  // lowered by every flow pass; the hero's crush grace
-  int32_t m_bFixedScreenX = 0;
-  int32_t m_bFixedScreenY = 0;
-  int32_t m_nFixedScreenX = 0;
-  int32_t m_nFixedScreenY = 0;
+  // The fields every sub-step reads of every character come first, in as
+  // few lines as they fit (the object starts on a line): what the activity
+  // walk, its upkeep and the skip test of the characters' pass read, then
+  // the moves' and contacts' fields, the boxes and the probes' memos. The
+  // rest, read by a few commands, hits or the drawing, lies past them.
   int32_t m_bDead = 0;
-  int32_t m_nDeathTicks = 0;
+  int32_t m_bRemoved = 0;
+  int32_t m_bActivated = 0;
+  int32_t m_bOnScreen = 0;
+  int32_t m_bJumping = 0;
+  int32_t m_bFalling = 0;
+  int32_t m_nInvincible = 0;  // sub-steps
+  int32_t m_bRiding = 0;
   int32_t m_bHitLeft = 0;
   int32_t m_bHitRight = 0;
   int32_t m_bHitTop = 0;
   int32_t m_bHitBottom = 0;
   int32_t m_bPushed = 0;
-  int32_t m_bRiding = 0;
-  int32_t m_nRiddenKey = 0;
-  cRectD m_RiddenBox;
-  cRectD m_SavedBox;
   int32_t m_nHp = 0;
+  std::list<cImmunity> m_Immunities;
+  int32_t m_bMoved = 0;
+  int32_t m_bGravityOff = 0;
+  int32_t m_bJumpRise = 0;
+  int32_t m_bJumpBlocked = 0;
+  cRectD m_SavedBox;
+  double m_dExtSpeedX = 0.0;
+  double m_dExtSpeedY = 0.0;
+  double m_dExtSpeedYAdded = 0.0;  // the share of m_dExtSpeedY already in the y speed
+  const cMapCell* m_pFootCell = nullptr;
+  const cMapCell* m_pLastHitCell = nullptr;
+  int32_t m_bImpact = 0;
+  int32_t m_nLastBlockSide = -1;  // 0 left, 1 right
+  int32_t m_nFallCount = 0;
+  int32_t m_nCountdown = 0;  // lowered by every flow pass; the hero's crush grace
+  int32_t m_bHiddenNow = 0;
+  int32_t m_nRiddenKey = 0;
+  int32_t m_bFixedScreenX = 0;
+  int32_t m_bFixedScreenY = 0;
+  // A few colder fields fill the line up to the boxes, so that each box
+  // (which the hit passes read) lies on a line of its own.
+  cCharaBase* m_pTarget = nullptr;
+  int32_t m_nFixedScreenX = 0;
+  int32_t m_nFixedScreenY = 0;
+  int32_t m_nDeathTicks = 0;
+  int32_t m_nSightDots = 0;
+  cHitBox m_CharaBox;  // body against body
+  cHitBox m_ShotBox;   // shots against the character
+  cEdgeProbeMemo m_EdgeMemos[kEdgeMemoCount];
+
+  std::vector<cCharaBase*> m_Targeters;
+  std::vector<cShot*> m_HomingShots;
+  cCharaData m_CharaData;
+  double m_dSpawnX = 0.0;
+  double m_dSpawnY = 0.0;
+  cRectD m_RiddenBox;
   cGaugeState m_HpGauge;
   int32_t m_nSp = 0;
   cGaugeState m_SpGauge;
   std::vector<int32_t> m_Vars = std::vector<int32_t>(kCharaVarCount, 0);
-  int32_t m_nInvincible = 0;  // sub-steps
-  std::list<cImmunity> m_Immunities;
   std::list<cAnimeLayer> m_AnimeLayers;
   cCharaEffectAnim m_CharaEffect;  // the running character effect
-  int32_t m_bRemoved = 0;
-  int32_t m_nSightDots = 0;
-  int32_t m_bHiddenNow = 0;
-  cHitBox m_CharaBox;  // body against body
-  cHitBox m_ShotBox;   // shots against the character
-  int32_t m_bOnScreen = 0;
-  int32_t m_bActivated = 0;
-  cEdgeProbeMemo m_EdgeMemos[kEdgeMemoCount];
 
   // The state a run's hash covers.
   template <class H>

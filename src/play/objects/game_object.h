@@ -65,50 +65,52 @@ struct cScreenRect {
 
 // The fields of a play object, copied as one by AssignCommon.
 struct cGameObjectFields {
-  int32_t m_nKey = 0;
+  // What the activity walks read of every object every sub-step comes
+  // first (its life, appearance, draw rectangle and box), then what its
+  // moves read; the animation and the unzoomed sizes last.
   int32_t m_nLifetime = 0;  // sub-steps; kUnlimitedLifetime means unlimited
-  int32_t m_bFacingRight = 0;
-  int16_t m_nCloneIndex = 0;
-  int32_t m_nGraphic = 0;
-  cAnimSequencer m_Anim;
+  int32_t m_bAppeared = 0;
+  int32_t m_bInView = 0;
+  int32_t m_bFloating = 0;
   cScreenRect m_rcScreen;
   int32_t m_nDrawOffX = 0;
   int32_t m_nDrawOffY = 0;
   int32_t m_nDrawW = 0;
   int32_t m_nDrawH = 0;
-  int32_t m_nBaseDrawOffX = 0;
-  int32_t m_nBaseDrawOffY = 0;
-  int32_t m_nBaseDrawW = 0;
-  int32_t m_nBaseDrawH = 0;
-  int32_t m_nController = 0;  // 0 hero-controlled, 1 computer-controlled
-  int32_t m_nPlayerNo = 0;
-  int32_t m_nSide = 0;
+  int32_t m_nW = 0;
+  int32_t m_nH = 0;
   double m_dX = 0.0;
   double m_dY = 0.0;
   double m_dRight = 0.0;
   double m_dBottom = 0.0;
-  int32_t m_nCol = 0;
-  int32_t m_nRow = 0;
-  int32_t m_nRightCol = 0;
-  int32_t m_nBottomRow = 0;
   double m_dVX = 0.0;
   double m_dVY = 0.0;
   double m_dMoveVX = 0.0;
   double m_dMoveVY = 0.0;
+  int32_t m_nCol = 0;
+  int32_t m_nRow = 0;
+  int32_t m_nRightCol = 0;
+  int32_t m_nBottomRow = 0;
   double m_dFriction = 0.0;
   int32_t m_bFrictionX = 0;
   int32_t m_bFrictionY = 0;
   int32_t m_bScreenLocked = 0;
-  int32_t m_nW = 0;
-  int32_t m_nH = 0;
+  int32_t m_nSide = 0;
+  int32_t m_nKey = 0;
+  int32_t m_bFacingRight = 0;
+  int32_t m_nController = 0;  // 0 hero-controlled, 1 computer-controlled
+  int8_t m_nBlockMode = 0;    // 0 passes through blocks, 1 and 2 collide
+  int8_t m_bAppearedOnce = 0;
+  int16_t m_nCloneIndex = 0;
+  cAnimSequencer m_Anim;
+  int32_t m_nGraphic = 0;
+  int32_t m_nPlayerNo = 0;
+  int32_t m_nBaseDrawOffX = 0;
+  int32_t m_nBaseDrawOffY = 0;
+  int32_t m_nBaseDrawW = 0;
+  int32_t m_nBaseDrawH = 0;
   int32_t m_nBaseW = 0;
   int32_t m_nBaseH = 0;
-  int32_t m_bFloating = 0;
-  int8_t m_nBlockMode = 0;  // 0 passes through blocks, 1 and 2 collide
-  int32_t m_bAppeared = 0;
-  int32_t m_bInView = 0;
-  int8_t m_bAppearedOnce = 0;
-
   // The state a run's hash covers.
   template <class H>
   void HashState(H& h) const {
