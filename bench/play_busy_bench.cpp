@@ -212,6 +212,7 @@
 // frame demo run under Direct3D are the same as before. Left: the fill and
 // the sprites' rows wait on memory (the back buffer and the textures are
 // larger than the core's second-level cache).
+//
 // chara3: a sub-step walks every character four times (appearance,
 // activation with the upkeep, lifetimes, the characters' pass) and the fields
 // the walks read lay scattered over a character's 32 lines, between large
