@@ -298,6 +298,13 @@
 // for the kept grid. What is left is the lookups (the entries each walks),
 // the walks over the group lists' nodes, and the lines of every
 // character a shot meets (box, flags, invincibility, trigger bits).
+//
+// The effects: until this round the bench played effect entry 1, which the
+// demo leaves without frames, so its four effects ended on their first
+// frame and drew nothing (the counter read 0). It plays the demo's sparkle
+// now (eight frames, the counter 4): the frames and the drawing alone
+// include four effects from here on, and figures from before this change
+// are some effects' drawing lower than they would be now.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
