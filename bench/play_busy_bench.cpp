@@ -305,6 +305,15 @@
 // now (eight frames, the counter 4): the frames and the drawing alone
 // include four effects from here on, and figures from before this change
 // are some effects' drawing lower than they would be now.
+//
+// BM_BusyStepFixedFrames steps the same 30 frames every run. Counted under
+// callgrind with the step alone collected (first level 32 KB 8-way, last
+// level 1 MB 16-way for the core's second level), efd4ff7's build (this
+// bench built into it) against this round's merged build: 449.6 / 425.8
+// million instructions (-5.3%), first-level read misses 7.91 / 7.27 million
+// (-8%), write misses 2.05 / 1.27 million (-38%), last-level read misses
+// 2.37 / 2.35 million, write misses 633 / 273 thousand (-57%); instruction
+// misses 137 / 210 thousand, where the code happens to lie.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -519,6 +528,10 @@ void BM_BusyStepOnlyWholeWalk(benchmark::State& s) {
   g_bHitPassGrid = true;
 }
 BENCHMARK(BM_BusyStepOnlyWholeWalk)->Unit(benchmark::kMicrosecond);
+// The step over a fixed run of frames (the same 30 every time), for counts
+// under a simulator or perf stat, which single timings here vary too much for.
+void BM_BusyStepFixedFrames(benchmark::State& s) { BusyFrame(s, 1, Timed::kStep); }
+BENCHMARK(BM_BusyStepFixedFrames)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy640x480x4(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_Memcpy640x480x4)->Unit(benchmark::kMicrosecond);
