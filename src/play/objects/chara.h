@@ -16,8 +16,8 @@ struct DDSURFACEDATA;
 constexpr int32_t kMarkShownFrom = 64;
 constexpr int32_t kMarkCycle = 96;
 
-// A character starts on a line of its own: the fields every sub-step reads,
-// gathered at the start of each part, then share as few lines as they can.
+// The fields every sub-step reads, gathered at the start of each part,
+// share as few lines as they can.
 class cChara : public cCharaBase {
  public:
   // Its own small fields together, the drop item (large, rarely read) last.

@@ -123,7 +123,7 @@ constexpr int32_t kGaugeBarDots = 50;
 // and their group flags are the flow owner's.
 struct cCharaBaseFields {
   // The fields every sub-step reads of every character come first, in as
-  // few lines as they fit (the object starts on a line): what the activity
+  // few lines as they fit: what the activity
   // walk, its upkeep and the skip test of the characters' pass read, then
   // the moves' and contacts' fields, the boxes and the probes' memos. The
   // rest, read by a few commands, hits or the drawing, lies past them.
