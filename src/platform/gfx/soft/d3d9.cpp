@@ -898,6 +898,8 @@ __attribute__((target("avx2"))) inline __m256i Reverse8(__m256i v) {
   return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
 }
 
+void ReverseTexels32(uint8_t* out, const uint8_t* lo, size_t n);
+
 // The short-row blend of a mirrored row: target pixel k takes texel
 // lo[n - 1 - k], lo the row's lowest texel.
 __attribute__((target("avx2"))) inline void BlendShortRowReversedArgb32Avx2(uint8_t* d, const uint8_t* lo,
@@ -905,7 +907,7 @@ __attribute__((target("avx2"))) inline void BlendShortRowReversedArgb32Avx2(uint
                                                                             const SelectLanes8& lanes) {
   if (n < 8) {
     uint8_t texels[32];
-    for (size_t i = 0; i < n; ++i) std::memcpy(texels + 4 * i, lo + 4 * (n - 1 - i), 4);
+    ReverseTexels32(texels, lo, n);
     BlendShortRowArgb32Avx2(d, texels, n, x8, lanes);
     return;
   }
@@ -940,15 +942,7 @@ __attribute__((target("avx2"))) void BlendRectArgb32Avx2(const BlendRect& r, uin
   const SelectLanes8 lanes = MakeSelectLanes8(x8);
   const size_t span = r.n * 4;
   auto askFor = [&](size_t j) {
-    if (j >= r.nrows) return;
-    const uint8_t* d = r.d0 + j * r.dpitch;
-    const uint8_t* t = r.t0 + size_t(r.rows[j]) * r.tpitch;
-    for (size_t o = 0; o < span; o += 64) {
-      __builtin_prefetch(d + o, 1);
-      __builtin_prefetch(t + o, 0);
-    }
-    __builtin_prefetch(d + span - 1, 1);
-    __builtin_prefetch(t + span - 1, 0);
+    if (j < r.nrows) AskForRow(r.d0 + j * r.dpitch, r.t0 + size_t(r.rows[j]) * r.tpitch, span);
   };
   if (ask)
     for (size_t j = 0; j < kAhead; ++j) askFor(j);
@@ -966,11 +960,10 @@ __attribute__((target("avx2"))) void BlendRectArgb32Avx2(const BlendRect& r, uin
 
 // Eight texels at a time of the reversal below; returns how many were done.
 __attribute__((target("avx2"))) size_t ReverseTexels32Avx2(uint8_t* out, const uint8_t* lo, size_t n) {
-  const __m256i back = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + 4 * (n - 8 - i)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_permutevar8x32_epi32(v, back));
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + 4 * (n - 8 - i)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), Reverse8(v));
   }
   return i;
 }

@@ -91,17 +91,6 @@ __attribute__((always_inline)) inline void CopyRowKeyed(uint8_t* d, const uint8_
   }
 }
 
-// Asks for a target row (to be written) and its source row, every line of
-// both, ahead of their copy.
-inline void AskForRow(const uint8_t* d, const uint8_t* s, size_t rowBytes) {
-  for (size_t o = 0; o < rowBytes; o += 64) {
-    __builtin_prefetch(d + o, 1);
-    __builtin_prefetch(s + o);
-  }
-  __builtin_prefetch(d + rowBytes - 1, 1);
-  __builtin_prefetch(s + rowBytes - 1);
-}
-
 #if defined(__x86_64__) && defined(__GNUC__)
 // A whole keyed rectangle of 32-bit pixels at least eight wide, eight at a
 // time with AVX2, rows a pitch apart: a sprite's rows are short (a call, a

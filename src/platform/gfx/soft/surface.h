@@ -74,4 +74,15 @@ void StretchRect(PixelSurface& dst, const Rect& dr, const PixelSurface& src, con
 // Whether the processor runs the rows' AVX2 code (asked once).
 bool HasAvx2();
 
+// Asks for a target row (to be written) and its source row, every line of
+// both, ahead of their copy or blend.
+inline void AskForRow(const uint8_t* d, const uint8_t* s, size_t rowBytes) {
+  for (size_t o = 0; o < rowBytes; o += 64) {
+    __builtin_prefetch(d + o, 1);
+    __builtin_prefetch(s + o);
+  }
+  __builtin_prefetch(d + rowBytes - 1, 1);
+  __builtin_prefetch(s + rowBytes - 1);
+}
+
 }  // namespace soft
