@@ -74,13 +74,6 @@ cLayout LayoutFor(double minX, double minY, double maxX, double maxY, size_t n) 
   return l;
 }
 
-// Without a branch between the edges' tests: the answers are few of many,
-// and which ones cannot be guessed.
-inline bool Meets(const cRectD& b, const cRectD& r) {
-  return !((b.m_dLeft > r.m_dRight) | (b.m_dRight < r.m_dLeft) | (b.m_dTop > r.m_dBottom) |
-           (b.m_dBottom < r.m_dTop));
-}
-
 // The mark of a query that walks several cells, which takes each rectangle
 // it meets once: a rectangle last taken under another mark is new to it.
 uint32_t NextQuery(std::vector<uint32_t>& seen, uint32_t& query) {
@@ -228,7 +221,7 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
     out.assign(m_Everywhere.begin(), m_Everywhere.end());
     return true;
   }
-  const auto meets = [&r](const cRectD& b) { return Meets(b, r); };
+  const auto meets = [&r](const cRectD& b) { return BoxesMeet(b, r); };
   const auto addEverywhere = [this, &out](size_t sorted) {
     out.insert(out.end(), m_Everywhere.begin(), m_Everywhere.end());
     std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(sorted), out.end());
@@ -498,7 +491,7 @@ bool cKeptBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
     for (uint32_t e = cell.start; e < cell.start + cell.count; ++e) {
       const uint32_t i = slots[e];
       o[kept] = i;
-      kept += static_cast<size_t>(Meets(boxes[i], r));
+      kept += static_cast<size_t>(BoxesMeet(boxes[i], r));
     }
     out.resize(kept);
   } else {
@@ -518,7 +511,7 @@ bool cKeptBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
           const bool fresh = seen[i] != query;
           seen[i] = query;
           o[kept] = i;
-          kept += static_cast<size_t>(fresh & Meets(boxes[i], r));
+          kept += static_cast<size_t>(fresh & BoxesMeet(boxes[i], r));
         }
       }
     }

@@ -11,6 +11,15 @@
 #include "play/lease.h"
 #include "play/objects/game_object.h"
 
+// Whether two boxes meet as the grids and the shot pass test them: unless
+// one lies wholly past the other on an edge (an edge that is NaN lies past
+// nothing). Without a branch between the edges' tests: which pairs meet
+// cannot be guessed.
+inline bool BoxesMeet(const cRectD& a, const cRectD& b) {
+  return !((a.m_dLeft > b.m_dRight) | (a.m_dRight < b.m_dLeft) | (a.m_dTop > b.m_dBottom) |
+           (a.m_dBottom < b.m_dTop));
+}
+
 class cBoxGrid {
  public:
   // The rectangles, as they stand now; later changes to them are not seen.

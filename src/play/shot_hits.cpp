@@ -86,12 +86,6 @@ class cKeptGridLoan {
   cKept* m_pKept = nullptr;
 };
 
-// Without a branch between the edges' tests: which pairs meet cannot be guessed.
-bool Overlaps(const cRectD& a, const cRectD& b) {
-  return !((a.m_dLeft > b.m_dRight) | (a.m_dRight < b.m_dLeft) | (a.m_dTop > b.m_dBottom) |
-           (a.m_dBottom < b.m_dTop));
-}
-
 // What the pass reads of a shot it walks, asked for a few shots ahead: they
 // lie scattered.
 void AskForShot(const cShot& shot) {
@@ -136,7 +130,7 @@ int32_t ApplyCarriedItem(cGameScene& scene, const cShot& shot, bool& ran) {
 int32_t ShotMeetsChara(cGameScene& scene, cShot& shot, cCharaBase& k, bool onScreenOnly, bool& remove,
                        bool& moved) {
   // The boxes first: the cheaper test, and neither changes anything.
-  if (!Overlaps(k.m_ShotBox.Rect(), shot.HitRect())) return 0;
+  if (!BoxesMeet(k.m_ShotBox.Rect(), shot.HitRect())) return 0;
   if ((onScreenOnly && !k.m_bInView) || !k.m_bAppeared || k.m_bDead || k.m_CharaData.m_nInvincible == 2)
     return 0;
   auto& hit = shot.m_HitCharas;
@@ -243,7 +237,7 @@ void CheckShotClashes(cGameScene& scene) {
         grid.Walk(box(*r));
         for (size_t n = 0; n < grid.Count(); ++n) {
           cShot* q = others[grid.At(n)];
-          if (!Live(q) || !Overlaps(box(*r), box(*q))) continue;
+          if (!Live(q) || !BoxesMeet(box(*r), box(*q))) continue;
           const bool rc = shotdef::Clashes(r->m_Def);
           const bool qc = shotdef::Clashes(q->m_Def);
           if (!rc && !qc) continue;
