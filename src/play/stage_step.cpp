@@ -13,6 +13,7 @@
 #include "play/block_map.h"
 #include "play/game_scene.h"
 #include "play/item_apply.h"
+#include "play/lease.h"
 #include "play/objects/block_collision.h"
 #include "play/objects/chara.h"
 #include "play/objects/item.h"
@@ -489,7 +490,9 @@ void RefreshCharas(cStageRun& run, Upkeep upkeep) {
   // whose activation reads no flag is activated in the same walk, while its
   // lines are at hand; the others wait until every flag is raised.
   if (!AnyAppearanceConditions()) {
-    std::vector<cChara*> waiting;
+    const cLease<std::vector<cChara*>> leased;
+    std::vector<cChara*>& waiting = *leased;
+    waiting.clear();
     for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
       AskForAppearance(it.Ahead(kAskAhead));
       AskForActivation(it.Ahead(kAskAhead));
