@@ -225,12 +225,13 @@ void DrawSpriteRun(const SpriteEntry* run, size_t n) {
   // Kept between runs: a frame's text is a hundred runs.
   thread_local std::vector<Vertex> staging;
   thread_local std::vector<TexelCopy> copies;
-  // Unscaled Blts (text, tiles) go as copies, which need neither vertices nor
-  // to be planned back out of them.
+  // Unscaled Blts (text, tiles, sprites facing either way) go as copies,
+  // which need neither vertices nor to be planned back out of them.
   copies.clear();
-  for (size_t k = 0; k < n && run[k].sw == run[k].w && run[k].sh == run[k].h; ++k) {
+  for (size_t k = 0; k < n && (run[k].sw == run[k].w || run[k].sw == -run[k].w) && run[k].sh == run[k].h;
+       ++k) {
     const SpriteEntry& e = run[k];
-    copies.push_back({e.x, e.y, e.w, e.h, e.sx, e.sy, e.color});
+    copies.push_back({e.x, e.y, e.w, e.h, e.sx, e.sy, e.color, e.sw < 0});
   }
   const bool asCopies = copies.size() == n;
   if (!asCopies) {

@@ -673,8 +673,8 @@ TEST_F(D3DTest, A1R5G5B5QuadsIntoR5G6B5BackBuffer) {
 // of each other, rows of every length the row paths split at, copies clipped
 // at each edge, copies among quads that are scaled, off the pixel grid or of
 // another colour, a band too tall or too full to go at once, and a texture
-// drawn onto itself; every format pair, blended or not. The unscaled copies
-// given as copies draw like their quads too.
+// drawn onto itself; every format pair, blended or not. The unscaled copies,
+// mirrored ones too, given as copies draw like their quads too.
 TEST_F(D3DTest, QuadRunsDrawLikeQuadsOneByOne) {
   Create();
   constexpr int kW = 40, kH = 72, kTex = 32;
@@ -728,6 +728,21 @@ TEST_F(D3DTest, QuadRunsDrawLikeQuadsOneByOne) {
   for (int i = 0; i < 300; ++i)
     copies.push_back({float(i % kW), float(60 + i % 7), 3, 2, float(i % 29), 1, 3, 2});
   copies.push_back({20, 40, 8, 8, kTex - 4, 0, 8, 8});
+  // Mirrored copies (the source's right edge at sx, width -w): a line of
+  // widths 1 to 18, clipped at each edge, reaching the texture's edges, past
+  // them, and mixed with plain ones in one band.
+  for (int i = 0, x = 0; i < 18 && x < kW; x += i + 1, ++i)
+    copies.push_back({float(x), 44, float(i + 1), 5, float(i + 1 + i % 5), 3, -float(i + 1), 5});
+  const Copy mirrored[] = {{-3, 50, 10, 8, 12, 0, -10, 8},    {kW - 5, 52, 11, 6, 20, 1, -11, 6},
+                           {6, -4, 12, 9, 16, 4, -12, 9},     {9, kH - 3, 13, 7, 13, 3, -13, 7},
+                           {2, 56, 8, 8, kTex, 0, -8, 8},     {12, 57, 8, 8, 8, kTex - 8, -8, 8},
+                           {20, 46, 8, 8, 5, 0, -8, 8},       {22, 48, 8, 8, kTex + 2, 0, -8, 8},
+                           {-6, 58, 9, 9, 9, kTex - 5, -9, 9}};
+  copies.insert(copies.end(), std::begin(mirrored), std::end(mirrored));
+  for (int i = 0; i < 40; ++i) {
+    const float w = float(1 + i % 11), sx = float(i % 17);
+    copies.push_back({float(i % kW), float(62 + i % 5), w, 3, i % 2 ? sx + w : sx, 2, i % 2 ? -w : w, 3});
+  }
   const Format textures[] = {Format::A8R8G8B8, Format::A1R5G5B5, Format::X8R8G8B8};
   const Format targets[] = {Format::X8R8G8B8, Format::A8R8G8B8, Format::R5G6B5, Format::A1R5G5B5};
   for (Format tf : textures) {
@@ -769,14 +784,18 @@ TEST_F(D3DTest, QuadRunsDrawLikeQuadsOneByOne) {
                     << FormatName(tf) << (source == rt ? " (the target)" : "") << " into " << FormatName(df)
                     << ", pixel " << i % kW << "," << i / kW;
               }
-              // The unscaled copies on the whole-pixel grid given as copies.
+              // The unscaled copies on the whole-pixel grid, mirrored or
+              // not, given as copies.
               std::vector<TexelCopy> plain;
               std::vector<Vertex> plainQuads;
               for (const Copy& c : copies) {
-                if (c.sw != c.w || c.sh != c.h || c.x != std::floor(c.x) || c.y != std::floor(c.y)) continue;
-                plain.push_back({int(c.x), int(c.y), int(c.w), int(c.h), int(c.sx), int(c.sy), sc.diffuse});
+                if ((c.sw != c.w && c.sw != -c.w) || c.sh != c.h || c.x != std::floor(c.x) ||
+                    c.y != std::floor(c.y))
+                  continue;
+                plain.push_back(
+                    {int(c.x), int(c.y), int(c.w), int(c.h), int(c.sx), int(c.sy), sc.diffuse, c.sw < 0});
                 Vertex q[4];
-                CopyQuad(q, int(c.x), int(c.y), int(c.w), int(c.h), int(c.sx), int(c.sy), int(c.w), int(c.h),
+                CopyQuad(q, int(c.x), int(c.y), int(c.w), int(c.h), int(c.sx), int(c.sy), int(c.sw), int(c.h),
                          kTex, kTex, sc.diffuse);
                 plainQuads.insert(plainQuads.end(), q, q + 4);
               }

@@ -932,8 +932,9 @@ struct BlendRect {
   size_t dpitch;
   const uint8_t* t0;  // the texture's first row at the rows' lowest texel
   size_t tpitch;
-  const int* rows;
+  const int* rows;  // each row's texel row from t0's; null for one after another
   size_t nrows, n;
+  const uint8_t* TexelRow(size_t j) const { return t0 + (rows ? size_t(rows[j]) : j) * tpitch; }
 };
 
 __attribute__((target("avx2"))) void BlendRectArgb32Avx2(const BlendRect& r, uint32_t x8, bool mirrored,
@@ -942,14 +943,14 @@ __attribute__((target("avx2"))) void BlendRectArgb32Avx2(const BlendRect& r, uin
   const SelectLanes8 lanes = MakeSelectLanes8(x8);
   const size_t span = r.n * 4;
   auto askFor = [&](size_t j) {
-    if (j < r.nrows) AskForRow(r.d0 + j * r.dpitch, r.t0 + size_t(r.rows[j]) * r.tpitch, span);
+    if (j < r.nrows) AskForRow(r.d0 + j * r.dpitch, r.TexelRow(j), span);
   };
   if (ask)
     for (size_t j = 0; j < kAhead; ++j) askFor(j);
   for (size_t j = 0; j < r.nrows; ++j) {
     if (ask) askFor(j + kAhead);
     uint8_t* d = r.d0 + j * r.dpitch;
-    const uint8_t* t = r.t0 + size_t(r.rows[j]) * r.tpitch;
+    const uint8_t* t = r.TexelRow(j);
     if (mirrored) {
       BlendShortRowReversedArgb32Avx2(d, t, r.n, x8, lanes);
     } else {
@@ -1755,9 +1756,11 @@ void Device::DrawPlannedQuad(const QuadPlan& q) {
 namespace {
 
 // An unscaled copy of texel rows: n pixels a row from pixel (px, py) on, for
-// `rows` rows, from texel (col, row) on.
+// `rows` rows, from texel (col, row) on; a mirrored one's pixels take the
+// row's n texels from col on in reverse order.
 struct RowCopy {
   int px, py, n, rows, col, row;
+  bool mirrored = false;
 };
 
 // A band of copies drawn one after another, each row by row, as they would
@@ -1773,14 +1776,30 @@ struct Band {
   size_t tpitch, tb;
 };
 
-// Calls row(d, t, n) for every row of every copy.
+// Calls row(d, t, n) for every row of every copy, a mirrored row's texels
+// reversed first, as the quads' gathered rows are.
 template <class Row>
 __attribute__((always_inline)) inline void WalkBand(const Band& b, Row&& row) {
+  thread_local std::vector<uint8_t> reversed;
   for (size_t k = 0; k < b.count; ++k) {
     const RowCopy& c = b.copies[k];
     uint8_t* d = b.dbase + size_t(c.py) * b.dpitch + size_t(c.px) * b.db;
     const uint8_t* t = b.tbase + size_t(c.row) * b.tpitch + size_t(c.col) * b.tb;
-    for (int j = 0; j < c.rows; ++j, d += b.dpitch, t += b.tpitch) row(d, t, size_t(c.n));
+    const size_t n = size_t(c.n);
+    if (!c.mirrored) {
+      for (int j = 0; j < c.rows; ++j, d += b.dpitch, t += b.tpitch) row(d, t, n);
+      continue;
+    }
+    reversed.resize(n * b.tb);
+    uint8_t* texels = reversed.data();
+    for (int j = 0; j < c.rows; ++j, d += b.dpitch, t += b.tpitch) {
+      if (b.tb == 4) {
+        ReverseTexels32(texels, t, n);
+      } else {
+        for (size_t i = 0; i < n; ++i) std::memcpy(texels + b.tb * i, t + b.tb * (n - 1 - i), b.tb);
+      }
+      row(d, texels, n);
+    }
   }
 }
 
@@ -1793,9 +1812,23 @@ struct ShortRowBlend {
   }
 };
 
-// The blended band with its rows inline.
+// The blended band with its rows inline. A mirrored copy (a sprite facing
+// the other way) reverses its texels a vector at a time and asks for its
+// rows ahead, as the quads' mirrored rows do.
 __attribute__((target("avx2"))) void BlendBandArgb32Avx2(const Band& b, uint32_t x8) {
-  WalkBand(b, ShortRowBlend{x8, MakeSelectLanes8(x8)});
+  const ShortRowBlend blend{x8, MakeSelectLanes8(x8)};
+  for (size_t k = 0; k < b.count; ++k) {
+    const RowCopy& c = b.copies[k];
+    uint8_t* d = b.dbase + size_t(c.py) * b.dpitch + size_t(c.px) * b.db;
+    const uint8_t* t = b.tbase + size_t(c.row) * b.tpitch + size_t(c.col) * b.tb;
+    const size_t n = size_t(c.n);
+    if (c.mirrored) {
+      const size_t rows = size_t(c.rows);
+      BlendRectArgb32Avx2({d, b.dpitch, t, b.tpitch, nullptr, rows, n}, x8, true, rows <= 64);
+      continue;
+    }
+    for (int j = 0; j < c.rows; ++j, d += b.dpitch, t += b.tpitch) blend(d, t, n);
+  }
 }
 #endif
 
@@ -1929,13 +1962,14 @@ void Device::RasteriseCopies(const TexelCopy* copies, size_t n, int tw, int th) 
   Stage s = MakeStage(renderTarget_, texture_, rs_, tss_[0], samp_[0]);
   auto asQuad = [&](const TexelCopy& c) {
     Vertex q[4];
-    CopyQuad(q, c.x, c.y, c.w, c.h, c.sx, c.sy, c.w, c.h, tw, th, c.color);
+    CopyQuad(q, c.x, c.y, c.w, c.h, c.sx, c.sy, c.mirrored ? -c.w : c.w, c.h, tw, th, c.color);
     Rasterise(D3DPT_TRIANGLESTRIP, q, 4);
   };
   // The quad's corners snap to (256 x - 128, 256 sx) and so on exactly while
   // the positions are well inside a float's integers and the texels below
   // 2^15 (sx / tw is then within sx / 2^16 of its 256th), with the texture
-  // the coordinates were made for and culling off.
+  // the coordinates were made for and culling off. A mirrored quad's u runs
+  // from 256 sx down to 256 (sx - w), so pixel p samples texel sx + x - 1 - p.
   if (!CopiesByRows(s, texture_, renderTarget_) || tw != s.texture->width() || th != s.texture->height() ||
       tw > 32768 || th > 32768 || rs_[D3DRS_CULLMODE] != D3DCULL_NONE) {
     for (size_t k = 0; k < n; ++k) asQuad(copies[k]);
@@ -1948,9 +1982,9 @@ void Device::RasteriseCopies(const TexelCopy* copies, size_t n, int tw, int th) 
   BandQueue bands(s);
   for (size_t k = 0; k < n; ++k) {
     const TexelCopy& c = copies[k];
+    const int u0 = c.mirrored ? c.sx - c.w : c.sx;
     const bool exact = c.w > 0 && c.h > 0 && c.x > -kPlaces && c.y > -kPlaces && c.x < kPlaces - c.w &&
-                       c.y < kPlaces - c.h && c.sx >= 0 && c.sy >= 0 && c.sx < 32768 - c.w &&
-                       c.sy < 32768 - c.h;
+                       c.y < kPlaces - c.h && u0 >= 0 && c.sy >= 0 && u0 < 32768 - c.w && c.sy < 32768 - c.h;
     // A run's copies mostly share their colour.
     if (k == 0 || c.color != lastColor) {
       lastColor = c.color;
@@ -1965,7 +1999,9 @@ void Device::RasteriseCopies(const TexelCopy* copies, size_t n, int tw, int th) 
     const int px0 = std::max(0, c.x), px1 = std::min(t.width(), c.x + c.w);
     const int py0 = std::max(0, c.y), py1 = std::min(t.height(), c.y + c.h);
     if (px0 >= px1 || py0 >= py1) continue;
-    const RowCopy r{px0, py0, px1 - px0, py1 - py0, c.sx + (px0 - c.x), c.sy + (py0 - c.y)};
+    // A mirrored copy's lowest texel is the one of its last pixel.
+    const int col = c.mirrored ? c.sx + c.x - px1 : c.sx + (px0 - c.x);
+    const RowCopy r{px0, py0, px1 - px0, py1 - py0, col, c.sy + (py0 - c.y), c.mirrored};
     // Texels past the texture's edge are clamped or wrapped: the quad draws those.
     if (r.col + r.n > tw || r.row + r.rows > th) {
       bands.Flush();

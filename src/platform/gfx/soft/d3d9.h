@@ -151,9 +151,13 @@ struct Vertex {
 static_assert(sizeof(Vertex) == 28);
 
 // An unscaled copy of w x h texels from (sx, sy) to the pixels at (x, y).
+// A mirrored one reads its rows right to left from the texel column left of
+// sx (the quad of a Blt whose source width is -w): pixel x + i takes texel
+// sx - 1 - i.
 struct TexelCopy {
   int x, y, w, h, sx, sy;
   D3DCOLOR color;
+  bool mirrored = false;
 };
 
 // The quad of a copy or a stretch as the graphics library draws it: corners
