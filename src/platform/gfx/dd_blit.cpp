@@ -172,12 +172,14 @@ bool ClipFill(const DDSURFACEDATA* dst, int& x, int& y, int& w, int& h) {
 // Draws a run's quads (four vertices each) into dst in one scene: uploads
 // them with their index buffer, lets `stage` set up the texture stage (the
 // target is current by then), and draws each quad. `draw` draws them instead
-// when it can; without vertices (null) it must, and the buffer is left blank.
+// when it can; without vertices (null) it must, and the buffers, which then
+// go through the same steps (and can fail alike), hold one blank quad.
 template <class Stage, class Draw>
 void DrawQuadRun(DDSURFACEDATA* dst, size_t n, const Vertex* staging, Stage&& stage, Draw&& draw) {
+  const size_t quads = staging ? n : 1;
   VertexBuffer* vb = nullptr;
-  if (Failed(lpDevice->CreateVertexBuffer(UINT(n * 112), D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED, &vb,
-                                          nullptr))) {
+  if (Failed(lpDevice->CreateVertexBuffer(UINT(quads * 112), D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED,
+                                          &vb, nullptr))) {
     LogPrintf("CreateVertexBuffer Err");
     return;
   }
@@ -189,7 +191,7 @@ void DrawQuadRun(DDSURFACEDATA* dst, size_t n, const Vertex* staging, Stage&& st
   if (staging) std::memcpy(data, staging, n * 112);
   vb->Unlock();
   IndexBuffer* ib = nullptr;
-  if (Failed(lpDevice->CreateIndexBuffer(UINT(n * 8), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+  if (Failed(lpDevice->CreateIndexBuffer(UINT(quads * 8), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
                                          &ib, nullptr))) {
     vb->Release();
     return;
@@ -200,7 +202,7 @@ void DrawQuadRun(DDSURFACEDATA* dst, size_t n, const Vertex* staging, Stage&& st
     return;
   }
   auto* idx = static_cast<uint16_t*>(data);
-  for (size_t i = 0; i < n * 4; ++i) idx[i] = uint16_t(i);
+  for (size_t i = 0; i < quads * 4; ++i) idx[i] = uint16_t(i);
   ib->Unlock();
   if (!DDBeginScene() || !DDSetRenderTarget(dst)) {
     ib->Release();
