@@ -858,8 +858,8 @@ __attribute__((target("avx2"))) inline __m128i BlendOrSelect4(__m128i s, __m128i
 // A short row (a glyph's) of the blend above, for texels apart from the
 // target: whole vectors and one more over the last pixels, that one blended
 // from the target as it was (pixels both cover get the same value twice).
-__attribute__((target("avx2"))) inline void BlendShortRowArgb32Avx2(uint8_t* d, const uint8_t* t, size_t n,
-                                                                    uint32_t x8, const SelectLanes8& lanes) {
+__attribute__((target("avx2"), always_inline)) inline void BlendShortRowArgb32Avx2(
+    uint8_t* d, const uint8_t* t, size_t n, uint32_t x8, const SelectLanes8& lanes) {
   if (n >= 8) {
     const size_t last = n - 8;
     const __m256i tail =
@@ -932,25 +932,26 @@ struct BlendRect {
   size_t dpitch;
   const uint8_t* t0;  // the texture's first row at the rows' lowest texel
   size_t tpitch;
-  const int* rows;  // each row's texel row from t0's; null for one after another
+  const int* rows;  // each row's texel row from t0's (unread when they follow one another)
   size_t nrows, n;
-  const uint8_t* TexelRow(size_t j) const { return t0 + (rows ? size_t(rows[j]) : j) * tpitch; }
 };
 
+template <bool kFollowing>
 __attribute__((target("avx2"))) void BlendRectArgb32Avx2(const BlendRect& r, uint32_t x8, bool mirrored,
                                                          bool ask) {
   constexpr size_t kAhead = 8;
   const SelectLanes8 lanes = MakeSelectLanes8(x8);
   const size_t span = r.n * 4;
+  auto texels = [&](size_t j) { return r.t0 + (kFollowing ? j : size_t(r.rows[j])) * r.tpitch; };
   auto askFor = [&](size_t j) {
-    if (j < r.nrows) AskForRow(r.d0 + j * r.dpitch, r.TexelRow(j), span);
+    if (j < r.nrows) AskForRow(r.d0 + j * r.dpitch, texels(j), span);
   };
   if (ask)
     for (size_t j = 0; j < kAhead; ++j) askFor(j);
   for (size_t j = 0; j < r.nrows; ++j) {
     if (ask) askFor(j + kAhead);
     uint8_t* d = r.d0 + j * r.dpitch;
-    const uint8_t* t = r.TexelRow(j);
+    const uint8_t* t = texels(j);
     if (mirrored) {
       BlendShortRowReversedArgb32Avx2(d, t, r.n, x8, lanes);
     } else {
@@ -1161,8 +1162,8 @@ void RectRows(const Stage& s, int px0, int px1, const std::vector<int>& colv, co
   if (P == Path::Argb32 && blend && s.texture != s.target && (contiguous || reversed) && HasAvx2()) {
     const size_t n = size_t(px1 - px0);
     const size_t first = size_t(contiguous ? cols[0] : cols[n - 1]) * 4;
-    BlendRectArgb32Avx2({dbase + size_t(py0) * dpitch, dpitch, tbase + first, tpitch, rows, nrows, n}, x8,
-                        !contiguous, ask);
+    BlendRectArgb32Avx2<false>({dbase + size_t(py0) * dpitch, dpitch, tbase + first, tpitch, rows, nrows, n},
+                               x8, !contiguous, ask);
     return;
   }
 #endif
@@ -1824,7 +1825,7 @@ __attribute__((target("avx2"))) void BlendBandArgb32Avx2(const Band& b, uint32_t
     const size_t n = size_t(c.n);
     if (c.mirrored) {
       const size_t rows = size_t(c.rows);
-      BlendRectArgb32Avx2({d, b.dpitch, t, b.tpitch, nullptr, rows, n}, x8, true, rows <= 64);
+      BlendRectArgb32Avx2<true>({d, b.dpitch, t, b.tpitch, nullptr, rows, n}, x8, true, rows <= 64);
       continue;
     }
     for (int j = 0; j < c.rows; ++j, d += b.dpitch, t += b.tpitch) blend(d, t, n);
