@@ -314,6 +314,40 @@
 // (-8%), write misses 2.05 / 1.27 million (-38%), last-level read misses
 // 2.37 / 2.35 million, write misses 633 / 273 thousand (-57%); instruction
 // misses 137 / 210 thousand, where the code happens to lie.
+//
+// draw4: the stage has one background, a colour fill, so nothing covers the
+// screen before the fill. Profiled (perf, DrawOnly, Release), a Direct3D
+// frame was the sprites' rows (36%), the fill (18%) and, for every
+// character, the set-up of its quad: the whole crowd faces left, and a
+// mirrored Blt left the copies' path for vertices, planned back out of them
+// in doubles (CopyQuad, PlanQuad, RoundHalfAway, SampleAxis, the stage made
+// afresh, DrawPlannedQuad: some 17% of the drawing). Now a mirrored unscaled
+// Blt goes as a copy too: its rows reversed in the band a vector at a time
+// (the quad's own row routines, so the same pixels), and a run drawn as
+// copies makes its vertex and index buffers one blank quad long instead of
+// a run's length zeroed and never read. Counted under callgrind over the
+// first drawn frame: Direct3D 2.79 to 1.98 million instructions (-29%);
+// DirectDraw's drawing is unchanged. Core 9, alternating with 9622652's
+// Release build, medians of 5 in 4 runs, base / draw4 (the memcpy 27.6-34.2
+// us either side): Direct3D 315 / 222, 393 / 301, 398 / 350, 436 / 271 us
+// (some 12 memcpys to 9), lower in every pair; DirectDraw 193-279 / 251-308
+// us, its code untouched (the machine's load and where the code lies).
+// bench_gfx and bench_gfx_soft (their quads are not copies) moved either way
+// by up to 50% between runs, the untouched DirectDraw ones as much; counted,
+// a quad of BM_Direct3DHeavySprites runs 19,038 instructions in its rows
+// against 19,035 before (the band's own instance of the rect routine keeps
+// the quads' one as it was, the short row inlined into both).
+// Tried and left out: the large fill streamed past the caches (non-temporal
+// stores) made both back ends' frames slower (Direct3D 285 / 623, 392 / 354
+// us; DirectDraw 217 / 333, 215 / 316): the sprites then read the back
+// buffer from memory. Asking for each character's draw fields and its
+// animation pattern a few characters ahead in the layer walk showed no gain
+// above the noise (the walk some 72-121 us a frame either way by perf). Left:
+// the rows and the fill wait on memory; the walk over ~500 scattered
+// characters misses some 12 lines each (flags, effect, position, the
+// animation's pattern two pointers away, the gauges, the drop item); the
+// block map's cells (184 bytes each) are read cold twice a frame, once per
+// layer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
