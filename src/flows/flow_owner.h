@@ -94,13 +94,16 @@ class cFlowOwner {
   // are running): those are told apart inline, without the walk.
   void TriggerFlows(int32_t trigger) {
     cPlayContext& scene = Context();
-    const cFlowSwitches& sw = scene.m_Switches;
-    if (TriggerFindsNothing(trigger, sw.m_bEarlyTriggerFlag && !sw.m_bNoTriggerFlag)) {
-      // As after a walk that started nothing.
-      scene.ClearCurrent();
-      return;
+    // The kinds first: they pass over most triggers without the switches.
+    if (MayWaitFor(trigger)) {
+      const cFlowSwitches& sw = scene.m_Switches;
+      if (!TriggerFindsNothing(trigger, sw.m_bEarlyTriggerFlag && !sw.m_bNoTriggerFlag)) {
+        WalkTriggeredFlows(trigger);
+        return;
+      }
     }
-    WalkTriggeredFlows(trigger);
+    // As after a walk that started nothing.
+    scene.ClearCurrent();
   }
   // Whether a trigger's walk would change nothing: every flow waiting for
   // it is busy (running, paused, stopped for good or started this frame),
