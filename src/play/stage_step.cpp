@@ -424,9 +424,10 @@ namespace {
 // few characters ahead, the placement once the character's own line came.
 constexpr size_t kAskAhead = 4;
 
-void AskForAppearance(const cChara* c) {
+// `placement`: the appearance reads the placement (through m_nDef).
+void AskForAppearance(const cChara* c, bool placement) {
   if (!c) return;
-  __builtin_prefetch(&c->m_nDef);
+  if (placement) __builtin_prefetch(&c->m_nDef);
   __builtin_prefetch(&c->m_bAppeared);
   __builtin_prefetch(&c->m_dX);
   __builtin_prefetch(&c->m_bOnScreen);
@@ -460,8 +461,10 @@ bool AnyAppearanceConditions() {
   return false;
 }
 
-void Appear(cStageRun& run, cChara& c) {
-  if (CheckCharaConditions(c)) {
+// `free`: no placement of the stage has conditions, so each holds (an empty
+// list holds) and its placement need not be read.
+void Appear(cStageRun& run, cChara& c, bool free) {
+  if (free || CheckCharaConditions(c)) {
     c.m_bAppeared = 1;
     c.m_bInView = c.IsInView();
     c.UpdateOnScreenState(run.m_GroupActive);
@@ -488,17 +491,17 @@ void RefreshCharas(cStageRun& run, Upkeep upkeep) {
   // read the group flags; its appearance reads its own fields and, through
   // its conditions only, another's. Without conditions, then, a character
   // whose activation reads no flag is activated in the same walk, while its
-  // lines are at hand; the others wait until every flag is raised.
+  // lines are at hand; the others wait until every flag is raised. Every
+  // appearance holds then, and no placement is read.
   if (!AnyAppearanceConditions()) {
     const cLease<std::vector<cChara*>> leased;
     std::vector<cChara*>& waiting = *leased;
     waiting.clear();
     for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-      AskForAppearance(it.Ahead(kAskAhead));
+      AskForAppearance(it.Ahead(kAskAhead), false);
       AskForActivation(it.Ahead(kAskAhead));
-      AskForPlacement(it.Ahead(kAskAhead / 2));
       cChara& c = *it;
-      Appear(run, c);
+      Appear(run, c, true);
       if (ReadsGroupFlags(c))
         waiting.push_back(&c);
       else
@@ -507,9 +510,9 @@ void RefreshCharas(cStageRun& run, Upkeep upkeep) {
     for (cChara* c : waiting) activate(*c);
   } else {
     for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-      AskForAppearance(it.Ahead(kAskAhead));
+      AskForAppearance(it.Ahead(kAskAhead), true);
       AskForPlacement(it.Ahead(kAskAhead / 2));
-      Appear(run, *it);
+      Appear(run, *it, false);
     }
     // Every character has raised its group's flag before any is woken by it.
     for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
