@@ -291,12 +291,14 @@ bool CharaPass(cGameScene& scene, bool blockCharas) {
   return true;
 }
 
-// The activity walk with each character's upkeep (below).
+// The activity walk with each character's upkeep (below); `conditions`:
+// AnyAppearanceConditions().
 template <class Upkeep>
-void RefreshCharas(cStageRun& run, Upkeep upkeep);
+void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep);
+bool AnyAppearanceConditions();
 
-// One sub-step; false when it ended the frame.
-bool SubStep(cGameScene& scene) {
+// One sub-step; false when it ended the frame. `conditions` as for RefreshCharas.
+bool SubStep(cGameScene& scene, bool conditions) {
   cStageRun& run = scene.m_Run;
   g_PlayField.m_nSubStepIndex = run.m_nSubStepIndex;
   // Each character's upkeep rides on the activity walk: neither reads what
@@ -308,7 +310,7 @@ bool SubStep(cGameScene& scene) {
   // walked for them only when a lifetime ran out.
   const bool lifetimes = !run.m_bHeroDying;
   bool expired = false;
-  RefreshCharas(run, [lifetimes, &expired](cChara& c) {
+  RefreshCharas(run, conditions, [lifetimes, &expired](cChara& c) {
     c.TickInvincibility();
     c.ClearContactFlags();
     c.SavePosition();
@@ -480,7 +482,7 @@ bool ReadsGroupFlags(const cChara& c) {
 
 // The activity of every character, then `upkeep` of each.
 template <class Upkeep>
-void RefreshCharas(cStageRun& run, Upkeep upkeep) {
+void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep) {
   if (cGameObject* hero = run.Hero()) hero->m_bAppeared = hero->m_bInView = 1;
   run.m_GroupActive.assign(kActivationGroupCount, 0);
   const auto activate = [&run, &upkeep](cChara& c) {
@@ -493,7 +495,7 @@ void RefreshCharas(cStageRun& run, Upkeep upkeep) {
   // whose activation reads no flag is activated in the same walk, while its
   // lines are at hand; the others wait until every flag is raised. Every
   // appearance holds then, and no placement is read.
-  if (!AnyAppearanceConditions()) {
+  if (!conditions) {
     const cLease<std::vector<cChara*>> leased;
     std::vector<cChara*>& waiting = *leased;
     waiting.clear();
@@ -539,7 +541,7 @@ void RefreshCharas(cStageRun& run, Upkeep upkeep) {
 }  // namespace
 
 void RefreshActivity(cStageRun& run) {
-  RefreshCharas(run, [](cChara&) {});
+  RefreshCharas(run, AnyAppearanceConditions(), [](cChara&) {});
 }
 
 void RemoveChara(cStageRun& run, cChara& chara) {
@@ -691,10 +693,13 @@ bool StepPlayFrame(cGameScene& scene) {
 bool RunSubSteps(cGameScene& scene) {
   cStageRun& run = scene.m_Run;
   const int32_t b = g_StageData.m_nSubSteps > 0 ? g_StageData.m_nSubSteps : 1;
+  // The placements change only between frames (a stage set up or entered
+  // again), and reading them all is a line of each.
+  const bool conditions = AnyAppearanceConditions();
   for (int32_t i = 1; i <= b; ++i) {
     run.m_nSubStepIndex = i;
     ++run.m_nSubStepCount;
-    if (!SubStep(scene)) return false;
+    if (!SubStep(scene, conditions)) return false;
   }
   return true;
 }
