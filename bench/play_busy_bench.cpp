@@ -314,6 +314,38 @@
 // (-8%), write misses 2.05 / 1.27 million (-38%), last-level read misses
 // 2.37 / 2.35 million, write misses 633 / 273 thousand (-57%); instruction
 // misses 137 / 210 thousand, where the code happens to lie.
+//
+// flow3: counted over BM_BusyStepFixedFrames (callgrind, the step alone),
+// each character's sub-step ran some 950 instructions of its flows and
+// activity walk. Of them: every trigger fired on a character (the always
+// trigger each turn, three or so per block hit) called out to a walk that
+// then found its one flow running; a walk over an object list tested the
+// removal bit of every entry when nothing was taken out; the flow pass
+// called out to step each flow and to start linked animations; the
+// activation, on-screen and invincibility ticks were calls; and every
+// sub-step read each placement's condition list twice (to learn that no
+// placement has conditions, then to learn that its own is empty), a line
+// of each of ~500 placements. Now a trigger that would find nothing to
+// mark or start (every flow of its kind busy, or marked already where the
+// mark comes first) returns inline; a list with nothing taken out is
+// walked without the bits; the flow pass steps flows and starts cues
+// inline; the three ticks are inline; the sub-steps of a frame ask once
+// whether any placement has conditions, and without any a character
+// appears without its placement being read or asked for. Callgrind, the
+// cache simulator as above, 9622652's build / this one: 425.2 / 388.0
+// million instructions (-8.7%); the flows and activity walks' own
+// functions 143.7 / 108.0 million (-25%); first-level read misses 7.22 /
+// 6.52 million (-9.7%; the activity walk 1.30 / 0.75), write misses 1.25 /
+// 1.29 million; last-level read misses 2.26 / 1.70 million (-25%), write
+// misses 268 / 225 thousand. Sampled by perf on core 5 (3 s of
+// BM_BusyStepOnly each, one after the other), those functions took 32.3%
+// of the samples before and 27.3% after. Timed on core 5 alternating with
+// 9622652's Release build, medians of 5, 4 runs each (the memcpy 33.6-35.7
+// us): the step alone 1452 / 1401, 1106 / 1228, 1704 / 1553, 1569 / 1295
+// us: the machine's load moves runs more than the change. Left as they
+// are: the flow pass's call of the character's end test (virtual, through
+// the second base), the jump command's control block (the hero's jump
+// reads it), and the prefetches of the walks, which earlier rounds timed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
