@@ -22,6 +22,7 @@
 #include "play/play_field.h"
 #include "play/play_host.h"
 #include "play/stage_setup.h"
+#include "project/command_data.h"
 #include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
@@ -241,10 +242,11 @@ bool CharaSubStep(cGameScene& scene, cChara& c) {
 
 // A character's turn waits on the scattered characters and their flows
 // unless asked for ahead, in stages a character apart, each reading only
-// what the stage before it asked for: three characters ahead the fields its
-// pass and first steps read (and write), two ahead its flows, one ahead the
-// current command of its first flow and the lines its moves read after the
-// flows (its contact state, boxes and the probes' memos, together).
+// what the stage before it asked for: four characters ahead the fields its
+// pass and first steps read (and write), three ahead its first flow, two
+// ahead that flow's current command, one ahead the command's definition and
+// the lines its moves read after the flows (its contact state, boxes and
+// the probes' memos, together).
 void AskForTurn(const cChara* c) {
   if (!c) return;
   __builtin_prefetch(&c->m_bBlockChara);
@@ -264,14 +266,37 @@ void AskForMoves(const cChara* c) {
   for (const char* p = from; p < to; p += 64) __builtin_prefetch(p, 1);
   __builtin_prefetch(to - 1, 1);
 }
+// The fields from `from` up to the end of `last`: the vectors lay their
+// elements on 16 bytes, so what a pass reads of one may lie over two lines
+// or three.
+template <class T>
+void AskForSpan(const void* from, const T& last) {
+  const char* p = static_cast<const char*>(from);
+  const char* end = reinterpret_cast<const char*>(&last + 1) - 1;
+  for (; p < end; p += 64) __builtin_prefetch(p);
+  __builtin_prefetch(end);
+}
 void AskForFlows(const cChara* c) {
-  if (c && !c->m_Flows.empty()) __builtin_prefetch(c->m_Flows.data());
+  if (!c || c->m_Flows.empty()) return;
+  const cFlowInstance& flow = c->m_Flows.front();
+  AskForSpan(&flow, flow.m_AnimeCues);
 }
 void AskForCommand(const cChara* c) {
   if (!c || c->m_Flows.empty()) return;
   const cFlowInstance& flow = c->m_Flows.front();
   const size_t at = static_cast<size_t>(flow.m_nCurrent);
-  if (at < flow.m_Commands.size()) __builtin_prefetch(&flow.m_Commands[at]);
+  if (at < flow.m_Commands.size()) AskForSpan(&flow.m_Commands[at], flow.m_Commands[at].m_dSpeed);
+}
+// The definition of the current command: its kind, and the flags a step
+// and the jump read, a line apart.
+void AskForCommandData(const cChara* c) {
+  if (!c || c->m_Flows.empty()) return;
+  const cFlowInstance& flow = c->m_Flows.front();
+  const size_t at = static_cast<size_t>(flow.m_nCurrent);
+  if (at >= flow.m_Commands.size() || !flow.m_Commands[at].m_pCommand) return;
+  const cCommandData& data = *flow.m_Commands[at].m_pCommand;
+  __builtin_prefetch(&data.m_nKind);
+  __builtin_prefetch(&data.m_bNoWait);
 }
 
 // The computer characters that take part in a sub-step: block characters or the others.
@@ -280,9 +305,10 @@ bool CharaPass(cGameScene& scene, bool blockCharas) {
   if (blockCharas && !AnyBlockCharas()) return true;
   cObjectList<cChara>::cPass pass(g_CharaList);
   for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-    AskForTurn(it.Ahead(3));
-    AskForFlows(it.Ahead(2));
-    AskForCommand(it.Ahead(1));
+    AskForTurn(it.Ahead(4));
+    AskForFlows(it.Ahead(3));
+    AskForCommand(it.Ahead(2));
+    AskForCommandData(it.Ahead(1));
     AskForMoves(it.Ahead(1));
     cChara& c = *it;
     if ((c.m_bBlockChara != 0) != blockCharas || c.m_bDead || !c.m_bAppeared || !c.m_bActivated) continue;
