@@ -331,21 +331,30 @@
 // walked without the bits; the flow pass steps flows and starts cues
 // inline; the three ticks are inline; the sub-steps of a frame ask once
 // whether any placement has conditions, and without any a character
-// appears without its placement being read or asked for. Callgrind, the
-// cache simulator as above, 9622652's build / this one: 425.2 / 388.0
-// million instructions (-8.7%); the flows and activity walks' own
-// functions 143.7 / 108.0 million (-25%); first-level read misses 7.22 /
-// 6.52 million (-9.7%; the activity walk 1.30 / 0.75), write misses 1.25 /
-// 1.29 million; last-level read misses 2.26 / 1.70 million (-25%), write
-// misses 268 / 225 thousand. Sampled by perf on core 5 (3 s of
-// BM_BusyStepOnly each, one after the other), those functions took 32.3%
-// of the samples before and 27.3% after. Timed on core 5 alternating with
-// 9622652's Release build, medians of 5, 4 runs each (the memcpy 33.6-35.7
-// us): the step alone 1452 / 1401, 1106 / 1228, 1704 / 1553, 1569 / 1295
-// us: the machine's load moves runs more than the change. Left as they
-// are: the flow pass's call of the character's end test (virtual, through
-// the second base), the jump command's control block (the hero's jump
-// reads it), and the prefetches of the walks, which earlier rounds timed.
+// appears without its placement being read or asked for. Sampled by perf,
+// a third of the characters' pass waited on one load: the ask for the
+// current command read the flow asked for a character before, whose
+// fields (on 16 bytes, 96 of them) lay over two or three lines of which
+// only the first was asked for. The pass now asks for every line of a
+// flow's and a command's fields, one stage more for the command's
+// definition, each stage a character further ahead. Callgrind, the cache
+// simulator as above (which counts the asks as reads), 9622652's build /
+// this one: 425.2 / 386.1 million instructions (-9.2%); the flows and
+// activity walks' own functions 143.7 / 106.1 million (-26%); first-level
+// read misses 7.22 / 6.51 million (-10%; the activity walk 1.30 / 0.75),
+// write misses 1.25 / 1.29 million; last-level read misses 2.26 / 1.70
+// million (-25%), write misses 268 / 223 thousand. Sampled by perf on core
+// 5 (3 s of BM_BusyStepOnly each, one after the other), those functions
+// took 31-32% of the samples before and 26% after (the characters' pass
+// 7.1% and 4.3%). Timed on core 5 alternating with 9622652's Release
+// build, medians of 5 in 4 runs each, base / flow3 (the memcpy): the step
+// alone 1621 / 1198 us (34.4 / 32.9), 1453 / 1126 (33.6 / 32.1), 1335 /
+// 1496 (33.9 / 32.6), 1224 / 1017 (32.5 / 29.4): lower in 3 of 4, the
+// machine's load moving runs as much as the change. Left as they are: the
+// flow pass's call of the character's end test (virtual, through the
+// second base), the jump command's control block (the hero's jump reads
+// it), a command's kind and wait flag kept beside its instance (tests and
+// callers point instances at definitions directly).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
