@@ -378,12 +378,11 @@ void cKeptBoxGrid::Rebuild() {
     for (int32_t y = s.y0; y <= s.y1; ++y) {
       for (int32_t x = s.x0; x <= s.x1; ++x) {
         cCell& c = m_Cells[static_cast<size_t>(y) * cols + x];
-        m_Slots[c.start + c.count++] = static_cast<uint32_t>(i);
+        m_Slots[c.start + c.count++] = EntryOf(static_cast<uint32_t>(i), s, x, y);
       }
     }
   }
-  m_Seen.assign(n, 0);
-  m_nQuery = 0;
+  m_Found.resize(std::max<size_t>(n, 1));
 }
 
 bool cKeptBoxGrid::Enter(uint32_t box, const cSpan& s) {
@@ -397,9 +396,11 @@ bool cKeptBoxGrid::Enter(uint32_t box, const cSpan& s) {
       cCell& cell = m_Cells[c];
       if (cell.start + cell.count == m_Cells[c + 1].start) return false;
       uint32_t* const slots = m_Slots.data() + cell.start;
+      // The marks lie below the index: entries ascend as their indices do.
+      const uint32_t entry = EntryOf(box, s, x, y);
       uint32_t at = cell.count++;
-      for (; at > 0 && slots[at - 1] > box; --at) slots[at] = slots[at - 1];
-      slots[at] = box;
+      for (; at > 0 && slots[at - 1] > entry; --at) slots[at] = slots[at - 1];
+      slots[at] = entry;
     }
   }
   return true;
@@ -416,7 +417,7 @@ void cKeptBoxGrid::Leave(uint32_t box, const cSpan& s) {
       cCell& cell = m_Cells[c];
       uint32_t* const slots = m_Slots.data() + cell.start;
       uint32_t* const end = slots + cell.count--;
-      uint32_t* const at = std::find(slots, end, box);
+      uint32_t* const at = std::find(slots, end, EntryOf(box, s, x, y));
       std::copy(at + 1, end, at);
     }
   }
@@ -465,61 +466,56 @@ void cKeptBoxGrid::Update() {
 }
 
 bool cKeptBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
-  out.clear();
-  if (!Finite(r)) return false;
+  size_t count = 0;
+  const uint32_t* const found = Overlapping(r, count);
+  if (found)
+    out.assign(found, found + count);
+  else
+    out.clear();
+  return found != nullptr;
+}
+
+const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
+  count = 0;
+  if (!Finite(r)) return nullptr;
+  uint32_t* const o = m_Found.data();
   const double qx0 = std::min(r.m_dLeft, r.m_dRight), qy0 = std::min(r.m_dTop, r.m_dBottom);
   const double qx1 = std::max(r.m_dLeft, r.m_dRight), qy1 = std::max(r.m_dTop, r.m_dBottom);
   // Clear of every rectangle the cells hold, asked first: many shots fly
   // where no character is.
-  if (qx0 > m_dMaxX || qx1 < m_dMinX || qy0 > m_dMaxY || qy1 < m_dMinY) {
-    out.assign(m_Everywhere.begin(), m_Everywhere.end());
-    return true;
-  }
-  const cSpan s = {CellOf(qx0, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy0, m_dOriginY, m_dScaleY, m_nRows),
-                   CellOf(qx1, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy1, m_dOriginY, m_dScaleY, m_nRows)};
-  if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
-  const cRectD* const boxes = m_Boxes.data();
-  const cCell* const cells = m_Cells.data();
-  const uint32_t* const slots = m_Slots.data();
-  const size_t cols = static_cast<size_t>(m_nCols);
-  if (s.x0 == s.x1 && s.y0 == s.y1) {
-    // One cell holds each of its rectangles once, in order.
-    const cCell cell = cells[static_cast<size_t>(s.y0) * cols + s.x0];
-    out.resize(cell.count);
-    uint32_t* const o = out.data();
-    size_t kept = 0;
-    for (uint32_t e = cell.start; e < cell.start + cell.count; ++e) {
-      const uint32_t i = slots[e];
-      o[kept] = i;
-      kept += static_cast<size_t>(BoxesMeet(boxes[i], r));
-    }
-    out.resize(kept);
-  } else {
-    const uint32_t query = NextQuery(m_Seen, m_nQuery);
-    size_t most = 0;
-    for (int32_t y = s.y0; y <= s.y1; ++y)
-      for (int32_t x = s.x0; x <= s.x1; ++x) most += cells[static_cast<size_t>(y) * cols + x].count;
-    out.resize(most);
-    uint32_t* const o = out.data();
-    uint32_t* const seen = m_Seen.data();
-    size_t kept = 0;
+  size_t kept = 0;
+  if (!(qx0 > m_dMaxX || qx1 < m_dMinX || qy0 > m_dMaxY || qy1 < m_dMinY || m_Cells.empty())) {
+    const cSpan s = {CellOf(qx0, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy0, m_dOriginY, m_dScaleY, m_nRows),
+                     CellOf(qx1, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy1, m_dOriginY, m_dScaleY, m_nRows)};
+    if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return nullptr;
+    const cRectD* const boxes = m_Boxes.data();
+    const cCell* const cells = m_Cells.data();
+    const uint32_t* const slots = m_Slots.data();
+    const size_t cols = static_cast<size_t>(m_nCols);
+    // Each entry written, and kept by whether it meets: the answers are few
+    // of many, and which ones cannot be guessed. Past the first column and
+    // row, only where the rectangle's cells begin.
     for (int32_t y = s.y0; y <= s.y1; ++y) {
+      const uint32_t rowMark = y == s.y0 ? 0 : kFirstRow;
       for (int32_t x = s.x0; x <= s.x1; ++x) {
+        const uint32_t need = rowMark | (x == s.x0 ? 0 : kFirstColumn);
         const cCell cell = cells[static_cast<size_t>(y) * cols + x];
-        for (uint32_t e = cell.start; e < cell.start + cell.count; ++e) {
-          const uint32_t i = slots[e];
-          const bool fresh = seen[i] != query;
-          seen[i] = query;
+        for (uint32_t e = cell.start, end = cell.start + cell.count; e < end; ++e) {
+          const uint32_t entry = slots[e];
+          const uint32_t i = entry >> kMarkBits;
           o[kept] = i;
-          kept += static_cast<size_t>(fresh & BoxesMeet(boxes[i], r));
+          kept += static_cast<size_t>(((entry & need) == need) & BoxesMeet(boxes[i], r));
         }
       }
     }
-    out.resize(kept);
-    std::sort(out.begin(), out.end());
+    // One cell holds each of its rectangles once, in order; several are put in order.
+    if (s.x0 != s.x1 || s.y0 != s.y1) std::sort(o, o + kept);
   }
-  const size_t sorted = out.size();
-  out.insert(out.end(), m_Everywhere.begin(), m_Everywhere.end());
-  std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(sorted), out.end());
-  return true;
+  if (!m_Everywhere.empty()) {
+    std::copy(m_Everywhere.begin(), m_Everywhere.end(), o + kept);
+    std::inplace_merge(o, o + kept, o + kept + m_Everywhere.size());
+    kept += m_Everywhere.size();
+  }
+  count = kept;
+  return o;
 }

@@ -69,6 +69,9 @@ class cKeptBoxGrid {
   std::vector<cRectD>& Boxes() { return m_Boxes; }
   void Update();
   bool Overlapping(const cRectD& r, std::vector<uint32_t>& out);
+  // The same into the grid's own room, good until the next lookup or
+  // Update: null where `r` cannot be looked up, else `count` indices.
+  const uint32_t* Overlapping(const cRectD& r, size_t& count);
   // How many times the cells were laid out afresh.
   uint64_t Builds() const { return m_nBuilds; }
 
@@ -113,15 +116,23 @@ class cKeptBoxGrid {
   // Each cell's entries, ascending, from `start` in m_Slots, with room up
   // to the next cell's start (one more cell marks the end). Each cell has
   // room for only a few more than it held at the build, so that the cells
-  // walked stay in the nearer caches.
+  // walked stay in the nearer caches. An entry is the rectangle's index
+  // shifted past two marks: whether the rectangle's cells begin in this
+  // cell's column, and in its row. A lookup over several cells takes a
+  // rectangle only in the first of them that it is in, so without a mark of
+  // its own.
+  static constexpr uint32_t kFirstColumn = 1, kFirstRow = 2, kMarkBits = 2;
+  static uint32_t EntryOf(uint32_t box, const cSpan& s, int32_t x, int32_t y) {
+    return box << kMarkBits | (x == s.x0 ? kFirstColumn : 0) | (y == s.y0 ? kFirstRow : 0);
+  }
   struct cCell {
     uint32_t start, count;
   };
   std::vector<cCell> m_Cells;
   std::vector<uint32_t> m_Slots;
   std::vector<uint32_t> m_Everywhere;
-  std::vector<uint32_t> m_Seen;
-  uint32_t m_nQuery = 0;
+  // Room for every rectangle (each is in an answer once), and never none.
+  std::vector<uint32_t> m_Found = std::vector<uint32_t>(1);
   std::vector<cMove> m_Moves;  // scratch of Update
 };
 
@@ -162,15 +173,22 @@ class cSnapshotGrid {
         m_Grid->Build();
       m_bFresh = true;
     }
-    m_bAll = !(m_pKept ? m_pKept->Overlapping(r, m_Candidates) : m_Grid->Overlapping(r, m_Candidates));
+    if (m_pKept) {
+      // The kept grid answers into room of its own, which no other walk uses.
+      m_pFound = m_pKept->Overlapping(r, m_nFound);
+    } else {
+      m_pFound = m_Grid->Overlapping(r, m_Candidates) ? m_Candidates.data() : nullptr;
+      m_nFound = m_Candidates.size();
+    }
+    m_bAll = m_pFound == nullptr;
   }
-  size_t Count() const { return m_bAll ? m_Objects.size() : m_Candidates.size(); }
-  size_t At(size_t n) const { return m_bAll ? n : m_Candidates[n]; }
+  size_t Count() const { return m_bAll ? m_Objects.size() : m_nFound; }
+  size_t At(size_t n) const { return m_bAll ? n : m_pFound[n]; }
   // Boxes may have moved: the walk goes on over every index after the n-th.
   void Moved(size_t& n, size_t& count) {
     m_bFresh = false;
     if (m_bAll) return;
-    n = m_Candidates[n];
+    n = m_pFound[n];
     count = m_Objects.size();
     m_bAll = true;
   }
@@ -182,6 +200,8 @@ class cSnapshotGrid {
   cLease<cBoxGrid> m_Grid;
   cLease<std::vector<uint32_t>> m_LeasedCandidates;
   std::vector<uint32_t>& m_Candidates = *m_LeasedCandidates;
+  const uint32_t* m_pFound = nullptr;
+  size_t m_nFound = 0;
   bool m_bOn;
   bool m_bFresh = false;
   bool m_bAll = true;
