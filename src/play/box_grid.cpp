@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -277,11 +282,38 @@ namespace {
 // the first of them, and a crowd that drifts away from them piles up in
 // the edge cells.
 constexpr uint32_t kUpdatesPerBuild = 64;
-// Room a cell keeps past its entries at a build, and half as much again:
-// the crowd gathers and parts.
-constexpr uint32_t kSpareEntries = 2;
+// Room a cell keeps past its entries at a build, and as much again: the
+// crowd gathers and parts, and as it jumps together whole rows of it move
+// into the cells above, which a cell out of room would lay out afresh.
+constexpr uint32_t kSpareEntries = 4;
 
 }  // namespace
+
+inline cKeptBoxGrid::cNear cKeptBoxGrid::NearOf(const cRectD& r) {
+  return {{r.m_dLeft, r.m_dTop, -r.m_dRight, -r.m_dBottom}};
+}
+
+inline bool cKeptBoxGrid::KeepsCells(const cRectD& b, const cRange& g, cNear& near) {
+#if defined(__SSE2__)
+  static_assert(offsetof(cRectD, m_dTop) == sizeof(double) &&
+                offsetof(cRectD, m_dBottom) == 3 * sizeof(double));
+  const __m128d lt = _mm_loadu_pd(&b.m_dLeft), rb = _mm_loadu_pd(&b.m_dRight);
+  _mm_store_pd(near.v, lt);
+  _mm_store_pd(near.v + 2, _mm_xor_pd(rb, _mm_set1_pd(-0.0)));
+  // As std::min and std::max order them, a NaN included.
+  const __m128d lo = _mm_min_pd(rb, lt), hi = _mm_max_pd(rb, lt);
+  const __m128d in =
+      _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(lo, _mm_load_pd(&g.x0lo)), _mm_cmple_pd(lo, _mm_load_pd(&g.x0hi))),
+                 _mm_and_pd(_mm_cmpge_pd(hi, _mm_load_pd(&g.x1lo)), _mm_cmple_pd(hi, _mm_load_pd(&g.x1hi))));
+  return _mm_movemask_pd(in) == 3;
+#else
+  near = NearOf(b);
+  const double x0 = std::min(b.m_dLeft, b.m_dRight), y0 = std::min(b.m_dTop, b.m_dBottom);
+  const double x1 = std::max(b.m_dLeft, b.m_dRight), y1 = std::max(b.m_dTop, b.m_dBottom);
+  return (x0 >= g.x0lo) & (x0 <= g.x0hi) & (x1 >= g.x1lo) & (x1 <= g.x1hi) & (y0 >= g.y0lo) & (y0 <= g.y0hi) &
+         (y1 >= g.y1lo) & (y1 <= g.y1hi);
+#endif
+}
 
 inline cKeptBoxGrid::cSpan cKeptBoxGrid::SpanFor(const cRectD& r, double& minX, double& minY, double& maxX,
                                                  double& maxY) const {
@@ -301,7 +333,7 @@ cKeptBoxGrid::cRange cKeptBoxGrid::RangeOf(const cSpan& s) const {
   if (s.x0 < 0) return {kNan, kNan, kNan, kNan, kNan, kNan, kNan, kNan};
   const cEdges &x0 = m_EdgesX[static_cast<size_t>(s.x0)], &x1 = m_EdgesX[static_cast<size_t>(s.x1)];
   const cEdges &y0 = m_EdgesY[static_cast<size_t>(s.y0)], &y1 = m_EdgesY[static_cast<size_t>(s.y1)];
-  return {x0.lo, x0.hi, y0.lo, y0.hi, x1.lo, x1.hi, y1.lo, y1.hi};
+  return {x0.lo, y0.lo, x0.hi, y0.hi, x1.lo, y1.lo, x1.hi, y1.hi};
 }
 
 void cKeptBoxGrid::CellEdges(std::vector<cEdges>& edges, double origin, double scale, int32_t cells,
@@ -352,10 +384,12 @@ void cKeptBoxGrid::Rebuild() {
   const size_t cells = cols * static_cast<size_t>(m_nRows);
   m_Spans.resize(n);
   m_Ranges.resize(n);
+  m_Near.resize(n);
   m_Cells.assign(cells + 1, {0, 0});
   for (size_t i = 0; i < n; ++i) {
     const cSpan s = m_Spans[i] = SpanFor(m_Boxes[i], minX, minY, maxX, maxY);
     m_Ranges[i] = RangeOf(s);
+    m_Near[i] = NearOf(m_Boxes[i]);
     if (s.x0 < 0) continue;
     for (int32_t y = s.y0; y <= s.y1; ++y)
       for (int32_t x = s.x0; x <= s.x1; ++x) ++m_Cells[static_cast<size_t>(y) * cols + x].count;
@@ -363,7 +397,7 @@ void cKeptBoxGrid::Rebuild() {
   uint32_t room = 0;
   for (cCell& c : m_Cells) {
     c.start = room;
-    room += c.count + c.count / 2 + kSpareEntries;
+    room += 2 * c.count + kSpareEntries;
     c.count = 0;
   }
   m_Slots.resize(room);
@@ -429,21 +463,17 @@ void cKeptBoxGrid::Update() {
     Rebuild();
     return;
   }
-  // Past this many moves the cells are laid out afresh: cheaper than the
-  // moves, and the cells follow the crowd.
-  const size_t most = n / 8 + 4;
+  // Past this many moves the cells are laid out afresh: a move costs about
+  // as much as a rectangle's share of a build, and the cells follow the
+  // crowd. Fewer (a crowd that jumps together) are moved.
+  const size_t most = n / 2 + 4;
   m_Moves.clear();
   double minX = m_dMinX, minY = m_dMinY, maxX = m_dMaxX, maxY = m_dMaxY;
   for (size_t i = 0; i < n; ++i) {
     // Most boxes keep their cells: their edges are asked only whether they
     // are still where the cells are (false for a NaN).
     const cRectD& b = m_Boxes[i];
-    const cRange& g = m_Ranges[i];
-    const double x0 = std::min(b.m_dLeft, b.m_dRight), y0 = std::min(b.m_dTop, b.m_dBottom);
-    const double x1 = std::max(b.m_dLeft, b.m_dRight), y1 = std::max(b.m_dTop, b.m_dBottom);
-    if ((x0 >= g.x0lo) & (x0 <= g.x0hi) & (x1 >= g.x1lo) & (x1 <= g.x1hi) & (y0 >= g.y0lo) & (y0 <= g.y0hi) &
-        (y1 >= g.y1lo) & (y1 <= g.y1hi))
-      continue;
+    if (KeepsCells(b, m_Ranges[i], m_Near[i])) continue;
     const cSpan s = SpanFor(b, minX, minY, maxX, maxY);
     if (s == m_Spans[i]) continue;
     if (m_Moves.size() == most) {
@@ -486,26 +516,50 @@ const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
   size_t kept = 0;
   if (!(qx0 > m_dMaxX || qx1 < m_dMinX || qy0 > m_dMaxY || qy1 < m_dMinY || m_Cells.empty())) {
     const cSpan s = {CellOf(qx0, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy0, m_dOriginY, m_dScaleY, m_nRows),
-                     CellOf(qx1, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy1, m_dOriginY, m_dScaleY, m_nRows)};
+                     CellOf(qx1, m_dOriginX, m_dScaleX, m_nCols),
+                     CellOf(qy1, m_dOriginY, m_dScaleY, m_nRows)};
     if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return nullptr;
-    const cRectD* const boxes = m_Boxes.data();
+    const cNear* const near = m_Near.data();
     const cCell* const cells = m_Cells.data();
     const uint32_t* const slots = m_Slots.data();
     const size_t cols = static_cast<size_t>(m_nCols);
+    // No edge is NaN here: the query is finite, and so is what the cells hold.
+    const cNear q = {{r.m_dRight, r.m_dBottom, -r.m_dLeft, -r.m_dTop}};
+#if defined(__SSE2__)
+    const __m128d q0 = _mm_load_pd(q.v), q1 = _mm_load_pd(q.v + 2);
+    const auto meets = [near, q0, q1](uint32_t i) {
+      const __m128d b0 = _mm_load_pd(near[i].v), b1 = _mm_load_pd(near[i].v + 2);
+      return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(b0, q0), _mm_cmple_pd(b1, q1))) == 3;
+    };
+#else
+    const auto meets = [near, &q](uint32_t i) {
+      const double* const b = near[i].v;
+      return (b[0] <= q.v[0]) & (b[1] <= q.v[1]) & (b[2] <= q.v[2]) & (b[3] <= q.v[3]);
+    };
+#endif
     // Each entry written, and kept by whether it meets: the answers are few
     // of many, and which ones cannot be guessed. Past the first column and
-    // row, only where the rectangle's cells begin.
+    // row, only where the rectangle's cells begin (the first cell, which
+    // most lookups are, asks no marks).
+    const auto walk = [&](const cCell cell, auto marked, uint32_t need) {
+      for (uint32_t e = cell.start, end = cell.start + cell.count; e < end; ++e) {
+        const uint32_t entry = slots[e];
+        const uint32_t i = entry >> kMarkBits;
+        o[kept] = i;
+        if constexpr (decltype(marked)::value)
+          kept += static_cast<size_t>(((entry & need) == need) & meets(i));
+        else
+          kept += static_cast<size_t>(meets(i));
+      }
+    };
     for (int32_t y = s.y0; y <= s.y1; ++y) {
       const uint32_t rowMark = y == s.y0 ? 0 : kFirstRow;
       for (int32_t x = s.x0; x <= s.x1; ++x) {
-        const uint32_t need = rowMark | (x == s.x0 ? 0 : kFirstColumn);
         const cCell cell = cells[static_cast<size_t>(y) * cols + x];
-        for (uint32_t e = cell.start, end = cell.start + cell.count; e < end; ++e) {
-          const uint32_t entry = slots[e];
-          const uint32_t i = entry >> kMarkBits;
-          o[kept] = i;
-          kept += static_cast<size_t>(((entry & need) == need) & BoxesMeet(boxes[i], r));
-        }
+        if (x == s.x0 && y == s.y0)
+          walk(cell, std::false_type{}, 0);
+        else
+          walk(cell, std::true_type{}, rowMark | (x == s.x0 ? 0 : kFirstColumn));
       }
     }
     // One cell holds each of its rectangles once, in order; several are put in order.

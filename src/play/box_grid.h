@@ -87,8 +87,10 @@ class cKeptBoxGrid {
   // Where each ordered edge of a rectangle may lie while its cells stay:
   // within the cells its edges are in, and within the bounds of the build.
   // NaN where that cannot be said (an update then works its cells out).
-  struct cRange {
-    double x0lo, x0hi, y0lo, y0hi, x1lo, x1hi, y1lo, y1hi;
+  // Laid out as an update asks it, lower and upper ends of the near edges
+  // and then of the far ones, two edges to a comparison.
+  struct alignas(16) cRange {
+    double x0lo, y0lo, x0hi, y0hi, x1lo, y1lo, x1hi, y1hi;
   };
   // {-1,..}: no cell holds it; the bounds grown by a rectangle the cells hold.
   cSpan SpanFor(const cRectD& r, double& minX, double& minY, double& maxX, double& maxY) const;
@@ -112,6 +114,17 @@ class cKeptBoxGrid {
   std::vector<cRectD> m_Boxes;
   std::vector<cSpan> m_Spans;  // each rectangle's cells
   std::vector<cRange> m_Ranges;
+  // Each rectangle's left and top edges and its right and bottom ones
+  // negated: a lookup tests an entry against the query's right, bottom,
+  // negated left and top in two comparisons of two, as BoxesMeet would.
+  struct alignas(16) cNear {
+    double v[4];
+  };
+  static cNear NearOf(const cRectD& r);
+  // Whether `b` still lies within the cells its range is of (false for a
+  // NaN edge), writing its near edges meanwhile.
+  static bool KeepsCells(const cRectD& b, const cRange& g, cNear& near);
+  std::vector<cNear> m_Near;
   std::vector<cEdges> m_EdgesX, m_EdgesY;  // within the bounds of the build
   // Each cell's entries, ascending, from `start` in m_Slots, with room up
   // to the next cell's start (one more cell marks the end). Each cell has

@@ -53,6 +53,16 @@ class cFewWalk {
   }
   size_t Count() const { return m_bAll ? m_Js.size() : m_nCount; }
   size_t At(size_t n) const { return m_bAll ? n : (*m_Found)[m_nFrom + n]; }
+  // The first member from `member` on that the walk gives anything to
+  // (one past the last where none): every one once boxes may have moved.
+  size_t NextToWalk(size_t member) {
+    if (m_bMoved) return member;
+    if (!m_bFound) Find();
+    const size_t* const starts = m_Starts->data();
+    const size_t end = m_Is.size();
+    while (member < end && starts[member + 1] == starts[member]) ++member;
+    return member;
+  }
   void Moved(size_t& n, size_t& count) {
     m_bMoved = true;
     if (m_bAll) return;
@@ -195,13 +205,17 @@ int32_t cGameScene::CheckBodyHits() {
   // Each member of group i against the members of group j the walk gives it:
   // 0, or what ends the pass.
   const auto pairs = [&](size_t i, size_t j, auto& grid) -> int32_t {
+    constexpr bool kFew = std::is_same_v<std::remove_cvref_t<decltype(grid)>, cFewWalk>;
     for (size_t li = 0; li < walk.Group(i).size(); ++li) {
+      // The few walk knows which members meet nothing: they are passed by.
+      if constexpr (kFew)
+        if ((li = grid.NextToWalk(li)) == walk.Group(i).size()) break;
       cCharaBase* l = walk.Group(i)[li];
       if (!l) continue;
       // The members lie scattered, and most meet nothing: their boxes are
       // asked for a few ahead (the few walk has read them all already), and
       // the rest of them is read only on a meeting.
-      if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(grid)>, cFewWalk>)
+      if constexpr (!kFew)
         if (li + 4 < walk.Group(i).size())
           if (const cCharaBase* ahead = walk.Group(i)[li + 4]) __builtin_prefetch(&ahead->m_CharaBox);
       // L is judged once, at its first meeting: nothing has run since the
