@@ -289,17 +289,11 @@ constexpr uint32_t kSpareEntries = 4;
 
 }  // namespace
 
-inline cKeptBoxGrid::cNear cKeptBoxGrid::NearOf(const cRectD& r) {
-  return {{r.m_dLeft, r.m_dTop, -r.m_dRight, -r.m_dBottom}};
-}
-
-inline bool cKeptBoxGrid::KeepsCells(const cRectD& b, const cRange& g, cNear& near) {
+inline bool cKeptBoxGrid::KeepsCells(const cRectD& b, const cRange& g) {
 #if defined(__SSE2__)
   static_assert(offsetof(cRectD, m_dTop) == sizeof(double) &&
                 offsetof(cRectD, m_dBottom) == 3 * sizeof(double));
   const __m128d lt = _mm_loadu_pd(&b.m_dLeft), rb = _mm_loadu_pd(&b.m_dRight);
-  _mm_store_pd(near.v, lt);
-  _mm_store_pd(near.v + 2, _mm_xor_pd(rb, _mm_set1_pd(-0.0)));
   // As std::min and std::max order them, a NaN included.
   const __m128d lo = _mm_min_pd(rb, lt), hi = _mm_max_pd(rb, lt);
   const __m128d in =
@@ -307,7 +301,6 @@ inline bool cKeptBoxGrid::KeepsCells(const cRectD& b, const cRange& g, cNear& ne
                  _mm_and_pd(_mm_cmpge_pd(hi, _mm_load_pd(&g.x1lo)), _mm_cmple_pd(hi, _mm_load_pd(&g.x1hi))));
   return _mm_movemask_pd(in) == 3;
 #else
-  near = NearOf(b);
   const double x0 = std::min(b.m_dLeft, b.m_dRight), y0 = std::min(b.m_dTop, b.m_dBottom);
   const double x1 = std::max(b.m_dLeft, b.m_dRight), y1 = std::max(b.m_dTop, b.m_dBottom);
   return (x0 >= g.x0lo) & (x0 <= g.x0hi) & (x1 >= g.x1lo) & (x1 <= g.x1hi) & (y0 >= g.y0lo) & (y0 <= g.y0hi) &
@@ -384,12 +377,10 @@ void cKeptBoxGrid::Rebuild() {
   const size_t cells = cols * static_cast<size_t>(m_nRows);
   m_Spans.resize(n);
   m_Ranges.resize(n);
-  m_Near.resize(n);
   m_Cells.assign(cells + 1, {0, 0});
   for (size_t i = 0; i < n; ++i) {
     const cSpan s = m_Spans[i] = SpanFor(m_Boxes[i], minX, minY, maxX, maxY);
     m_Ranges[i] = RangeOf(s);
-    m_Near[i] = NearOf(m_Boxes[i]);
     if (s.x0 < 0) continue;
     for (int32_t y = s.y0; y <= s.y1; ++y)
       for (int32_t x = s.x0; x <= s.x1; ++x) ++m_Cells[static_cast<size_t>(y) * cols + x].count;
@@ -473,7 +464,7 @@ void cKeptBoxGrid::Update() {
     // Most boxes keep their cells: their edges are asked only whether they
     // are still where the cells are (false for a NaN).
     const cRectD& b = m_Boxes[i];
-    if (KeepsCells(b, m_Ranges[i], m_Near[i])) continue;
+    if (KeepsCells(b, m_Ranges[i])) continue;
     const cSpan s = SpanFor(b, minX, minY, maxX, maxY);
     if (s == m_Spans[i]) continue;
     if (m_Moves.size() == most) {
@@ -519,23 +510,24 @@ const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
                      CellOf(qx1, m_dOriginX, m_dScaleX, m_nCols),
                      CellOf(qy1, m_dOriginY, m_dScaleY, m_nRows)};
     if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return nullptr;
-    const cNear* const near = m_Near.data();
+    const cRectD* const boxes = m_Boxes.data();
     const cCell* const cells = m_Cells.data();
     const uint32_t* const slots = m_Slots.data();
     const size_t cols = static_cast<size_t>(m_nCols);
-    // No edge is NaN here: the query is finite, and so is what the cells hold.
-    const cNear q = {{r.m_dRight, r.m_dBottom, -r.m_dLeft, -r.m_dTop}};
 #if defined(__SSE2__)
-    const __m128d q0 = _mm_load_pd(q.v), q1 = _mm_load_pd(q.v + 2);
-    const auto meets = [near, q0, q1](uint32_t i) {
-      const __m128d b0 = _mm_load_pd(near[i].v), b1 = _mm_load_pd(near[i].v + 2);
-      return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(b0, q0), _mm_cmple_pd(b1, q1))) == 3;
+    // Left and top not past the query's right and bottom, and right and
+    // bottom not short of its left and top, two edges to a comparison: as
+    // BoxesMeet, no edge being NaN here (the query is finite, and so is
+    // what the cells hold).
+    static_assert(offsetof(cRectD, m_dTop) == sizeof(double) &&
+                  offsetof(cRectD, m_dBottom) == 3 * sizeof(double));
+    const __m128d qlt = _mm_loadu_pd(&r.m_dLeft), qrb = _mm_loadu_pd(&r.m_dRight);
+    const auto meets = [boxes, qlt, qrb](uint32_t i) {
+      const __m128d lt = _mm_loadu_pd(&boxes[i].m_dLeft), rb = _mm_loadu_pd(&boxes[i].m_dRight);
+      return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(lt, qrb), _mm_cmple_pd(qlt, rb))) == 3;
     };
 #else
-    const auto meets = [near, &q](uint32_t i) {
-      const double* const b = near[i].v;
-      return (b[0] <= q.v[0]) & (b[1] <= q.v[1]) & (b[2] <= q.v[2]) & (b[3] <= q.v[3]);
-    };
+    const auto meets = [boxes, &r](uint32_t i) { return BoxesMeet(boxes[i], r); };
 #endif
     // Each entry written, and kept by whether it meets: the answers are few
     // of many, and which ones cannot be guessed. Past the first column and

@@ -114,17 +114,9 @@ class cKeptBoxGrid {
   std::vector<cRectD> m_Boxes;
   std::vector<cSpan> m_Spans;  // each rectangle's cells
   std::vector<cRange> m_Ranges;
-  // Each rectangle's left and top edges and its right and bottom ones
-  // negated: a lookup tests an entry against the query's right, bottom,
-  // negated left and top in two comparisons of two, as BoxesMeet would.
-  struct alignas(16) cNear {
-    double v[4];
-  };
-  static cNear NearOf(const cRectD& r);
   // Whether `b` still lies within the cells its range is of (false for a
-  // NaN edge), writing its near edges meanwhile.
-  static bool KeepsCells(const cRectD& b, const cRange& g, cNear& near);
-  std::vector<cNear> m_Near;
+  // NaN edge).
+  static bool KeepsCells(const cRectD& b, const cRange& g);
   std::vector<cEdges> m_EdgesX, m_EdgesY;  // within the bounds of the build
   // Each cell's entries, ascending, from `start` in m_Slots, with room up
   // to the next cell's start (one more cell marks the end). Each cell has
