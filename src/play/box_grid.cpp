@@ -6,10 +6,6 @@
 #include <limits>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 constexpr double kCellDots = 64;
@@ -514,21 +510,10 @@ const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
     const cCell* const cells = m_Cells.data();
     const uint32_t* const slots = m_Slots.data();
     const size_t cols = static_cast<size_t>(m_nCols);
-#if defined(__SSE2__)
-    // Left and top not past the query's right and bottom, and right and
-    // bottom not short of its left and top, two edges to a comparison: as
-    // BoxesMeet, no edge being NaN here (the query is finite, and so is
+    // As BoxesMeet: no edge is NaN here (the query is finite, and so is
     // what the cells hold).
-    static_assert(offsetof(cRectD, m_dTop) == sizeof(double) &&
-                  offsetof(cRectD, m_dBottom) == 3 * sizeof(double));
-    const __m128d qlt = _mm_loadu_pd(&r.m_dLeft), qrb = _mm_loadu_pd(&r.m_dRight);
-    const auto meets = [boxes, qlt, qrb](uint32_t i) {
-      const __m128d lt = _mm_loadu_pd(&boxes[i].m_dLeft), rb = _mm_loadu_pd(&boxes[i].m_dRight);
-      return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(lt, qrb), _mm_cmple_pd(qlt, rb))) == 3;
-    };
-#else
-    const auto meets = [boxes, &r](uint32_t i) { return BoxesMeet(boxes[i], r); };
-#endif
+    const cPairedBox query(r);
+    const auto meets = [boxes, &query](uint32_t i) { return query.Overlaps(boxes[i]); };
     // Each entry written, and kept by whether it meets: the answers are few
     // of many, and which ones cannot be guessed. Past the first column and
     // row, only where the rectangle's cells begin (the first cell, which

@@ -5,8 +5,13 @@
 // finite, or too large for the cells, is in every answer: the caller's own
 // test decides for it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "play/lease.h"
 #include "play/objects/game_object.h"
@@ -19,6 +24,40 @@ inline bool BoxesMeet(const cRectD& a, const cRectD& b) {
   return !((a.m_dLeft > b.m_dRight) | (a.m_dRight < b.m_dLeft) | (a.m_dTop > b.m_dBottom) |
            (a.m_dBottom < b.m_dTop));
 }
+
+// cRectD::Overlaps (false where an edge is NaN), two edges to a
+// comparison: left and top against the other's right and bottom, and the
+// other's left and top against right and bottom. Made once for a box that
+// many are tested against.
+class cPairedBox {
+ public:
+  explicit cPairedBox(const cRectD& b)
+#if defined(__SSE2__)
+      : m_LT(_mm_loadu_pd(&b.m_dLeft)), m_RB(_mm_loadu_pd(&b.m_dRight)) {
+    static_assert(offsetof(cRectD, m_dTop) == sizeof(double) &&
+                  offsetof(cRectD, m_dBottom) == 3 * sizeof(double));
+  }
+#else
+      : m_Box(b) {
+  }
+#endif
+  bool Overlaps(const cRectD& a) const {
+#if defined(__SSE2__)
+    const __m128d lt = _mm_loadu_pd(&a.m_dLeft), rb = _mm_loadu_pd(&a.m_dRight);
+    return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(lt, m_RB), _mm_cmple_pd(m_LT, rb))) == 3;
+#else
+    return a.Overlaps(m_Box);
+#endif
+  }
+
+ private:
+#if defined(__SSE2__)
+  __m128d m_LT, m_RB;
+#else
+  cRectD m_Box;
+#endif
+};
+inline bool OverlapsPaired(const cRectD& a, const cRectD& b) { return cPairedBox(b).Overlaps(a); }
 
 class cBoxGrid {
  public:

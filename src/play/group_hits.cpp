@@ -92,8 +92,8 @@ class cFewWalk {
         if (b.m_dBottom > bounds.m_dBottom) bounds.m_dBottom = b.m_dBottom;
       }
     }
-    bool Near(const cRectD& box) const { return bounds.Overlaps(box); }
-    bool Meets(size_t f, const cRectD& box) const { return present[f] & boxes[f].Overlaps(box); }
+    bool Near(const cRectD& box) const { return OverlapsPaired(bounds, box); }
+    bool Meets(size_t f, const cRectD& box) const { return present[f] & OverlapsPaired(boxes[f], box); }
     static constexpr double kFar = std::numeric_limits<double>::infinity();
   };
   // The large group's boxes, asked for a few ahead: they lie scattered.
