@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -494,17 +495,44 @@ bool cKeptBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
 
 const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
   count = 0;
-  if (!Finite(r)) return nullptr;
   uint32_t* const o = m_Found.data();
+  size_t kept = 0;
+#if defined(__SSE2__)
+  // Both axes at once, each step as the scalar one below takes it.
+  const __m128d lt = _mm_loadu_pd(&r.m_dLeft), rb = _mm_loadu_pd(&r.m_dRight);
+  const __m128d zero = _mm_setzero_pd();
+  // x - x is 0 only for a finite x.
+  if (_mm_movemask_pd(
+          _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(lt, lt), zero), _mm_cmpeq_pd(_mm_sub_pd(rb, rb), zero))) != 3)
+    return nullptr;
+  const __m128d lo = _mm_min_pd(rb, lt), hi = _mm_max_pd(rb, lt);  // as std::min and std::max
+  // Clear of every rectangle the cells hold, asked first: many shots fly
+  // where no character is.
+  const bool clear = _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(lo, _mm_set_pd(m_dMaxY, m_dMaxX)),
+                                               _mm_cmplt_pd(hi, _mm_set_pd(m_dMinY, m_dMinX)))) != 0;
+  if (!(clear || m_Cells.empty())) {
+    const __m128d origin = _mm_set_pd(m_dOriginY, m_dOriginX), scale = _mm_set_pd(m_dScaleY, m_dScaleX);
+    const __m128d last = _mm_set_pd(m_nRows - 1, m_nCols - 1);
+    // CellOf: max(0, c) and min(c, last) as std::max and std::min have them.
+    const auto cellsOf = [&](__m128d v) {
+      const __m128i c =
+          _mm_cvttpd_epi32(_mm_min_pd(last, _mm_max_pd(_mm_mul_pd(_mm_sub_pd(v, origin), scale), zero)));
+      return std::pair<int32_t, int32_t>(_mm_cvtsi128_si32(c), _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 1)));
+    };
+    const auto [x0, y0] = cellsOf(lo);
+    const auto [x1, y1] = cellsOf(hi);
+    const cSpan s = {x0, y0, x1, y1};
+#else
+  if (!Finite(r)) return nullptr;
   const double qx0 = std::min(r.m_dLeft, r.m_dRight), qy0 = std::min(r.m_dTop, r.m_dBottom);
   const double qx1 = std::max(r.m_dLeft, r.m_dRight), qy1 = std::max(r.m_dTop, r.m_dBottom);
   // Clear of every rectangle the cells hold, asked first: many shots fly
   // where no character is.
-  size_t kept = 0;
   if (!(qx0 > m_dMaxX || qx1 < m_dMinX || qy0 > m_dMaxY || qy1 < m_dMinY || m_Cells.empty())) {
     const cSpan s = {CellOf(qx0, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy0, m_dOriginY, m_dScaleY, m_nRows),
                      CellOf(qx1, m_dOriginX, m_dScaleX, m_nCols),
                      CellOf(qy1, m_dOriginY, m_dScaleY, m_nRows)};
+#endif
     if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return nullptr;
     const cRectD* const boxes = m_Boxes.data();
     const cCell* const cells = m_Cells.data();
