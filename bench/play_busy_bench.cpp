@@ -314,6 +314,49 @@
 // (-8%), write misses 2.05 / 1.27 million (-38%), last-level read misses
 // 2.37 / 2.35 million, write misses 633 / 273 thousand (-57%); instruction
 // misses 137 / 210 thousand, where the code happens to lie.
+//
+// hits4: counted first (9622652's build against this round's, the step of
+// BM_BusyStepFixedFrames alone under callgrind), a kept grid's lookup cost
+// ~420 instructions, half of them around the walk itself (two resizes of
+// the answer, marks for a lookup over several cells, a sort and a merge
+// with nothing to merge), and walked ~11.5 entries at 27 each. Its answer
+// now goes into room of the grid's own, sized at a build (each rectangle
+// is in an answer once); each entry carries two marks, whether the
+// rectangle's cells begin in that column and row, so a lookup over several
+// cells takes a rectangle in the first of them without marks of its own;
+// the first cell asks no marks; an entry is tested two edges to a
+// comparison, 18 instructions instead of 27; the query's finiteness, bounds
+// and cells are asked of both axes at once. An update asks whether a box
+// keeps its cells the same way. 31 of the 35 builds in the 30 frames came
+// from more than an eighth of the crowd changing cells (it jumps together:
+// 125-150 boxes), where a move costs about a box's share of a build: up to
+// half of them are moved now, and a cell keeps twice its entries in room
+// (16 builds). The few walk passes the crowd clear of the few's bounds and
+// the body pass passes by the members it gives nothing. A shot's moves
+// place its hit box without a call through the object, and its second
+// clamp (after the step's own) runs only where the step left it past the
+// map. Instructions, base / hits4: the step 425.2 / 393.0 million (-7.6%);
+// the group hits 86.5 / 61.3 (the shot pass 65.1 / 51.9, its lookups 27.8
+// / 19.2, the updates with their builds 13.5 / 9.3; the body pass 21.3 /
+// 9.3); the shots' step 32.1 / 25.1; both 118.5 / 86.3 (-27%). First-level
+// misses 8.44 / 8.29 million (the hit passes 2.39 / 2.16), last-level
+// 2.50 / 2.66 million, the rise in the character pass's writes (the hit
+// passes' own 332 / 329 thousand). Timed on core 7 alternating with
+// 9622652's Release build, medians of 5, base / hits4: the step alone 1315
+// / 1479, 1564 / 1189, 1097 / 1007 us with the memcpy 37.7 / 35.4, 31.6 /
+// 31.2, 29.8 / 29.0 us; Direct3D 1803 / 1591, 1931 / 1237, 1374 / 1240 us
+// a frame: the machine's noise, so cycles were sampled too (every 1/5000 s
+// on core 7, three runs each alternating): the hit passes (the shot and
+// body passes, the grid, the shots' step with the moves, clamps and block
+// tests it calls) took 25.5-25.9% of the cycles before and 20.0-21.4%
+// after, about a quarter less time against the rest of the step; of them
+// the grid 7.6-8.1% / 5.7-6.4%, the body pass 3.9-4.0% / 2.1-2.2%. Tried
+// and left out: the edges as floats (rounded outwards) or a negated copy
+// of them written every update, for one comparison of four (the copy cost
+// more to write than the walk saved, and its writes missed); 32 or 48-dot
+// cells again (fewer entries walked, more moves: 402.5 / 396.9 million).
+// What is left is the ~135 thousand meetings (two a shot), each a trigger
+// the flows take, and the cells' entries each lookup walks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
