@@ -355,6 +355,8 @@
 // of them written every update, for one comparison of four (the copy cost
 // more to write than the walk saved, and its writes missed); 32 or 48-dot
 // cells again (fewer entries walked, more moves: 402.5 / 396.9 million).
+// Both grids now take a rectangle's ordered edges and the bounds of a
+// build from one helper each (135 instructions more in the 30 frames).
 // What is left is the ~135 thousand meetings (two a shot), each a trigger
 // the flows take, and the cells' entries each lookup walks.
 #include <benchmark/benchmark.h>

@@ -76,6 +76,21 @@ cLayout LayoutFor(double minX, double minY, double maxX, double maxY, size_t n) 
   return l;
 }
 
+// The bounds of the ordered rectangles taken so far; the first sets them.
+struct cEdgeBounds {
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool any = false;
+  void Take(const cOrderedEdges& b) {
+    if (!any) {
+      minX = b.x0, maxX = b.x1, minY = b.y0, maxY = b.y1;
+      any = true;
+      return;
+    }
+    minX = std::min(minX, b.x0), maxX = std::max(maxX, b.x1);
+    minY = std::min(minY, b.y0), maxY = std::max(maxY, b.y1);
+  }
+};
+
 // The mark of a query that walks several cells, which takes each rectangle
 // it meets once: a rectangle last taken under another mark is new to it.
 uint32_t NextQuery(std::vector<uint32_t>& seen, uint32_t& query) {
@@ -111,8 +126,7 @@ void cBoxGrid::Build() {
   // Each rectangle's edges put in order once; a NaN marks one the cells do
   // not hold.
   m_Bounds.resize(n);
-  bool any = false;
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  cEdgeBounds all;
   for (size_t i = 0; i < n; ++i) {
     const cRectD& r = boxes[i];
     cBounds& b = m_Bounds[i];
@@ -120,16 +134,10 @@ void cBoxGrid::Build() {
       b.x0 = std::numeric_limits<double>::quiet_NaN();
       continue;
     }
-    b = {std::min(r.m_dLeft, r.m_dRight), std::min(r.m_dTop, r.m_dBottom), std::max(r.m_dLeft, r.m_dRight),
-         std::max(r.m_dTop, r.m_dBottom)};
-    if (!any) {
-      minX = b.x0, maxX = b.x1, minY = b.y0, maxY = b.y1;
-      any = true;
-    } else {
-      minX = std::min(minX, b.x0), maxX = std::max(maxX, b.x1);
-      minY = std::min(minY, b.y0), maxY = std::max(maxY, b.y1);
-    }
+    b = OrderedEdges(r);
+    all.Take(b);
   }
+  const double minX = all.minX, minY = all.minY, maxX = all.maxX, maxY = all.maxY;
   const cLayout layout = LayoutFor(minX, minY, maxX, maxY, n);
   m_nCols = layout.cols;
   m_nRows = layout.rows;
@@ -214,8 +222,7 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
   out.clear();
   if (!Finite(r)) return false;
   // Edges in either order: Overlaps holds only where the ordered spans meet.
-  const cBounds q = {std::min(r.m_dLeft, r.m_dRight), std::min(r.m_dTop, r.m_dBottom),
-                     std::max(r.m_dLeft, r.m_dRight), std::max(r.m_dTop, r.m_dBottom)};
+  const cBounds q = OrderedEdges(r);
   const cSpan s = SpanOf(q);
   if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
   // Clear of every rectangle the cells hold: only those that are everywhere.
@@ -298,8 +305,7 @@ inline bool cKeptBoxGrid::KeepsCells(const cRectD& b, const cRange& g) {
                  _mm_and_pd(_mm_cmpge_pd(hi, _mm_load_pd(&g.x1lo)), _mm_cmple_pd(hi, _mm_load_pd(&g.x1hi))));
   return _mm_movemask_pd(in) == 3;
 #else
-  const double x0 = std::min(b.m_dLeft, b.m_dRight), y0 = std::min(b.m_dTop, b.m_dBottom);
-  const double x1 = std::max(b.m_dLeft, b.m_dRight), y1 = std::max(b.m_dTop, b.m_dBottom);
+  const auto [x0, y0, x1, y1] = OrderedEdges(b);
   return (x0 >= g.x0lo) & (x0 <= g.x0hi) & (x1 >= g.x1lo) & (x1 <= g.x1hi) & (y0 >= g.y0lo) & (y0 <= g.y0hi) &
          (y1 >= g.y1lo) & (y1 <= g.y1hi);
 #endif
@@ -309,8 +315,7 @@ inline cKeptBoxGrid::cSpan cKeptBoxGrid::SpanFor(const cRectD& r, double& minX, 
                                                  double& maxY) const {
   constexpr cSpan kNowhere = {-1, -1, -1, -1};
   if (!Placeable(r)) return kNowhere;
-  const double x0 = std::min(r.m_dLeft, r.m_dRight), y0 = std::min(r.m_dTop, r.m_dBottom);
-  const double x1 = std::max(r.m_dLeft, r.m_dRight), y1 = std::max(r.m_dTop, r.m_dBottom);
+  const auto [x0, y0, x1, y1] = OrderedEdges(r);
   minX = std::min(minX, x0), maxX = std::max(maxX, x1);
   minY = std::min(minY, y0), maxY = std::max(maxY, y1);
   const cSpan s = {CellOf(x0, m_dOriginX, m_dScaleX, m_nCols), CellOf(y0, m_dOriginY, m_dScaleY, m_nRows),
@@ -346,20 +351,10 @@ void cKeptBoxGrid::Rebuild() {
   ++m_nBuilds;
   m_nUpdates = 0;
   const size_t n = m_Boxes.size();
-  bool any = false;
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  for (const cRectD& r : m_Boxes) {
-    if (!Placeable(r)) continue;
-    const double x0 = std::min(r.m_dLeft, r.m_dRight), y0 = std::min(r.m_dTop, r.m_dBottom);
-    const double x1 = std::max(r.m_dLeft, r.m_dRight), y1 = std::max(r.m_dTop, r.m_dBottom);
-    if (!any) {
-      minX = x0, maxX = x1, minY = y0, maxY = y1;
-      any = true;
-    } else {
-      minX = std::min(minX, x0), maxX = std::max(maxX, x1);
-      minY = std::min(minY, y0), maxY = std::max(maxY, y1);
-    }
-  }
+  cEdgeBounds all;
+  for (const cRectD& r : m_Boxes)
+    if (Placeable(r)) all.Take(OrderedEdges(r));
+  double minX = all.minX, minY = all.minY, maxX = all.maxX, maxY = all.maxY;
   const cLayout layout = LayoutFor(minX, minY, maxX, maxY, n);
   m_nCols = layout.cols;
   m_nRows = layout.rows;
@@ -524,8 +519,7 @@ const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
     const cSpan s = {x0, y0, x1, y1};
 #else
   if (!Finite(r)) return nullptr;
-  const double qx0 = std::min(r.m_dLeft, r.m_dRight), qy0 = std::min(r.m_dTop, r.m_dBottom);
-  const double qx1 = std::max(r.m_dLeft, r.m_dRight), qy1 = std::max(r.m_dTop, r.m_dBottom);
+  const auto [qx0, qy0, qx1, qy1] = OrderedEdges(r);
   // Clear of every rectangle the cells hold, asked first: many shots fly
   // where no character is.
   if (!(qx0 > m_dMaxX || qx1 < m_dMinX || qy0 > m_dMaxY || qy1 < m_dMinY || m_Cells.empty())) {

@@ -5,6 +5,7 @@
 // finite, or too large for the cells, is in every answer: the caller's own
 // test decides for it.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,15 @@
 inline bool BoxesMeet(const cRectD& a, const cRectD& b) {
   return !((a.m_dLeft > b.m_dRight) | (a.m_dRight < b.m_dLeft) | (a.m_dTop > b.m_dBottom) |
            (a.m_dBottom < b.m_dTop));
+}
+
+// A rectangle's edges in order, as the grids place it (a NaN edge stays).
+struct cOrderedEdges {
+  double x0, y0, x1, y1;
+};
+inline cOrderedEdges OrderedEdges(const cRectD& r) {
+  return {std::min(r.m_dLeft, r.m_dRight), std::min(r.m_dTop, r.m_dBottom), std::max(r.m_dLeft, r.m_dRight),
+          std::max(r.m_dTop, r.m_dBottom)};
 }
 
 // cRectD::Overlaps (false where an edge is NaN), two edges to a
@@ -75,10 +85,7 @@ class cBoxGrid {
   struct cSpan {
     int32_t x0, y0, x1, y1;
   };
-  // Edges in order.
-  struct cBounds {
-    double x0, y0, x1, y1;
-  };
+  using cBounds = cOrderedEdges;
   cSpan SpanOf(const cBounds& b) const;
 
   double m_dMinX = 0, m_dMinY = 0;
