@@ -133,76 +133,89 @@ struct HorizontalChoice {
 // Positions past this are not kept: the memo's sums stay far from overflow.
 constexpr int64_t kMemoReach = int64_t{1} << 29;
 
+// What a character's edge probes read besides their edges, read once for
+// the probes of both edges of an axis. Only the map's mark is read again
+// between them: a cell with conditions that a probe asked may have latched.
+struct cProbeBasis {
+  explicit cProbeBasis(const cCharaBase& chara)
+      : m_nGeneration(g_PlayField.BlockMap().Generation()),
+        m_Down{chara.m_nBaseH - 1, chara.m_CharaData.m_nSize + 1, chara.m_nSide, Shift()},
+        m_Along{chara.m_nBaseW - 1, m_Down.m_nSamples, m_Down.m_nSide, m_Down.m_nShift} {}
+  void Reread() { m_nGeneration = g_PlayField.BlockMap().Generation(); }
+  uint64_t m_nGeneration;
+  cProbeForm m_Down;   // an edge sampled down a column
+  cProbeForm m_Along;  // along a row
+};
+
 // What an edge probe's memo is keyed by besides the map.
 struct cEdgeKey {
   int64_t m_nSpan;  // x2 - x1
   bool m_bDown;     // sampled down a column
-  int32_t m_nStep;
+  const cProbeForm* m_pForm;
   int32_t m_nLine;
   int32_t m_nAlong;
-  int32_t m_nSamples;
 };
 
-[[gnu::always_inline]] inline cEdgeKey EdgeKey(const cCharaBase& chara, int32_t x1, int32_t y1, int32_t x2) {
+[[gnu::always_inline]] inline cEdgeKey EdgeKey(const cProbeBasis& basis, int32_t x1, int32_t y1, int32_t x2) {
   const int64_t span = int64_t{x2} - x1;
   const bool down = span == 0;
-  return {span,
-          down,
-          down ? chara.m_nBaseH - 1 : chara.m_nBaseW - 1,
-          (down ? x1 : y1) >> 5,
-          down ? y1 : x1,
-          chara.m_CharaData.m_nSize + 1};
+  return {span, down, down ? &basis.m_Down : &basis.m_Along, (down ? x1 : y1) >> 5, down ? y1 : x1};
+}
+
+bool SameForm(const cProbeForm& a, const cProbeForm& b) {
+  return (a.m_nStep == b.m_nStep) & (a.m_nSamples == b.m_nSamples) & (a.m_nSide == b.m_nSide) &
+         (a.m_nShift == b.m_nShift);
 }
 
 // The probe the memo did not answer, kept in it when its answer may be.
 // Out of line: the memos answer nearly all probes.
+// Given the map's mark the caller read, not its basis, which would then be
+// kept in memory on the memos' way too.
 [[gnu::noinline]] cProbe ProbeEdgeAfresh(cCharaBase& chara, cEdgeProbeMemo& memo, uint64_t generation,
-                                         int32_t shift, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+                                         int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const cProbe probe = ProbeEdgeCell(chara, x1, y1, x2, y2);
   memo.m_nGeneration = 0;
   if (!probe.m_bAllPlain || !probe.m_bPlain) return probe;
+  cProbeBasis basis(chara);
+  basis.m_nGeneration = generation;
   // The same cells, so the same answer, for any first sample that keeps
   // every sample in its cell (the samples' offsets from the first and from
   // the centre do not change with it).
-  const cEdgeKey key = EdgeKey(chara, x1, y1, x2);
-  const int64_t last = int64_t{key.m_nSamples - 1} * key.m_nStep;
+  const cEdgeKey key = EdgeKey(basis, x1, y1, x2);
+  const cProbeForm& form = *key.m_pForm;
+  const int64_t last = int64_t{form.m_nSamples - 1} * form.m_nStep;
   if (key.m_nSpan < -kMemoReach || key.m_nSpan > kMemoReach || key.m_nAlong < -kMemoReach ||
       key.m_nAlong > kMemoReach || last < -kMemoReach || last > kMemoReach)
     return probe;
   int32_t back = 31, ahead = 31;
-  for (int32_t k = 0; k < key.m_nSamples; ++k) {
-    const int32_t dot = (key.m_nAlong + k * key.m_nStep) & 31;
+  for (int32_t k = 0; k < form.m_nSamples; ++k) {
+    const int32_t dot = (key.m_nAlong + k * form.m_nStep) & 31;
     back = std::min(back, dot);
     ahead = std::min(ahead, 31 - dot);
   }
-  memo = {generation,
+  memo = {basis.m_nGeneration,
           static_cast<int32_t>(key.m_nSpan),
           key.m_nLine,
           key.m_nAlong - back,
           key.m_nAlong + ahead,
-          key.m_nStep,
-          key.m_nSamples,
-          chara.m_nSide,
-          shift,
+          form,
           probe.m_nCell,
           probe.m_nValue};
   return probe;
 }
 
 // ProbeEdgeCell through the character's memo of that edge; only the memo's
-// test is inlined into the callers.
-[[gnu::always_inline]] inline cProbe ProbeEdgeMemo(cCharaBase& chara, eEdgeMemo edge, int32_t x1, int32_t y1,
-                                                   int32_t x2, int32_t y2) {
-  const uint64_t generation = g_PlayField.BlockMap().Generation();
-  const int32_t shift = Shift();
-  const cEdgeKey key = EdgeKey(chara, x1, y1, x2);
-  cEdgeProbeMemo& memo = chara.m_EdgeMemos[edge];
-  if (memo.m_nGeneration == generation && memo.m_nSpan == key.m_nSpan && (key.m_bDown || y1 == y2) &&
+// test is inlined into the callers. `basis` must be the character's as it
+// stands.
+[[gnu::always_inline]] inline cProbe ProbeEdgeMemo(cCharaBase& chara, eEdgeMemo edge, const cProbeBasis& basis,
+                                                   int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const cEdgeKey key = EdgeKey(basis, x1, y1, x2);
+  const cEdgeProbeMemo& memo = chara.m_EdgeMemos[edge];
+  if (memo.m_nGeneration == basis.m_nGeneration && memo.m_nSpan == key.m_nSpan && (key.m_bDown || y1 == y2) &&
       memo.m_nLine == key.m_nLine && key.m_nAlong >= memo.m_nLow && key.m_nAlong <= memo.m_nHigh &&
-      memo.m_nStep == key.m_nStep && memo.m_nSamples == key.m_nSamples && memo.m_nSide == chara.m_nSide &&
-      memo.m_nShift == shift) [[likely]]
+      SameForm(memo.m_Form, *key.m_pForm)) [[likely]]
     return {memo.m_nCell, memo.m_nValue, true, true};
-  return ProbeEdgeAfresh(chara, memo, generation, shift, x1, y1, x2, y2);
+  return ProbeEdgeAfresh(chara, chara.m_EdgeMemos[edge], basis.m_nGeneration, x1, y1, x2, y2);
 }
 
 bool LandsWhileRising(const cCharaBase& c) {
@@ -264,10 +277,10 @@ namespace {
 
 // The side probes share their hit rules: a deadly cell kills the hero and is
 // a plain wall for the others. Returns -1 when the side is to be pushed. Inlined
-// into both, which are little more than it.
-[[gnu::always_inline]] inline int32_t SideHit(cCharaBase& chara, eEdgeMemo edge, int32_t x) {
-  if (chara.PassesThroughBlocks()) return kCollideNone;
-  int32_t v = ProbedHit(ProbeEdgeMemo(chara, edge, x, Top(chara), x, Bottom(chara)), chara.m_nSide);
+// into its callers, which are little more than it.
+[[gnu::always_inline]] inline int32_t SideHit(cCharaBase& chara, eEdgeMemo edge, const cProbeBasis& basis,
+                                              int32_t x, int32_t top, int32_t bottom) {
+  int32_t v = ProbedHit(ProbeEdgeMemo(chara, edge, basis, x, top, x, bottom), chara.m_nSide);
   if (v == 2) {
     if (chara.IsHero()) return kCollideDies;
     v = 1;
@@ -277,11 +290,8 @@ namespace {
   return -1;
 }
 
-}  // namespace
-
-int32_t ProbeLeft(cCharaBase& chara) {
-  const int32_t hit = SideHit(chara, kMemoLeft, Left(chara));
-  if (hit >= 0) return hit;
+// The push out of a wall, with its triggers. Out of line: most probes find none.
+[[gnu::noinline]] void PushOffLeft(cCharaBase& chara) {
   chara.m_dX += 32 - (Left(chara) & 31);
   chara.m_bHitLeft = 1;
   chara.m_dMoveVX = 0;
@@ -290,12 +300,9 @@ int32_t ProbeLeft(cCharaBase& chara) {
   FireTrigger(chara, kTriggerBlock);
   FireTrigger(chara, kTriggerBlockSide);
   FireTrigger(chara, kTriggerBlockLeft);
-  return kCollideNone;
 }
 
-int32_t ProbeRight(cCharaBase& chara) {
-  const int32_t hit = SideHit(chara, kMemoRight, Right(chara));
-  if (hit >= 0) return hit;
+[[gnu::noinline]] void PushOffRight(cCharaBase& chara) {
   chara.m_dX -= (Right(chara) & 31) + 1;
   chara.m_bHitRight = 1;
   chara.m_dMoveVX = 0;
@@ -304,26 +311,58 @@ int32_t ProbeRight(cCharaBase& chara) {
   FireTrigger(chara, kTriggerBlock);
   FireTrigger(chara, kTriggerBlockSide);
   FireTrigger(chara, kTriggerBlockRight);
+}
+
+// Both sides, `first` first, the second probed with what the first read
+// unless the first pushed the character (which moves it and fires triggers
+// that may change anything).
+template <eEdgeMemo first>
+int32_t ProbeSides(cCharaBase& chara) {
+  constexpr bool leftFirst = first == kMemoLeft;
+  cProbeBasis basis(chara);
+  const int32_t top = Top(chara);
+  const int32_t bottom = Bottom(chara);
+  const int32_t left = Left(chara);
+  const int32_t right = Right(chara);
+  const int32_t hit = SideHit(chara, first, basis, leftFirst ? left : right, top, bottom);
+  if (hit == kCollideDies) return kCollideDies;
+  if (hit < 0) {
+    if (leftFirst) {
+      PushOffLeft(chara);
+      return ProbeRight(chara);
+    }
+    PushOffRight(chara);
+    return ProbeLeft(chara);
+  }
+  basis.Reread();
+  const int32_t second = SideHit(chara, leftFirst ? kMemoRight : kMemoLeft, basis, leftFirst ? right : left,
+                                 top, bottom);
+  if (second >= 0) return second;
+  if (leftFirst)
+    PushOffRight(chara);
+  else
+    PushOffLeft(chara);
   return kCollideNone;
 }
 
-int32_t ProbeTop(cCharaBase& chara) {
-  if (chara.PassesThroughBlocks()) return kCollideNone;
-  const int32_t v = ProbedHit(
-      ProbeEdgeMemo(chara, kMemoTop, Left(chara), Top(chara), Right(chara), Top(chara)), chara.m_nSide);
+// The top edge at `top`; `moved` when it hit the ceiling.
+[[gnu::always_inline]] inline int32_t TopHit(cCharaBase& chara, const cProbeBasis& basis, int32_t left,
+                                             int32_t top, int32_t right, bool& moved) {
+  const int32_t v = ProbedHit(ProbeEdgeMemo(chara, kMemoTop, basis, left, top, right, top), chara.m_nSide);
   if (v == 1 || (v == 2 && !chara.IsHero())) {
     if (chara.DiesOnBlocks()) return kCollideDies;
     chara.OnHitCeiling();
+    moved = true;
     return kCollideNone;
   }
   if (v == 2) return kCollideDies;
   return kCollideNone;
 }
 
-int32_t ProbeBottom(cCharaBase& chara) {
-  if (chara.PassesThroughBlocks()) return kCollideNone;
-  const cProbe probe =
-      ProbeEdgeMemo(chara, kMemoBottom, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
+// The bottom edge at `bottom`; `moved` when it landed.
+[[gnu::always_inline]] inline int32_t BottomHit(cCharaBase& chara, const cProbeBasis& basis, int32_t left,
+                                                int32_t bottom, int32_t right, bool& moved) {
+  const cProbe probe = ProbeEdgeMemo(chara, kMemoBottom, basis, left, bottom, right, bottom);
   chara.m_pFootCell = &CellAt(probe.m_nCell);
   const int32_t v = ProbedHit(probe, chara.m_nSide, chara.m_pFootCell);
   if (v == 0) {
@@ -347,44 +386,83 @@ int32_t ProbeBottom(cCharaBase& chara) {
       if (chara.IsHero()) chara.m_pFootCell = &CellAt(ProbeFeet(chara));
       chara.m_pLastHitCell = chara.m_pFootCell;
       chara.OnLand();
+      moved = true;
     }
   }
   return kCollideNone;
 }
 
+}  // namespace
+
+int32_t ProbeLeft(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  const int32_t hit = SideHit(chara, kMemoLeft, cProbeBasis(chara), Left(chara), Top(chara), Bottom(chara));
+  if (hit >= 0) return hit;
+  PushOffLeft(chara);
+  return kCollideNone;
+}
+
+int32_t ProbeRight(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  const int32_t hit = SideHit(chara, kMemoRight, cProbeBasis(chara), Right(chara), Top(chara), Bottom(chara));
+  if (hit >= 0) return hit;
+  PushOffRight(chara);
+  return kCollideNone;
+}
+
+int32_t ProbeTop(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  bool moved = false;
+  return TopHit(chara, cProbeBasis(chara), Left(chara), Top(chara), Right(chara), moved);
+}
+
+int32_t ProbeBottom(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  bool moved = false;
+  return BottomHit(chara, cProbeBasis(chara), Left(chara), Bottom(chara), Right(chara), moved);
+}
+
 int32_t CollideMapX(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   const bool rightFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVX > 0;
-  if (rightFirst) {
-    if (ProbeRight(chara) == kCollideDies) return kCollideDies;
-    return ProbeLeft(chara);
-  }
-  if (ProbeLeft(chara) == kCollideDies) return kCollideDies;
-  return ProbeRight(chara);
+  return rightFirst ? ProbeSides<kMemoRight>(chara) : ProbeSides<kMemoLeft>(chara);
 }
 
 int32_t CollideMapXBoth(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  if (ProbeRight(chara) == kCollideDies) return kCollideDies;
-  return ProbeLeft(chara) == kCollideDies ? kCollideDies : kCollideNone;
+  return ProbeSides<kMemoRight>(chara);
 }
 
 int32_t CollideMapY(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   chara.m_pFootCell = nullptr;
   const bool bottomFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVY > 0;
+  // The second edge is probed with what the first read unless the first
+  // moved the character (and fired triggers).
+  cProbeBasis basis(chara);
+  const int32_t left = Left(chara);
+  const int32_t right = Right(chara);
+  const int32_t top = Top(chara);
+  const int32_t bottom = Bottom(chara);
+  bool moved = false;
   if (bottomFirst) {
-    if (ProbeBottom(chara) == kCollideDies) return kCollideDies;
-    return ProbeTop(chara);
+    if (BottomHit(chara, basis, left, bottom, right, moved) == kCollideDies) return kCollideDies;
+    if (moved) return ProbeTop(chara);
+    basis.Reread();
+    return TopHit(chara, basis, left, top, right, moved);
   }
-  if (ProbeTop(chara) == kCollideDies) return kCollideDies;
-  return ProbeBottom(chara);
+  if (TopHit(chara, basis, left, top, right, moved) == kCollideDies) return kCollideDies;
+  if (moved) return ProbeBottom(chara);
+  basis.Reread();
+  return BottomHit(chara, basis, left, bottom, right, moved);
 }
 
 int32_t CollideMapYBoth(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const cProbe probe =
-      ProbeEdgeMemo(chara, kMemoBottom, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
+  cProbeBasis basis(chara);
+  const int32_t left = Left(chara);
+  const int32_t right = Right(chara);
+  const cProbe probe = ProbeEdgeMemo(chara, kMemoBottom, basis, left, Bottom(chara), right, Bottom(chara));
   const int32_t cell = probe.m_nCell;
   const int32_t v = ProbedHit(probe, chara.m_nSide);
   if (v == 1) {
@@ -392,13 +470,18 @@ int32_t CollideMapYBoth(cCharaBase& chara) {
     if (!LandsWhileRising(chara)) return kCollideNone;
     chara.m_pFootCell = chara.m_pLastHitCell = LandingCell(chara, cell);
     chara.OnLand();
-  } else if (v == 2) {
+    return ProbeTop(chara);
+  }
+  if (v == 2) {
     chara.m_pFootCell = chara.m_pLastHitCell = LandingCell(chara, cell);
     if (chara.IsHero() || chara.DiesOnBlocks()) return kCollideDies;
     if (!LandsWhileRising(chara)) return kCollideNone;
     chara.OnLand();
+    return ProbeTop(chara);
   }
-  return ProbeTop(chara);
+  basis.Reread();
+  bool moved = false;
+  return TopHit(chara, basis, left, Top(chara), right, moved);
 }
 
 bool IsCharaBlocked(cCharaBase& chara) {

@@ -300,17 +300,6 @@ void cCharaBase::ApplyExternalSpeed() {
 
 namespace {
 
-void DecayTowardZero(double& speed) {
-  const double step = 1.0 / g_PlayField.m_dSubSteps;
-  if (speed > 0) {
-    speed -= step;
-    if (speed < 0) speed = 0;
-  } else if (speed < 0) {
-    speed += step;
-    if (speed > 0) speed = 0;
-  }
-}
-
 int32_t ClampToInt(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
@@ -339,8 +328,16 @@ void ShowGauge(cGaugeState& gauge, int32_t value, int32_t maximum, int32_t delta
 
 }  // namespace
 
-void cCharaBase::DecayExternalSpeedX() { DecayTowardZero(m_dExtSpeedX); }
-void cCharaBase::DecayExternalSpeedY() { DecayTowardZero(m_dExtSpeedY); }
+void cCharaBase::DecayTowardZero(double& speed) {
+  const double step = 1.0 / g_PlayField.m_dSubSteps;
+  if (speed > 0) {
+    speed -= step;
+    if (speed < 0) speed = 0;
+  } else if (speed < 0) {
+    speed += step;
+    if (speed > 0) speed = 0;
+  }
+}
 
 int32_t cCharaBase::ChangeHp(int32_t delta, bool force, bool showGauge) {
   if (delta <= 0 && m_CharaData.m_nInvincible != 0 && !force) return 0;

@@ -301,8 +301,16 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
 
   void ApplyGravity();
   void ApplyExternalSpeed();
-  void DecayExternalSpeedX();
-  void DecayExternalSpeedY();
+  // Inline: every character asks them every sub-step, and most of their
+  // speeds are 0 already.
+  void DecayExternalSpeedX() {
+    if (m_dExtSpeedX != 0) DecayTowardZero(m_dExtSpeedX);
+  }
+  void DecayExternalSpeedY() {
+    if (m_dExtSpeedY != 0) DecayTowardZero(m_dExtSpeedY);
+  }
+  // A speed one sub-step's share nearer 0, not past it.
+  static void DecayTowardZero(double& speed);
 
   // An item's command list run on the character: 0 it ran through, 1 a
   // stage clear ended it, 2 the character has no HP left.
