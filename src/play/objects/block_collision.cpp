@@ -139,19 +139,25 @@ constexpr int64_t kMemoReach = int64_t{1} << 29;
 struct cProbeBasis {
   explicit cProbeBasis(const cCharaBase& chara)
       : m_nGeneration(g_PlayField.BlockMap().Generation()),
-        m_Down{chara.m_nBaseH - 1, chara.m_CharaData.m_nSize + 1, chara.m_nSide, Shift()},
-        m_Along{chara.m_nBaseW - 1, m_Down.m_nSamples, m_Down.m_nSide, m_Down.m_nShift} {}
+        m_nStepDown(chara.m_nBaseH - 1),
+        m_nStepAlong(chara.m_nBaseW - 1),
+        m_nSamples(chara.m_CharaData.m_nSize + 1),
+        m_nSide(chara.m_nSide),
+        m_nShift(Shift()) {}
   void Reread() { m_nGeneration = g_PlayField.BlockMap().Generation(); }
   uint64_t m_nGeneration;
-  cProbeForm m_Down;   // an edge sampled down a column
-  cProbeForm m_Along;  // along a row
+  int32_t m_nStepDown;   // an edge sampled down a column
+  int32_t m_nStepAlong;  // along a row
+  int32_t m_nSamples;
+  int32_t m_nSide;
+  int32_t m_nShift;
 };
 
 // What an edge probe's memo is keyed by besides the map.
 struct cEdgeKey {
   int64_t m_nSpan;  // x2 - x1
   bool m_bDown;     // sampled down a column
-  const cProbeForm* m_pForm;
+  int32_t m_nStep;
   int32_t m_nLine;
   int32_t m_nAlong;
 };
@@ -159,18 +165,13 @@ struct cEdgeKey {
 [[gnu::always_inline]] inline cEdgeKey EdgeKey(const cProbeBasis& basis, int32_t x1, int32_t y1, int32_t x2) {
   const int64_t span = int64_t{x2} - x1;
   const bool down = span == 0;
-  return {span, down, down ? &basis.m_Down : &basis.m_Along, (down ? x1 : y1) >> 5, down ? y1 : x1};
-}
-
-bool SameForm(const cProbeForm& a, const cProbeForm& b) {
-  return (a.m_nStep == b.m_nStep) & (a.m_nSamples == b.m_nSamples) & (a.m_nSide == b.m_nSide) &
-         (a.m_nShift == b.m_nShift);
+  return {span, down, down ? basis.m_nStepDown : basis.m_nStepAlong, (down ? x1 : y1) >> 5, down ? y1 : x1};
 }
 
 // The probe the memo did not answer, kept in it when its answer may be.
-// Out of line: the memos answer nearly all probes.
-// Given the map's mark the caller read, not its basis, which would then be
-// kept in memory on the memos' way too.
+// Out of line: the memos answer nearly all probes. Given the map's mark the
+// caller read rather than the caller's basis, whose address taken would keep
+// it in memory on the memos' way too.
 [[gnu::noinline]] cProbe ProbeEdgeAfresh(cCharaBase& chara, cEdgeProbeMemo& memo, uint64_t generation,
                                          int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const cProbe probe = ProbeEdgeCell(chara, x1, y1, x2, y2);
@@ -182,7 +183,7 @@ bool SameForm(const cProbeForm& a, const cProbeForm& b) {
   // every sample in its cell (the samples' offsets from the first and from
   // the centre do not change with it).
   const cEdgeKey key = EdgeKey(basis, x1, y1, x2);
-  const cProbeForm& form = *key.m_pForm;
+  const cProbeForm form{key.m_nStep, basis.m_nSamples, basis.m_nSide, basis.m_nShift};
   const int64_t last = int64_t{form.m_nSamples - 1} * form.m_nStep;
   if (key.m_nSpan < -kMemoReach || key.m_nSpan > kMemoReach || key.m_nAlong < -kMemoReach ||
       key.m_nAlong > kMemoReach || last < -kMemoReach || last > kMemoReach)
@@ -213,7 +214,8 @@ bool SameForm(const cProbeForm& a, const cProbeForm& b) {
   const cEdgeProbeMemo& memo = chara.m_EdgeMemos[edge];
   if (memo.m_nGeneration == basis.m_nGeneration && memo.m_nSpan == key.m_nSpan && (key.m_bDown || y1 == y2) &&
       memo.m_nLine == key.m_nLine && key.m_nAlong >= memo.m_nLow && key.m_nAlong <= memo.m_nHigh &&
-      SameForm(memo.m_Form, *key.m_pForm)) [[likely]]
+      memo.m_Form.m_nStep == key.m_nStep && memo.m_Form.m_nSamples == basis.m_nSamples &&
+      memo.m_Form.m_nSide == basis.m_nSide && memo.m_Form.m_nShift == basis.m_nShift) [[likely]]
     return {memo.m_nCell, memo.m_nValue, true, true};
   return ProbeEdgeAfresh(chara, chara.m_EdgeMemos[edge], basis.m_nGeneration, x1, y1, x2, y2);
 }

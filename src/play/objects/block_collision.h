@@ -13,20 +13,20 @@ class cPlayer;
 struct cMapCell;
 struct cRectD;
 
-// A character's last answer of one edge probe and all it depended on: the
-// same probe asked again (the second look at both sides in a sub-step, or
-// after a move that leaves every sample in its cell) takes it instead of
-// sampling the map. Only answers drawn wholly from plain cells are kept (no
-// latch, no bad index to report). A cache, not play state.
 // What an edge probe's samples depend on besides their place: the step
 // between them, their count, the character's side and the map's row shift.
-// Kept side by side, so that a memo's test compares them in one go.
 struct cProbeForm {
   int32_t m_nStep = 0;
   int32_t m_nSamples = 0;
   int32_t m_nSide = 0;
   int32_t m_nShift = 0;
 };
+
+// A character's last answer of one edge probe and all it depended on: the
+// same probe asked again (the second look at both sides in a sub-step, or
+// after a move that leaves every sample in its cell) takes it instead of
+// sampling the map. Only answers drawn wholly from plain cells are kept (no
+// latch, no bad index to report). A cache, not play state.
 struct cEdgeProbeMemo {
   uint64_t m_nGeneration = 0;  // the map's; 0 none kept
   // x2 - x1: 0 for an edge sampled down a column; along a row its width,
