@@ -365,8 +365,13 @@ int32_t ProbeSides(cCharaBase& chara) {
 [[gnu::always_inline]] inline int32_t BottomHit(cCharaBase& chara, const cProbeBasis& basis, int32_t left,
                                                 int32_t bottom, int32_t right, bool& moved) {
   const cProbe probe = ProbeEdgeMemo(chara, kMemoBottom, basis, left, bottom, right, bottom);
-  chara.m_pFootCell = &CellAt(probe.m_nCell);
-  const int32_t v = ProbedHit(probe, chara.m_nSide, chara.m_pFootCell);
+  // A plain cell lies in the map, so fetching it would report nothing: feet
+  // over plain cells that stop nothing leave no foot cell, unfetched.
+  int32_t v = 0;
+  if (!probe.m_bPlain || probe.m_nValue != 0) {
+    chara.m_pFootCell = &CellAt(probe.m_nCell);
+    v = ProbedHit(probe, chara.m_nSide, chara.m_pFootCell);
+  }
   if (v == 0) {
     chara.m_pFootCell = nullptr;
     if (++chara.m_nFallCount >= g_PlayField.FallThreshold()) {

@@ -279,23 +279,15 @@ void cCharaBase::SetBlockY(int32_t row) {
   ClampPosY();
 }
 
-void cCharaBase::ApplyGravity() {
-  if (m_bFloating || m_bRiding || m_bGravityOff || m_dExtSpeedY < 0) return;
-  m_dVY += g_PlayField.m_dGravity;
-}
-
-void cCharaBase::ApplyExternalSpeed() {
-  if (m_dExtSpeedY != 0) {
-    if (m_bFloating) {
-      m_dVY += m_dExtSpeedY;
-    } else if (m_dExtSpeedY > 0 &&
-               ((m_pFootCell && g_PlayField.BlockMap().HitFor(*m_pFootCell, m_nSide) != 0) || m_bRiding)) {
-      m_dExtSpeedY = 0;
-    } else {
-      m_dVY = m_dVY - m_dExtSpeedYAdded + m_dExtSpeedY;
-    }
+void cCharaBase::ApplyExternalSpeedY() {
+  if (m_bFloating) {
+    m_dVY += m_dExtSpeedY;
+  } else if (m_dExtSpeedY > 0 &&
+             ((m_pFootCell && g_PlayField.BlockMap().HitFor(*m_pFootCell, m_nSide) != 0) || m_bRiding)) {
+    m_dExtSpeedY = 0;
+  } else {
+    m_dVY = m_dVY - m_dExtSpeedYAdded + m_dExtSpeedY;
   }
-  m_dExtSpeedYAdded = m_dExtSpeedY;
 }
 
 namespace {
