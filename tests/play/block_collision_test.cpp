@@ -499,6 +499,103 @@ TEST_F(BlockCollisionTest, ProbesAskedAgainAnswerAsFreshOnes) {
   }
 }
 
+// The passes over both edges of an axis read the character once for both
+// probes unless the first one moved it. Every case plays its steps on two
+// characters alike, one through the passes, the other through the probes of
+// the pass one edge at a time in the pass's order, and both must leave the
+// same trail; the cases have the first probe push, land, hit a ceiling,
+// kill, or read a cell whose conditions latch.
+TEST_F(BlockCollisionTest, PassesOverBothEdgesAnswerAsOneEdgeAtATime) {
+  cConditionData heroVarIs1;
+  heroVarIs1.m_nKind = 3;
+  heroVarIs1.m_nConstant = 1;
+  g_Players.resize(1);
+  int32_t& heroVar = g_Players.front().m_Vars[0];
+  auto inOrder = [](int32_t (*first)(cCharaBase&), int32_t (*second)(cCharaBase&), TestChara& c) {
+    if (first(c) == kCollideDies) return kCollideDies;
+    return second(c);
+  };
+  auto xByEdges = [&](TestChara& c) {
+    if (c.m_dVX > 0) return inOrder(ProbeRight, ProbeLeft, c);
+    return inOrder(ProbeLeft, ProbeRight, c);
+  };
+  auto xBothByEdges = [&](TestChara& c) { return inOrder(ProbeRight, ProbeLeft, c); };
+  auto yByEdges = [&](TestChara& c) {
+    c.m_pFootCell = nullptr;
+    if (c.m_dVY > 0) return inOrder(ProbeBottom, ProbeTop, c);
+    return inOrder(ProbeTop, ProbeBottom, c);
+  };
+  struct Case {
+    const char* name;
+    double x, y, vx, vy;
+    bool hero;
+    std::function<void()> build;
+    int h = 24;
+  };
+  const Case cases[] = {
+      {"walking left into a wall", CellX(13) + 6, CellY(19) + 8, -3, 0, false, [&] { Block(12, 19); }},
+      {"walking right into a wall", CellX(11) + 10, CellY(19) + 8, 3, 0, false, [&] { Block(12, 19); }},
+      {"squeezed between two walls", CellX(11) + 20, CellY(19) + 8, -1, 0, false,
+       [&] { Block(11, 19), Block(12, 19); }},
+      {"the hero into a deadly wall", CellX(13) + 6, CellY(19) + 8, -3, 0, true, [&] { Block(12, 19, 2); }},
+      {"a deadly wall, a plain one for the others", CellX(13) + 6, CellY(19) + 8, -3, 0, false,
+       [&] { Block(12, 19, 2); }},
+      {"a wall whose conditions latch under the first edge", CellX(13) + 6, CellY(19) + 8, -2, 0, false,
+       [&] {
+         cBlockData& b = Block(12, 19);
+         b.m_Conditions = {heroVarIs1};
+         b.m_bConditionsLatch = 1;
+         Block(14, 19).m_nPassSide = 1;
+       }},
+      {"falling onto the ground", CellX(5) + 3, CellY(20) - 26, 0, 3, false, [] {}},
+      {"rising into a ceiling", CellX(5) + 3, CellY(18) + 5, 0, -3, false, [&] { Block(5, 17); }},
+      {"rising into a ceiling in a gap one cell high", CellX(5) + 3, CellY(19) + 5, 0, -3, false,
+       [&] { Block(5, 18); }},
+      {"the hero falling onto deadly ground", CellX(5) + 3, CellY(20) - 26, 0, 3, true,
+       [&] { Row(20, 4, 6, 2); }},
+      {"a landing that lifts the head into a ceiling", CellX(5) + 3, CellY(20) - 44, 0, 12, false,
+       [&] { Block(5, 18); }, 40},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<double> trails[2];
+    for (int byEdges = 0; byEdges < 2; ++byEdges) {
+      m_Map.Resize(kStageW, kStageH);
+      Row(20, 0, 39);
+      heroVar = 0;
+      k.build();
+      Triggers().clear();
+      TestChara c;
+      c.m_nController = k.hero ? 0 : 1;
+      c.m_nSide = 1;
+      Place(c, k.x, k.y, 16, k.h);
+      std::vector<double>& trail = trails[byEdges];
+      auto note = [&](int32_t answer) {
+        const cMapCell* first = m_Map.Cells().data();
+        trail.insert(
+            trail.end(),
+            {double(answer), c.m_dX, c.m_dY, double(c.m_bHitLeft), double(c.m_bHitRight), double(c.m_bHitTop),
+             double(c.m_bHitBottom), double(c.m_nFallCount), double(c.m_nLastBlockSide),
+             double(Triggers().size()), c.m_pFootCell ? double(c.m_pFootCell - first) : -1.0});
+      };
+      for (int step = 0; step < 8; ++step) {
+        heroVar = step >= 3 ? 1 : 0;
+        c.ClearContactFlags();
+        c.m_dVX = k.vx;
+        c.m_dVY = k.vy;
+        c.m_dX += k.vx;
+        c.m_dY += k.vy;
+        c.ClampX(7);
+        c.ClampY(7);
+        note(byEdges ? xByEdges(c) : CollideMapX(c));
+        note(byEdges ? yByEdges(c) : CollideMapY(c));
+        note(byEdges ? xBothByEdges(c) : CollideMapXBoth(c));
+      }
+    }
+    EXPECT_EQ(trails[0], trails[1]);
+  }
+}
+
 TEST(HitSubSteps, SpreadOverTheFrame) {
   EXPECT_EQ(MarkHitSubSteps(3, 2), (std::vector<int32_t>{1, 1, 0}));
   EXPECT_EQ(MarkHitSubSteps(4, 0), (std::vector<int32_t>{1, 1, 1, 1}));

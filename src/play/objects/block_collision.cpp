@@ -194,22 +194,19 @@ struct cEdgeKey {
     back = std::min(back, dot);
     ahead = std::min(ahead, 31 - dot);
   }
-  memo = {basis.m_nGeneration,
-          static_cast<int32_t>(key.m_nSpan),
-          key.m_nLine,
-          key.m_nAlong - back,
-          key.m_nAlong + ahead,
-          form,
-          probe.m_nCell,
-          probe.m_nValue};
+  memo = {basis.m_nGeneration,  static_cast<int32_t>(key.m_nSpan),
+          key.m_nLine,          key.m_nAlong - back,
+          key.m_nAlong + ahead, form,
+          probe.m_nCell,        probe.m_nValue};
   return probe;
 }
 
 // ProbeEdgeCell through the character's memo of that edge; only the memo's
 // test is inlined into the callers. `basis` must be the character's as it
 // stands.
-[[gnu::always_inline]] inline cProbe ProbeEdgeMemo(cCharaBase& chara, eEdgeMemo edge, const cProbeBasis& basis,
-                                                   int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+[[gnu::always_inline]] inline cProbe ProbeEdgeMemo(cCharaBase& chara, eEdgeMemo edge,
+                                                   const cProbeBasis& basis, int32_t x1, int32_t y1,
+                                                   int32_t x2, int32_t y2) {
   const cEdgeKey key = EdgeKey(basis, x1, y1, x2);
   const cEdgeProbeMemo& memo = chara.m_EdgeMemos[edge];
   if (memo.m_nGeneration == basis.m_nGeneration && memo.m_nSpan == key.m_nSpan && (key.m_bDown || y1 == y2) &&
@@ -337,8 +334,8 @@ int32_t ProbeSides(cCharaBase& chara) {
     return ProbeLeft(chara);
   }
   basis.Reread();
-  const int32_t second = SideHit(chara, leftFirst ? kMemoRight : kMemoLeft, basis, leftFirst ? right : left,
-                                 top, bottom);
+  const int32_t second =
+      SideHit(chara, leftFirst ? kMemoRight : kMemoLeft, basis, leftFirst ? right : left, top, bottom);
   if (second >= 0) return second;
   if (leftFirst)
     PushOffRight(chara);
