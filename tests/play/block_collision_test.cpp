@@ -17,6 +17,16 @@ class BlockCollisionTest : public CharaTest {
     CharaTest::SetUp();
     Row(20, 0, 39);
   }
+  // What a probe left of the character, for trails that must match.
+  static void NoteProbe(std::vector<double>& trail, const cCharaBase& c, int32_t answer) {
+    const cBlockMap& map = g_PlayField.BlockMap();
+    const cMapCell* first = map.Cells().data();
+    const bool inMap = c.m_pFootCell >= first && c.m_pFootCell < first + map.Size();
+    trail.insert(trail.end(), {double(answer), c.m_dX, c.m_dY, double(c.m_bHitLeft), double(c.m_bHitRight),
+                               double(c.m_bHitTop), double(c.m_bHitBottom), double(c.m_nFallCount),
+                               double(c.m_nLastBlockSide), double(Triggers().size()),
+                               c.m_pFootCell ? (inMap ? double(c.m_pFootCell - first) : -2.0) : -1.0});
+  }
 };
 
 struct FallRow {
@@ -464,17 +474,7 @@ TEST_F(BlockCollisionTest, ProbesAskedAgainAnswerAsFreshOnes) {
       TestChara c;
       c.m_nSide = 1;
       Place(c, k.x, k.y, 16, 24);
-      std::vector<double>& trail = trails[fresh];
-      auto note = [&](int32_t answer) {
-        const cBlockMap& map = g_PlayField.BlockMap();
-        const cMapCell* first = map.Cells().data();
-        const bool inMap = c.m_pFootCell >= first && c.m_pFootCell < first + map.Size();
-        trail.insert(trail.end(),
-                     {double(answer), c.m_dX, c.m_dY, double(c.m_bHitLeft), double(c.m_bHitRight),
-                      double(c.m_bHitTop), double(c.m_bHitBottom), double(c.m_nFallCount),
-                      double(c.m_nLastBlockSide), double(Triggers().size()),
-                      c.m_pFootCell ? (inMap ? double(c.m_pFootCell - first) : -2.0) : -1.0});
-      };
+      auto note = [&](int32_t answer) { NoteProbe(trails[fresh], c, answer); };
       int32_t (*const probes[])(cCharaBase&) = {ProbeLeft,       ProbeRight,      ProbeTop, ProbeBottom,
                                                 CollideMapYBoth, CollideMapXBoth, ProbeTop};
       for (int step = 0; step < 12; ++step) {
@@ -569,15 +569,7 @@ TEST_F(BlockCollisionTest, PassesOverBothEdgesAnswerAsOneEdgeAtATime) {
       c.m_nController = k.hero ? 0 : 1;
       c.m_nSide = 1;
       Place(c, k.x, k.y, 16, k.h);
-      std::vector<double>& trail = trails[byEdges];
-      auto note = [&](int32_t answer) {
-        const cMapCell* first = m_Map.Cells().data();
-        trail.insert(
-            trail.end(),
-            {double(answer), c.m_dX, c.m_dY, double(c.m_bHitLeft), double(c.m_bHitRight), double(c.m_bHitTop),
-             double(c.m_bHitBottom), double(c.m_nFallCount), double(c.m_nLastBlockSide),
-             double(Triggers().size()), c.m_pFootCell ? double(c.m_pFootCell - first) : -1.0});
-      };
+      auto note = [&](int32_t answer) { NoteProbe(trails[byEdges], c, answer); };
       for (int step = 0; step < 8; ++step) {
         heroVar = step >= 3 ? 1 : 0;
         c.ClearContactFlags();
