@@ -17,11 +17,15 @@ class BlockCollisionTest : public CharaTest {
     CharaTest::SetUp();
     Row(20, 0, 39);
   }
-  // What a probe left of the character, for trails that must match.
+  // What a probe left of the character and the map (the cells whose
+  // conditions latched), for trails that must match.
   static void NoteProbe(std::vector<double>& trail, const cCharaBase& c, int32_t answer) {
     const cBlockMap& map = g_PlayField.BlockMap();
     const cMapCell* first = map.Cells().data();
     const bool inMap = c.m_pFootCell >= first && c.m_pFootCell < first + map.Size();
+    double latched = 0;
+    for (const cMapCell& cell : map.Cells()) latched += cell.m_bMet;
+    trail.push_back(latched);
     trail.insert(trail.end(), {double(answer), c.m_dX, c.m_dY, double(c.m_bHitLeft), double(c.m_bHitRight),
                                double(c.m_bHitTop), double(c.m_bHitBottom), double(c.m_nFallCount),
                                double(c.m_nLastBlockSide), double(Triggers().size()),
@@ -454,6 +458,27 @@ TEST_F(BlockCollisionTest, ProbesAskedAgainAnswerAsFreshOnes) {
          keepAt(c, CellX(7) + 20, CellY(20) - 23);
        },
        true},
+      {"falling past clear cells beside it down to a wall", CellX(12) + 20, CellY(14) + 10,
+       [&] { Block(13, 17); }, [&](TestChara& c, int) { keepAt(c, CellX(12) + 20, c.m_dY + 9); }, true},
+      {"rising past clear cells beside it up to a cell whose conditions come and go", CellX(12) + 20,
+       CellY(17) + 10, [&] { Block(13, 14).m_Conditions = {heroVarIs1}; },
+       [&](TestChara& c, int k) {
+         heroVar = k % 2;
+         keepAt(c, CellX(12) + 20, c.m_dY - 9);
+       },
+       true},
+      {"rising past a cell beside it that stops nothing but latches its conditions", CellX(12) + 20,
+       CellY(17) + 10,
+       [&] {
+         cBlockData& b = Block(13, 14, 0);
+         b.m_Conditions = {heroVarIs1};
+         b.m_bConditionsLatch = 1;
+       },
+       [&](TestChara& c, int k) {
+         heroVar = k >= 6 ? 1 : 0;
+         keepAt(c, CellX(12) + 20, c.m_dY - 9);
+       },
+       false},
       {"falling onto the ground by fractions", CellX(5), CellY(20) - 24 - 2, [] {},
        [&](TestChara& c, int) {
          c.m_dVY = 0.3;

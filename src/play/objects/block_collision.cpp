@@ -168,6 +168,42 @@ struct cEdgeKey {
   return {span, down, down ? basis.m_nStepDown : basis.m_nStepAlong, (down ? x1 : y1) >> 5, down ? y1 : x1};
 }
 
+// An answer of 0 holds for any first sample that keeps every sample over
+// cells that are plain and stop nothing for the side: the callers read no
+// cell of such an answer. `low`..`high`, the first sample's dots that keep
+// every sample in its cell, widen to the run of such cells around the
+// samples, looked for a few cells each way within the map.
+constexpr int64_t kClearReach = 4;
+void WidenOverClearCells(const cEdgeKey& key, const cProbeForm& form, int32_t& low, int32_t& high) {
+  const cBlockMap& map = g_PlayField.BlockMap();
+  const int64_t extent = key.m_bDown ? map.m_nRows : map.m_nColumns;
+  const int64_t across = key.m_bDown ? map.m_nColumns : map.m_nRows;
+  if (key.m_nLine < 0 || key.m_nLine >= across) return;
+  const int64_t last = int64_t{form.m_nSamples - 1} * form.m_nStep;
+  const int64_t before = std::min<int64_t>(0, last);
+  const int64_t after = std::max<int64_t>(0, last);
+  const int64_t first = (key.m_nAlong + before) >> 5;
+  const int64_t end = (key.m_nAlong + after) >> 5;
+  if (first < 0 || end >= extent) return;
+  const cBlockMap::cCellHit* hits = map.FreshHits();
+  auto clear = [&](int64_t c) {
+    const int32_t cell = static_cast<int32_t>(c);
+    const int32_t index = key.m_bDown ? cBlockMap::Index(key.m_nLine, cell, form.m_nShift)
+                                      : cBlockMap::Index(cell, key.m_nLine, form.m_nShift);
+    if (static_cast<size_t>(index) >= map.Size()) return false;
+    const cBlockMap::cCellHit& hit = hits[index];
+    return !hit.m_bConditional && hit.Plain(form.m_nSide) == 0;
+  };
+  for (int64_t c = first; c <= end; ++c)
+    if (!clear(c)) return;
+  int64_t from = first;
+  while (from > 0 && first - from < kClearReach && clear(from - 1)) --from;
+  int64_t to = end;
+  while (to < extent - 1 && to - end < kClearReach && clear(to + 1)) ++to;
+  low = static_cast<int32_t>(from * 32 - before);
+  high = static_cast<int32_t>(to * 32 + 31 - after);
+}
+
 // The probe the memo did not answer, kept in it when its answer may be.
 // Out of line: the memos answer nearly all probes. Given the map's mark the
 // caller read rather than the caller's basis, whose address taken would keep
@@ -194,10 +230,13 @@ struct cEdgeKey {
     back = std::min(back, dot);
     ahead = std::min(ahead, 31 - dot);
   }
-  memo = {basis.m_nGeneration,  static_cast<int32_t>(key.m_nSpan),
-          key.m_nLine,          key.m_nAlong - back,
-          key.m_nAlong + ahead, form,
-          probe.m_nCell,        probe.m_nValue};
+  int32_t low = key.m_nAlong - back;
+  int32_t high = key.m_nAlong + ahead;
+  // Along a column only: characters mostly fall or rise past the cells
+  // beside them, while the rows above and below them change as they go.
+  if (probe.m_nValue == 0 && key.m_bDown) WidenOverClearCells(key, form, low, high);
+  memo = {basis.m_nGeneration, static_cast<int32_t>(key.m_nSpan), key.m_nLine, low, high, form, probe.m_nCell,
+          probe.m_nValue};
   return probe;
 }
 
