@@ -336,19 +336,22 @@
 // than one sub-step in a thousand here); gravity and the test for an
 // external vertical speed are inline, and the external speeds' decay skips
 // a speed that is 0 (its division alone was some 2% of the step's
-// samples). Timed on core 3 alternating with 9622652's Release build (a
-// build before the widened memo), 4 runs of 7 repetitions each (the memcpy
-// 29.7-35.3 us), the step alone lowest 1238-1296 / 1163-1349 us, medians
-// 1321-1564 / 1250-1559 us: the machine's load hides the change, so it
-// was sampled too: the functions above took 35.1-36.6% of the step's
-// samples in four runs of the base, 29.4-30.2% in four after. Tried and
-// left out: the four corners of CornerBlockTest asked together without
-// branches, and the memo's form compared as two 64-bit words (the first no
-// fewer instructions, the second 0.3% fewer for more code); widening the
-// kept 0 along the rows as well, 8 cells each way (385.9 million against
-// 385.2 without widening: the walks cost more than the misses they saved;
-// the rows above and below a falling character change as it goes). What
-// is left of a probe is mostly its key (four
+// samples). Timed on core 3 alternating with 9622652's Release build, 4
+// runs of 7 repetitions each (the memcpy 29.1-33.7 us), the step alone
+// lowest 1097-1464 / 938-1362 us, medians 1260-1628 / 1199-1478 us, lower
+// in 3 of the 4 pairs (at best some 34 memcpys to 31); the machine's load
+// moves runs by more than the change, so it was sampled too: the functions
+// above took 35.1-36.6% of the step's samples in four runs of the base,
+// 29.4-30.2% in four after. Under the cache simulator (as above) the
+// first-level read misses stay 7.13 million, write misses 1.27 / 1.25
+// million; last-level read misses 2.29 / 2.36 million, write misses 270 /
+// 323 thousand. Tried and left out: the four corners of CornerBlockTest
+// asked together without branches, and the memo's form compared as two
+// 64-bit words (the first no fewer instructions, the second 0.3% fewer for
+// more code); widening the kept 0 along the rows as well, 8 cells each way
+// (385.9 million against 385.2 without widening: the walks cost more than
+// the misses they saved; the rows above and below a falling character
+// change as it goes). What is left of a probe is mostly its key (four
 // truncations, the map's mark) and the memo's nine compares; of a move,
 // the clamp's six compares against the axis's integer limits and the two
 // boxes placed.
