@@ -34,7 +34,8 @@ struct cEdgeProbeMemo {
   int32_t m_nSpan = 0;
   int32_t m_nLine = 0;  // the column (down a column) or row (along a row) of the samples
   // The first sample's dots along the edge (y1 down a column, x1 along a
-  // row) for which every sample stays in the cell it was in.
+  // row) for which every sample stays in the cell it was in; for an answer
+  // of 0 down a column, over plain cells that stop nothing.
   int32_t m_nLow = 0;
   int32_t m_nHigh = -1;
   cProbeForm m_Form;
