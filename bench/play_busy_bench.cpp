@@ -359,6 +359,47 @@
 // build from one helper each (135 instructions more in the 30 frames).
 // What is left is the ~135 thousand meetings (two a shot), each a trigger
 // the flows take, and the cells' entries each lookup walks.
+//
+// move3: counted under callgrind over BM_BusyStepFixedFrames (the step alone,
+// 9622652's build against this one), a character's moves against the blocks
+// (the probes, the passes over both edges of an axis, the moves, gravity,
+// the external speeds and their decay, the contacts) ran 168.2 to 123.8
+// million instructions (-26%), the whole step 425.2 to 383.3 million
+// (-9.9%). A pass over both edges of an axis reads the character's box,
+// sample form, side and the map's row shift once for both probes, again
+// only when the first pushed, landed or hit a ceiling (the map's mark is
+// read again between them: a cell with conditions may latch); the memo is
+// tested against those plain values held in registers; a side probe's kept
+// answer of 0 holds while its samples stay over the run of plain cells that
+// stop nothing beside the character (up to 4 cells each way), so a falling
+// or rising character no longer misses at every row it passes: 18.4 to 8.5
+// thousand of the 1.2 million probes asked afresh. A foot probe over plain
+// cells that stop nothing no longer fetches the cell it then drops, and a
+// map cell's bounds test goes without a division by the cell's size. On a
+// stage without block characters a character on foot ends its contacts
+// inline and walks its unsticking only with a contact flag set (fewer
+// than one sub-step in a thousand here); gravity and the test for an
+// external vertical speed are inline, and the external speeds' decay skips
+// a speed that is 0 (its division alone was some 2% of the step's
+// samples). Timed on core 3 alternating with 9622652's Release build, 4
+// runs of 7 repetitions each (the memcpy 29.1-33.7 us), the step alone
+// lowest 1097-1464 / 938-1362 us, medians 1260-1628 / 1199-1478 us, lower
+// in 3 of the 4 pairs (at best some 34 memcpys to 31); the machine's load
+// moves runs by more than the change, so it was sampled too: the functions
+// above took 35.1-36.6% of the step's samples in four runs of the base,
+// 29.4-30.2% in four after. Under the cache simulator (as above) the
+// first-level read misses stay 7.13 million, write misses 1.27 / 1.25
+// million; last-level read misses 2.29 / 2.36 million, write misses 270 /
+// 323 thousand. Tried and left out: the four corners of CornerBlockTest
+// asked together without branches, and the memo's form compared as two
+// 64-bit words (the first no fewer instructions, the second 0.3% fewer for
+// more code); widening the kept 0 along the rows as well, 8 cells each way
+// (385.9 million against 385.2 without widening: the walks cost more than
+// the misses they saved; the rows above and below a falling character
+// change as it goes). What is left of a probe is mostly its key (four
+// truncations, the map's mark) and the memo's nine compares; of a move,
+// the clamp's six compares against the axis's integer limits and the two
+// boxes placed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
