@@ -441,6 +441,7 @@
 // second base), the jump command's control block (the hero's jump reads
 // it), a command's kind and wait flag kept beside its instance (tests and
 // callers point instances at definitions directly).
+//
 // draw4: the stage has one background, a colour fill, so nothing covers the
 // screen before the fill. Profiled (perf, DrawOnly, Release), a Direct3D
 // frame was the sprites' rows (36%), the fill (18%) and, for every
