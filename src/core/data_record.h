@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/large_pages.h"
+
 // Start-up options, the same for every thread.
 extern int32_t g_DataVersion;  // 744; the version every file is written in
 extern int32_t g_bStripCR;     // carriage returns dropped from loaded strings
@@ -130,8 +132,9 @@ class cDataFile {
   FILE* m_pFile = nullptr;  // writing: the temporary file
   std::string m_Buffer;     // reading memory: its bytes; writing: bytes not yet flushed
   // Reading a file: the whole of it, not zero-filled first, since the read
-  // fills it (a large stage would be written twice).
-  std::unique_ptr<char[]> m_pFileBytes;
+  // fills it (a large stage would be written twice), in large pages when it
+  // is large.
+  LargeBytes m_pFileBytes;
   const char* m_pData = nullptr;  // reading: the bytes read from
   bool m_bWriting = false;
   bool m_bMemory = false;  // writing into m_Buffer only, for CloseMemoryFileWrite
