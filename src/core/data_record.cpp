@@ -15,7 +15,7 @@
 #include "os/file_system.h"
 
 int32_t g_DataVersion = kCurrentDataVersion;
-thread_local uint32_t g_FileVersion = 0;
+thread_local constinit uint32_t g_FileVersion = 0;
 int32_t g_bStripCR = 0;
 
 // ---------------------------------------------------------------- files
