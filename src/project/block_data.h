@@ -124,7 +124,11 @@ inline bool cBlockData::LoadIfUsual(cDataFile* file, const record_plan::Usual& u
       std::memcpy(&m_nCellX, p + kCellAt, 2);
       std::memcpy(&m_nCellY, p + kCellAt + 2, 2);
       m_InheritFlags.resize(flags);
-      CopySmall(m_InheritFlags.data(), p + kCellAt + 8, flags);
+      // A block's own count (nearly every one) copies in a fixed size.
+      if (flags == kBlockInheritGroups)
+        std::memcpy(m_InheritFlags.data(), p + kCellAt + 8, kBlockInheritGroups);
+      else
+        CopySmall(m_InheritFlags.data(), p + kCellAt + 8, flags);
       if (!m_Conditions.empty()) m_Conditions.clear();
       FinishLoad();
       return true;
