@@ -314,6 +314,92 @@
 // (-8%), write misses 2.05 / 1.27 million (-38%), last-level read misses
 // 2.37 / 2.35 million, write misses 633 / 273 thousand (-57%); instruction
 // misses 137 / 210 thousand, where the code happens to lie.
+//
+// hits4: counted first (9622652's build against this round's, the step of
+// BM_BusyStepFixedFrames alone under callgrind), a kept grid's lookup cost
+// ~420 instructions, half of them around the walk itself (two resizes of
+// the answer, marks for a lookup over several cells, a sort and a merge
+// with nothing to merge), and walked ~11.5 entries at 27 each. Its answer
+// now goes into room of the grid's own, sized at a build (each rectangle
+// is in an answer once); each entry carries two marks, whether the
+// rectangle's cells begin in that column and row, so a lookup over several
+// cells takes a rectangle in the first of them without marks of its own;
+// the first cell asks no marks; an entry is tested two edges to a
+// comparison, 18 instructions instead of 27; the query's finiteness, bounds
+// and cells are asked of both axes at once. An update asks whether a box
+// keeps its cells the same way. 31 of the 35 builds in the 30 frames came
+// from more than an eighth of the crowd changing cells (it jumps together:
+// 125-150 boxes), where a move costs about a box's share of a build: up to
+// half of them are moved now, and a cell keeps twice its entries in room
+// (16 builds). The few walk passes the crowd clear of the few's bounds and
+// the body pass passes by the members it gives nothing. A shot's moves
+// place its hit box without a call through the object, and its second
+// clamp (after the step's own) runs only where the step left it past the
+// map. Instructions, base / hits4: the step 425.2 / 393.0 million (-7.6%);
+// the group hits 86.5 / 61.3 (the shot pass 65.1 / 51.9, its lookups 27.8
+// / 19.2, the updates with their builds 13.5 / 9.3; the body pass 21.3 /
+// 9.3); the shots' step 32.1 / 25.1; both 118.5 / 86.3 (-27%). First-level
+// misses 8.44 / 8.29 million (the hit passes 2.39 / 2.16), last-level
+// 2.50 / 2.66 million, the rise in the character pass's writes (the hit
+// passes' own 332 / 329 thousand). Timed on core 7 alternating with
+// 9622652's Release build, medians of 5, base / hits4: the step alone 1315
+// / 1479, 1564 / 1189, 1097 / 1007 us with the memcpy 37.7 / 35.4, 31.6 /
+// 31.2, 29.8 / 29.0 us; Direct3D 1803 / 1591, 1931 / 1237, 1374 / 1240 us
+// a frame: the machine's noise, so cycles were sampled too (every 1/5000 s
+// on core 7, three runs each alternating): the hit passes (the shot and
+// body passes, the grid, the shots' step with the moves, clamps and block
+// tests it calls) took 25.5-25.9% of the cycles before and 20.0-21.4%
+// after, about a quarter less time against the rest of the step; of them
+// the grid 7.6-8.1% / 5.7-6.4%, the body pass 3.9-4.0% / 2.1-2.2%. Tried
+// and left out: the edges as floats (rounded outwards) or a negated copy
+// of them written every update, for one comparison of four (the copy cost
+// more to write than the walk saved, and its writes missed); 32 or 48-dot
+// cells again (fewer entries walked, more moves: 402.5 / 396.9 million).
+// Both grids now take a rectangle's ordered edges and the bounds of a
+// build from one helper each (135 instructions more in the 30 frames).
+// What is left is the ~135 thousand meetings (two a shot), each a trigger
+// the flows take, and the cells' entries each lookup walks.
+//
+// move3: counted under callgrind over BM_BusyStepFixedFrames (the step alone,
+// 9622652's build against this one), a character's moves against the blocks
+// (the probes, the passes over both edges of an axis, the moves, gravity,
+// the external speeds and their decay, the contacts) ran 168.2 to 123.8
+// million instructions (-26%), the whole step 425.2 to 383.3 million
+// (-9.9%). A pass over both edges of an axis reads the character's box,
+// sample form, side and the map's row shift once for both probes, again
+// only when the first pushed, landed or hit a ceiling (the map's mark is
+// read again between them: a cell with conditions may latch); the memo is
+// tested against those plain values held in registers; a side probe's kept
+// answer of 0 holds while its samples stay over the run of plain cells that
+// stop nothing beside the character (up to 4 cells each way), so a falling
+// or rising character no longer misses at every row it passes: 18.4 to 8.5
+// thousand of the 1.2 million probes asked afresh. A foot probe over plain
+// cells that stop nothing no longer fetches the cell it then drops, and a
+// map cell's bounds test goes without a division by the cell's size. On a
+// stage without block characters a character on foot ends its contacts
+// inline and walks its unsticking only with a contact flag set (fewer
+// than one sub-step in a thousand here); gravity and the test for an
+// external vertical speed are inline, and the external speeds' decay skips
+// a speed that is 0 (its division alone was some 2% of the step's
+// samples). Timed on core 3 alternating with 9622652's Release build, 4
+// runs of 7 repetitions each (the memcpy 29.1-33.7 us), the step alone
+// lowest 1097-1464 / 938-1362 us, medians 1260-1628 / 1199-1478 us, lower
+// in 3 of the 4 pairs (at best some 34 memcpys to 31); the machine's load
+// moves runs by more than the change, so it was sampled too: the functions
+// above took 35.1-36.6% of the step's samples in four runs of the base,
+// 29.4-30.2% in four after. Under the cache simulator (as above) the
+// first-level read misses stay 7.13 million, write misses 1.27 / 1.25
+// million; last-level read misses 2.29 / 2.36 million, write misses 270 /
+// 323 thousand. Tried and left out: the four corners of CornerBlockTest
+// asked together without branches, and the memo's form compared as two
+// 64-bit words (the first no fewer instructions, the second 0.3% fewer for
+// more code); widening the kept 0 along the rows as well, 8 cells each way
+// (385.9 million against 385.2 without widening: the walks cost more than
+// the misses they saved; the rows above and below a falling character
+// change as it goes). What is left of a probe is mostly its key (four
+// truncations, the map's mark) and the memo's nine compares; of a move,
+// the clamp's six compares against the axis's integer limits and the two
+// boxes placed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -26,7 +26,10 @@ class cBlockMap {
   size_t Size() const { return m_Cells.size(); }
   // Bounds-guarded: a cell outside the map is reported and the first cell served.
   const cMapCell& At(int32_t index) const {
-    if (index >= 0 && static_cast<size_t>(index) < m_Cells.size()) return m_Cells[static_cast<size_t>(index)];
+    // Bounded by the end's address: the count would take a division by the
+    // cell's size, and the probes ask this several times a character.
+    const cMapCell* first = m_Cells.data();
+    if (index >= 0 && first + index < first + m_Cells.size()) return first[index];
     return OutsideAt(index);
   }
   const cMapCell& At(int32_t column, int32_t row) const { return At(Index(column, row)); }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -74,6 +76,21 @@ cLayout LayoutFor(double minX, double minY, double maxX, double maxY, size_t n) 
   return l;
 }
 
+// The bounds of the ordered rectangles taken so far; the first sets them.
+struct cEdgeBounds {
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool any = false;
+  void Take(const cOrderedEdges& b) {
+    if (!any) {
+      minX = b.x0, maxX = b.x1, minY = b.y0, maxY = b.y1;
+      any = true;
+      return;
+    }
+    minX = std::min(minX, b.x0), maxX = std::max(maxX, b.x1);
+    minY = std::min(minY, b.y0), maxY = std::max(maxY, b.y1);
+  }
+};
+
 // The mark of a query that walks several cells, which takes each rectangle
 // it meets once: a rectangle last taken under another mark is new to it.
 uint32_t NextQuery(std::vector<uint32_t>& seen, uint32_t& query) {
@@ -109,8 +126,7 @@ void cBoxGrid::Build() {
   // Each rectangle's edges put in order once; a NaN marks one the cells do
   // not hold.
   m_Bounds.resize(n);
-  bool any = false;
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  cEdgeBounds all;
   for (size_t i = 0; i < n; ++i) {
     const cRectD& r = boxes[i];
     cBounds& b = m_Bounds[i];
@@ -118,16 +134,10 @@ void cBoxGrid::Build() {
       b.x0 = std::numeric_limits<double>::quiet_NaN();
       continue;
     }
-    b = {std::min(r.m_dLeft, r.m_dRight), std::min(r.m_dTop, r.m_dBottom), std::max(r.m_dLeft, r.m_dRight),
-         std::max(r.m_dTop, r.m_dBottom)};
-    if (!any) {
-      minX = b.x0, maxX = b.x1, minY = b.y0, maxY = b.y1;
-      any = true;
-    } else {
-      minX = std::min(minX, b.x0), maxX = std::max(maxX, b.x1);
-      minY = std::min(minY, b.y0), maxY = std::max(maxY, b.y1);
-    }
+    b = OrderedEdges(r);
+    all.Take(b);
   }
+  const double minX = all.minX, minY = all.minY, maxX = all.maxX, maxY = all.maxY;
   const cLayout layout = LayoutFor(minX, minY, maxX, maxY, n);
   m_nCols = layout.cols;
   m_nRows = layout.rows;
@@ -212,8 +222,7 @@ bool cBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
   out.clear();
   if (!Finite(r)) return false;
   // Edges in either order: Overlaps holds only where the ordered spans meet.
-  const cBounds q = {std::min(r.m_dLeft, r.m_dRight), std::min(r.m_dTop, r.m_dBottom),
-                     std::max(r.m_dLeft, r.m_dRight), std::max(r.m_dTop, r.m_dBottom)};
+  const cBounds q = OrderedEdges(r);
   const cSpan s = SpanOf(q);
   if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
   // Clear of every rectangle the cells hold: only those that are everywhere.
@@ -277,18 +286,36 @@ namespace {
 // the first of them, and a crowd that drifts away from them piles up in
 // the edge cells.
 constexpr uint32_t kUpdatesPerBuild = 64;
-// Room a cell keeps past its entries at a build, and half as much again:
-// the crowd gathers and parts.
-constexpr uint32_t kSpareEntries = 2;
+// Room a cell keeps past its entries at a build, and as much again: the
+// crowd gathers and parts, and as it jumps together whole rows of it move
+// into the cells above, which a cell out of room would lay out afresh.
+constexpr uint32_t kSpareEntries = 4;
 
 }  // namespace
+
+inline bool cKeptBoxGrid::KeepsCells(const cRectD& b, const cRange& g) {
+#if defined(__SSE2__)
+  static_assert(offsetof(cRectD, m_dTop) == sizeof(double) &&
+                offsetof(cRectD, m_dBottom) == 3 * sizeof(double));
+  const __m128d lt = _mm_loadu_pd(&b.m_dLeft), rb = _mm_loadu_pd(&b.m_dRight);
+  // As std::min and std::max order them, a NaN included.
+  const __m128d lo = _mm_min_pd(rb, lt), hi = _mm_max_pd(rb, lt);
+  const __m128d in =
+      _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(lo, _mm_load_pd(&g.x0lo)), _mm_cmple_pd(lo, _mm_load_pd(&g.x0hi))),
+                 _mm_and_pd(_mm_cmpge_pd(hi, _mm_load_pd(&g.x1lo)), _mm_cmple_pd(hi, _mm_load_pd(&g.x1hi))));
+  return _mm_movemask_pd(in) == 3;
+#else
+  const auto [x0, y0, x1, y1] = OrderedEdges(b);
+  return (x0 >= g.x0lo) & (x0 <= g.x0hi) & (x1 >= g.x1lo) & (x1 <= g.x1hi) & (y0 >= g.y0lo) & (y0 <= g.y0hi) &
+         (y1 >= g.y1lo) & (y1 <= g.y1hi);
+#endif
+}
 
 inline cKeptBoxGrid::cSpan cKeptBoxGrid::SpanFor(const cRectD& r, double& minX, double& minY, double& maxX,
                                                  double& maxY) const {
   constexpr cSpan kNowhere = {-1, -1, -1, -1};
   if (!Placeable(r)) return kNowhere;
-  const double x0 = std::min(r.m_dLeft, r.m_dRight), y0 = std::min(r.m_dTop, r.m_dBottom);
-  const double x1 = std::max(r.m_dLeft, r.m_dRight), y1 = std::max(r.m_dTop, r.m_dBottom);
+  const auto [x0, y0, x1, y1] = OrderedEdges(r);
   minX = std::min(minX, x0), maxX = std::max(maxX, x1);
   minY = std::min(minY, y0), maxY = std::max(maxY, y1);
   const cSpan s = {CellOf(x0, m_dOriginX, m_dScaleX, m_nCols), CellOf(y0, m_dOriginY, m_dScaleY, m_nRows),
@@ -301,7 +328,7 @@ cKeptBoxGrid::cRange cKeptBoxGrid::RangeOf(const cSpan& s) const {
   if (s.x0 < 0) return {kNan, kNan, kNan, kNan, kNan, kNan, kNan, kNan};
   const cEdges &x0 = m_EdgesX[static_cast<size_t>(s.x0)], &x1 = m_EdgesX[static_cast<size_t>(s.x1)];
   const cEdges &y0 = m_EdgesY[static_cast<size_t>(s.y0)], &y1 = m_EdgesY[static_cast<size_t>(s.y1)];
-  return {x0.lo, x0.hi, y0.lo, y0.hi, x1.lo, x1.hi, y1.lo, y1.hi};
+  return {x0.lo, y0.lo, x0.hi, y0.hi, x1.lo, y1.lo, x1.hi, y1.hi};
 }
 
 void cKeptBoxGrid::CellEdges(std::vector<cEdges>& edges, double origin, double scale, int32_t cells,
@@ -324,20 +351,10 @@ void cKeptBoxGrid::Rebuild() {
   ++m_nBuilds;
   m_nUpdates = 0;
   const size_t n = m_Boxes.size();
-  bool any = false;
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  for (const cRectD& r : m_Boxes) {
-    if (!Placeable(r)) continue;
-    const double x0 = std::min(r.m_dLeft, r.m_dRight), y0 = std::min(r.m_dTop, r.m_dBottom);
-    const double x1 = std::max(r.m_dLeft, r.m_dRight), y1 = std::max(r.m_dTop, r.m_dBottom);
-    if (!any) {
-      minX = x0, maxX = x1, minY = y0, maxY = y1;
-      any = true;
-    } else {
-      minX = std::min(minX, x0), maxX = std::max(maxX, x1);
-      minY = std::min(minY, y0), maxY = std::max(maxY, y1);
-    }
-  }
+  cEdgeBounds all;
+  for (const cRectD& r : m_Boxes)
+    if (Placeable(r)) all.Take(OrderedEdges(r));
+  double minX = all.minX, minY = all.minY, maxX = all.maxX, maxY = all.maxY;
   const cLayout layout = LayoutFor(minX, minY, maxX, maxY, n);
   m_nCols = layout.cols;
   m_nRows = layout.rows;
@@ -363,7 +380,7 @@ void cKeptBoxGrid::Rebuild() {
   uint32_t room = 0;
   for (cCell& c : m_Cells) {
     c.start = room;
-    room += c.count + c.count / 2 + kSpareEntries;
+    room += 2 * c.count + kSpareEntries;
     c.count = 0;
   }
   m_Slots.resize(room);
@@ -378,12 +395,11 @@ void cKeptBoxGrid::Rebuild() {
     for (int32_t y = s.y0; y <= s.y1; ++y) {
       for (int32_t x = s.x0; x <= s.x1; ++x) {
         cCell& c = m_Cells[static_cast<size_t>(y) * cols + x];
-        m_Slots[c.start + c.count++] = static_cast<uint32_t>(i);
+        m_Slots[c.start + c.count++] = EntryOf(static_cast<uint32_t>(i), s, x, y);
       }
     }
   }
-  m_Seen.assign(n, 0);
-  m_nQuery = 0;
+  m_Found.resize(std::max<size_t>(n, 1));
 }
 
 bool cKeptBoxGrid::Enter(uint32_t box, const cSpan& s) {
@@ -397,9 +413,11 @@ bool cKeptBoxGrid::Enter(uint32_t box, const cSpan& s) {
       cCell& cell = m_Cells[c];
       if (cell.start + cell.count == m_Cells[c + 1].start) return false;
       uint32_t* const slots = m_Slots.data() + cell.start;
+      // The marks lie below the index: entries ascend as their indices do.
+      const uint32_t entry = EntryOf(box, s, x, y);
       uint32_t at = cell.count++;
-      for (; at > 0 && slots[at - 1] > box; --at) slots[at] = slots[at - 1];
-      slots[at] = box;
+      for (; at > 0 && slots[at - 1] > entry; --at) slots[at] = slots[at - 1];
+      slots[at] = entry;
     }
   }
   return true;
@@ -416,7 +434,7 @@ void cKeptBoxGrid::Leave(uint32_t box, const cSpan& s) {
       cCell& cell = m_Cells[c];
       uint32_t* const slots = m_Slots.data() + cell.start;
       uint32_t* const end = slots + cell.count--;
-      uint32_t* const at = std::find(slots, end, box);
+      uint32_t* const at = std::find(slots, end, EntryOf(box, s, x, y));
       std::copy(at + 1, end, at);
     }
   }
@@ -428,21 +446,17 @@ void cKeptBoxGrid::Update() {
     Rebuild();
     return;
   }
-  // Past this many moves the cells are laid out afresh: cheaper than the
-  // moves, and the cells follow the crowd.
-  const size_t most = n / 8 + 4;
+  // Past this many moves the cells are laid out afresh: a move costs about
+  // as much as a rectangle's share of a build, and the cells follow the
+  // crowd. Fewer (a crowd that jumps together) are moved.
+  const size_t most = n / 2 + 4;
   m_Moves.clear();
   double minX = m_dMinX, minY = m_dMinY, maxX = m_dMaxX, maxY = m_dMaxY;
   for (size_t i = 0; i < n; ++i) {
     // Most boxes keep their cells: their edges are asked only whether they
     // are still where the cells are (false for a NaN).
     const cRectD& b = m_Boxes[i];
-    const cRange& g = m_Ranges[i];
-    const double x0 = std::min(b.m_dLeft, b.m_dRight), y0 = std::min(b.m_dTop, b.m_dBottom);
-    const double x1 = std::max(b.m_dLeft, b.m_dRight), y1 = std::max(b.m_dTop, b.m_dBottom);
-    if ((x0 >= g.x0lo) & (x0 <= g.x0hi) & (x1 >= g.x1lo) & (x1 <= g.x1hi) & (y0 >= g.y0lo) & (y0 <= g.y0hi) &
-        (y1 >= g.y1lo) & (y1 <= g.y1hi))
-      continue;
+    if (KeepsCells(b, m_Ranges[i])) continue;
     const cSpan s = SpanFor(b, minX, minY, maxX, maxY);
     if (s == m_Spans[i]) continue;
     if (m_Moves.size() == most) {
@@ -465,61 +479,96 @@ void cKeptBoxGrid::Update() {
 }
 
 bool cKeptBoxGrid::Overlapping(const cRectD& r, std::vector<uint32_t>& out) {
-  out.clear();
-  if (!Finite(r)) return false;
-  const double qx0 = std::min(r.m_dLeft, r.m_dRight), qy0 = std::min(r.m_dTop, r.m_dBottom);
-  const double qx1 = std::max(r.m_dLeft, r.m_dRight), qy1 = std::max(r.m_dTop, r.m_dBottom);
+  size_t count = 0;
+  const uint32_t* const found = Overlapping(r, count);
+  if (found)
+    out.assign(found, found + count);
+  else
+    out.clear();
+  return found != nullptr;
+}
+
+const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
+  count = 0;
+  uint32_t* const o = m_Found.data();
+  size_t kept = 0;
+#if defined(__SSE2__)
+  // Both axes at once, each step as the scalar one below takes it.
+  const __m128d lt = _mm_loadu_pd(&r.m_dLeft), rb = _mm_loadu_pd(&r.m_dRight);
+  const __m128d zero = _mm_setzero_pd();
+  // x - x is 0 only for a finite x.
+  if (_mm_movemask_pd(
+          _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(lt, lt), zero), _mm_cmpeq_pd(_mm_sub_pd(rb, rb), zero))) != 3)
+    return nullptr;
+  const __m128d lo = _mm_min_pd(rb, lt), hi = _mm_max_pd(rb, lt);  // as std::min and std::max
   // Clear of every rectangle the cells hold, asked first: many shots fly
   // where no character is.
-  if (qx0 > m_dMaxX || qx1 < m_dMinX || qy0 > m_dMaxY || qy1 < m_dMinY) {
-    out.assign(m_Everywhere.begin(), m_Everywhere.end());
-    return true;
-  }
-  const cSpan s = {CellOf(qx0, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy0, m_dOriginY, m_dScaleY, m_nRows),
-                   CellOf(qx1, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy1, m_dOriginY, m_dScaleY, m_nRows)};
-  if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return false;
-  const cRectD* const boxes = m_Boxes.data();
-  const cCell* const cells = m_Cells.data();
-  const uint32_t* const slots = m_Slots.data();
-  const size_t cols = static_cast<size_t>(m_nCols);
-  if (s.x0 == s.x1 && s.y0 == s.y1) {
-    // One cell holds each of its rectangles once, in order.
-    const cCell cell = cells[static_cast<size_t>(s.y0) * cols + s.x0];
-    out.resize(cell.count);
-    uint32_t* const o = out.data();
-    size_t kept = 0;
-    for (uint32_t e = cell.start; e < cell.start + cell.count; ++e) {
-      const uint32_t i = slots[e];
-      o[kept] = i;
-      kept += static_cast<size_t>(BoxesMeet(boxes[i], r));
-    }
-    out.resize(kept);
-  } else {
-    const uint32_t query = NextQuery(m_Seen, m_nQuery);
-    size_t most = 0;
-    for (int32_t y = s.y0; y <= s.y1; ++y)
-      for (int32_t x = s.x0; x <= s.x1; ++x) most += cells[static_cast<size_t>(y) * cols + x].count;
-    out.resize(most);
-    uint32_t* const o = out.data();
-    uint32_t* const seen = m_Seen.data();
-    size_t kept = 0;
+  const bool clear = _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(lo, _mm_set_pd(m_dMaxY, m_dMaxX)),
+                                               _mm_cmplt_pd(hi, _mm_set_pd(m_dMinY, m_dMinX)))) != 0;
+  if (!(clear || m_Cells.empty())) {
+    const __m128d origin = _mm_set_pd(m_dOriginY, m_dOriginX), scale = _mm_set_pd(m_dScaleY, m_dScaleX);
+    const __m128d last = _mm_set_pd(m_nRows - 1, m_nCols - 1);
+    // CellOf: max(0, c) and min(c, last) as std::max and std::min have them.
+    const auto cellsOf = [&](__m128d v) {
+      const __m128i c =
+          _mm_cvttpd_epi32(_mm_min_pd(last, _mm_max_pd(_mm_mul_pd(_mm_sub_pd(v, origin), scale), zero)));
+      return std::pair<int32_t, int32_t>(_mm_cvtsi128_si32(c), _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 1)));
+    };
+    const auto [x0, y0] = cellsOf(lo);
+    const auto [x1, y1] = cellsOf(hi);
+    const cSpan s = {x0, y0, x1, y1};
+#else
+  if (!Finite(r)) return nullptr;
+  const auto [qx0, qy0, qx1, qy1] = OrderedEdges(r);
+  // Clear of every rectangle the cells hold, asked first: many shots fly
+  // where no character is.
+  if (!(qx0 > m_dMaxX || qx1 < m_dMinX || qy0 > m_dMaxY || qy1 < m_dMinY || m_Cells.empty())) {
+    const cSpan s = {CellOf(qx0, m_dOriginX, m_dScaleX, m_nCols), CellOf(qy0, m_dOriginY, m_dScaleY, m_nRows),
+                     CellOf(qx1, m_dOriginX, m_dScaleX, m_nCols),
+                     CellOf(qy1, m_dOriginY, m_dScaleY, m_nRows)};
+#endif
+    if (Area(s.x0, s.y0, s.x1, s.y1) > kMaxSpanCells) return nullptr;
+    const cRectD* const boxes = m_Boxes.data();
+    const cCell* const cells = m_Cells.data();
+    const uint32_t* const slots = m_Slots.data();
+    const size_t cols = static_cast<size_t>(m_nCols);
+    // As BoxesMeet: no edge is NaN here (the query is finite, and so is
+    // what the cells hold).
+    const cPairedBox query(r);
+    const auto meets = [boxes, &query](uint32_t i) { return query.Overlaps(boxes[i]); };
+    // Each entry written, and kept by whether it meets: the answers are few
+    // of many, and which ones cannot be guessed. Past the first column and
+    // row, only where the rectangle's cells begin (the first cell, which
+    // most lookups are, asks no marks).
+    const auto walk = [&](const cCell cell, auto marked, uint32_t need) {
+      for (uint32_t e = cell.start, end = cell.start + cell.count; e < end; ++e) {
+        const uint32_t entry = slots[e];
+        const uint32_t i = entry >> kMarkBits;
+        o[kept] = i;
+        if constexpr (decltype(marked)::value)
+          kept += static_cast<size_t>(((entry & need) == need) & meets(i));
+        else
+          kept += static_cast<size_t>(meets(i));
+      }
+    };
     for (int32_t y = s.y0; y <= s.y1; ++y) {
+      const uint32_t rowMark = y == s.y0 ? 0 : kFirstRow;
       for (int32_t x = s.x0; x <= s.x1; ++x) {
         const cCell cell = cells[static_cast<size_t>(y) * cols + x];
-        for (uint32_t e = cell.start; e < cell.start + cell.count; ++e) {
-          const uint32_t i = slots[e];
-          const bool fresh = seen[i] != query;
-          seen[i] = query;
-          o[kept] = i;
-          kept += static_cast<size_t>(fresh & BoxesMeet(boxes[i], r));
-        }
+        if (x == s.x0 && y == s.y0)
+          walk(cell, std::false_type{}, 0);
+        else
+          walk(cell, std::true_type{}, rowMark | (x == s.x0 ? 0 : kFirstColumn));
       }
     }
-    out.resize(kept);
-    std::sort(out.begin(), out.end());
+    // One cell holds each of its rectangles once, in order; several are put in order.
+    if (s.x0 != s.x1 || s.y0 != s.y1) std::sort(o, o + kept);
   }
-  const size_t sorted = out.size();
-  out.insert(out.end(), m_Everywhere.begin(), m_Everywhere.end());
-  std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(sorted), out.end());
-  return true;
+  if (!m_Everywhere.empty()) {
+    std::copy(m_Everywhere.begin(), m_Everywhere.end(), o + kept);
+    std::inplace_merge(o, o + kept, o + kept + m_Everywhere.size());
+    kept += m_Everywhere.size();
+  }
+  count = kept;
+  return o;
 }

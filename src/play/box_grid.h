@@ -5,8 +5,14 @@
 // finite, or too large for the cells, is in every answer: the caller's own
 // test decides for it.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "play/lease.h"
 #include "play/objects/game_object.h"
@@ -19,6 +25,49 @@ inline bool BoxesMeet(const cRectD& a, const cRectD& b) {
   return !((a.m_dLeft > b.m_dRight) | (a.m_dRight < b.m_dLeft) | (a.m_dTop > b.m_dBottom) |
            (a.m_dBottom < b.m_dTop));
 }
+
+// A rectangle's edges in order, as the grids place it (a NaN edge stays).
+struct cOrderedEdges {
+  double x0, y0, x1, y1;
+};
+inline cOrderedEdges OrderedEdges(const cRectD& r) {
+  return {std::min(r.m_dLeft, r.m_dRight), std::min(r.m_dTop, r.m_dBottom), std::max(r.m_dLeft, r.m_dRight),
+          std::max(r.m_dTop, r.m_dBottom)};
+}
+
+// cRectD::Overlaps (false where an edge is NaN), two edges to a
+// comparison: left and top against the other's right and bottom, and the
+// other's left and top against right and bottom. Made once for a box that
+// many are tested against.
+class cPairedBox {
+ public:
+  explicit cPairedBox(const cRectD& b)
+#if defined(__SSE2__)
+      : m_LT(_mm_loadu_pd(&b.m_dLeft)), m_RB(_mm_loadu_pd(&b.m_dRight)) {
+    static_assert(offsetof(cRectD, m_dTop) == sizeof(double) &&
+                  offsetof(cRectD, m_dBottom) == 3 * sizeof(double));
+  }
+#else
+      : m_Box(b) {
+  }
+#endif
+  bool Overlaps(const cRectD& a) const {
+#if defined(__SSE2__)
+    const __m128d lt = _mm_loadu_pd(&a.m_dLeft), rb = _mm_loadu_pd(&a.m_dRight);
+    return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(lt, m_RB), _mm_cmple_pd(m_LT, rb))) == 3;
+#else
+    return a.Overlaps(m_Box);
+#endif
+  }
+
+ private:
+#if defined(__SSE2__)
+  __m128d m_LT, m_RB;
+#else
+  cRectD m_Box;
+#endif
+};
+inline bool OverlapsPaired(const cRectD& a, const cRectD& b) { return cPairedBox(b).Overlaps(a); }
 
 class cBoxGrid {
  public:
@@ -36,10 +85,7 @@ class cBoxGrid {
   struct cSpan {
     int32_t x0, y0, x1, y1;
   };
-  // Edges in order.
-  struct cBounds {
-    double x0, y0, x1, y1;
-  };
+  using cBounds = cOrderedEdges;
   cSpan SpanOf(const cBounds& b) const;
 
   double m_dMinX = 0, m_dMinY = 0;
@@ -69,6 +115,9 @@ class cKeptBoxGrid {
   std::vector<cRectD>& Boxes() { return m_Boxes; }
   void Update();
   bool Overlapping(const cRectD& r, std::vector<uint32_t>& out);
+  // The same into the grid's own room, good until the next lookup or
+  // Update: null where `r` cannot be looked up, else `count` indices.
+  const uint32_t* Overlapping(const cRectD& r, size_t& count);
   // How many times the cells were laid out afresh.
   uint64_t Builds() const { return m_nBuilds; }
 
@@ -84,8 +133,10 @@ class cKeptBoxGrid {
   // Where each ordered edge of a rectangle may lie while its cells stay:
   // within the cells its edges are in, and within the bounds of the build.
   // NaN where that cannot be said (an update then works its cells out).
-  struct cRange {
-    double x0lo, x0hi, y0lo, y0hi, x1lo, x1hi, y1lo, y1hi;
+  // Laid out as an update asks it, lower and upper ends of the near edges
+  // and then of the far ones, two edges to a comparison.
+  struct alignas(16) cRange {
+    double x0lo, y0lo, x0hi, y0hi, x1lo, y1lo, x1hi, y1hi;
   };
   // {-1,..}: no cell holds it; the bounds grown by a rectangle the cells hold.
   cSpan SpanFor(const cRectD& r, double& minX, double& minY, double& maxX, double& maxY) const;
@@ -109,19 +160,30 @@ class cKeptBoxGrid {
   std::vector<cRectD> m_Boxes;
   std::vector<cSpan> m_Spans;  // each rectangle's cells
   std::vector<cRange> m_Ranges;
+  // Whether `b` still lies within the cells its range is of (false for a
+  // NaN edge).
+  static bool KeepsCells(const cRectD& b, const cRange& g);
   std::vector<cEdges> m_EdgesX, m_EdgesY;  // within the bounds of the build
   // Each cell's entries, ascending, from `start` in m_Slots, with room up
   // to the next cell's start (one more cell marks the end). Each cell has
   // room for only a few more than it held at the build, so that the cells
-  // walked stay in the nearer caches.
+  // walked stay in the nearer caches. An entry is the rectangle's index
+  // shifted past two marks: whether the rectangle's cells begin in this
+  // cell's column, and in its row. A lookup over several cells takes a
+  // rectangle only in the first of them that it is in, so without a mark of
+  // its own.
+  static constexpr uint32_t kFirstColumn = 1, kFirstRow = 2, kMarkBits = 2;
+  static uint32_t EntryOf(uint32_t box, const cSpan& s, int32_t x, int32_t y) {
+    return box << kMarkBits | (x == s.x0 ? kFirstColumn : 0) | (y == s.y0 ? kFirstRow : 0);
+  }
   struct cCell {
     uint32_t start, count;
   };
   std::vector<cCell> m_Cells;
   std::vector<uint32_t> m_Slots;
   std::vector<uint32_t> m_Everywhere;
-  std::vector<uint32_t> m_Seen;
-  uint32_t m_nQuery = 0;
+  // Room for every rectangle (each is in an answer once), and never none.
+  std::vector<uint32_t> m_Found = std::vector<uint32_t>(1);
   std::vector<cMove> m_Moves;  // scratch of Update
 };
 
@@ -162,15 +224,22 @@ class cSnapshotGrid {
         m_Grid->Build();
       m_bFresh = true;
     }
-    m_bAll = !(m_pKept ? m_pKept->Overlapping(r, m_Candidates) : m_Grid->Overlapping(r, m_Candidates));
+    if (m_pKept) {
+      // The kept grid answers into room of its own, which no other walk uses.
+      m_pFound = m_pKept->Overlapping(r, m_nFound);
+    } else {
+      m_pFound = m_Grid->Overlapping(r, m_Candidates) ? m_Candidates.data() : nullptr;
+      m_nFound = m_Candidates.size();
+    }
+    m_bAll = m_pFound == nullptr;
   }
-  size_t Count() const { return m_bAll ? m_Objects.size() : m_Candidates.size(); }
-  size_t At(size_t n) const { return m_bAll ? n : m_Candidates[n]; }
+  size_t Count() const { return m_bAll ? m_Objects.size() : m_nFound; }
+  size_t At(size_t n) const { return m_bAll ? n : m_pFound[n]; }
   // Boxes may have moved: the walk goes on over every index after the n-th.
   void Moved(size_t& n, size_t& count) {
     m_bFresh = false;
     if (m_bAll) return;
-    n = m_Candidates[n];
+    n = m_pFound[n];
     count = m_Objects.size();
     m_bAll = true;
   }
@@ -182,6 +251,8 @@ class cSnapshotGrid {
   cLease<cBoxGrid> m_Grid;
   cLease<std::vector<uint32_t>> m_LeasedCandidates;
   std::vector<uint32_t>& m_Candidates = *m_LeasedCandidates;
+  const uint32_t* m_pFound = nullptr;
+  size_t m_nFound = 0;
   bool m_bOn;
   bool m_bFresh = false;
   bool m_bAll = true;

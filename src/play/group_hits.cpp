@@ -53,6 +53,16 @@ class cFewWalk {
   }
   size_t Count() const { return m_bAll ? m_Js.size() : m_nCount; }
   size_t At(size_t n) const { return m_bAll ? n : (*m_Found)[m_nFrom + n]; }
+  // The first member from `member` on that the walk gives anything to
+  // (one past the last where none): every one once boxes may have moved.
+  size_t NextToWalk(size_t member) {
+    if (m_bMoved) return member;
+    if (!m_bFound) Find();
+    const size_t* const starts = m_Starts->data();
+    const size_t end = m_Is.size();
+    while (member < end && starts[member + 1] == starts[member]) ++member;
+    return member;
+  }
   void Moved(size_t& n, size_t& count) {
     m_bMoved = true;
     if (m_bAll) return;
@@ -67,36 +77,51 @@ class cFewWalk {
     cRectD boxes[kGridLookups];
     bool present[kGridLookups];
     size_t count;
+    // What every box that meets one of them meets; most of the many meet none.
+    cRectD bounds = {kFar, kFar, -kFar, -kFar};
     explicit cFew(const std::vector<cCharaBase*>& group) : count(group.size()) {
       for (size_t f = 0; f < count; ++f) {
         present[f] = group[f] != nullptr;
         boxes[f] = present[f] ? group[f]->m_CharaBox.Rect() : cRectD{};
+        if (!present[f]) continue;
+        // Asked so that a NaN edge, which meets nothing, widens nothing.
+        const cRectD& b = boxes[f];
+        if (b.m_dLeft < bounds.m_dLeft) bounds.m_dLeft = b.m_dLeft;
+        if (b.m_dTop < bounds.m_dTop) bounds.m_dTop = b.m_dTop;
+        if (b.m_dRight > bounds.m_dRight) bounds.m_dRight = b.m_dRight;
+        if (b.m_dBottom > bounds.m_dBottom) bounds.m_dBottom = b.m_dBottom;
       }
     }
-    bool Meets(size_t f, const cRectD& box) const { return present[f] & boxes[f].Overlaps(box); }
+    bool Near(const cRectD& box) const { return OverlapsPaired(bounds, box); }
+    bool Meets(size_t f, const cRectD& box) const { return present[f] & OverlapsPaired(boxes[f], box); }
+    static constexpr double kFar = std::numeric_limits<double>::infinity();
   };
   // The large group's boxes, asked for a few ahead: they lie scattered.
+  // Each is given every member, null where it has left its group.
   template <class Each>
   static void WalkMany(const std::vector<cCharaBase*>& many, Each each) {
     for (size_t m = 0; m < many.size(); ++m) {
       if (m + 8 < many.size())
         if (const cCharaBase* ahead = many[m + 8]) __builtin_prefetch(&ahead->m_CharaBox);
-      if (const cCharaBase* c = many[m]) each(m, c->m_CharaBox.Rect());
+      each(m, many[m]);
     }
   }
   void Find() {
     m_bFound = true;
     std::vector<size_t>& starts = *m_Starts;
     std::vector<uint32_t>& found = *m_Found;
-    starts.assign(m_Is.size() + 1, 0);
     found.clear();
     if (m_Is.size() < kGridLookups) {
+      starts.assign(m_Is.size() + 1, 0);
       // Met in the large group's order: each meeting as the index into it
       // and the member of the few, then put in the few's order.
       const cFew few(m_Is);
       std::vector<uint32_t>& pairs = *m_Pairs;
       pairs.clear();
-      WalkMany(m_Js, [&](size_t n, const cRectD& box) {
+      WalkMany(m_Js, [&](size_t n, const cCharaBase* c) {
+        if (!c) return;
+        const cRectD box = c->m_CharaBox.Rect();
+        if (!few.Near(box)) return;
         for (size_t l = 0; l < few.count; ++l)
           if (few.Meets(l, box)) pairs.push_back(static_cast<uint32_t>(n * kGridLookups + l));
       });
@@ -108,17 +133,20 @@ class cFewWalk {
       for (const uint32_t p : pairs) found[fill[p % kGridLookups]++] = p / kGridLookups;
       return;
     }
-    // Met in group i's order already.
+    // Met in group i's order already. Members that have left their group
+    // start where the next one does.
+    starts.resize(m_Is.size() + 1);
     const cFew few(m_Js);
-    WalkMany(m_Is, [&](size_t l, const cRectD& box) {
-      starts[l] = found.size();
+    size_t* const start = starts.data();
+    WalkMany(m_Is, [&](size_t l, const cCharaBase* c) {
+      start[l] = found.size();
+      if (!c) return;
+      const cRectD box = c->m_CharaBox.Rect();
+      if (!few.Near(box)) return;
       for (size_t n = 0; n < few.count; ++n)
         if (few.Meets(n, box)) found.push_back(static_cast<uint32_t>(n));
     });
-    // Members that have left their group start where the next one does.
-    starts[m_Is.size()] = found.size();
-    for (size_t l = m_Is.size(); l-- > 0;)
-      if (!m_Is[l]) starts[l] = starts[l + 1];
+    start[m_Is.size()] = found.size();
   }
 
   const std::vector<cCharaBase*>& m_Is;
@@ -177,13 +205,17 @@ int32_t cGameScene::CheckBodyHits() {
   // Each member of group i against the members of group j the walk gives it:
   // 0, or what ends the pass.
   const auto pairs = [&](size_t i, size_t j, auto& grid) -> int32_t {
+    constexpr bool kFew = std::is_same_v<std::remove_cvref_t<decltype(grid)>, cFewWalk>;
     for (size_t li = 0; li < walk.Group(i).size(); ++li) {
+      // The few walk knows which members meet nothing: they are passed by.
+      if constexpr (kFew)
+        if ((li = grid.NextToWalk(li)) == walk.Group(i).size()) break;
       cCharaBase* l = walk.Group(i)[li];
       if (!l) continue;
       // The members lie scattered, and most meet nothing: their boxes are
       // asked for a few ahead (the few walk has read them all already), and
       // the rest of them is read only on a meeting.
-      if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(grid)>, cFewWalk>)
+      if constexpr (!kFew)
         if (li + 4 < walk.Group(i).size())
           if (const cCharaBase* ahead = walk.Group(i)[li + 4]) __builtin_prefetch(&ahead->m_CharaBox);
       // L is judged once, at its first meeting: nothing has run since the

@@ -17,6 +17,20 @@ class BlockCollisionTest : public CharaTest {
     CharaTest::SetUp();
     Row(20, 0, 39);
   }
+  // What a probe left of the character and the map (the cells whose
+  // conditions latched), for trails that must match.
+  static void NoteProbe(std::vector<double>& trail, const cCharaBase& c, int32_t answer) {
+    const cBlockMap& map = g_PlayField.BlockMap();
+    const cMapCell* first = map.Cells().data();
+    const bool inMap = c.m_pFootCell >= first && c.m_pFootCell < first + map.Size();
+    double latched = 0;
+    for (const cMapCell& cell : map.Cells()) latched += cell.m_bMet;
+    trail.push_back(latched);
+    trail.insert(trail.end(), {double(answer), c.m_dX, c.m_dY, double(c.m_bHitLeft), double(c.m_bHitRight),
+                               double(c.m_bHitTop), double(c.m_bHitBottom), double(c.m_nFallCount),
+                               double(c.m_nLastBlockSide), double(Triggers().size()),
+                               c.m_pFootCell ? (inMap ? double(c.m_pFootCell - first) : -2.0) : -1.0});
+  }
 };
 
 struct FallRow {
@@ -444,6 +458,27 @@ TEST_F(BlockCollisionTest, ProbesAskedAgainAnswerAsFreshOnes) {
          keepAt(c, CellX(7) + 20, CellY(20) - 23);
        },
        true},
+      {"falling past clear cells beside it down to a wall", CellX(12) + 20, CellY(14) + 10,
+       [&] { Block(13, 17); }, [&](TestChara& c, int) { keepAt(c, CellX(12) + 20, c.m_dY + 9); }, true},
+      {"rising past clear cells beside it up to a cell whose conditions come and go", CellX(12) + 20,
+       CellY(17) + 10, [&] { Block(13, 14).m_Conditions = {heroVarIs1}; },
+       [&](TestChara& c, int k) {
+         heroVar = k % 2;
+         keepAt(c, CellX(12) + 20, c.m_dY - 9);
+       },
+       true},
+      {"rising past a cell beside it that stops nothing but latches its conditions", CellX(12) + 20,
+       CellY(17) + 10,
+       [&] {
+         cBlockData& b = Block(13, 14, 0);
+         b.m_Conditions = {heroVarIs1};
+         b.m_bConditionsLatch = 1;
+       },
+       [&](TestChara& c, int k) {
+         heroVar = k >= 6 ? 1 : 0;
+         keepAt(c, CellX(12) + 20, c.m_dY - 9);
+       },
+       false},
       {"falling onto the ground by fractions", CellX(5), CellY(20) - 24 - 2, [] {},
        [&](TestChara& c, int) {
          c.m_dVY = 0.3;
@@ -464,17 +499,7 @@ TEST_F(BlockCollisionTest, ProbesAskedAgainAnswerAsFreshOnes) {
       TestChara c;
       c.m_nSide = 1;
       Place(c, k.x, k.y, 16, 24);
-      std::vector<double>& trail = trails[fresh];
-      auto note = [&](int32_t answer) {
-        const cBlockMap& map = g_PlayField.BlockMap();
-        const cMapCell* first = map.Cells().data();
-        const bool inMap = c.m_pFootCell >= first && c.m_pFootCell < first + map.Size();
-        trail.insert(trail.end(),
-                     {double(answer), c.m_dX, c.m_dY, double(c.m_bHitLeft), double(c.m_bHitRight),
-                      double(c.m_bHitTop), double(c.m_bHitBottom), double(c.m_nFallCount),
-                      double(c.m_nLastBlockSide), double(Triggers().size()),
-                      c.m_pFootCell ? (inMap ? double(c.m_pFootCell - first) : -2.0) : -1.0});
-      };
+      auto note = [&](int32_t answer) { NoteProbe(trails[fresh], c, answer); };
       int32_t (*const probes[])(cCharaBase&) = {ProbeLeft,       ProbeRight,      ProbeTop, ProbeBottom,
                                                 CollideMapYBoth, CollideMapXBoth, ProbeTop};
       for (int step = 0; step < 12; ++step) {
@@ -496,6 +521,95 @@ TEST_F(BlockCollisionTest, ProbesAskedAgainAnswerAsFreshOnes) {
         differs = differs || trails[0][i] != trails[0][i % stepLength];
       EXPECT_TRUE(differs);
     }
+  }
+}
+
+// The passes over both edges of an axis read the character once for both
+// probes unless the first one moved it. Every case plays its steps on two
+// characters alike, one through the passes, the other through the probes of
+// the pass one edge at a time in the pass's order, and both must leave the
+// same trail; the cases have the first probe push, land, hit a ceiling,
+// kill, or read a cell whose conditions latch.
+TEST_F(BlockCollisionTest, PassesOverBothEdgesAnswerAsOneEdgeAtATime) {
+  cConditionData heroVarIs1;
+  heroVarIs1.m_nKind = 3;
+  heroVarIs1.m_nConstant = 1;
+  g_Players.resize(1);
+  int32_t& heroVar = g_Players.front().m_Vars[0];
+  auto inOrder = [](int32_t (*first)(cCharaBase&), int32_t (*second)(cCharaBase&), TestChara& c) {
+    if (first(c) == kCollideDies) return kCollideDies;
+    return second(c);
+  };
+  auto xByEdges = [&](TestChara& c) {
+    if (c.m_dVX > 0) return inOrder(ProbeRight, ProbeLeft, c);
+    return inOrder(ProbeLeft, ProbeRight, c);
+  };
+  auto xBothByEdges = [&](TestChara& c) { return inOrder(ProbeRight, ProbeLeft, c); };
+  auto yByEdges = [&](TestChara& c) {
+    c.m_pFootCell = nullptr;
+    if (c.m_dVY > 0) return inOrder(ProbeBottom, ProbeTop, c);
+    return inOrder(ProbeTop, ProbeBottom, c);
+  };
+  struct Case {
+    const char* name;
+    double x, y, vx, vy;
+    bool hero;
+    std::function<void()> build;
+    int h = 24;
+  };
+  const Case cases[] = {
+      {"walking left into a wall", CellX(13) + 6, CellY(19) + 8, -3, 0, false, [&] { Block(12, 19); }},
+      {"walking right into a wall", CellX(11) + 10, CellY(19) + 8, 3, 0, false, [&] { Block(12, 19); }},
+      {"squeezed between two walls", CellX(11) + 20, CellY(19) + 8, -1, 0, false,
+       [&] { Block(11, 19), Block(12, 19); }},
+      {"the hero into a deadly wall", CellX(13) + 6, CellY(19) + 8, -3, 0, true, [&] { Block(12, 19, 2); }},
+      {"a deadly wall, a plain one for the others", CellX(13) + 6, CellY(19) + 8, -3, 0, false,
+       [&] { Block(12, 19, 2); }},
+      {"a wall whose conditions latch under the first edge", CellX(13) + 6, CellY(19) + 8, -2, 0, false,
+       [&] {
+         cBlockData& b = Block(12, 19);
+         b.m_Conditions = {heroVarIs1};
+         b.m_bConditionsLatch = 1;
+         Block(14, 19).m_nPassSide = 1;
+       }},
+      {"falling onto the ground", CellX(5) + 3, CellY(20) - 26, 0, 3, false, [] {}},
+      {"rising into a ceiling", CellX(5) + 3, CellY(18) + 5, 0, -3, false, [&] { Block(5, 17); }},
+      {"rising into a ceiling in a gap one cell high", CellX(5) + 3, CellY(19) + 5, 0, -3, false,
+       [&] { Block(5, 18); }},
+      {"the hero falling onto deadly ground", CellX(5) + 3, CellY(20) - 26, 0, 3, true,
+       [&] { Row(20, 4, 6, 2); }},
+      {"a landing that lifts the head into a ceiling", CellX(5) + 3, CellY(20) - 44, 0, 12, false,
+       [&] { Block(5, 18); }, 40},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<double> trails[2];
+    for (int byEdges = 0; byEdges < 2; ++byEdges) {
+      m_Map.Resize(kStageW, kStageH);
+      Row(20, 0, 39);
+      heroVar = 0;
+      k.build();
+      Triggers().clear();
+      TestChara c;
+      c.m_nController = k.hero ? 0 : 1;
+      c.m_nSide = 1;
+      Place(c, k.x, k.y, 16, k.h);
+      auto note = [&](int32_t answer) { NoteProbe(trails[byEdges], c, answer); };
+      for (int step = 0; step < 8; ++step) {
+        heroVar = step >= 3 ? 1 : 0;
+        c.ClearContactFlags();
+        c.m_dVX = k.vx;
+        c.m_dVY = k.vy;
+        c.m_dX += k.vx;
+        c.m_dY += k.vy;
+        c.ClampX(7);
+        c.ClampY(7);
+        note(byEdges ? xByEdges(c) : CollideMapX(c));
+        note(byEdges ? yByEdges(c) : CollideMapY(c));
+        note(byEdges ? xBothByEdges(c) : CollideMapXBoth(c));
+      }
+    }
+    EXPECT_EQ(trails[0], trails[1]);
   }
 }
 

@@ -422,6 +422,20 @@ TEST(BoxGridTest, AKeptGridAnswersForTheBoxesOfItsLastUpdate) {
   }
   // The moves were mostly answered by moving boxes between cells.
   EXPECT_LT(grid.Builds(), 100u);
+  // No lookup for a query without a place, nor one over the whole field:
+  // walk all; one clear of every box the cells hold answers the others.
+  size_t count = 0;
+  EXPECT_EQ(grid.Overlapping(cRectD{nan, 0, 1, 1}, count), nullptr);
+  EXPECT_EQ(grid.Overlapping(cRectD{-1e300, -1e300, 1e300, 1e300}, count), nullptr);
+  ASSERT_TRUE(grid.Overlapping({-1e6, -1e6, -1e6 + 5, -1e6 + 5}, found));
+  for (const uint32_t i : found) {
+    const cRectD& b = boxes[i];
+    EXPECT_FALSE(std::isfinite(b.m_dLeft) && std::fabs(b.m_dRight - b.m_dLeft) < 2000) << "box " << i;
+  }
+  cKeptBoxGrid unbuilt;
+  const uint32_t* none = unbuilt.Overlapping(cRectD{0, 0, 1, 1}, count);
+  EXPECT_NE(none, nullptr);
+  EXPECT_EQ(count, 0u);
 
   // Cells of 128 by 64 dots from 0 (two corners fix the bounds), and a few
   // boxes an update that step onto their edges and a dot either side: a box
@@ -452,6 +466,25 @@ TEST(BoxGridTest, AKeptGridAnswersForTheBoxesOfItsLastUpdate) {
       }
     }
   }
+}
+
+// The paired test of two boxes answers as Overlaps does: edges touching
+// meet, edges the wrong way round and NaN edges as Overlaps has them, and
+// neither box's side of the comparisons mixed up with the other's.
+TEST(BoxGridTest, ThePairedOverlapTestAnswersAsOverlaps) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const cRectD boxes[] = {
+      {0, 0, 10, 10},        {10, 10, 20, 20},         {11, 0, 20, 10},  {0, 11, 10, 20},
+      {5, 5, 5, 5},          {20, 0, 0, 10},           {0, 20, 10, 0},   {nan, 0, 10, 10},
+      {0, 0, 10, nan},       {-inf, -inf, inf, inf},   {-5, -5, -1, -1}, {3, -100, 4, 100},
+      {-1e300, 2, 1e300, 3}, {10.5, 10.5, 10.5, 10.5},
+  };
+  for (const cRectD& a : boxes)
+    for (const cRectD& b : boxes)
+      EXPECT_EQ(OverlapsPaired(a, b), a.Overlaps(b))
+          << a.m_dLeft << "," << a.m_dTop << "," << a.m_dRight << "," << a.m_dBottom << " and " << b.m_dLeft
+          << "," << b.m_dTop << "," << b.m_dRight << "," << b.m_dBottom;
 }
 
 // A lease taken while another is out gets a pool object of its own; one given

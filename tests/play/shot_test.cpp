@@ -217,6 +217,36 @@ TEST_F(ShotTest, AnAimAtTheHeroWithDistanceZeroTurnsInTheFirstSubStep) {
   EXPECT_TRUE(std::isfinite(s.m_dX) && std::isfinite(s.m_dY));
 }
 
+// A shot stepped past the map's top or bottom stands at that edge, its box
+// and rows with it; one taller than the map is clamped to the top after
+// the bottom when it moves down, and ends past the top when it moves up.
+TEST_F(ShotTest, AShotSteppedPastTheMapStandsAtItsEdge) {
+  const double mapH = run.m_ScrollY.m_nMapSize;
+  ASSERT_GT(mapH, 100);
+  const int32_t tall = static_cast<int32_t>(mapH) + 20;
+  const struct {
+    int32_t h;
+    double y, vy, wantY;
+  } cases[] = {
+      {16, 40, -100, 0}, {16, mapH - 40, 100, mapH - 16}, {16, 200, 3, 203}, {16, 200, 0.5, 200.5},
+      {tall, 0, 5, 0},   {tall, 0, -5, mapH - tall},
+  };
+  for (const auto& c : cases) {
+    cShot& s = Fire(Definition(), 0, 0);
+    s.m_nH = s.m_nHitH = c.h;
+    s.m_nHitOffY = 0;
+    s.m_dY = c.y;
+    s.m_dVY = c.vy;
+    s.StepY();
+    EXPECT_EQ(s.m_dY, c.wantY) << c.h << " at " << c.y << " by " << c.vy;
+    EXPECT_EQ(s.m_dBottom, c.wantY + c.h - 1) << c.h << " at " << c.y;
+    EXPECT_EQ(s.HitRect().m_dTop, TruncToInt(c.wantY)) << c.h << " at " << c.y;
+    EXPECT_EQ(s.HitRect().m_dBottom, TruncToInt(c.wantY) + c.h - 1) << c.h << " at " << c.y;
+    EXPECT_EQ(s.m_nRow, TruncToInt(c.wantY) >> 5) << c.h << " at " << c.y;
+    EXPECT_EQ(s.m_nBottomRow, TruncToInt(c.wantY + c.h - 1) >> 5) << c.h << " at " << c.y;
+  }
+}
+
 TEST_F(ShotTest, WideShotsSampleEvery32DotsNarrowOnesOnlyTheirCorners) {
   cEdShot d = Definition();
   d.m_nShot42 = 0;

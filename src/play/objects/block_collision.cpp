@@ -133,6 +133,26 @@ struct HorizontalChoice {
 // Positions past this are not kept: the memo's sums stay far from overflow.
 constexpr int64_t kMemoReach = int64_t{1} << 29;
 
+// What a character's edge probes read besides their edges, read once for
+// the probes of both edges of an axis. Only the map's mark is read again
+// between them: a cell with conditions that a probe asked may have latched.
+struct cProbeBasis {
+  explicit cProbeBasis(const cCharaBase& chara)
+      : m_nGeneration(g_PlayField.BlockMap().Generation()),
+        m_nStepDown(chara.m_nBaseH - 1),
+        m_nStepAlong(chara.m_nBaseW - 1),
+        m_nSamples(chara.m_CharaData.m_nSize + 1),
+        m_nSide(chara.m_nSide),
+        m_nShift(Shift()) {}
+  void Reread() { m_nGeneration = g_PlayField.BlockMap().Generation(); }
+  uint64_t m_nGeneration;
+  int32_t m_nStepDown;   // an edge sampled down a column
+  int32_t m_nStepAlong;  // along a row
+  int32_t m_nSamples;
+  int32_t m_nSide;
+  int32_t m_nShift;
+};
+
 // What an edge probe's memo is keyed by besides the map.
 struct cEdgeKey {
   int64_t m_nSpan;  // x2 - x1
@@ -140,69 +160,100 @@ struct cEdgeKey {
   int32_t m_nStep;
   int32_t m_nLine;
   int32_t m_nAlong;
-  int32_t m_nSamples;
 };
 
-[[gnu::always_inline]] inline cEdgeKey EdgeKey(const cCharaBase& chara, int32_t x1, int32_t y1, int32_t x2) {
+[[gnu::always_inline]] inline cEdgeKey EdgeKey(const cProbeBasis& basis, int32_t x1, int32_t y1, int32_t x2) {
   const int64_t span = int64_t{x2} - x1;
   const bool down = span == 0;
-  return {span,
-          down,
-          down ? chara.m_nBaseH - 1 : chara.m_nBaseW - 1,
-          (down ? x1 : y1) >> 5,
-          down ? y1 : x1,
-          chara.m_CharaData.m_nSize + 1};
+  return {span, down, down ? basis.m_nStepDown : basis.m_nStepAlong, (down ? x1 : y1) >> 5, down ? y1 : x1};
+}
+
+// An answer of 0 holds for any first sample that keeps every sample over
+// cells that are plain and stop nothing for the side: the callers read no
+// cell of such an answer. `low`..`high`, the first sample's dots that keep
+// every sample in its cell, widen to the run of such cells around the
+// samples, looked for a few cells each way within the map.
+constexpr int64_t kClearReach = 4;
+void WidenOverClearCells(const cEdgeKey& key, const cProbeForm& form, int32_t& low, int32_t& high) {
+  const cBlockMap& map = g_PlayField.BlockMap();
+  const int64_t extent = key.m_bDown ? map.m_nRows : map.m_nColumns;
+  const int64_t across = key.m_bDown ? map.m_nColumns : map.m_nRows;
+  if (key.m_nLine < 0 || key.m_nLine >= across) return;
+  const int64_t last = int64_t{form.m_nSamples - 1} * form.m_nStep;
+  const int64_t before = std::min<int64_t>(0, last);
+  const int64_t after = std::max<int64_t>(0, last);
+  const int64_t first = (key.m_nAlong + before) >> 5;
+  const int64_t end = (key.m_nAlong + after) >> 5;
+  if (first < 0 || end >= extent) return;
+  const cBlockMap::cCellHit* hits = map.FreshHits();
+  auto clear = [&](int64_t c) {
+    const int32_t cell = static_cast<int32_t>(c);
+    const int32_t index = key.m_bDown ? cBlockMap::Index(key.m_nLine, cell, form.m_nShift)
+                                      : cBlockMap::Index(cell, key.m_nLine, form.m_nShift);
+    if (static_cast<size_t>(index) >= map.Size()) return false;
+    const cBlockMap::cCellHit& hit = hits[index];
+    return !hit.m_bConditional && hit.Plain(form.m_nSide) == 0;
+  };
+  for (int64_t c = first; c <= end; ++c)
+    if (!clear(c)) return;
+  int64_t from = first;
+  while (from > 0 && first - from < kClearReach && clear(from - 1)) --from;
+  int64_t to = end;
+  while (to < extent - 1 && to - end < kClearReach && clear(to + 1)) ++to;
+  low = static_cast<int32_t>(from * 32 - before);
+  high = static_cast<int32_t>(to * 32 + 31 - after);
 }
 
 // The probe the memo did not answer, kept in it when its answer may be.
-// Out of line: the memos answer nearly all probes.
+// Out of line: the memos answer nearly all probes. Given the map's mark the
+// caller read rather than the caller's basis, whose address taken would keep
+// it in memory on the memos' way too.
 [[gnu::noinline]] cProbe ProbeEdgeAfresh(cCharaBase& chara, cEdgeProbeMemo& memo, uint64_t generation,
-                                         int32_t shift, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+                                         int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const cProbe probe = ProbeEdgeCell(chara, x1, y1, x2, y2);
   memo.m_nGeneration = 0;
   if (!probe.m_bAllPlain || !probe.m_bPlain) return probe;
+  cProbeBasis basis(chara);
+  basis.m_nGeneration = generation;
   // The same cells, so the same answer, for any first sample that keeps
   // every sample in its cell (the samples' offsets from the first and from
   // the centre do not change with it).
-  const cEdgeKey key = EdgeKey(chara, x1, y1, x2);
-  const int64_t last = int64_t{key.m_nSamples - 1} * key.m_nStep;
+  const cEdgeKey key = EdgeKey(basis, x1, y1, x2);
+  const cProbeForm form{key.m_nStep, basis.m_nSamples, basis.m_nSide, basis.m_nShift};
+  const int64_t last = int64_t{form.m_nSamples - 1} * form.m_nStep;
   if (key.m_nSpan < -kMemoReach || key.m_nSpan > kMemoReach || key.m_nAlong < -kMemoReach ||
       key.m_nAlong > kMemoReach || last < -kMemoReach || last > kMemoReach)
     return probe;
   int32_t back = 31, ahead = 31;
-  for (int32_t k = 0; k < key.m_nSamples; ++k) {
-    const int32_t dot = (key.m_nAlong + k * key.m_nStep) & 31;
+  for (int32_t k = 0; k < form.m_nSamples; ++k) {
+    const int32_t dot = (key.m_nAlong + k * form.m_nStep) & 31;
     back = std::min(back, dot);
     ahead = std::min(ahead, 31 - dot);
   }
-  memo = {generation,
-          static_cast<int32_t>(key.m_nSpan),
-          key.m_nLine,
-          key.m_nAlong - back,
-          key.m_nAlong + ahead,
-          key.m_nStep,
-          key.m_nSamples,
-          chara.m_nSide,
-          shift,
-          probe.m_nCell,
+  int32_t low = key.m_nAlong - back;
+  int32_t high = key.m_nAlong + ahead;
+  // Along a column only: characters mostly fall or rise past the cells
+  // beside them, while the rows above and below them change as they go.
+  if (probe.m_nValue == 0 && key.m_bDown) WidenOverClearCells(key, form, low, high);
+  memo = {basis.m_nGeneration, static_cast<int32_t>(key.m_nSpan), key.m_nLine, low, high, form, probe.m_nCell,
           probe.m_nValue};
   return probe;
 }
 
 // ProbeEdgeCell through the character's memo of that edge; only the memo's
-// test is inlined into the callers.
-[[gnu::always_inline]] inline cProbe ProbeEdgeMemo(cCharaBase& chara, eEdgeMemo edge, int32_t x1, int32_t y1,
+// test is inlined into the callers. `basis` must be the character's as it
+// stands.
+[[gnu::always_inline]] inline cProbe ProbeEdgeMemo(cCharaBase& chara, eEdgeMemo edge,
+                                                   const cProbeBasis& basis, int32_t x1, int32_t y1,
                                                    int32_t x2, int32_t y2) {
-  const uint64_t generation = g_PlayField.BlockMap().Generation();
-  const int32_t shift = Shift();
-  const cEdgeKey key = EdgeKey(chara, x1, y1, x2);
-  cEdgeProbeMemo& memo = chara.m_EdgeMemos[edge];
-  if (memo.m_nGeneration == generation && memo.m_nSpan == key.m_nSpan && (key.m_bDown || y1 == y2) &&
+  const cEdgeKey key = EdgeKey(basis, x1, y1, x2);
+  const cEdgeProbeMemo& memo = chara.m_EdgeMemos[edge];
+  if (memo.m_nGeneration == basis.m_nGeneration && memo.m_nSpan == key.m_nSpan && (key.m_bDown || y1 == y2) &&
       memo.m_nLine == key.m_nLine && key.m_nAlong >= memo.m_nLow && key.m_nAlong <= memo.m_nHigh &&
-      memo.m_nStep == key.m_nStep && memo.m_nSamples == key.m_nSamples && memo.m_nSide == chara.m_nSide &&
-      memo.m_nShift == shift) [[likely]]
+      memo.m_Form.m_nStep == key.m_nStep && memo.m_Form.m_nSamples == basis.m_nSamples &&
+      memo.m_Form.m_nSide == basis.m_nSide && memo.m_Form.m_nShift == basis.m_nShift) [[likely]]
     return {memo.m_nCell, memo.m_nValue, true, true};
-  return ProbeEdgeAfresh(chara, memo, generation, shift, x1, y1, x2, y2);
+  return ProbeEdgeAfresh(chara, chara.m_EdgeMemos[edge], basis.m_nGeneration, x1, y1, x2, y2);
 }
 
 bool LandsWhileRising(const cCharaBase& c) {
@@ -264,10 +315,10 @@ namespace {
 
 // The side probes share their hit rules: a deadly cell kills the hero and is
 // a plain wall for the others. Returns -1 when the side is to be pushed. Inlined
-// into both, which are little more than it.
-[[gnu::always_inline]] inline int32_t SideHit(cCharaBase& chara, eEdgeMemo edge, int32_t x) {
-  if (chara.PassesThroughBlocks()) return kCollideNone;
-  int32_t v = ProbedHit(ProbeEdgeMemo(chara, edge, x, Top(chara), x, Bottom(chara)), chara.m_nSide);
+// into its callers, which are little more than it.
+[[gnu::always_inline]] inline int32_t SideHit(cCharaBase& chara, eEdgeMemo edge, const cProbeBasis& basis,
+                                              int32_t x, int32_t top, int32_t bottom) {
+  int32_t v = ProbedHit(ProbeEdgeMemo(chara, edge, basis, x, top, x, bottom), chara.m_nSide);
   if (v == 2) {
     if (chara.IsHero()) return kCollideDies;
     v = 1;
@@ -277,11 +328,8 @@ namespace {
   return -1;
 }
 
-}  // namespace
-
-int32_t ProbeLeft(cCharaBase& chara) {
-  const int32_t hit = SideHit(chara, kMemoLeft, Left(chara));
-  if (hit >= 0) return hit;
+// The push out of a wall, with its triggers. Out of line: most probes find none.
+[[gnu::noinline]] void PushOffLeft(cCharaBase& chara) {
   chara.m_dX += 32 - (Left(chara) & 31);
   chara.m_bHitLeft = 1;
   chara.m_dMoveVX = 0;
@@ -290,12 +338,9 @@ int32_t ProbeLeft(cCharaBase& chara) {
   FireTrigger(chara, kTriggerBlock);
   FireTrigger(chara, kTriggerBlockSide);
   FireTrigger(chara, kTriggerBlockLeft);
-  return kCollideNone;
 }
 
-int32_t ProbeRight(cCharaBase& chara) {
-  const int32_t hit = SideHit(chara, kMemoRight, Right(chara));
-  if (hit >= 0) return hit;
+[[gnu::noinline]] void PushOffRight(cCharaBase& chara) {
   chara.m_dX -= (Right(chara) & 31) + 1;
   chara.m_bHitRight = 1;
   chara.m_dMoveVX = 0;
@@ -304,28 +349,65 @@ int32_t ProbeRight(cCharaBase& chara) {
   FireTrigger(chara, kTriggerBlock);
   FireTrigger(chara, kTriggerBlockSide);
   FireTrigger(chara, kTriggerBlockRight);
+}
+
+// Both sides, `first` first, the second probed with what the first read
+// unless the first pushed the character (which moves it and fires triggers
+// that may change anything).
+template <eEdgeMemo first>
+int32_t ProbeSides(cCharaBase& chara) {
+  constexpr bool leftFirst = first == kMemoLeft;
+  cProbeBasis basis(chara);
+  const int32_t top = Top(chara);
+  const int32_t bottom = Bottom(chara);
+  const int32_t left = Left(chara);
+  const int32_t right = Right(chara);
+  const int32_t hit = SideHit(chara, first, basis, leftFirst ? left : right, top, bottom);
+  if (hit == kCollideDies) return kCollideDies;
+  if (hit < 0) {
+    if (leftFirst) {
+      PushOffLeft(chara);
+      return ProbeRight(chara);
+    }
+    PushOffRight(chara);
+    return ProbeLeft(chara);
+  }
+  basis.Reread();
+  const int32_t second =
+      SideHit(chara, leftFirst ? kMemoRight : kMemoLeft, basis, leftFirst ? right : left, top, bottom);
+  if (second >= 0) return second;
+  if (leftFirst)
+    PushOffRight(chara);
+  else
+    PushOffLeft(chara);
   return kCollideNone;
 }
 
-int32_t ProbeTop(cCharaBase& chara) {
-  if (chara.PassesThroughBlocks()) return kCollideNone;
-  const int32_t v = ProbedHit(
-      ProbeEdgeMemo(chara, kMemoTop, Left(chara), Top(chara), Right(chara), Top(chara)), chara.m_nSide);
+// The top edge at `top`; `moved` when it hit the ceiling.
+[[gnu::always_inline]] inline int32_t TopHit(cCharaBase& chara, const cProbeBasis& basis, int32_t left,
+                                             int32_t top, int32_t right, bool& moved) {
+  const int32_t v = ProbedHit(ProbeEdgeMemo(chara, kMemoTop, basis, left, top, right, top), chara.m_nSide);
   if (v == 1 || (v == 2 && !chara.IsHero())) {
     if (chara.DiesOnBlocks()) return kCollideDies;
     chara.OnHitCeiling();
+    moved = true;
     return kCollideNone;
   }
   if (v == 2) return kCollideDies;
   return kCollideNone;
 }
 
-int32_t ProbeBottom(cCharaBase& chara) {
-  if (chara.PassesThroughBlocks()) return kCollideNone;
-  const cProbe probe =
-      ProbeEdgeMemo(chara, kMemoBottom, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
-  chara.m_pFootCell = &CellAt(probe.m_nCell);
-  const int32_t v = ProbedHit(probe, chara.m_nSide, chara.m_pFootCell);
+// The bottom edge at `bottom`; `moved` when it landed.
+[[gnu::always_inline]] inline int32_t BottomHit(cCharaBase& chara, const cProbeBasis& basis, int32_t left,
+                                                int32_t bottom, int32_t right, bool& moved) {
+  const cProbe probe = ProbeEdgeMemo(chara, kMemoBottom, basis, left, bottom, right, bottom);
+  // A plain cell lies in the map, so fetching it would report nothing: feet
+  // over plain cells that stop nothing leave no foot cell, unfetched.
+  int32_t v = 0;
+  if (!probe.m_bPlain || probe.m_nValue != 0) {
+    chara.m_pFootCell = &CellAt(probe.m_nCell);
+    v = ProbedHit(probe, chara.m_nSide, chara.m_pFootCell);
+  }
   if (v == 0) {
     chara.m_pFootCell = nullptr;
     if (++chara.m_nFallCount >= g_PlayField.FallThreshold()) {
@@ -347,44 +429,83 @@ int32_t ProbeBottom(cCharaBase& chara) {
       if (chara.IsHero()) chara.m_pFootCell = &CellAt(ProbeFeet(chara));
       chara.m_pLastHitCell = chara.m_pFootCell;
       chara.OnLand();
+      moved = true;
     }
   }
   return kCollideNone;
 }
 
+}  // namespace
+
+int32_t ProbeLeft(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  const int32_t hit = SideHit(chara, kMemoLeft, cProbeBasis(chara), Left(chara), Top(chara), Bottom(chara));
+  if (hit >= 0) return hit;
+  PushOffLeft(chara);
+  return kCollideNone;
+}
+
+int32_t ProbeRight(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  const int32_t hit = SideHit(chara, kMemoRight, cProbeBasis(chara), Right(chara), Top(chara), Bottom(chara));
+  if (hit >= 0) return hit;
+  PushOffRight(chara);
+  return kCollideNone;
+}
+
+int32_t ProbeTop(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  bool moved = false;
+  return TopHit(chara, cProbeBasis(chara), Left(chara), Top(chara), Right(chara), moved);
+}
+
+int32_t ProbeBottom(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  bool moved = false;
+  return BottomHit(chara, cProbeBasis(chara), Left(chara), Bottom(chara), Right(chara), moved);
+}
+
 int32_t CollideMapX(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   const bool rightFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVX > 0;
-  if (rightFirst) {
-    if (ProbeRight(chara) == kCollideDies) return kCollideDies;
-    return ProbeLeft(chara);
-  }
-  if (ProbeLeft(chara) == kCollideDies) return kCollideDies;
-  return ProbeRight(chara);
+  return rightFirst ? ProbeSides<kMemoRight>(chara) : ProbeSides<kMemoLeft>(chara);
 }
 
 int32_t CollideMapXBoth(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  if (ProbeRight(chara) == kCollideDies) return kCollideDies;
-  return ProbeLeft(chara) == kCollideDies ? kCollideDies : kCollideNone;
+  return ProbeSides<kMemoRight>(chara);
 }
 
 int32_t CollideMapY(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   chara.m_pFootCell = nullptr;
   const bool bottomFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVY > 0;
+  // The second edge is probed with what the first read unless the first
+  // moved the character (and fired triggers).
+  cProbeBasis basis(chara);
+  const int32_t left = Left(chara);
+  const int32_t right = Right(chara);
+  const int32_t top = Top(chara);
+  const int32_t bottom = Bottom(chara);
+  bool moved = false;
   if (bottomFirst) {
-    if (ProbeBottom(chara) == kCollideDies) return kCollideDies;
-    return ProbeTop(chara);
+    if (BottomHit(chara, basis, left, bottom, right, moved) == kCollideDies) return kCollideDies;
+    if (moved) return ProbeTop(chara);
+    basis.Reread();
+    return TopHit(chara, basis, left, top, right, moved);
   }
-  if (ProbeTop(chara) == kCollideDies) return kCollideDies;
-  return ProbeBottom(chara);
+  if (TopHit(chara, basis, left, top, right, moved) == kCollideDies) return kCollideDies;
+  if (moved) return ProbeBottom(chara);
+  basis.Reread();
+  return BottomHit(chara, basis, left, bottom, right, moved);
 }
 
 int32_t CollideMapYBoth(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const cProbe probe =
-      ProbeEdgeMemo(chara, kMemoBottom, Left(chara), Bottom(chara), Right(chara), Bottom(chara));
+  cProbeBasis basis(chara);
+  const int32_t left = Left(chara);
+  const int32_t right = Right(chara);
+  const cProbe probe = ProbeEdgeMemo(chara, kMemoBottom, basis, left, Bottom(chara), right, Bottom(chara));
   const int32_t cell = probe.m_nCell;
   const int32_t v = ProbedHit(probe, chara.m_nSide);
   if (v == 1) {
@@ -392,13 +513,18 @@ int32_t CollideMapYBoth(cCharaBase& chara) {
     if (!LandsWhileRising(chara)) return kCollideNone;
     chara.m_pFootCell = chara.m_pLastHitCell = LandingCell(chara, cell);
     chara.OnLand();
-  } else if (v == 2) {
+    return ProbeTop(chara);
+  }
+  if (v == 2) {
     chara.m_pFootCell = chara.m_pLastHitCell = LandingCell(chara, cell);
     if (chara.IsHero() || chara.DiesOnBlocks()) return kCollideDies;
     if (!LandsWhileRising(chara)) return kCollideNone;
     chara.OnLand();
+    return ProbeTop(chara);
   }
-  return ProbeTop(chara);
+  basis.Reread();
+  bool moved = false;
+  return TopHit(chara, basis, left, Top(chara), right, moved);
 }
 
 bool IsCharaBlocked(cCharaBase& chara) {

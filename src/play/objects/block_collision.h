@@ -13,6 +13,15 @@ class cPlayer;
 struct cMapCell;
 struct cRectD;
 
+// What an edge probe's samples depend on besides their place: the step
+// between them, their count, the character's side and the map's row shift.
+struct cProbeForm {
+  int32_t m_nStep = 0;
+  int32_t m_nSamples = 0;
+  int32_t m_nSide = 0;
+  int32_t m_nShift = 0;
+};
+
 // A character's last answer of one edge probe and all it depended on: the
 // same probe asked again (the second look at both sides in a sub-step, or
 // after a move that leaves every sample in its cell) takes it instead of
@@ -25,13 +34,11 @@ struct cEdgeProbeMemo {
   int32_t m_nSpan = 0;
   int32_t m_nLine = 0;  // the column (down a column) or row (along a row) of the samples
   // The first sample's dots along the edge (y1 down a column, x1 along a
-  // row) for which every sample stays in the cell it was in.
+  // row) for which every sample stays in the cell it was in; for an answer
+  // of 0 down a column, over plain cells that stop nothing.
   int32_t m_nLow = 0;
   int32_t m_nHigh = -1;
-  int32_t m_nStep = 0;
-  int32_t m_nSamples = 0;
-  int32_t m_nSide = 0;
-  int32_t m_nShift = 0;
+  cProbeForm m_Form;
   int32_t m_nCell = 0;
   int32_t m_nValue = 0;
 };

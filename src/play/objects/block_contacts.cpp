@@ -188,7 +188,7 @@ void Land(cCharaBase& q, const cPush& land) {
     g_Players.front().m_bJumpBlocked = 0;
 }
 
-void Unstick(cCharaBase& q) {
+[[gnu::noinline]] void Unstick(cCharaBase& q) {
   struct cStep {
     int32_t cCharaBaseFields::*flag;
     bool x;
@@ -209,7 +209,7 @@ void Unstick(cCharaBase& q) {
   }
 }
 
-void RidingUpkeep(cCharaBase& q) {
+[[gnu::noinline]] void RidingUpkeep(cCharaBase& q) {
   if (q.m_dExtSpeedY < 0) {
     q.StopRiding(true);
     return;
@@ -239,9 +239,23 @@ int32_t EndGroundContact(cCharaBase& q, bool touched, bool landed, const cRectD&
   return kCollideNone;
 }
 
+// EndGroundContact when no block character was met, for the stages that
+// have none: inlined, as every character on foot asks it every sub-step and
+// seldom has a contact flag set.
+[[gnu::always_inline]] inline int32_t EndGroundContactAlone(cCharaBase& q) {
+  if (q.m_bRiding) {
+    FireTrigger(q, kTriggerBlockChara);
+    if (q.m_bRiding) FireTrigger(q, kTriggerRiding);
+  }
+  if ((q.m_bHitLeft && q.m_bHitRight) || (q.m_bHitTop && q.m_bHitBottom)) return kCollideDies;
+  if (q.m_bHitLeft | q.m_bHitRight | q.m_bHitTop | q.m_bHitBottom) Unstick(q);
+  if (q.m_bRiding) RidingUpkeep(q);
+  return kCollideNone;
+}
+
 int32_t ContactGround(cCharaBase& q) {
   // Most stages have no block characters, and then none is met.
-  if (BlockCharas().Empty()) return EndGroundContact(q, false, false, BoxOf(q));
+  if (BlockCharas().Empty()) return EndGroundContactAlone(q);
   const double b = g_PlayField.SubSteps();
   const double e = 0.4 / b;
   const double fast = 2 / b;
@@ -430,7 +444,9 @@ int32_t ContactFloating(cCharaBase& q) {
 
 int32_t ContactBlockCharas(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  return chara.m_bFloating ? ContactFloating(chara) : ContactGround(chara);
+  if (chara.m_bFloating) return ContactFloating(chara);
+  if (BlockCharas().Empty()) return EndGroundContactAlone(chara);
+  return ContactGround(chara);
 }
 
 void PushOutOfBlockCharas(cCharaBase& q, bool vertical) {

@@ -279,37 +279,18 @@ void cCharaBase::SetBlockY(int32_t row) {
   ClampPosY();
 }
 
-void cCharaBase::ApplyGravity() {
-  if (m_bFloating || m_bRiding || m_bGravityOff || m_dExtSpeedY < 0) return;
-  m_dVY += g_PlayField.m_dGravity;
-}
-
-void cCharaBase::ApplyExternalSpeed() {
-  if (m_dExtSpeedY != 0) {
-    if (m_bFloating) {
-      m_dVY += m_dExtSpeedY;
-    } else if (m_dExtSpeedY > 0 &&
-               ((m_pFootCell && g_PlayField.BlockMap().HitFor(*m_pFootCell, m_nSide) != 0) || m_bRiding)) {
-      m_dExtSpeedY = 0;
-    } else {
-      m_dVY = m_dVY - m_dExtSpeedYAdded + m_dExtSpeedY;
-    }
+void cCharaBase::ApplyExternalSpeedY() {
+  if (m_bFloating) {
+    m_dVY += m_dExtSpeedY;
+  } else if (m_dExtSpeedY > 0 &&
+             ((m_pFootCell && g_PlayField.BlockMap().HitFor(*m_pFootCell, m_nSide) != 0) || m_bRiding)) {
+    m_dExtSpeedY = 0;
+  } else {
+    m_dVY = m_dVY - m_dExtSpeedYAdded + m_dExtSpeedY;
   }
-  m_dExtSpeedYAdded = m_dExtSpeedY;
 }
 
 namespace {
-
-void DecayTowardZero(double& speed) {
-  const double step = 1.0 / g_PlayField.m_dSubSteps;
-  if (speed > 0) {
-    speed -= step;
-    if (speed < 0) speed = 0;
-  } else if (speed < 0) {
-    speed += step;
-    if (speed > 0) speed = 0;
-  }
-}
 
 int32_t ClampToInt(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;
@@ -339,8 +320,16 @@ void ShowGauge(cGaugeState& gauge, int32_t value, int32_t maximum, int32_t delta
 
 }  // namespace
 
-void cCharaBase::DecayExternalSpeedX() { DecayTowardZero(m_dExtSpeedX); }
-void cCharaBase::DecayExternalSpeedY() { DecayTowardZero(m_dExtSpeedY); }
+void cCharaBase::DecayTowardZero(double& speed) {
+  const double step = 1.0 / g_PlayField.m_dSubSteps;
+  if (speed > 0) {
+    speed -= step;
+    if (speed < 0) speed = 0;
+  } else if (speed < 0) {
+    speed += step;
+    if (speed > 0) speed = 0;
+  }
+}
 
 int32_t cCharaBase::ChangeHp(int32_t delta, bool force, bool showGauge) {
   if (delta <= 0 && m_CharaData.m_nInvincible != 0 && !force) return 0;

@@ -299,10 +299,27 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   void ApplyMoveVelocity(double vx, double vy, int32_t facing, const cCommandInstance& instance,
                          const cEdMove& move, bool force);
 
-  void ApplyGravity();
-  void ApplyExternalSpeed();
-  void DecayExternalSpeedX();
-  void DecayExternalSpeedY();
+  // Inline, as every character asks them every sub-step.
+  void ApplyGravity() {
+    if (m_bFloating || m_bRiding || m_bGravityOff || m_dExtSpeedY < 0) return;
+    m_dVY += g_PlayField.m_dGravity;
+  }
+  // Most characters have no external speed: only that test is inline.
+  void ApplyExternalSpeed() {
+    if (m_dExtSpeedY != 0) ApplyExternalSpeedY();
+    m_dExtSpeedYAdded = m_dExtSpeedY;
+  }
+  void ApplyExternalSpeedY();
+  // Inline: every character asks them every sub-step, and most of their
+  // speeds are 0 already.
+  void DecayExternalSpeedX() {
+    if (m_dExtSpeedX != 0) DecayTowardZero(m_dExtSpeedX);
+  }
+  void DecayExternalSpeedY() {
+    if (m_dExtSpeedY != 0) DecayTowardZero(m_dExtSpeedY);
+  }
+  // A speed one sub-step's share nearer 0, not past it.
+  static void DecayTowardZero(double& speed);
 
   // An item's command list run on the character: 0 it ran through, 1 a
   // stage clear ended it, 2 the character has no HP left.

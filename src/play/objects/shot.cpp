@@ -243,16 +243,23 @@ int32_t cShot::StepX() {
   return 0;
 }
 
+// A shot's moves place its own hit box, without a call through the object:
+// every shot moves every sub-step.
 int32_t cShot::StepY() {
   if (m_dMoveVY != 0) m_dVY += m_dMoveVY;
   if (m_dVY != 0) {
-    cGameObject::StepY(2);
-    ClampY(2);
+    const auto moved = [this] { cShot::OnMovedY(); };
+    StepYThen(2, moved);
+    // Clamped again only where the step left it past the map's edges (a
+    // shot taller than the map): anywhere else that changes nothing.
+    if (!(m_dY >= 0 && m_dY + m_nH - 1 < g_PlayField.ScrollY().m_nMapSize)) ClampYThen(2, moved);
   }
   return 0;
 }
 
-int32_t cShot::ClampXToMap() { return ClampX(2) == kEdgeBorder ? kEdgeBorder : kEdgeInside; }
+int32_t cShot::ClampXToMap() {
+  return ClampXThen(2, [this] { cShot::OnMovedX(); }) == kEdgeBorder ? kEdgeBorder : kEdgeInside;
+}
 
 void cShot::ScaleHitBoxes(int32_t zoom) {
   m_nHitOffX = zoom * m_nBaseHitOffX;

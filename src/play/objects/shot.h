@@ -45,7 +45,7 @@ struct cShotLaunch {
 constexpr int32_t kShotKindShot = 11;
 constexpr int32_t kShotKindSword = 12;
 
-class cShot : public cGameObject {
+class cShot final : public cGameObject {
  public:
   cShot();
   cShot(const cShot& other) = default;
