@@ -110,13 +110,17 @@
 // and storing it without reading its lines first (a block's name, conditions
 // and heap flags must be looked at before they are overwritten, and they
 // lie on both lines; a loop that streams both lines without reading them
-// was only a fifth faster than reading and writing them). The large stage
-// for play against the same run's raw read: 3.7x in the first run (4.86
-// against 1.33 ms; before 6.0x), 5.6x in the second (5.6 against 1.0 ms;
-// before 5.7x), so within 4x only on the quieter rounds: what is left is the
-// kernel's copy of the file (a fifth of the load's samples, the raw read
-// itself) and the blocks' loop (over half: some 190 instructions a block,
-// 36 of them the 18 members' copies, with no one stall standing out). The
+// was only a fifth faster than reading and writing them). Two more runs
+// after merging main, the machine quieter (load 3-4): for play 5.16 ms
+// before, 5.12 ms now (least 4.84 and 4.49), raw read 0.90-0.96 ms; and, the
+// large stage alone, eight rounds: for play 5.74 ms before, 4.72 ms now
+// (least 5.33 and 4.20), record read 5.62 and 4.61 ms, raw read 1.13-1.40 ms.
+// The large stage for play against the same run's raw read is 3.7x to 5.7x
+// (before 4.1x to 6.0x): within 4x only on some runs, not with margin. What
+// is left is the kernel's copy of the file (a fifth of the load's samples,
+// the raw read itself) and the blocks' loop (over half: some 190
+// instructions a block, 36 of them the 18 members' copies, with no one stall
+// standing out). The
 // hero alone stays fixed cost (the loader thread's start and end, the open
 // and check), as load4 found.
 #include <benchmark/benchmark.h>
