@@ -400,6 +400,47 @@
 // truncations, the map's mark) and the memo's nine compares; of a move,
 // the clamp's six compares against the axis's integer limits and the two
 // boxes placed.
+//
+// flow3: counted over BM_BusyStepFixedFrames (callgrind, the step alone),
+// each character's sub-step ran some 950 instructions of its flows and
+// activity walk. Of them: every trigger fired on a character (the always
+// trigger each turn, three or so per block hit) called out to a walk that
+// then found its one flow running; a walk over an object list tested the
+// removal bit of every entry when nothing was taken out; the flow pass
+// called out to step each flow and to start linked animations; the
+// activation, on-screen and invincibility ticks were calls; and every
+// sub-step read each placement's condition list twice (to learn that no
+// placement has conditions, then to learn that its own is empty), a line
+// of each of ~500 placements. Now a trigger that would find nothing to
+// mark or start (every flow of its kind busy, or marked already where the
+// mark comes first) returns inline; a list with nothing taken out is
+// walked without the bits; the flow pass steps flows and starts cues
+// inline; the three ticks are inline; the sub-steps of a frame ask once
+// whether any placement has conditions, and without any a character
+// appears without its placement being read or asked for. Sampled by perf,
+// a third of the characters' pass waited on one load: the ask for the
+// current command read the flow asked for a character before, whose
+// fields (on 16 bytes, 96 of them) lay over two or three lines of which
+// only the first was asked for. The pass now asks for every line of a
+// flow's and a command's fields, one stage more for the command's
+// definition, each stage a character further ahead. Callgrind, the cache
+// simulator as above (which counts the asks as reads), 9622652's build /
+// this one: 425.2 / 386.1 million instructions (-9.2%); the flows and
+// activity walks' own functions 143.7 / 106.1 million (-26%); first-level
+// read misses 7.22 / 6.51 million (-10%; the activity walk 1.30 / 0.75),
+// write misses 1.25 / 1.29 million; last-level read misses 2.26 / 1.70
+// million (-25%), write misses 268 / 223 thousand. Sampled by perf on core
+// 5 (3 s of BM_BusyStepOnly each, one after the other), those functions
+// took 31-32% of the samples before and 26% after (the characters' pass
+// 7.1% and 4.3%). Timed on core 5 alternating with 9622652's Release
+// build, medians of 5 in 4 runs each, base / flow3 (the memcpy): the step
+// alone 1621 / 1198 us (34.4 / 32.9), 1453 / 1126 (33.6 / 32.1), 1335 /
+// 1496 (33.9 / 32.6), 1224 / 1017 (32.5 / 29.4): lower in 3 of 4, the
+// machine's load moving runs as much as the change. Left as they are: the
+// flow pass's call of the character's end test (virtual, through the
+// second base), the jump command's control block (the hero's jump reads
+// it), a command's kind and wait flag kept beside its instance (tests and
+// callers point instances at definitions directly).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

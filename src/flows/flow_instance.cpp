@@ -135,48 +135,57 @@ int32_t cFlowInstance::Start(cPlayContext& scene) {
   return 0;
 }
 
-int32_t cFlowInstance::Step(cPlayContext& scene) {
-  scene.m_pCurFlow = this;
-  m_bAbort = 0;
-  const int32_t runs = m_nRuns;
-  const int32_t count = static_cast<int32_t>(m_Commands.size());
-  while (m_nFirstOpen < count && m_nFirstOpen < m_nCurrent && m_Commands[m_nFirstOpen].m_bDone)
-    ++m_nFirstOpen;
-  for (int32_t i = m_nFirstOpen; i <= m_nCurrent && i < count; ++i) {
-    cCommandInstance& c = m_Commands[i];
+namespace {
+
+// One tick of a flow, inline in the owner's pass, which steps every
+// running flow of every character each sub-step.
+[[gnu::always_inline]] inline int32_t StepFlow(cFlowInstance& flow, cPlayContext& scene) {
+  scene.m_pCurFlow = &flow;
+  flow.m_bAbort = 0;
+  const int32_t runs = flow.m_nRuns;
+  const int32_t count = static_cast<int32_t>(flow.m_Commands.size());
+  while (flow.m_nFirstOpen < count && flow.m_nFirstOpen < flow.m_nCurrent &&
+         flow.m_Commands[flow.m_nFirstOpen].m_bDone)
+    ++flow.m_nFirstOpen;
+  for (int32_t i = flow.m_nFirstOpen; i <= flow.m_nCurrent && i < count; ++i) {
+    cCommandInstance& c = flow.m_Commands[i];
     if (c.m_bDone || !c.m_pCommand) continue;
     cCommandData& command = *c.m_pCommand;
     const bool keepsWindow = KeepsMessageWindow(command);
     if (c.m_nRemain == 0) {
       c.Reset(scene);
-      if (scene.m_pCurChara) scene.OnCommandStart(*scene.m_pCurChara, *this, c);
-      if (!keepsWindow && !command.m_bNoWait) m_bKeepMessage = 0;
+      if (scene.m_pCurChara) scene.OnCommandStart(*scene.m_pCurChara, flow, c);
+      if (!keepsWindow && !command.m_bNoWait) flow.m_bKeepMessage = 0;
     }
     const int32_t ranOut = c.Tick(scene);
     // The command restarted its own flow: the new run begins with its first
     // command on the next tick, so nothing of the old run is counted.
-    if (m_nRuns != runs) return 0;
+    if (flow.m_nRuns != runs) return 0;
     if (command.m_bNoWait) {
       if (ranOut) {
         c.m_bDone = 1;
         if (i == count - 1) return 1;
       }
-      if (i == m_nCurrent) ++m_nCurrent;
-      if (m_bAbort) return 0;
+      if (i == flow.m_nCurrent) ++flow.m_nCurrent;
+      if (flow.m_bAbort) return 0;
     } else if (ranOut) {
       c.m_bDone = 1;
-      if (keepsWindow) m_bKeepMessage = 1;
+      if (keepsWindow) flow.m_bKeepMessage = 1;
       if (i == count - 1) return 1;
-      ++m_nCurrent;
+      ++flow.m_nCurrent;
       break;
-    } else if (m_bAbort) {
+    } else if (flow.m_bAbort) {
       return 0;
     }
   }
-  if (count > 0 && m_Commands.back().m_bDone) return 1;
-  ++m_nTicks;
+  if (count > 0 && flow.m_Commands.back().m_bDone) return 1;
+  ++flow.m_nTicks;
   return 0;
 }
+
+}  // namespace
+
+int32_t cFlowInstance::Step(cPlayContext& scene) { return StepFlow(*this, scene); }
 
 void cFlowInstance::Finish(cFlowOwner& owner) {
   if (!m_bRunning) return;
@@ -218,7 +227,7 @@ void cFlowOwner::RunFlowPass(bool deathPass) {
     if (deathPass && (!flow.m_pFlow || flow.m_pFlow->m_nTrigger != kTriggerDeath)) continue;
     // A trigger pass run from inside a command clears the current pointers.
     scene.m_pCurChara = this;
-    if (m_Flows[i].Step(scene) == 1 && i < m_Flows.size()) m_Flows[i].Finish(*this);
+    if (StepFlow(m_Flows[i], scene) == 1 && i < m_Flows.size()) m_Flows[i].Finish(*this);
     // Ending early still runs the bookkeeping below, so no pointer to a
     // dying character stays behind and its groups and removals are settled.
     if (FlowPassShouldEnd()) break;

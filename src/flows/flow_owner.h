@@ -9,6 +9,7 @@
 
 #include "flows/flow_instance.h"
 #include "platform/input/input_state.h"
+#include "play/play_context.h"
 
 class cCharaBase;
 class cFlowData;
@@ -89,13 +90,50 @@ class cFlowOwner {
   void RelinkFlows();
 
   // ---- triggers
-  void TriggerFlows(int32_t trigger);
+  // Most triggers find nothing to mark or start (the flows waiting for them
+  // are running): those are told apart inline, without the walk.
+  void TriggerFlows(int32_t trigger) {
+    cPlayContext& scene = Context();
+    // The kinds first: they pass over most triggers without the switches.
+    if (MayWaitFor(trigger)) {
+      const cFlowSwitches& sw = scene.m_Switches;
+      if (!TriggerFindsNothing(trigger, sw.m_bEarlyTriggerFlag && !sw.m_bNoTriggerFlag)) {
+        WalkTriggeredFlows(trigger);
+        return;
+      }
+    }
+    // As after a walk that started nothing.
+    scene.ClearCurrent();
+  }
+  // Whether a trigger's walk would change nothing: every flow waiting for
+  // it is busy (running, paused, stopped for good or started this frame),
+  // or, where the frame's mark is taken before that test (`marksFirst`),
+  // marked already.
+  bool TriggerFindsNothing(int32_t trigger, bool marksFirst) const {
+    if (!MayWaitFor(trigger)) return true;
+    for (const cFlowInstance& flow : m_Flows) {
+      if (flow.m_nTrigger != trigger || !flow.m_pFlow) continue;
+      const bool busy = flow.m_bRunning || flow.m_bPaused || flow.m_bStopped || flow.m_bStarted;
+      if (marksFirst ? !flow.m_bTriggered : !busy) return false;
+    }
+    return true;
+  }
+  // The walk of a trigger: marks and starts the flows it finds.
+  void WalkTriggeredFlows(int32_t trigger);
   void ResetTriggerMarks();
   bool CheckKeyConditions(cFlowInstance& flow);
   bool MatchKeySequence(const std::vector<cKeyConditionData*>& conds, int32_t gap);
   bool MatchKeyCondition(const cKeyConditionData& cond, const cKeyCursors& cursors, int32_t& duration);
   static int32_t CurrentInputDirection(const cInputState& input);
-  void StartFlowAnimes();
+  // Inline: every flow pass starts with it.
+  void StartFlowAnimes() {
+    for (cFlowInstance& flow : m_Flows) {
+      // A flow stopped for good keeps its tick count; its cue would start again every tick.
+      if (!flow.m_bRunning || flow.m_bPaused || flow.m_bStopped) continue;
+      for (const cFlowAnimeCue& cue : flow.m_AnimeCues)
+        if (cue.m_nStart == flow.m_nTicks) StartCueAnime(cue, flow.m_nSerial);
+    }
+  }
 
   int32_t m_nFlowSerial = 0;
   std::vector<uint8_t> m_GroupBusy;

@@ -188,13 +188,8 @@ bool cFlowOwner::CheckKeyConditions(cFlowInstance& flow) {
   return true;
 }
 
-void cFlowOwner::TriggerFlows(int32_t trigger) {
+void cFlowOwner::WalkTriggeredFlows(int32_t trigger) {
   cPlayContext& scene = Context();
-  if (!MayWaitFor(trigger)) {
-    // As after a pass that started nothing.
-    scene.ClearCurrent();
-    return;
-  }
   const cFlowSwitches& sw = scene.m_Switches;
   scene.m_pCurChara = this;
   for (size_t i = 0; i < m_Flows.size(); ++i) {
@@ -227,13 +222,4 @@ void cFlowOwner::ResetTriggerMarks() {
     flow.m_bStarted = 0;
   }
   std::fill(m_GroupStarted.begin(), m_GroupStarted.end(), 0);
-}
-
-void cFlowOwner::StartFlowAnimes() {
-  for (cFlowInstance& flow : m_Flows) {
-    // A flow stopped for good keeps its tick count; its cue would start again every tick.
-    if (!flow.m_bRunning || flow.m_bPaused || flow.m_bStopped) continue;
-    for (const cFlowAnimeCue& cue : flow.m_AnimeCues)
-      if (cue.m_nStart == flow.m_nTicks) StartCueAnime(cue, flow.m_nSerial);
-  }
 }

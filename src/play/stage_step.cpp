@@ -22,6 +22,7 @@
 #include "play/play_field.h"
 #include "play/play_host.h"
 #include "play/stage_setup.h"
+#include "project/command_data.h"
 #include "project/replay_data.h"
 #include "project/save_data.h"
 #include "project/stage_data.h"
@@ -241,10 +242,11 @@ bool CharaSubStep(cGameScene& scene, cChara& c) {
 
 // A character's turn waits on the scattered characters and their flows
 // unless asked for ahead, in stages a character apart, each reading only
-// what the stage before it asked for: three characters ahead the fields its
-// pass and first steps read (and write), two ahead its flows, one ahead the
-// current command of its first flow and the lines its moves read after the
-// flows (its contact state, boxes and the probes' memos, together).
+// what the stage before it asked for: four characters ahead the fields its
+// pass and first steps read (and write), three ahead its first flow, two
+// ahead that flow's current command, one ahead the command's definition and
+// the lines its moves read after the flows (its contact state, boxes and
+// the probes' memos, together).
 void AskForTurn(const cChara* c) {
   if (!c) return;
   __builtin_prefetch(&c->m_bBlockChara);
@@ -264,14 +266,37 @@ void AskForMoves(const cChara* c) {
   for (const char* p = from; p < to; p += 64) __builtin_prefetch(p, 1);
   __builtin_prefetch(to - 1, 1);
 }
+// The fields from `from` up to the end of `last`: the vectors lay their
+// elements on 16 bytes, so what a pass reads of one may lie over two lines
+// or three.
+template <class T>
+void AskForSpan(const void* from, const T& last) {
+  const char* p = static_cast<const char*>(from);
+  const char* end = reinterpret_cast<const char*>(&last + 1) - 1;
+  for (; p < end; p += 64) __builtin_prefetch(p);
+  __builtin_prefetch(end);
+}
 void AskForFlows(const cChara* c) {
-  if (c && !c->m_Flows.empty()) __builtin_prefetch(c->m_Flows.data());
+  if (!c || c->m_Flows.empty()) return;
+  const cFlowInstance& flow = c->m_Flows.front();
+  AskForSpan(&flow, flow.m_AnimeCues);
 }
 void AskForCommand(const cChara* c) {
   if (!c || c->m_Flows.empty()) return;
   const cFlowInstance& flow = c->m_Flows.front();
   const size_t at = static_cast<size_t>(flow.m_nCurrent);
-  if (at < flow.m_Commands.size()) __builtin_prefetch(&flow.m_Commands[at]);
+  if (at < flow.m_Commands.size()) AskForSpan(&flow.m_Commands[at], flow.m_Commands[at].m_dSpeed);
+}
+// The definition of the current command: its kind, and the flags a step
+// and the jump read, a line apart.
+void AskForCommandData(const cChara* c) {
+  if (!c || c->m_Flows.empty()) return;
+  const cFlowInstance& flow = c->m_Flows.front();
+  const size_t at = static_cast<size_t>(flow.m_nCurrent);
+  if (at >= flow.m_Commands.size() || !flow.m_Commands[at].m_pCommand) return;
+  const cCommandData& data = *flow.m_Commands[at].m_pCommand;
+  __builtin_prefetch(&data.m_nKind);
+  __builtin_prefetch(&data.m_bNoWait);
 }
 
 // The computer characters that take part in a sub-step: block characters or the others.
@@ -280,9 +305,10 @@ bool CharaPass(cGameScene& scene, bool blockCharas) {
   if (blockCharas && !AnyBlockCharas()) return true;
   cObjectList<cChara>::cPass pass(g_CharaList);
   for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-    AskForTurn(it.Ahead(3));
-    AskForFlows(it.Ahead(2));
-    AskForCommand(it.Ahead(1));
+    AskForTurn(it.Ahead(4));
+    AskForFlows(it.Ahead(3));
+    AskForCommand(it.Ahead(2));
+    AskForCommandData(it.Ahead(1));
     AskForMoves(it.Ahead(1));
     cChara& c = *it;
     if ((c.m_bBlockChara != 0) != blockCharas || c.m_bDead || !c.m_bAppeared || !c.m_bActivated) continue;
@@ -291,12 +317,14 @@ bool CharaPass(cGameScene& scene, bool blockCharas) {
   return true;
 }
 
-// The activity walk with each character's upkeep (below).
+// The activity walk with each character's upkeep (below); `conditions`:
+// AnyAppearanceConditions().
 template <class Upkeep>
-void RefreshCharas(cStageRun& run, Upkeep upkeep);
+void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep);
+bool AnyAppearanceConditions();
 
-// One sub-step; false when it ended the frame.
-bool SubStep(cGameScene& scene) {
+// One sub-step; false when it ended the frame. `conditions` as for RefreshCharas.
+bool SubStep(cGameScene& scene, bool conditions) {
   cStageRun& run = scene.m_Run;
   g_PlayField.m_nSubStepIndex = run.m_nSubStepIndex;
   // Each character's upkeep rides on the activity walk: neither reads what
@@ -308,7 +336,7 @@ bool SubStep(cGameScene& scene) {
   // walked for them only when a lifetime ran out.
   const bool lifetimes = !run.m_bHeroDying;
   bool expired = false;
-  RefreshCharas(run, [lifetimes, &expired](cChara& c) {
+  RefreshCharas(run, conditions, [lifetimes, &expired](cChara& c) {
     c.TickInvincibility();
     c.ClearContactFlags();
     c.SavePosition();
@@ -424,9 +452,10 @@ namespace {
 // few characters ahead, the placement once the character's own line came.
 constexpr size_t kAskAhead = 4;
 
-void AskForAppearance(const cChara* c) {
+// `placement`: the appearance reads the placement (through m_nDef).
+void AskForAppearance(const cChara* c, bool placement) {
   if (!c) return;
-  __builtin_prefetch(&c->m_nDef);
+  if (placement) __builtin_prefetch(&c->m_nDef);
   __builtin_prefetch(&c->m_bAppeared);
   __builtin_prefetch(&c->m_dX);
   __builtin_prefetch(&c->m_bOnScreen);
@@ -460,8 +489,10 @@ bool AnyAppearanceConditions() {
   return false;
 }
 
-void Appear(cStageRun& run, cChara& c) {
-  if (CheckCharaConditions(c)) {
+// `free`: no placement of the stage has conditions, so each holds (an empty
+// list holds) and its placement need not be read.
+void Appear(cStageRun& run, cChara& c, bool free) {
+  if (free || CheckCharaConditions(c)) {
     c.m_bAppeared = 1;
     c.m_bInView = c.IsInView();
     c.UpdateOnScreenState(run.m_GroupActive);
@@ -477,7 +508,7 @@ bool ReadsGroupFlags(const cChara& c) {
 
 // The activity of every character, then `upkeep` of each.
 template <class Upkeep>
-void RefreshCharas(cStageRun& run, Upkeep upkeep) {
+void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep) {
   if (cGameObject* hero = run.Hero()) hero->m_bAppeared = hero->m_bInView = 1;
   run.m_GroupActive.assign(kActivationGroupCount, 0);
   const auto activate = [&run, &upkeep](cChara& c) {
@@ -488,17 +519,17 @@ void RefreshCharas(cStageRun& run, Upkeep upkeep) {
   // read the group flags; its appearance reads its own fields and, through
   // its conditions only, another's. Without conditions, then, a character
   // whose activation reads no flag is activated in the same walk, while its
-  // lines are at hand; the others wait until every flag is raised.
-  if (!AnyAppearanceConditions()) {
+  // lines are at hand; the others wait until every flag is raised. Every
+  // appearance holds then, and no placement is read.
+  if (!conditions) {
     const cLease<std::vector<cChara*>> leased;
     std::vector<cChara*>& waiting = *leased;
     waiting.clear();
     for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-      AskForAppearance(it.Ahead(kAskAhead));
+      AskForAppearance(it.Ahead(kAskAhead), false);
       AskForActivation(it.Ahead(kAskAhead));
-      AskForPlacement(it.Ahead(kAskAhead / 2));
       cChara& c = *it;
-      Appear(run, c);
+      Appear(run, c, true);
       if (ReadsGroupFlags(c))
         waiting.push_back(&c);
       else
@@ -507,9 +538,9 @@ void RefreshCharas(cStageRun& run, Upkeep upkeep) {
     for (cChara* c : waiting) activate(*c);
   } else {
     for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-      AskForAppearance(it.Ahead(kAskAhead));
+      AskForAppearance(it.Ahead(kAskAhead), true);
       AskForPlacement(it.Ahead(kAskAhead / 2));
-      Appear(run, *it);
+      Appear(run, *it, false);
     }
     // Every character has raised its group's flag before any is woken by it.
     for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
@@ -536,7 +567,7 @@ void RefreshCharas(cStageRun& run, Upkeep upkeep) {
 }  // namespace
 
 void RefreshActivity(cStageRun& run) {
-  RefreshCharas(run, [](cChara&) {});
+  RefreshCharas(run, AnyAppearanceConditions(), [](cChara&) {});
 }
 
 void RemoveChara(cStageRun& run, cChara& chara) {
@@ -688,10 +719,13 @@ bool StepPlayFrame(cGameScene& scene) {
 bool RunSubSteps(cGameScene& scene) {
   cStageRun& run = scene.m_Run;
   const int32_t b = g_StageData.m_nSubSteps > 0 ? g_StageData.m_nSubSteps : 1;
+  // The placements change only between frames (a stage set up or entered
+  // again), and reading them all is a line of each.
+  const bool conditions = AnyAppearanceConditions();
   for (int32_t i = 1; i <= b; ++i) {
     run.m_nSubStepIndex = i;
     ++run.m_nSubStepCount;
-    if (!SubStep(scene)) return false;
+    if (!SubStep(scene, conditions)) return false;
   }
   return true;
 }

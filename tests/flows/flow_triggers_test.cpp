@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+
 #include "flow_fixture.h"
 #include "project/system_data.h"
 
@@ -451,3 +455,76 @@ TEST_F(TriggerTest, TriggerKindsFollowEveryChangeOfTheList) {
 }
 
 }  // namespace
+
+// What a trigger leaves of the owner's flows and groups.
+struct TriggerOutcome {
+  std::vector<std::array<int32_t, 8>> flows;
+  std::vector<uint8_t> busy, ended, started;
+  const cFlowOwner* current;
+  bool operator==(const TriggerOutcome&) const = default;
+};
+
+TriggerOutcome OutcomeOf(const cFlowOwner& owner, const cPlayContext& scene) {
+  TriggerOutcome o{{}, owner.m_GroupBusy, owner.m_GroupEnded, owner.m_GroupStarted, scene.m_pCurChara};
+  for (const cFlowInstance& f : owner.m_Flows)
+    o.flows.push_back({f.m_bRunning, f.m_bPaused, f.m_bStopped, f.m_bTriggered, f.m_bStarted, f.m_nRuns,
+                       f.m_bKeyHeld, f.m_nInputDir});
+  return o;
+}
+
+// A trigger that finds nothing to do returns without walking the flows: for
+// every state a flow waiting for it may be in, under every setting of the
+// once-per-frame mark, it must leave the owner as the walk does.
+TEST_F(TriggerTest, ATriggerPassedOverLeavesWhatTheWalkLeaves) {
+  struct State {
+    const char* name;
+    std::function<void(cFlowInstance&, kvtest::TestOwner&)> set;
+  };
+  const State states[] = {
+      {"idle", [](cFlowInstance&, kvtest::TestOwner&) {}},
+      {"running", [](cFlowInstance& f, kvtest::TestOwner&) { f.m_bRunning = 1; }},
+      {"running, marked", [](cFlowInstance& f, kvtest::TestOwner&) { f.m_bRunning = f.m_bTriggered = 1; }},
+      {"paused", [](cFlowInstance& f, kvtest::TestOwner&) { f.m_bRunning = f.m_bPaused = 1; }},
+      {"paused, not running", [](cFlowInstance& f, kvtest::TestOwner&) { f.m_bPaused = 1; }},
+      {"stopped", [](cFlowInstance& f, kvtest::TestOwner&) { f.m_bStopped = 1; }},
+      {"ended this frame", [](cFlowInstance& f, kvtest::TestOwner&) { f.m_bStarted = f.m_bTriggered = 1; }},
+      {"marked, idle", [](cFlowInstance& f, kvtest::TestOwner&) { f.m_bTriggered = 1; }},
+      {"its group busy", [](cFlowInstance&, kvtest::TestOwner& o) { o.m_GroupBusy[3] = 1; }},
+      {"its group started", [](cFlowInstance&, kvtest::TestOwner& o) { o.m_GroupStarted[3] = 1; }},
+      {"conditions fail",
+       [](cFlowInstance&, kvtest::TestOwner& o) { o.m_Conditions = [](cFlowInstance&) { return false; }; }},
+  };
+  const int32_t fired[] = {kTriggerAlways, 9, 5};
+  int walked = 0, passed = 0;
+  for (int32_t setting = 0; setting < 4; ++setting) {
+    m_Scene.m_Switches.m_bNoTriggerFlag = setting & 1;
+    m_Scene.m_Switches.m_bEarlyTriggerFlag = setting >> 1;
+    const bool marksFirst = setting == 2;
+    for (const State& s : states) {
+      for (int32_t trigger : fired) {
+        auto prepared = [&] {
+          m_Owner.m_Conditions = nullptr;
+          m_Owner.m_Defs = {Flow({Cmd("a", 1)}, kTriggerAlways, 3), Flow({Cmd("b", 1)}, 9)};
+          m_Owner.Install();
+          m_Owner.m_Flows[1].m_bRunning = 1;
+          for (auto* groups : {&m_Owner.m_GroupBusy, &m_Owner.m_GroupEnded, &m_Owner.m_GroupStarted})
+            std::fill(groups->begin(), groups->end(), 0);
+          s.set(m_Owner.m_Flows[0], m_Owner);
+          m_Scene.m_pCurChara = &m_Owner;
+        };
+        prepared();
+        const bool nothing = m_Owner.TriggerFindsNothing(trigger, marksFirst);
+        (nothing ? passed : walked) += 1;
+        m_Owner.TriggerFlows(trigger);
+        const TriggerOutcome quick = OutcomeOf(m_Owner, m_Scene);
+        prepared();
+        m_Owner.WalkTriggeredFlows(trigger);
+        EXPECT_EQ(quick, OutcomeOf(m_Owner, m_Scene))
+            << s.name << ", trigger " << trigger << ", setting " << setting;
+      }
+    }
+  }
+  // The table reaches both answers.
+  EXPECT_GT(walked, 0);
+  EXPECT_GT(passed, 0);
+}

@@ -30,13 +30,6 @@ void SetBox(cHitBox& box, int32_t offX, int32_t offY, int32_t w, int32_t h) {
   box.m_nH = box.m_nBaseH = h;
 }
 
-// A damaged definition may name any group: one outside the play's flags has none.
-template <class V>
-auto GroupFlag(V& groups, int32_t group) -> decltype(&groups[0]) {
-  if (group < 0 || static_cast<size_t>(group) >= groups.size()) return nullptr;
-  return &groups[static_cast<size_t>(group)];
-}
-
 }  // namespace
 
 void cChara::SetupCharaOnStage(int32_t key, const cCharaData& definition, const cItem* drop, double x,
@@ -203,28 +196,6 @@ void cChara::StartJump(cJumpControl& jump) {
   m_dVY = jump.m_dSpeed;
   m_bJumping = m_bJumpRise = 1;
   m_bRiding = 0;
-}
-
-bool cChara::UpdateOnScreenState(std::vector<uint8_t>& groups) {
-  m_bOnScreen = IsInViewAxes(m_bIgnoreViewX != 0, m_bIgnoreViewY != 0) ? 1 : 0;
-  if (m_bOnScreen && m_CharaData.m_bActivationGroupOn)
-    if (uint8_t* flag = GroupFlag(groups, m_CharaData.m_nActivationGroup)) *flag = 1;
-  return m_bOnScreen != 0;
-}
-
-bool cChara::TryActivate(const std::vector<uint8_t>& groups) {
-  bool active = m_bOnScreen != 0;
-  if (!active && m_CharaData.m_bActivationGroupOn) {
-    const uint8_t* flag = GroupFlag(groups, m_CharaData.m_nActivationGroup);
-    active = flag && *flag;
-  }
-  // A ground character woken once sleeps again only when it stands.
-  if (!active && !m_bFloating) active = m_bJumping || (m_bWasActivated && m_bFalling);
-  if (!active) return false;
-  m_bWasActivated = 1;
-  if (m_CharaData.m_nActivationOptD == 1) m_bIgnoreViewX = m_bIgnoreViewY = 1;
-  UpdateDrawRect();
-  return true;
 }
 
 bool cChara::RectsOverlap(double left, double top, double right, double bottom) const {

@@ -63,7 +63,8 @@ class cChara : public cCharaBase {
   void SetupCharaOnStage(int32_t key, const cCharaData& definition, const cItem* drop, double x, double y,
                          int16_t copyIndex);
   void SetCharaTilePosition(int32_t col, int32_t row);
-  // `groups` are the play's activation-group flags.
+  // `groups` are the play's activation-group flags. Both inline (below):
+  // the activity walk asks them of every character every sub-step.
   bool UpdateOnScreenState(std::vector<uint8_t>& groups);
   bool TryActivate(const std::vector<uint8_t>& groups);
   bool RectsOverlap(double left, double top, double right, double bottom) const;
@@ -83,6 +84,35 @@ class cChara : public cCharaBase {
     cCharaBase::HashState(h);
   }
 };
+
+// A damaged definition may name any group: one outside the play's flags has none.
+template <class V>
+auto ActivationGroupFlag(V& groups, int32_t group) -> decltype(&groups[0]) {
+  if (group < 0 || static_cast<size_t>(group) >= groups.size()) return nullptr;
+  return &groups[static_cast<size_t>(group)];
+}
+
+inline bool cChara::UpdateOnScreenState(std::vector<uint8_t>& groups) {
+  m_bOnScreen = IsInViewAxes(m_bIgnoreViewX != 0, m_bIgnoreViewY != 0) ? 1 : 0;
+  if (m_bOnScreen && m_CharaData.m_bActivationGroupOn)
+    if (uint8_t* flag = ActivationGroupFlag(groups, m_CharaData.m_nActivationGroup)) *flag = 1;
+  return m_bOnScreen != 0;
+}
+
+inline bool cChara::TryActivate(const std::vector<uint8_t>& groups) {
+  bool active = m_bOnScreen != 0;
+  if (!active && m_CharaData.m_bActivationGroupOn) {
+    const uint8_t* flag = ActivationGroupFlag(groups, m_CharaData.m_nActivationGroup);
+    active = flag && *flag;
+  }
+  // A ground character woken once sleeps again only when it stands.
+  if (!active && !m_bFloating) active = m_bJumping || (m_bWasActivated && m_bFalling);
+  if (!active) return false;
+  m_bWasActivated = 1;
+  if (m_CharaData.m_nActivationOptD == 1) m_bIgnoreViewX = m_bIgnoreViewY = 1;
+  UpdateDrawRect();
+  return true;
+}
 
 // The computer characters of the running stage, in placement order.
 extern cObjectList<cChara> g_CharaList;

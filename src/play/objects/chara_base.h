@@ -341,7 +341,13 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   // attacker's key besides. Both count sub-steps and tick once in each.
   void StartInvincibility();
   void AddHitImmunity(int32_t attackerKey);
-  void TickInvincibility();
+  // Inline: every sub-step ticks every character, and most hold no immunity.
+  void TickInvincibility() {
+    if (m_nInvincible > 0) --m_nInvincible;
+    if (m_nInvincible < 0) m_nInvincible = 0;
+    if (!m_Immunities.empty()) TickImmunities();
+  }
+  void TickImmunities();
   bool IsInvincible() const { return m_nInvincible > 0; }
   bool IsImmuneTo(int32_t attackerKey) const;
 

@@ -80,9 +80,7 @@ void cCharaBase::AddHitImmunity(int32_t attackerKey) {
   m_Immunities.push_back({attackerKey, FramesToSubSteps(frames)});
 }
 
-void cCharaBase::TickInvincibility() {
-  if (m_nInvincible > 0) --m_nInvincible;
-  if (m_nInvincible < 0) m_nInvincible = 0;
+void cCharaBase::TickImmunities() {
   for (auto it = m_Immunities.begin(); it != m_Immunities.end();) {
     if (it->m_nRemaining <= 1) {
       it = m_Immunities.erase(it);

@@ -48,6 +48,8 @@ class cObjectList {
 
    private:
     void Skip() {
+      // Most walks meet a list with nothing taken out.
+      if (m_pList->m_nRemoved == 0) return;
       while (m_nAt < m_pList->m_Objects.size() && m_pList->m_Removed[m_nAt]) ++m_nAt;
     }
     const cObjectList* m_pList;
