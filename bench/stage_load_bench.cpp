@@ -82,6 +82,47 @@
 // (some 0.06 ms of the 0.21 ms) and its records: the blocks a third of the
 // read, the characters a sixth, their checks against the databases (each
 // count found through the lists' table) a twentieth.
+//
+// load6: core 11, the build of 9622652 (before) and this one one after the
+// other six times, three repetitions each, the median of the six rounds'
+// least (and the least of all); two such runs, the machine busy with other
+// builds (load 7-10 on 15 cores), so every figure moves by a fifth:
+//                          the hero alone   4000 blocks, 1000 charas   200000 blocks, 5000 charas
+//   raw read               0.004-0.005 ms   0.019-0.021 ms             1.0-1.3 ms
+//   for play, before       0.071-0.074 ms   0.200-0.281 ms             6.2-7.1 ms (min 5.1-6.0)
+//   for play, now          0.063-0.067 ms   0.202-0.225 ms             4.9-5.6 ms (min 4.3-4.9)
+//   record read, before    0.017 ms         0.170-0.190 ms             5.8-6.1 ms (min 5.2-5.4)
+//   record read, now       0.016-0.017 ms   0.160-0.166 ms             5.0-5.4 ms (min 4.4-4.5)
+// Counted (callgrind, cStageData::Load of the large stage read once into
+// empty lists): 83.3 M instructions before, 69.1 M now.
+// Two changes. The file's bytes and a large placed list are in 2 MiB pages
+// (advised before anything touches them, so the first load's faults make
+// large pages and later loads reuse them): in 4 KiB pages every 4 KiB
+// walked missed the address translation, and in this virtual machine each
+// miss walks two page tables. A loop that reads 13 MB and writes 200,000
+// 128-byte blocks took 1.7-2.1 ms in small pages and 1.1-1.5 ms in large
+// ones. Then the usual placed block is read inline in the list's loop with
+// one look at its counts in place (its record's offsets are constants), and
+// its item check, inheritance test and version read are inline: the loop
+// had become the larger cost, some 250 instructions a block at three or
+// more a cycle. Tried and left out: fetching the file's bytes ahead as well
+// as the blocks (no gain above the noise); building the block in registers
+// and storing it without reading its lines first (a block's name, conditions
+// and heap flags must be looked at before they are overwritten, and they
+// lie on both lines; a loop that streams both lines without reading them
+// was only a fifth faster than reading and writing them). Two more runs
+// after merging main, the machine quieter (load 3-4): for play 5.16 ms
+// before, 5.12 ms now (least 4.84 and 4.49), raw read 0.90-0.96 ms; and, the
+// large stage alone, eight rounds: for play 5.74 ms before, 4.72 ms now
+// (least 5.33 and 4.20), record read 5.62 and 4.61 ms, raw read 1.13-1.40 ms.
+// The large stage for play against the same run's raw read is 3.7x to 5.7x
+// (before 4.1x to 6.0x): within 4x only on some runs, not with margin. What
+// is left is the kernel's copy of the file (a fifth of the load's samples,
+// the raw read itself) and the blocks' loop (over half: some 190
+// instructions a block, 36 of them the 18 members' copies, with no one stall
+// standing out). The
+// hero alone stays fixed cost (the loader thread's start and end, the open
+// and check), as load4 found.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -15,7 +15,7 @@
 #include "os/file_system.h"
 
 int32_t g_DataVersion = kCurrentDataVersion;
-thread_local uint32_t g_FileVersion = 0;
+thread_local constinit uint32_t g_FileVersion = 0;
 int32_t g_bStripCR = 0;
 
 // ---------------------------------------------------------------- files
@@ -99,11 +99,11 @@ cDataFile* OpenRawFileRead(FILE* f, const std::string& path) {
   struct stat st;
   bool sized = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
   size_t capacity = sized ? static_cast<size_t>(st.st_size) + 1 : size_t{65536};
-  auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  LargeBytes buffer = AllocateLargeBytes(capacity);
   size_t size = 0;
   for (;;) {
     if (size == capacity) {
-      auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+      LargeBytes larger = AllocateLargeBytes(capacity * 2);
       std::memcpy(larger.get(), buffer.get(), size);
       buffer = std::move(larger);
       capacity *= 2;

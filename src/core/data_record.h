@@ -17,12 +17,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/large_pages.h"
+
 // Start-up options, the same for every thread.
 extern int32_t g_DataVersion;  // 744; the version every file is written in
 extern int32_t g_bStripCR;     // carriage returns dropped from loaded strings
 // Head of the data file this thread opened for reading last: the stage loader
 // reads on its own thread while the caller may read other files.
-extern thread_local uint32_t g_FileVersion;
+// Constant-initialised, so that a read is a plain thread-local load with no
+// check for an initialiser (it is read for every placed block).
+extern thread_local constinit uint32_t g_FileVersion;
 
 constexpr int32_t kCurrentDataVersion = 744;
 
@@ -79,6 +83,8 @@ class cDataFile {
     m_nPos += bytes;
     return at;
   }
+  // Moves past `bytes` bytes that a Peek has just shown to be there.
+  void SkipPeeked(size_t bytes) { m_nPos += bytes; }
   // The next `bytes` bytes in place, not read; null when they are not all
   // there (the file is not marked).
   const char* Peek(uint64_t bytes) const {
@@ -130,8 +136,9 @@ class cDataFile {
   FILE* m_pFile = nullptr;  // writing: the temporary file
   std::string m_Buffer;     // reading memory: its bytes; writing: bytes not yet flushed
   // Reading a file: the whole of it, not zero-filled first, since the read
-  // fills it (a large stage would be written twice).
-  std::unique_ptr<char[]> m_pFileBytes;
+  // fills it (a large stage would be written twice), in large pages when it
+  // is large.
+  LargeBytes m_pFileBytes;
   const char* m_pData = nullptr;  // reading: the bytes read from
   bool m_bWriting = false;
   bool m_bMemory = false;  // writing into m_Buffer only, for CloseMemoryFileWrite
@@ -447,6 +454,9 @@ class cDataRecord {
     UsePath(u.path);
     return p + u.body;
   }
+  // Takes the registration of a body read in the usual shape `u` by a
+  // class's own reader (as ReadUsual does).
+  void TakeUsualPath(const record_plan::Usual& u) { UsePath(u.path); }
   // The members by the plan's runs, for ReadUsual.
   void CopyByPlan(const record_plan::Usual& u, const char* all) {
     record_plan::CopyByPlan(*u.plan, reinterpret_cast<char*>(Base()), all);
@@ -550,8 +560,15 @@ namespace record_plan {
 // pointers of count 1. When a plan's tables are exactly these (looked at once
 // for a list), the members are copied by straight-line code instead of by
 // walking the plan's runs.
+template <typename C, typename T>
+constexpr size_t MemberBytes(T C::*) {
+  return sizeof(T);
+}
+
 template <auto... Members>
 struct Fixed {
+  // The stored bytes of them all.
+  static constexpr size_t kBytes = (MemberBytes(Members) + ...);
   template <typename T>
   static bool Matches(const T& record, const record_layout::Tables& t) {
     if (t.members.size() != sizeof...(Members)) return false;

@@ -73,22 +73,6 @@ void cBlockData::RegisterMembers(int32_t) {
 
 void cBlockData::Inherit() { InheritPaletteGroups(*this, g_PaletteInheritCopiers); }
 
-void cBlockData::Validate() {
-  ClampPaletteRef<cBlockData>(m_nSourcePalette, m_nSourceEntry);
-  for (auto& condition : m_Conditions) condition.Validate();
-  if (m_nPictureIndex == 0) {
-    m_nHit = 0;
-    m_bProtected = 0;
-  }
-}
-
-inline void cBlockData::FinishLoad() {
-  if (static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered)
-    UpgradeShotPicture(m_nPictureKind, m_nPictureIndex);
-  Inherit();
-  Validate();
-}
-
 void cBlockData::Load(cDataFile* file) {
   // Placed blocks are most of a stage and nearly all have the usual shape.
   if (LoadIfUsual(file, FindUsual())) return;
@@ -98,23 +82,20 @@ void cBlockData::Load(cDataFile* file) {
   FinishLoad();
 }
 
-namespace {
+record_plan::Usual cBlockData::UsualShape() {
+  record_plan::Usual usual = UsualShapeOf<cBlockData, cStoredBlock>();
+  // LoadIfUsual's one look takes the one string for the name.
+  if (usual.fixed && usual.stringCount == 1) {
+    const cBlockData probe;
+    const auto* base = reinterpret_cast<const char*>(static_cast<const cDataRecord*>(&probe));
+    if (usual.strings[0].offset !=
+        static_cast<uintptr_t>(reinterpret_cast<const char*>(&probe.m_Name) - base))
+      usual.fixed = false;
+  }
+  return usual;
+}
 
-// What RegisterMembers stores at the current version, in its order.
-using cStoredBlock =
-    record_plan::Fixed<&cBlockData::m_nSourcePalette, &cBlockData::m_nSourceEntry,
-                       &cBlockData::m_nConditionMode, &cBlockData::m_bConditionsLatch,
-                       &cBlockData::m_nPictureIndex, &cBlockData::m_nPictureKind,
-                       &cBlockData::m_nPictureFrame, &cBlockData::m_bFrontLayer, &cBlockData::m_bHidden,
-                       &cBlockData::m_nOverlayDisplay, &cBlockData::m_nOverlayChip, &cBlockData::m_nHit,
-                       &cBlockData::m_nPassSide, &cBlockData::m_nSpecialEffect, &cBlockData::m_nSpecialValue,
-                       &cBlockData::m_nItemPalette, &cBlockData::m_nItemEntry, &cBlockData::m_bProtected>;
-
-}  // namespace
-
-record_plan::Usual cBlockData::UsualShape() { return UsualShapeOf<cBlockData, cStoredBlock>(); }
-
-bool cBlockData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
+bool cBlockData::LoadIfUsualShape(cDataFile* file, const record_plan::Usual& usual) {
   if (!LoadStoredEntry<cBlockData, cStoredBlock>(file, usual, nullptr)) return false;
   FinishLoad();
   return true;
@@ -127,7 +108,7 @@ void cBlockData::Save(cDataFile* file) {
   WriteFlagsAndConditions(file);
 }
 
-void cBlockData::ValidateItemRef() { ClampPaletteRef<cItemData>(m_nItemPalette, m_nItemEntry); }
+void cBlockData::ValidateItemList() { ClampPaletteRef<cItemData>(m_nItemPalette, m_nItemEntry); }
 
 // A large stage is mostly placed blocks: each fills two cache lines (with the
 // usual 32-byte string and 24-byte vector), so that a list of them is read and

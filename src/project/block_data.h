@@ -44,8 +44,9 @@ class cBlockData : public cPaletteEntry {
   // Load, when the block at the read position has the usual shape (see
   // LoadUsualEntry): then every value the block holds is read or reset, so
   // it need not be cleared first. False, with nothing read or changed,
-  // otherwise.
-  bool LoadIfUsual(cDataFile* file, const record_plan::Usual& usual);
+  // otherwise. Inline, with the shape nearly every placed block has read in
+  // one look, since a large stage is mostly placed blocks.
+  inline bool LoadIfUsual(cDataFile* file, const record_plan::Usual& usual);
   // The usual shape of blocks in the file being read, found once for a list
   // of them.
   static record_plan::Usual UsualShape();
@@ -54,18 +55,87 @@ class cBlockData : public cPaletteEntry {
   // The built-in defaults on an existing record (the cell is kept).
   void Reset();
   void Inherit();
-  void Validate();
-  // Item palette and entry against the item lists of the palettes.
-  void ValidateItemRef();
+  inline void Validate();
+  // Item palette and entry against the item lists of the palettes. Inline
+  // for the usual block that refers to no item: it runs for every one read.
+  void ValidateItemRef() {
+    if (m_nItemPalette == kPaletteCommon || m_nItemPalette == kPaletteStage) ValidateItemList();
+  }
 
  private:
+  void ValidateItemList();
+  // LoadIfUsual for any usual shape.
+  bool LoadIfUsualShape(cDataFile* file, const record_plan::Usual& usual);
   // What follows the read: the upgrade, inheritance and the check. Inline
   // in the reads: it runs for every placed block.
   [[gnu::always_inline]] inline void FinishLoad();
 };
 
+// What RegisterMembers stores at the current version, in its order.
+using cStoredBlock =
+    record_plan::Fixed<&cBlockData::m_nSourcePalette, &cBlockData::m_nSourceEntry,
+                       &cBlockData::m_nConditionMode, &cBlockData::m_bConditionsLatch,
+                       &cBlockData::m_nPictureIndex, &cBlockData::m_nPictureKind,
+                       &cBlockData::m_nPictureFrame, &cBlockData::m_bFrontLayer, &cBlockData::m_bHidden,
+                       &cBlockData::m_nOverlayDisplay, &cBlockData::m_nOverlayChip, &cBlockData::m_nHit,
+                       &cBlockData::m_nPassSide, &cBlockData::m_nSpecialEffect, &cBlockData::m_nSpecialValue,
+                       &cBlockData::m_nItemPalette, &cBlockData::m_nItemEntry, &cBlockData::m_bProtected>;
+
 // The copiers of the 11 attribute groups, by group number.
 extern const std::array<InheritCopier<cBlockData>, kBlockInheritGroups> g_PaletteInheritCopiers;
+
+inline void cBlockData::Validate() {
+  ClampPaletteRef<cBlockData>(m_nSourcePalette, m_nSourceEntry);
+  for (auto& condition : m_Conditions) condition.Validate();
+  if (m_nPictureIndex == 0) {
+    m_nHit = 0;
+    m_bProtected = 0;
+  }
+}
+
+inline void cBlockData::FinishLoad() {
+  if (static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered)
+    UpgradeShotPicture(m_nPictureKind, m_nPictureIndex);
+  InheritPaletteGroups(*this, g_PaletteInheritCopiers);
+  Validate();
+}
+
+inline bool cBlockData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
+  // The body as cStoredBlock with an empty name, the cell, flags held in
+  // place and no conditions: every count checked on the bytes in place.
+  constexpr size_t kStringsAt = 4 + cStoredBlock::kBytes;  // the string count, then the name's length
+  constexpr size_t kCellAt = kStringsAt + 8;
+  constexpr size_t kLeast = kCellAt + 12;  // the cell, the flag count and the condition count
+  const char* p = usual.fixed && usual.stringCount == 1 ? file->Peek(kLeast) : nullptr;
+  if (p) {
+    uint32_t members = 0, strings = 0, length = 0, flags = 0, conditions = 1;
+    std::memcpy(&members, p, 4);
+    std::memcpy(&strings, p + kStringsAt, 4);
+    std::memcpy(&length, p + kStringsAt + 4, 4);
+    std::memcpy(&flags, p + kCellAt + 4, 4);
+    if (flags <= cInheritFlags::kInPlace && flags <= file->Remaining() - kLeast)
+      std::memcpy(&conditions, p + kCellAt + 8 + flags, 4);
+    if (members == usual.members && strings == 1 && length <= 1 && conditions == 0) {
+      file->SkipPeeked(kLeast + flags);
+      cStoredBlock::Copy(*this, p + 4);
+      // Read as empty; no CR to strip.
+      if (!m_Name.empty()) m_Name.clear();
+      TakeUsualPath(usual);
+      std::memcpy(&m_nCellX, p + kCellAt, 2);
+      std::memcpy(&m_nCellY, p + kCellAt + 2, 2);
+      m_InheritFlags.resize(flags);
+      // A block's own count (nearly every one) copies in a fixed size.
+      if (flags == kBlockInheritGroups)
+        std::memcpy(m_InheritFlags.data(), p + kCellAt + 8, kBlockInheritGroups);
+      else
+        CopySmall(m_InheritFlags.data(), p + kCellAt + 8, flags);
+      if (!m_Conditions.empty()) m_Conditions.clear();
+      FinishLoad();
+      return true;
+    }
+  }
+  return LoadIfUsualShape(file, usual);
+}
 
 // Labels of stored block values, in value order, each list ended by an empty
 // text. They name the values for the editor; the player shows none of them.

@@ -213,8 +213,17 @@ void CopyConditionGroup(T& target, const T& source) {
 // list as it stands now; inside a list read in place that means earlier
 // entries are loaded and later ones are still defaults.
 template <typename T, size_t N>
-void InheritPaletteGroups(T& self, const std::array<InheritCopier<T>, N>& copiers) {
+void InheritFromSource(T& self, const std::array<InheritCopier<T>, N>& copiers);
+// Inline up to the answer most entries give (no source), since it runs for
+// every placed block read.
+template <typename T, size_t N>
+[[gnu::always_inline]] inline void InheritPaletteGroups(T& self,
+                                                        const std::array<InheritCopier<T>, N>& copiers) {
   if (self.m_nSourceEntry == 0 || self.m_nSourcePalette == 0) return;
+  InheritFromSource(self, copiers);
+}
+template <typename T, size_t N>
+void InheritFromSource(T& self, const std::array<InheritCopier<T>, N>& copiers) {
   std::vector<T>* list = PaletteList<T>(self.m_nSourcePalette);
   if (!list) return;  // an unknown palette: the record is its own source
   if (!IndexInRange(self.m_nSourceEntry, list->size())) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/large_pages.h"
 #include "os/messages.h"
 #include "project/common_palette.h"
 #include "project/database_set.h"
@@ -255,7 +256,11 @@ template <typename T, typename Read>
 void RefillAndRead(std::vector<T>& list, uint32_t count, const T& blank, cDataFile* file, Read read) {
   if (list.size() > count) list.erase(list.begin() + count, list.end());
   // Bounded by what the file can hold, so a damaged count reserves little.
+  const size_t before = list.capacity();
   list.reserve(std::min<uint64_t>(count, file->Remaining() / kMinRecordBody + list.size()));
+  // New room is not touched yet: a large stage's elements take large pages.
+  if (list.capacity() != before)
+    AdviseLargePages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
   // Kept here rather than asked of the list each element (a division by an
   // element size that is seldom a power of two).
   const size_t held = list.size();

@@ -1,8 +1,11 @@
 #include "core/data_record.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "core/log.h"
 #include "os/messages.h"
@@ -180,6 +183,42 @@ TEST_F(DataRecordTest, AMemoryFileHoldsTheBytesAFileWould) {
   ASSERT_TRUE(CloseMemoryFileWrite(file, &bytes));
   EXPECT_EQ(bytes.size(), 4u + 4u + 8u + 4u + 4u + (3u << 20) + 1u);
   EXPECT_FALSE(std::filesystem::exists(dir.File("(memory)")));
+}
+
+// Files past a large page are read into memory of another kind than small
+// ones; a stream that is not a regular file is read into a buffer that grows
+// past that size on the way.
+TEST_F(DataRecordTest, AFileLargerThanALargePageReadsWhole) {
+  cSample r;
+  r.m_Pair[1] = 9;
+  r.m_Text.assign((5u << 20) + 3, 'x');
+  r.m_Text.back() = 'y';
+  ASSERT_TRUE(r.SaveFile(dir.File("big.dat")));
+  const Bytes bytes = kvtest::ReadBytes(dir.File("big.dat"));
+
+  cSample fromFile;
+  ASSERT_TRUE(fromFile.LoadFile(dir.File("big.dat")));
+  EXPECT_EQ(fromFile.m_Pair[1], 9);
+  EXPECT_EQ(fromFile.m_Text, r.m_Text);
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread writer([&] {
+    for (size_t done = 0; done < bytes.size();) {
+      ssize_t n = write(ends[1], bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(ends[1]);
+  });
+  cDataFile* file = OpenDataFileRead(fdopen(ends[0], "rb"), "pipe");
+  writer.join();
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Size(), bytes.size());
+  cSample fromPipe;
+  fromPipe.Load(file);
+  EXPECT_TRUE(CloseDataFile(file));
+  EXPECT_EQ(fromPipe.m_Text, r.m_Text);
 }
 
 TEST_F(DataRecordTest, DamagedFilesFailTheLoadAndLeaveAUsableRecord) {

@@ -328,9 +328,14 @@ TEST_F(StagePlanTest, ABlockReadOverAnotherReadsAsRegisteringWould) {
   named.m_Name = "n";
   cBlockData withCondition = plain;
   withCondition.m_Conditions.resize(1);
+  // More flags than a block holds in place.
+  cBlockData manyFlags = plain;
+  manyFlags.m_InheritFlags.assign(cInheritFlags::kInPlace + 2, 0);
+  manyFlags.m_InheritFlags[1] = 1;
   for (int32_t version : {kCurrentDataVersion, 200}) {
-    for (cBlockData* source : {&plain, &noFlags, &named, &withCondition, &full}) {
-      SCOPED_TRACE(std::to_string(version) + " " + source->m_Name);
+    for (cBlockData* source : {&plain, &noFlags, &named, &withCondition, &manyFlags, &full}) {
+      SCOPED_TRACE(std::to_string(version) + " " + source->m_Name + " flags " +
+                   std::to_string(source->m_InheritFlags.size()));
       std::string bytes;
       {
         VersionScope scope(version);
@@ -341,10 +346,14 @@ TEST_F(StagePlanTest, ABlockReadOverAnotherReadsAsRegisteringWould) {
       std::string got[2];
       for (int plans : {0, 1}) {
         record_plan::g_bUsePlans = plans == 1;
-        std::vector<cBlockData> list = {full};
-        cDataFile* in = OpenMemoryFileRead(bytes.data(), bytes.size(), true);
-        list[0].Load(in);
-        EXPECT_TRUE(CloseDataFile(in));
+        // Over a block holding a name, conditions and flags, and over one
+        // whose flags are not held in place.
+        std::vector<cBlockData> list = {full, manyFlags};
+        for (cBlockData& over : list) {
+          cDataFile* in = OpenMemoryFileRead(bytes.data(), bytes.size(), true);
+          over.Load(in);
+          EXPECT_TRUE(CloseDataFile(in));
+        }
         DescribeEntries(got[plans], list);
       }
       EXPECT_EQ(got[1], got[0]);
