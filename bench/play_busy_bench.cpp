@@ -475,6 +475,19 @@
 // animation's pattern two pointers away, the gauges, the drop item); the
 // block map's cells (184 bytes each) are read cold twice a frame, once per
 // layer.
+//
+// The round merged (hits4, move3, flow3, draw4), against 9622652: the step
+// of BM_BusyStepFixedFrames under callgrind (first level 32 KB 8-way, last
+// level 1 MB 16-way) 425.2 / 312.0 million instructions (-26.6%), data
+// reads and writes 167.8 / 125.5 million, first-level read misses 7.13 /
+// 6.41 million, write misses 1.27 / 1.28 million, last-level read misses
+// 2.29 / 1.65 million (-28%), write misses 270 / 220 thousand. Timed on
+// core 13, the two builds taking turns six times, three repetitions each
+// (18 runs a side, the memcpy 26.6-28.4 us either side), least / median:
+// the step alone 944 / 1100 us before, 704 / 767 us after; a Direct3D
+// frame 1060 / 1198 before, 882 / 1028 after (31x / 36x the memcpy); a
+// DirectDraw frame 1029 / 1120 before, 801 / 892 after (28x / 31x). Still
+// above the goal of 20x.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
