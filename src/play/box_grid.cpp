@@ -399,7 +399,7 @@ void cKeptBoxGrid::Rebuild() {
       }
     }
   }
-  m_Found.resize(std::max<size_t>(n, 1));
+  m_Found.resize(n + 1);
 }
 
 bool cKeptBoxGrid::Enter(uint32_t box, const cSpan& s) {

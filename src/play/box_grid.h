@@ -182,7 +182,9 @@ class cKeptBoxGrid {
   std::vector<cCell> m_Cells;
   std::vector<uint32_t> m_Slots;
   std::vector<uint32_t> m_Everywhere;
-  // Room for every rectangle (each is in an answer once), and never none.
+  // Room for every rectangle (each is in an answer once) and one more: a
+  // lookup writes each entry before it judges it, also one seen again in a
+  // later cell when every rectangle is in the answer already.
   std::vector<uint32_t> m_Found = std::vector<uint32_t>(1);
   std::vector<cMove> m_Moves;  // scratch of Update
 };

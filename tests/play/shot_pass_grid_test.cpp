@@ -359,6 +359,21 @@ TEST(BoxGridTest, BoxesOnCellEdgesAndOverSeveralCellsAreFoundOnce) {
   }
 }
 
+// A lookup over several cells writes each entry before it judges it: with
+// every box already in the answer, a box seen again in a later cell must
+// still have room to be written and dropped.
+TEST(BoxGridTest, AKeptGridAnswersEveryBoxOverSeveralCells) {
+  // Two cells across; the last box spans both and comes last in the second.
+  const std::vector<cRectD> boxes = {{0, 0, 10, 10}, {90, 0, 100, 10}, {0, 0, 100, 10}};
+  cKeptBoxGrid grid;
+  grid.Boxes() = boxes;
+  grid.Update();
+  size_t count = 0;
+  const uint32_t* found = grid.Overlapping(cRectD{0, 0, 100, 10}, count);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(std::vector<uint32_t>(found, found + count), (std::vector<uint32_t>{0, 1, 2}));
+}
+
 // A kept grid over boxes that move between updates, some a dot, some
 // across cells, some far off the cells it was laid out for, to and from
 // places no cell holds, with its list growing and shrinking: every answer
