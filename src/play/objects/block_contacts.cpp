@@ -225,8 +225,11 @@ void Land(cCharaBase& q, const cPush& land) {
 }
 
 // The end of a ground character's contacts: the triggers, a crush, the push
-// out of the blocks and the ride's upkeep.
-int32_t EndGroundContact(cCharaBase& q, bool touched, bool landed, const cRectD& before) {
+// out of the blocks and the ride's upkeep. Inlined: on the stages without
+// block characters every character on foot asks it every sub-step, untouched
+// (the constants fold the wedge test away), and seldom has a contact flag set.
+[[gnu::always_inline]] inline int32_t EndGroundContact(cCharaBase& q, bool touched, bool landed,
+                                                       const cRectD& before) {
   if (touched || q.m_bRiding) {
     FireTrigger(q, kTriggerBlockChara);
     if (q.m_bRiding) FireTrigger(q, kTriggerRiding);
@@ -234,28 +237,15 @@ int32_t EndGroundContact(cCharaBase& q, bool touched, bool landed, const cRectD&
   // Untouched, the box has not moved and no corner can lie in a block character.
   if ((q.m_bHitLeft && q.m_bHitRight) || (q.m_bHitTop && q.m_bHitBottom) || (touched && IsWedged(q, before)))
     return kCollideDies;
-  Unstick(q);
+  // Without a contact flag there is nothing to unstick.
+  if (q.m_bHitLeft | q.m_bHitRight | q.m_bHitTop | q.m_bHitBottom) Unstick(q);
   if (q.m_bRiding && !landed) RidingUpkeep(q);
   return kCollideNone;
 }
 
-// EndGroundContact when no block character was met, for the stages that
-// have none: inlined, as every character on foot asks it every sub-step and
-// seldom has a contact flag set.
-[[gnu::always_inline]] inline int32_t EndGroundContactAlone(cCharaBase& q) {
-  if (q.m_bRiding) {
-    FireTrigger(q, kTriggerBlockChara);
-    if (q.m_bRiding) FireTrigger(q, kTriggerRiding);
-  }
-  if ((q.m_bHitLeft && q.m_bHitRight) || (q.m_bHitTop && q.m_bHitBottom)) return kCollideDies;
-  if (q.m_bHitLeft | q.m_bHitRight | q.m_bHitTop | q.m_bHitBottom) Unstick(q);
-  if (q.m_bRiding) RidingUpkeep(q);
-  return kCollideNone;
-}
-
+// Asked only where block characters stand (ContactBlockCharas takes the
+// stages without them).
 int32_t ContactGround(cCharaBase& q) {
-  // Most stages have no block characters, and then none is met.
-  if (BlockCharas().Empty()) return EndGroundContactAlone(q);
   const double b = g_PlayField.SubSteps();
   const double e = 0.4 / b;
   const double fast = 2 / b;
@@ -445,7 +435,8 @@ int32_t ContactFloating(cCharaBase& q) {
 int32_t ContactBlockCharas(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   if (chara.m_bFloating) return ContactFloating(chara);
-  if (BlockCharas().Empty()) return EndGroundContactAlone(chara);
+  // Most stages have no block characters, and then none is met.
+  if (BlockCharas().Empty()) return EndGroundContact(chara, false, false, BoxOf(chara));
   return ContactGround(chara);
 }
 
