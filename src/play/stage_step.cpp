@@ -259,22 +259,18 @@ void AskForTurn(const cChara* c) {
   __builtin_prefetch(&c->m_bMoved, 1);
   __builtin_prefetch(&c->m_nCountdown, 1);
 }
-void AskForMoves(const cChara* c) {
-  if (!c) return;
-  const char* from = reinterpret_cast<const char*>(&c->m_SavedBox);
-  const char* to = reinterpret_cast<const char*>(&c->m_EdgeMemos[kEdgeMemoCount]);
-  for (const char* p = from; p < to; p += 64) __builtin_prefetch(p, 1);
-  __builtin_prefetch(to - 1, 1);
-}
-// The fields from `from` up to the end of `last`: the vectors lay their
-// elements on 16 bytes, so what a pass reads of one may lie over two lines
-// or three.
-template <class T>
+// The fields from `from` up to the end of `last`, to be written when
+// `kWrite`: the vectors lay their elements on 16 bytes, so what a pass reads
+// of one may lie over two lines or three.
+template <int kWrite = 0, class T>
 void AskForSpan(const void* from, const T& last) {
   const char* p = static_cast<const char*>(from);
   const char* end = reinterpret_cast<const char*>(&last + 1) - 1;
-  for (; p < end; p += 64) __builtin_prefetch(p);
-  __builtin_prefetch(end);
+  for (; p < end; p += 64) __builtin_prefetch(p, kWrite);
+  __builtin_prefetch(end, kWrite);
+}
+void AskForMoves(const cChara* c) {
+  if (c) AskForSpan<1>(&c->m_SavedBox, c->m_EdgeMemos);
 }
 void AskForFlows(const cChara* c) {
   if (!c || c->m_Flows.empty()) return;
