@@ -320,16 +320,7 @@ void ShowGauge(cGaugeState& gauge, int32_t value, int32_t maximum, int32_t delta
 
 }  // namespace
 
-void cCharaBase::DecayTowardZero(double& speed) {
-  const double step = 1.0 / g_PlayField.m_dSubSteps;
-  if (speed > 0) {
-    speed -= step;
-    if (speed < 0) speed = 0;
-  } else if (speed < 0) {
-    speed += step;
-    if (speed > 0) speed = 0;
-  }
-}
+void cCharaBase::DecayTowardZero(double& speed) { StepTowardZero(speed, 1.0 / g_PlayField.m_dSubSteps); }
 
 int32_t cCharaBase::ChangeHp(int32_t delta, bool force, bool showGauge) {
   if (delta <= 0 && m_CharaData.m_nInvincible != 0 && !force) return 0;

@@ -116,14 +116,7 @@ void cGameObject::ApplyGravity() {
 }
 
 void cGameObject::ApplyFriction(double& speed, bool enabled) const {
-  if (!enabled) return;
-  if (speed > 0) {
-    speed -= m_dFriction;
-    if (speed < 0) speed = 0;
-  } else if (speed < 0) {
-    speed += m_dFriction;
-    if (speed > 0) speed = 0;
-  }
+  if (enabled) StepTowardZero(speed, m_dFriction);
 }
 
 void cGameObject::UpdateScreenRect() {

@@ -182,6 +182,16 @@ class cGameObject : public cGameObjectFields {
   }
   void ApplyGravity();
   void ApplyFriction(double& speed, bool enabled) const;
+  // `speed` moved `step` nearer 0, not past it (friction, a decay).
+  static void StepTowardZero(double& speed, double step) {
+    if (speed > 0) {
+      speed -= step;
+      if (speed < 0) speed = 0;
+    } else if (speed < 0) {
+      speed += step;
+      if (speed > 0) speed = 0;
+    }
+  }
   int32_t FacingSign() const { return m_bFacingRight ? 1 : -1; }
 
   void UpdateScreenRect();
