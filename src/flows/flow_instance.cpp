@@ -252,6 +252,18 @@ void cFlowOwner::RunFlowPass(bool deathPass) {
     }
     m_bGroupsChanged = 0;
   }
+  // The first flow's current command, which the next pass most likely ticks
+  // first; its lines are at hand now.
+  // (Bounded in bytes: the count would take a division.)
+  if (!m_Flows.empty()) {
+    const std::vector<cCommandInstance>& commands = m_Flows.front().m_Commands;
+    const int32_t at = m_Flows.front().m_nCurrent;
+    const size_t bytes =
+        static_cast<size_t>(reinterpret_cast<const char*>(commands.data() + commands.size()) -
+                            reinterpret_cast<const char*>(commands.data()));
+    if (at >= 0 && static_cast<size_t>(at) * sizeof(cCommandInstance) < bytes)
+      m_pAskCommand = commands[static_cast<size_t>(at)].m_pCommand;
+  }
 }
 
 void cFlowOwner::RemoveFlow(int32_t index) {
@@ -317,5 +329,6 @@ void cFlowOwner::IndexTriggerKinds() {
   for (const cFlowInstance& flow : m_Flows)
     if (flow.m_pFlow) kinds |= TriggerBit(flow.m_nTrigger);
   m_nTriggerKinds = kinds;
-  m_nKindsIndexed = m_Flows.size();
+  // A count past the field's range never matches, so such a list is walked.
+  m_nKindsIndexed = m_Flows.size() < UINT32_MAX ? static_cast<uint32_t>(m_Flows.size()) : UINT32_MAX;
 }

@@ -183,13 +183,6 @@ bool cChara::FlowPassShouldEnd() {
   return end;
 }
 
-int32_t cChara::JumpRefusal() const {
-  if (m_bFalling) return m_bFalling;
-  if (m_bJumpBlocked) return m_bJumpBlocked;
-  if (m_bImpact) return m_bImpact;
-  return m_nFallCount;
-}
-
 void cChara::StartJump(cJumpControl& jump) {
   if (JumpRefusal() != 0) return;
   RequestCharaSe(*this, jump.m_nSound);
