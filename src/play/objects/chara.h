@@ -55,7 +55,9 @@ class cChara : public cCharaBase {
   int32_t MoveX() override;
   int32_t MoveY() override;
   int32_t RunFlows(bool deathOnly) override;
-  bool FlowPassShouldEnd() override;
+  // Final, so that its own flow pass runs them directly.
+  bool FlowPassShouldEnd() final;
+  void OnFlowStepsDone() final {}
   void StartJump(cJumpControl& jump) override;
   bool JumpRefused() const final { return JumpRefusal() != 0; }
   bool IsBlockChara() const override { return m_bBlockChara != 0; }
