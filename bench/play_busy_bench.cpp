@@ -540,36 +540,38 @@
 // The jump command of a computer character whose jump is refused (in the
 // air, blocked, knocked back, not yet on the ground: most of its ticks
 // here) returns before it gathers the jump's settings, so the definition's
-// sound and the settings are not read; the activity walk's on-screen test
-// takes the in-view answer it has just made unless an axis is ignored.
-// Callgrind over BM_BusyStepFixedFrames (the step alone, the caches as
-// above), 577bd28's build / this one: 312.0 / 311.2 million instructions
-// (the jump 8.2 / 4.6 million, the flow pass 30.5 / 32.4 with the pointer
-// kept), data writes 32.5 / 30.9 million, first-level read misses 6.48 /
-// 6.53 million, write misses 1.25 / 1.19 million, last-level read misses
-// 1.71 / 1.50 million (-12%; the jump's 104 thousand gone), write misses
-// 229 / 208 thousand. The simulator leaves out the asks altogether (a walk
-// over 256 MB with a prefetch of every line counts the same reads and
-// misses as without): its misses are those a pass would meet unasked, and
-// earlier notes' "counts the asks as reads" holds only for the loads the
-// asks' chains made. Sampled on core 5, two runs a side alternating: the
-// flow pass 8.9-9.0% of the samples before, 8.2-8.5% after, of which the
-// wait on the kind 44% before, 9% after (what waits most now is the
-// command's own line, asked two ahead through the flow); the jump
-// 2.2-2.4% / 0.7-0.9%; the flows' and activity walks' functions together
-// 29.3-30.2% / 27.5-27.6%, against the moves' and probes' 29.4-29.7% /
-// 30.6-31.1%. Timed on core 5 alternating with 577bd28's Release build,
-// medians of 5, base / flow4 (the memcpy of each run; the machine loaded,
-// the memcpy 36-43 us): the step alone 1637 / 1300 us (36.2 / 37.1), 1724
-// / 1437 (39.9 / 35.5), 1617 / 1638 (38.6 / 37.2), 1539 / 1622 (42.8 /
-// 38.4); a DirectDraw frame 1858 / 1666, 1852 / 1643, 1874 / 1839, 1848 /
-// 1851 us: the step 17-21% lower in two pairs, 1-5% higher in the other
-// two; the load moves runs by more than the change. Left: the command's line (a second pointer does not fit
-// the owner's first line, and a larger owner would move every field of the
-// character after it); the end test's call through the second base after
-// each flow's step; the activity walk's some 150 instructions a character,
-// spread over its tests, the upkeep and the screen rectangle, with no one
-// wait above the rest.
+// sound and the settings are not read. The flow pass is a template over
+// the owner's class with the command's tick and dispatch inline: a
+// computer character runs its own instance, whose end test (final) is
+// called directly instead of through the second base's thunk. The
+// activity walk's on-screen test takes the in-view answer it has just made
+// unless an axis is ignored. Callgrind over BM_BusyStepFixedFrames (the
+// step alone, the caches as above), 577bd28's build / this one: 312.0 /
+// 308.8 million instructions (-1.0%; the jump 8.2 / 4.6 million, the flow
+// pass with the end test 32.1 / 31.6), data writes 32.5 / 30.9 million,
+// first-level read misses 6.48 / 6.46 million, write misses 1.25 / 1.30
+// million, last-level read misses 1.71 / 1.58 million (the jump's 104
+// thousand gone), write misses 229 / 171 thousand. The simulator leaves
+// out the asks altogether (a walk over 256 MB with a prefetch of every
+// line counts the same reads and misses as without): its misses are those
+// a pass would meet unasked, and earlier notes' "counts the asks as reads"
+// holds only for the loads the asks' chains made. Sampled on core 5, runs
+// a side alternating: the flow pass 8.9-9.6% of the samples before,
+// 8.2-8.7% after, of which the wait on the kind 44% before, 9% after (what
+// waits most now is the command's own line, asked two ahead through the
+// flow); the jump 2.2-2.4% / 0.7-0.9%; the flows' and activity walks'
+// functions together 28.7-30.2% / 27.5-28.1%, against the moves' and
+// probes' 29.4-30.0% / 30.2-31.1%. Timed on core 5 alternating with
+// 577bd28's Release build, medians of 5, base / flow4, the machine loaded
+// (the memcpy 34-48 us in the same runs): the step alone 1637 / 1300,
+// 1724 / 1437, 1617 / 1638, 1539 / 1622 us before the template, then 1842
+// / 1921, 1897 / 1577, 1751 / 1717, 1617 / 1733 us; the load moves runs by
+// far more than the change. Left: the command's line (a second pointer
+// does not fit the owner's first line, and a larger owner would move every
+// field of the character after it); the dispatch's call for the character
+// through the owner's table (AsChara); the activity walk's some 150
+// instructions a character, spread over its tests, the upkeep and the
+// screen rectangle, with no one wait above the rest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
