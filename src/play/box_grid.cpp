@@ -535,7 +535,13 @@ const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
     // As BoxesMeet: no edge is NaN here (the query is finite, and so is
     // what the cells hold).
     const cPairedBox query(r);
-    const auto meets = [boxes, &query](uint32_t i) { return query.Overlaps(boxes[i]); };
+    // An entry's box: the marks below the index cleared, the rest scaled
+    // to the box's offset.
+    static_assert(sizeof(cRectD) == 8u << kMarkBits);
+    const auto meets = [boxes, &query](uint32_t entry) {
+      const auto* at = reinterpret_cast<const char*>(boxes) + size_t{entry & ~((1u << kMarkBits) - 1)} * 8;
+      return query.OverlapsWithoutNan(*reinterpret_cast<const cRectD*>(at));
+    };
     // Each entry written, and kept by whether it meets: the answers are few
     // of many, and which ones cannot be guessed. Past the first column and
     // row, only where the rectangle's cells begin (the first cell, which
@@ -546,9 +552,9 @@ const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
         const uint32_t i = entry >> kMarkBits;
         o[kept] = i;
         if constexpr (decltype(marked)::value)
-          kept += static_cast<size_t>(((entry & need) == need) & meets(i));
+          kept += static_cast<size_t>(((entry & need) == need) & meets(entry));
         else
-          kept += static_cast<size_t>(meets(i));
+          kept += static_cast<size_t>(meets(entry));
       }
     };
     for (int32_t y = s.y0; y <= s.y1; ++y) {

@@ -59,6 +59,18 @@ class cPairedBox {
     return a.Overlaps(m_Box);
 #endif
   }
+  // The same, 1 or 0, for boxes with no NaN edge (a walk adds it up).
+  uint32_t OverlapsWithoutNan(const cRectD& a) const {
+#if defined(__SSE2__)
+    // Without a NaN, not below is at or above: the comparison then keeps
+    // this box's edges in their registers.
+    const __m128d lt = _mm_loadu_pd(&a.m_dLeft), rb = _mm_loadu_pd(&a.m_dRight);
+    const int both = _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(lt, m_RB), _mm_cmpnlt_pd(rb, m_LT)));
+    return static_cast<uint32_t>(both + 1) >> 2;  // 3, both lanes, to 1
+#else
+    return a.Overlaps(m_Box) ? 1 : 0;
+#endif
+  }
 
  private:
 #if defined(__SSE2__)

@@ -495,11 +495,22 @@ TEST(BoxGridTest, ThePairedOverlapTestAnswersAsOverlaps) {
       {0, 0, 10, nan},       {-inf, -inf, inf, inf},   {-5, -5, -1, -1}, {3, -100, 4, 100},
       {-1e300, 2, 1e300, 3}, {10.5, 10.5, 10.5, 10.5},
   };
-  for (const cRectD& a : boxes)
-    for (const cRectD& b : boxes)
+  const auto hasNan = [](const cRectD& r) {
+    return std::isnan(r.m_dLeft) || std::isnan(r.m_dTop) || std::isnan(r.m_dRight) || std::isnan(r.m_dBottom);
+  };
+  for (const cRectD& a : boxes) {
+    for (const cRectD& b : boxes) {
       EXPECT_EQ(OverlapsPaired(a, b), a.Overlaps(b))
           << a.m_dLeft << "," << a.m_dTop << "," << a.m_dRight << "," << a.m_dBottom << " and " << b.m_dLeft
           << "," << b.m_dTop << "," << b.m_dRight << "," << b.m_dBottom;
+      // The kept grid's walk asks it of boxes without a NaN edge.
+      if (!hasNan(a) && !hasNan(b)) {
+        EXPECT_EQ(cPairedBox(b).OverlapsWithoutNan(a), a.Overlaps(b) ? 1u : 0u)
+            << a.m_dLeft << "," << a.m_dTop << "," << a.m_dRight << "," << a.m_dBottom << " and " << b.m_dLeft
+            << "," << b.m_dTop << "," << b.m_dRight << "," << b.m_dBottom;
+      }
+    }
+  }
 }
 
 // A lease taken while another is out gets a pool object of its own; one given
