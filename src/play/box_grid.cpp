@@ -571,9 +571,16 @@ const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
     if (s.x0 != s.x1 || s.y0 != s.y1) std::sort(o, o + kept);
   }
   if (!m_Everywhere.empty()) {
-    std::copy(m_Everywhere.begin(), m_Everywhere.end(), o + kept);
-    std::inplace_merge(o, o + kept, o + kept + m_Everywhere.size());
-    kept += m_Everywhere.size();
+    // Tested as BoxesMeet has them (a NaN edge lies past nothing), so that
+    // every answer meets the query.
+    const cRectD* const boxes = m_Boxes.data();
+    size_t more = 0;
+    for (const uint32_t i : m_Everywhere) {
+      o[kept + more] = i;
+      more += static_cast<size_t>(BoxesMeet(boxes[i], r));
+    }
+    std::inplace_merge(o, o + kept, o + kept + more);
+    kept += more;
   }
   count = kept;
   return o;

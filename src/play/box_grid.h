@@ -118,9 +118,11 @@ class cBoxGrid {
 // A grid kept from one pass to the next over a list whose boxes move a
 // little between them (the crowd between sub-steps): its cells stay, and
 // only the rectangles whose cells changed are moved between them, most of
-// them keeping theirs. It answers as cBoxGrid does, but which rectangles go
-// with every answer depends on the cells, which date from the last full
-// build: a caller tests every answer itself.
+// them keeping theirs. Unlike cBoxGrid, its answer holds only the
+// rectangles that meet the query as BoxesMeet has it (the cells' by the
+// paired test, no edge being NaN there; the others by BoxesMeet itself), so
+// a walk over boxes that have not moved since the Update needs no test of
+// its own.
 class cKeptBoxGrid {
  public:
   // The rectangles as they stand now, written in before each Update.
@@ -248,6 +250,9 @@ class cSnapshotGrid {
     m_bAll = m_pFound == nullptr;
   }
   size_t Count() const { return m_bAll ? m_Objects.size() : m_nFound; }
+  // Whether every index the walk gives meets the rectangle, as BoxesMeet
+  // has it, while no box has moved: a kept grid's answer.
+  bool Meets() const { return m_pKept && !m_bAll; }
   size_t At(size_t n) const { return m_bAll ? n : m_pFound[n]; }
   // Boxes may have moved: the walk goes on over every index after the n-th.
   void Moved(size_t& n, size_t& count) {

@@ -153,15 +153,17 @@ class cShotHitTrigger {
 // `moved` is set when what ran may have moved boxes or changed the groups: a
 // death runs the character's flows at once, and an item its commands. A
 // trigger only marks flows, which start in the flow pass. `effects`: whether
-// the shot has an effect on a hit, which nothing in here changes.
+// the shot has an effect on a hit, which nothing in here changes; `meets`:
+// whether the boxes are known to meet (the grid has tested them).
 int32_t ShotMeetsChara(cGameScene& scene, const cShotHitTrigger& trigger, cShot& shot, bool effects,
-                       cCharaBase& k, bool onScreenOnly, bool& remove, bool& moved) {
+                       cCharaBase& k, bool meets, bool onScreenOnly, bool& remove, bool& moved) {
   // The boxes first: the cheaper test, and neither changes anything.
-  if (!BoxesMeet(k.m_ShotBox.Rect(), shot.HitRect())) return 0;
+  if (!meets && !BoxesMeet(k.m_ShotBox.Rect(), shot.HitRect())) return 0;
   if ((onScreenOnly && !k.m_bInView) || !k.m_bAppeared || k.m_bDead || k.m_CharaData.m_nInvincible == 2)
     return 0;
+  // Most shots have hit nobody yet.
   auto& hit = shot.m_HitCharas;
-  if (std::find(hit.begin(), hit.end(), &k) != hit.end()) return 0;
+  if (!hit.empty() && std::find(hit.begin(), hit.end(), &k) != hit.end()) return 0;
   trigger.Fire(k);
   if (!effects || k.IsInvincible()) return 0;
   if (TakeShotHit(scene, k, shot)) {
@@ -235,8 +237,8 @@ int32_t CheckShotHits(cGameScene& scene) {
         for (size_t n = 0; n < count; ++n) {
           if (!Live(shot)) break;
           bool moved = false;
-          const int32_t r = ShotMeetsChara(scene, trigger, *shot, effects, *charas[grid.At(n)], onScreenOnly,
-                                           remove, moved);
+          const int32_t r = ShotMeetsChara(scene, trigger, *shot, effects, *charas[grid.At(n)], grid.Meets(),
+                                           onScreenOnly, remove, moved);
           if (r) return r;
           if (moved) grid.Moved(n, count);
         }

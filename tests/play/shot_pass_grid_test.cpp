@@ -433,6 +433,8 @@ TEST(BoxGridTest, AKeptGridAnswersForTheBoxesOfItsLastUpdate) {
               << "round " << round << ": box " << i << " is held by cells and does not overlap";
       }
       ASSERT_EQ(met, want) << "round " << round << ", query " << x << "," << y;
+      // Nothing else: the walk over the answer tests no box of its own.
+      ASSERT_EQ(found, want) << "round " << round << ", query " << x << "," << y;
     }
   }
   // The moves were mostly answered by moving boxes between cells.
@@ -478,6 +480,7 @@ TEST(BoxGridTest, AKeptGridAnswersForTheBoxesOfItsLastUpdate) {
         for (const uint32_t i : found)
           if (Overlap(onEdges[i], query)) met.push_back(i);
         ASSERT_EQ(met, want) << "round " << round << ", at " << x << "," << y;
+        ASSERT_EQ(found, want) << "round " << round << ", at " << x << "," << y;
       }
     }
   }
