@@ -293,24 +293,6 @@ constexpr uint32_t kSpareEntries = 4;
 
 }  // namespace
 
-inline bool cKeptBoxGrid::KeepsCells(const cRectD& b, const cRange& g) {
-#if defined(__SSE2__)
-  static_assert(offsetof(cRectD, m_dTop) == sizeof(double) &&
-                offsetof(cRectD, m_dBottom) == 3 * sizeof(double));
-  const __m128d lt = _mm_loadu_pd(&b.m_dLeft), rb = _mm_loadu_pd(&b.m_dRight);
-  // As std::min and std::max order them, a NaN included.
-  const __m128d lo = _mm_min_pd(rb, lt), hi = _mm_max_pd(rb, lt);
-  const __m128d in =
-      _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(lo, _mm_load_pd(&g.x0lo)), _mm_cmple_pd(lo, _mm_load_pd(&g.x0hi))),
-                 _mm_and_pd(_mm_cmpge_pd(hi, _mm_load_pd(&g.x1lo)), _mm_cmple_pd(hi, _mm_load_pd(&g.x1hi))));
-  return _mm_movemask_pd(in) == 3;
-#else
-  const auto [x0, y0, x1, y1] = OrderedEdges(b);
-  return (x0 >= g.x0lo) & (x0 <= g.x0hi) & (x1 >= g.x1lo) & (x1 <= g.x1hi) & (y0 >= g.y0lo) & (y0 <= g.y0hi) &
-         (y1 >= g.y1lo) & (y1 <= g.y1hi);
-#endif
-}
-
 inline cKeptBoxGrid::cSpan cKeptBoxGrid::SpanFor(const cRectD& r, double& minX, double& minY, double& maxX,
                                                  double& maxY) const {
   constexpr cSpan kNowhere = {-1, -1, -1, -1};
@@ -440,30 +422,37 @@ void cKeptBoxGrid::Leave(uint32_t box, const cSpan& s) {
   }
 }
 
+bool cKeptBoxGrid::BuildsAnyway(size_t n) {
+  return m_nBuilds == 0 || n != m_Spans.size() || ++m_nUpdates >= kUpdatesPerBuild;
+}
+
 void cKeptBoxGrid::Update() {
   const size_t n = m_Boxes.size();
-  if (m_nBuilds == 0 || n != m_Spans.size() || ++m_nUpdates >= kUpdatesPerBuild) {
+  if (BuildsAnyway(n)) {
     Rebuild();
     return;
   }
+  m_Leavers.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (!KeepsCells(m_Boxes[i], m_Ranges[i])) m_Leavers.push_back(static_cast<uint32_t>(i));
+  MoveLeavers();
+}
+
+void cKeptBoxGrid::MoveLeavers() {
   // Past this many moves the cells are laid out afresh: a move costs about
   // as much as a rectangle's share of a build, and the cells follow the
   // crowd. Fewer (a crowd that jumps together) are moved.
-  const size_t most = n / 2 + 4;
+  const size_t most = m_Boxes.size() / 2 + 4;
   m_Moves.clear();
   double minX = m_dMinX, minY = m_dMinY, maxX = m_dMaxX, maxY = m_dMaxY;
-  for (size_t i = 0; i < n; ++i) {
-    // Most boxes keep their cells: their edges are asked only whether they
-    // are still where the cells are (false for a NaN).
-    const cRectD& b = m_Boxes[i];
-    if (KeepsCells(b, m_Ranges[i])) continue;
-    const cSpan s = SpanFor(b, minX, minY, maxX, maxY);
+  for (const uint32_t i : m_Leavers) {
+    const cSpan s = SpanFor(m_Boxes[i], minX, minY, maxX, maxY);
     if (s == m_Spans[i]) continue;
     if (m_Moves.size() == most) {
       Rebuild();
       return;
     }
-    m_Moves.push_back({static_cast<uint32_t>(i), s});
+    m_Moves.push_back({i, s});
   }
   m_dMinX = minX, m_dMinY = minY, m_dMaxX = maxX, m_dMaxY = maxY;
   for (const cMove& m : m_Moves) {
