@@ -245,8 +245,8 @@ void cKeptBoxGrid::Update(size_t n, BoxAt boxAt) {
   m_Leavers.clear();
   const cRange* const ranges = m_Ranges.data();
   for (size_t i = 0; i < n; ++i) {
-    const cRectD b = boxes[i] = boxAt(i);
-    if (!KeepsCells(b, ranges[i])) m_Leavers.push_back(static_cast<uint32_t>(i));
+    boxes[i] = boxAt(i);
+    if (!KeepsCells(boxes[i], ranges[i])) m_Leavers.push_back(static_cast<uint32_t>(i));
   }
   MoveLeavers();
 }
