@@ -506,16 +506,18 @@
 // the walk that asks whether they keep their cells (27 instructions a box
 // instead of 9 for the copy and 25 for the walk), and its lookups test an
 // entry with a comparison that leaves the query's edges in their registers
-// (18 instead of 19); the crowd's list is copied into room sized once; a
-// shot's step clamps inline (a call of 54 instructions where the clamp's
+// (18 instead of 19), a lookup over one cell (most are) without the loops
+// over rows and columns; the crowd's list is copied into room sized once;
+// a shot's step clamps inline (a call of 54 instructions where the clamp's
 // call alone was 77); the few walk reads the crowd's list once. Base /
-// hits5, the cache simulator as above: the step 312.0 / 301.4 million
-// instructions (-3.4%); the group hits 58.3 / 49.4 (-15%; the shot pass
-// 48.9 / 40.6, its lookups 19.2 / 19.2, the body pass 9.27 / 8.75); the
-// shots' step 23.6 / 21.9; both 81.9 / 71.3 (-13%). First-level read
-// misses 6.56 / 6.16 million (the shot pass 1.83 / 1.45, its lookups 235 /
-// 145 thousand), write misses 1.23 / 1.25 million; last-level read misses
-// 1.59 / 1.54 million, write misses 204 / 200 thousand. Timed on core 7
+// hits5: the step 312.0 / 300.3 million instructions (-3.8%); the group
+// hits 58.3 / 48.3 (-17%; the shot pass 48.9 / 39.5, its lookups 19.2 /
+// 18.1, the body pass 9.27 / 8.75); the shots' step 23.6 / 21.9; both 81.9
+// / 70.2 (-14%). Under the cache simulator as above (before the one-cell
+// lookups, 301.4 million instructions): first-level read misses 6.56 /
+// 6.16 million (the shot pass 1.83 / 1.45, its lookups 235 / 145
+// thousand), write misses 1.23 / 1.25 million; last-level read misses 1.59
+// / 1.54 million, write misses 204 / 200 thousand. Timed on core 7
 // alternating with 577bd28's Release build, medians of 5 in 4 runs, base /
 // hits5 (the machine loaded: the memcpy 35.1-42.1 us, the step twice the
 // round's figures above): the step alone 1373 / 1550, 1644 / 1519, 1522 /

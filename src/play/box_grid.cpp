@@ -546,18 +546,22 @@ const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
           kept += static_cast<size_t>(meets(entry));
       }
     };
-    for (int32_t y = s.y0; y <= s.y1; ++y) {
-      const uint32_t rowMark = y == s.y0 ? 0 : kFirstRow;
-      for (int32_t x = s.x0; x <= s.x1; ++x) {
-        const cCell cell = cells[static_cast<size_t>(y) * cols + x];
-        if (x == s.x0 && y == s.y0)
-          walk(cell, std::false_type{}, 0);
-        else
-          walk(cell, std::true_type{}, rowMark | (x == s.x0 ? 0 : kFirstColumn));
+    if (s.x0 == s.x1 && s.y0 == s.y1) {
+      // Most lookups: one cell, which holds each of its rectangles once, in order.
+      walk(cells[static_cast<size_t>(s.y0) * cols + s.x0], std::false_type{}, 0);
+    } else {
+      for (int32_t y = s.y0; y <= s.y1; ++y) {
+        const uint32_t rowMark = y == s.y0 ? 0 : kFirstRow;
+        for (int32_t x = s.x0; x <= s.x1; ++x) {
+          const cCell cell = cells[static_cast<size_t>(y) * cols + x];
+          if (x == s.x0 && y == s.y0)
+            walk(cell, std::false_type{}, 0);
+          else
+            walk(cell, std::true_type{}, rowMark | (x == s.x0 ? 0 : kFirstColumn));
+        }
       }
+      std::sort(o, o + kept);
     }
-    // One cell holds each of its rectangles once, in order; several are put in order.
-    if (s.x0 != s.x1 || s.y0 != s.y1) std::sort(o, o + kept);
   }
   if (!m_Everywhere.empty()) {
     // Tested as BoxesMeet has them (a NaN edge lies past nothing), so that
