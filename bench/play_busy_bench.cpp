@@ -531,6 +531,43 @@
 // moves' code); the few walk, whose bounds of the hero's group span most
 // of the stage, so that 28% of the crowd is tested against each of the
 // few (none meets).
+//
+// draw5: the block passes read every cell of the view twice a frame (a
+// 184-byte block each, mostly empty sky). They now pass over the cells that
+// cannot draw in their layer by a byte each, from a window of the map
+// (which cells have a picture, are shown and lie in which layer) built for
+// the view and 8 columns and 4 rows about it, kept until the map's change
+// mark moves or the view leaves it; a changed map is built for the view
+// alone, so a stage whose cells latch every frame reads them once a frame
+// as before, and a conditions test that changes the map mid-pass leaves the
+// rest of the pass to the cells. An awake character drawn to no target and
+// without an effect (out of view, or every character of a frame not drawn)
+// no longer looks its cell up and runs the plain renderer for nothing.
+// Counted under callgrind over the first drawn frame (cache simulator as
+// above), 577bd28's build / draw5: DirectDraw 2.645 / 2.583 million
+// instructions, first-level read misses 51.4 / 50.7 thousand, last-level
+// 13.6 / 13.2; Direct3D 1.965 / 1.900 million, 37.6 / 36.9 and 13.9 / 13.2
+// thousand; the frame advanced undrawn (BM_BusyStepOnly's DrawFrame) 305 /
+// 158 thousand instructions. Core 9, alternating with 577bd28's Release
+// build, medians of 5 in 5 runs, base / draw5 (the memcpy 32-47 us either
+// side; the machine so loaded that a frame took 1.5-2.1 ms): the drawing
+// alone under Direct3D 372 / 347, 338 / 335, 355 / 402, 336 / 302, 342 /
+// 312 us, under DirectDraw 320 / 252, 291 / 287, 315 / 261, 291 / 247, 332
+// / 290 us (lower in 4 and 5 of the 5 pairs). bench_gfx's fills and play
+// frames moved either way within the noise (the gfx code is untouched;
+// bench_gfx_soft links none of what changed). Profiled (perf, DrawOnly,
+// DirectDraw), the keyed rows were some 40% of the drawing's samples, the
+// fill 18%, the walk over the characters the rest: under the cache
+// simulator it misses some 8 thousand first-level lines a frame (the walk
+// itself, each character's animation sequencer and its own copy of its
+// patterns, the gauges, the mark), of which the sequencer's are most; a
+// pattern table shared by the characters of one definition would keep them
+// cached, but is a change of the characters' layout. Left: the fill and
+// the sprites' rows in bands of lines (the back buffer, 1.2 MB, is larger
+// than the core's 1 MB second-level cache, so the fill's first rows are
+// gone when the sprites come), which wants the fill deferred into the
+// sprite batches; the per-blit set-up of the DirectDraw path (ClipBlt,
+// BltFast, CopyRect, RectInside: some 300 instructions a blit).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
