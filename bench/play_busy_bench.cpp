@@ -489,6 +489,49 @@
 // DirectDraw frame 1029 / 1120 before, 801 / 892 after (28x / 31x). Still
 // above the goal of 20x.
 //
+// hits5: counted under callgrind over BM_BusyStepFixedFrames (the step
+// alone, 577bd28's build against this one), each of the ~135 thousand
+// meetings of a shot and a character cost some 100 instructions, a third
+// of them the shot-hit trigger's call, which for the crowd (its flows wait
+// for no shot hit) only cleared the scene's current flow and told the
+// scene, which hears of no trigger. The shot pass now tells such a
+// character apart inline (its flows' trigger kinds, and a scene of the
+// scene's own kind, whose hearing of triggers is checked when it builds)
+// and clears the flow itself; asks a shot's effects once, not at every
+// meeting; skips the search of what a shot hit while it has hit nobody;
+// and the kept grid answers only what meets its query (the boxes no cell
+// holds tested as the pass tests them), so while nothing has moved the
+// pass does not test its answers again and does not read the character's
+// box: 56 instructions a meeting. The kept grid takes the crowd's boxes in
+// the walk that asks whether they keep their cells (27 instructions a box
+// instead of 9 for the copy and 25 for the walk), and its lookups test an
+// entry with a comparison that leaves the query's edges in their registers
+// (18 instead of 19), a lookup over one cell (most are) without the loops
+// over rows and columns; the crowd's list is copied into room sized once;
+// a shot's step clamps inline (a call of 54 instructions where the clamp's
+// call alone was 77); the few walk reads the crowd's list once. Base /
+// hits5: the step 312.0 / 300.3 million instructions (-3.8%); the group
+// hits 58.3 / 48.3 (-17%; the shot pass 48.9 / 39.5, its lookups 19.2 /
+// 18.1, the body pass 9.27 / 8.75); the shots' step 23.6 / 21.9; both 81.9
+// / 70.2 (-14%). Under the cache simulator as above (before the one-cell
+// lookups, 301.4 million instructions): first-level read misses 6.56 /
+// 6.16 million (the shot pass 1.83 / 1.45, its lookups 235 / 145
+// thousand), write misses 1.23 / 1.25 million; last-level read misses 1.59
+// / 1.54 million, write misses 204 / 200 thousand. Timed on core 7
+// alternating with 577bd28's Release build, medians of 5 in 4 runs, base /
+// hits5 (the machine loaded: the memcpy 35.1-42.1 us, the step twice the
+// round's figures above): the step alone 1373 / 1550, 1644 / 1519, 1522 /
+// 1431, 1808 / 1588 us; Direct3D 1482 / 1633, 1832 / 1908, 1776 / 1947,
+// 1940 / 1911 us a frame; DirectDraw 1598 / 1809, 1744 / 2046, 1898 /
+// 1897, 1749 / 1691 us: runs a minute apart differ by more than the
+// change. Left: the lookups, ~490 thousand entries walked for the 135
+// thousand meetings (18-24 instructions each) and some 120 instructions a
+// lookup over cells around them; the meetings' own tests (the flags, the
+// trigger kinds); the shots' block test (CornerBlockTest, 106 a shot, the
+// moves' code); the few walk, whose bounds of the hero's group span most
+// of the stage, so that 28% of the crowd is tested against each of the
+// few (none meets).
+//
 // draw5: the block passes read every cell of the view twice a frame (a
 // 184-byte block each, mostly empty sky). They now pass over the cells that
 // cannot draw in their layer by a byte each, from a window of the map
