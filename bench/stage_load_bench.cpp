@@ -123,6 +123,42 @@
 // standing out). The
 // hero alone stays fixed cost (the loader thread's start and end, the open
 // and check), as load4 found.
+//
+// load7: core 11, the build of 577bd28 and this one one after the other three
+// times, the median of 5 each (the machine loaded 6-15 on 15 cores, so every
+// figure moves by a fifth or more; the ranges are the three rounds'):
+//                          the hero alone   4000 blocks, 1000 charas   200000 blocks, 5000 charas
+//   raw read               0.006-0.007 ms   0.026-0.032 ms             1.33-1.54 ms
+//   for play, 577bd28      0.093-0.110 ms   0.30-0.35 ms               7.95-9.02 ms
+//   for play, now          0.093-0.107 ms   0.29-0.34 ms               6.45-9.05 ms
+//   record read, 577bd28   0.024-0.026 ms   0.24-0.25 ms               6.58-7.86 ms
+//   record read, now       0.024-0.026 ms   0.24-0.29 ms               5.86-7.34 ms
+// Counted (callgrind, cStageData::Load of the large stage): a load into lists
+// a load before had filled 37.99 M instructions before, 37.38 M now; the
+// first load, which also makes the 200,000 blocks, 69.07 M and 68.82 M. The
+// usual block's shape test and read are split in two, always inline, and its
+// flag count is known to fit in place (the heap way of the flags' resize is
+// gone from the loop). A first load spends some 125 instructions a block
+// making it from the blank (the record's copy and its tables' adoption), a
+// third of that load; left as is. Tried and left out: the large stage's
+// blocks read in parts on the loader thread and up to two short-lived threads
+// beside it, once the whole file is in memory (each part starting where its
+// blocks lie when every block before has the first one's length, stopping at
+// a block of another shape or length, the one-by-one read going on from the
+// first stop, so that the list, every error and every cut file end as one
+// thread leaves them). On this machine it lost: with three cores (taskset -c
+// 11,5,6) the record read took 8.2-8.6 ms split against 6.5-7.5 ms on one
+// thread, though the loader thread's own time fell from 6.1 to 3.6-4.1 ms.
+// Timed inside: the two threads' first block ran 1.4-3 ms after the start
+// (clone3 itself took 0.2-2 ms, waiting on the address space's lock while an
+// ending thread gave its stack back), each part took 1.5-2.3 ms for a third
+// of the blocks that one thread reads in ~3 ms, and the last join came 1.4 ms
+// after the last part ended, also with stacks of the program's own. A read
+// that loses where it was measured and runs nowhere else is not kept. Neither
+// stage reaches 4x: the large one is 4.3-6.8x the same run's raw read (the
+// kernel's copy ~1.4 ms of it, the blocks' loop ~57%), the small ones are the
+// fixed cost load4 found (the loader thread's start and end, the open and
+// check, ~0.07 ms), which the loader's required thread keeps.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

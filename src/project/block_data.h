@@ -50,6 +50,14 @@ class cBlockData : public cPaletteEntry {
   // The usual shape of blocks in the file being read, found once for a list
   // of them.
   static record_plan::Usual UsualShape();
+  // The body as cStoredBlock with an empty name, the cell, flags held in
+  // place and no conditions, every count looked at in place. UsualBytes gives
+  // the bytes of such a body at `p` (after its head word, `left` bytes there)
+  // or 0 when it has another shape; ReadUsualAt reads one UsualBytes found.
+  [[gnu::always_inline]] static inline size_t UsualBytes(const char* p, uint64_t left,
+                                                         const record_plan::Usual& usual);
+  [[gnu::always_inline]] inline void ReadUsualAt(const char* p, size_t bytes,
+                                                 const record_plan::Usual& usual);
   void Save(cDataFile* file) override;
 
   // The built-in defaults on an existing record (the cell is kept).
@@ -81,6 +89,13 @@ using cStoredBlock =
                        &cBlockData::m_nPassSide, &cBlockData::m_nSpecialEffect, &cBlockData::m_nSpecialValue,
                        &cBlockData::m_nItemPalette, &cBlockData::m_nItemEntry, &cBlockData::m_bProtected>;
 
+// Where the usual block's parts lie after its head word: the member count and
+// members, the string count and the name's length, the cell, the flag count,
+// the flags and the condition count.
+constexpr size_t kUsualStringsAt = 4 + cStoredBlock::kBytes;
+constexpr size_t kUsualCellAt = kUsualStringsAt + 8;
+constexpr size_t kUsualLeast = kUsualCellAt + 12;  // with no flags
+
 // The copiers of the 11 attribute groups, by group number.
 extern const std::array<InheritCopier<cBlockData>, kBlockInheritGroups> g_PaletteInheritCopiers;
 
@@ -100,37 +115,45 @@ inline void cBlockData::FinishLoad() {
   Validate();
 }
 
+inline size_t cBlockData::UsualBytes(const char* p, uint64_t left, const record_plan::Usual& usual) {
+  if (!usual.fixed || usual.stringCount != 1 || left < kUsualLeast) return 0;
+  uint32_t members = 0, strings = 0, length = 0, flags = 0, conditions = 1;
+  std::memcpy(&members, p, 4);
+  std::memcpy(&strings, p + kUsualStringsAt, 4);
+  std::memcpy(&length, p + kUsualStringsAt + 4, 4);
+  std::memcpy(&flags, p + kUsualCellAt + 4, 4);
+  if (flags <= cInheritFlags::kInPlace && flags <= left - kUsualLeast)
+    std::memcpy(&conditions, p + kUsualCellAt + 8 + flags, 4);
+  if (members == usual.members && strings == 1 && length <= 1 && conditions == 0) return kUsualLeast + flags;
+  return 0;
+}
+
+inline void cBlockData::ReadUsualAt(const char* p, size_t bytes, const record_plan::Usual& usual) {
+  const size_t flags = bytes - kUsualLeast;
+  // UsualBytes found them held in place.
+  if (flags > cInheritFlags::kInPlace) __builtin_unreachable();
+  cStoredBlock::Copy(*this, p + 4);
+  // Read as empty; no CR to strip.
+  if (!m_Name.empty()) m_Name.clear();
+  TakeUsualPath(usual);
+  std::memcpy(&m_nCellX, p + kUsualCellAt, 2);
+  std::memcpy(&m_nCellY, p + kUsualCellAt + 2, 2);
+  m_InheritFlags.resize(flags);
+  // A block's own count (nearly every one) copies in a fixed size.
+  if (flags == kBlockInheritGroups)
+    std::memcpy(m_InheritFlags.data(), p + kUsualCellAt + 8, kBlockInheritGroups);
+  else
+    CopySmall(m_InheritFlags.data(), p + kUsualCellAt + 8, flags);
+  if (!m_Conditions.empty()) m_Conditions.clear();
+  FinishLoad();
+}
+
 inline bool cBlockData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
-  // The body as cStoredBlock with an empty name, the cell, flags held in
-  // place and no conditions: every count checked on the bytes in place.
-  constexpr size_t kStringsAt = 4 + cStoredBlock::kBytes;  // the string count, then the name's length
-  constexpr size_t kCellAt = kStringsAt + 8;
-  constexpr size_t kLeast = kCellAt + 12;  // the cell, the flag count and the condition count
-  const char* p = usual.fixed && usual.stringCount == 1 ? file->Peek(kLeast) : nullptr;
+  const char* p = usual.fixed && usual.stringCount == 1 ? file->Peek(kUsualLeast) : nullptr;
   if (p) {
-    uint32_t members = 0, strings = 0, length = 0, flags = 0, conditions = 1;
-    std::memcpy(&members, p, 4);
-    std::memcpy(&strings, p + kStringsAt, 4);
-    std::memcpy(&length, p + kStringsAt + 4, 4);
-    std::memcpy(&flags, p + kCellAt + 4, 4);
-    if (flags <= cInheritFlags::kInPlace && flags <= file->Remaining() - kLeast)
-      std::memcpy(&conditions, p + kCellAt + 8 + flags, 4);
-    if (members == usual.members && strings == 1 && length <= 1 && conditions == 0) {
-      file->SkipPeeked(kLeast + flags);
-      cStoredBlock::Copy(*this, p + 4);
-      // Read as empty; no CR to strip.
-      if (!m_Name.empty()) m_Name.clear();
-      TakeUsualPath(usual);
-      std::memcpy(&m_nCellX, p + kCellAt, 2);
-      std::memcpy(&m_nCellY, p + kCellAt + 2, 2);
-      m_InheritFlags.resize(flags);
-      // A block's own count (nearly every one) copies in a fixed size.
-      if (flags == kBlockInheritGroups)
-        std::memcpy(m_InheritFlags.data(), p + kCellAt + 8, kBlockInheritGroups);
-      else
-        CopySmall(m_InheritFlags.data(), p + kCellAt + 8, flags);
-      if (!m_Conditions.empty()) m_Conditions.clear();
-      FinishLoad();
+    if (const size_t bytes = UsualBytes(p, file->Remaining(), usual)) {
+      file->SkipPeeked(bytes);
+      ReadUsualAt(p, bytes, usual);
       return true;
     }
   }
