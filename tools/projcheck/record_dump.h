@@ -55,7 +55,12 @@ class Dump {
     Line(std::string(name) + "[" + std::to_string(v.size()) + "]:");
     Dump inner = Inner();
     for (size_t i = 0; i < v.size(); ++i) {
-      inner.Line("[" + std::to_string(i) + "]");
+      // Built in place: "[" + std::to_string(i) trips a false overlap
+      // warning of the compiler's string copy in optimised builds.
+      std::string index(1, '[');
+      index += std::to_string(i);
+      index += ']';
+      inner.Line(index);
       Dump element = inner.Inner();
       each(element, v[i]);
     }

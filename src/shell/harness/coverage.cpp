@@ -141,18 +141,28 @@ std::vector<int32_t> cCoverage::Missing(eCategory category) const {
   return missing;
 }
 
+namespace {
+
+// " k", appended in place.
+void AppendNumber(std::string& out, int32_t k) {
+  out += ' ';
+  out += std::to_string(k);
+}
+
+}  // namespace
+
 std::string cCoverage::Report() const {
   std::string out;
   for (int32_t c = 0; c < kCategoryCount; ++c) {
     out += kCategories[c].name;
-    for (int32_t k : m_Reached[c]) out += " " + std::to_string(k);
+    for (int32_t k : m_Reached[c]) AppendNumber(out, k);
     out += "\n";
   }
   for (int32_t c = 0; c < kCategoryCount; ++c) {
     const std::vector<int32_t> missing = Missing(static_cast<eCategory>(c));
     if (missing.empty()) continue;
     out += std::string("missing ") + kCategories[c].name;
-    for (int32_t k : missing) out += " " + std::to_string(k);
+    for (int32_t k : missing) AppendNumber(out, k);
     out += "\n";
   }
   return out;
