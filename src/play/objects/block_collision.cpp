@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/log.h"
 #include "play/block_map.h"
@@ -256,6 +259,59 @@ void WidenOverClearCells(const cEdgeKey& key, const cProbeForm& form, int32_t& l
   return ProbeEdgeAfresh(chara, chara.m_EdgeMemos[edge], basis.m_nGeneration, x1, y1, x2, y2);
 }
 
+// The box's edges as the probes truncate them.
+struct cBoxDots {
+  int32_t m_nLeft;
+  int32_t m_nTop;
+  int32_t m_nRight;
+  int32_t m_nBottom;
+};
+inline cBoxDots BoxDots(const cCharaBase& c) { return {Left(c), Top(c), Right(c), Bottom(c)}; }
+
+// Whether the axis's stamp holds both its edges' answers for the character's
+// box as it stands, its form (`step`: the axis's) and the map. Asked first
+// by every pass over an axis, so all at once: the box truncated and
+// compared four edges to a vector; a stamp never keeps the one truncation
+// (the smallest int) that the vector's could give for other values.
+[[gnu::always_inline]] inline bool StampHolds(const cCharaBase& c, const cAxisProbeStamp& s, int32_t step) {
+  if (s.m_nGeneration != g_PlayField.BlockMap().Generation()) return false;
+#if defined(__SSE2__)
+  const __m128i lt = _mm_cvttpd_epi32(_mm_loadh_pd(_mm_load_sd(&c.m_dX), &c.m_dY));
+  const __m128i rb = _mm_cvttpd_epi32(_mm_loadh_pd(_mm_load_sd(&c.m_dRight), &c.m_dBottom));
+  const __m128i box = _mm_unpacklo_epi64(lt, rb);
+  const __m128i form = _mm_setr_epi32(step, c.m_CharaData.m_nSize + 1, c.m_nSide, Shift());
+  const __m128i same =
+      _mm_and_si128(_mm_cmpeq_epi32(box, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&s.m_nLeft))),
+                    _mm_cmpeq_epi32(form, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&s.m_Form))));
+  return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+  const cBoxDots box = BoxDots(c);
+  return s.m_nLeft == box.m_nLeft && s.m_nTop == box.m_nTop && s.m_nRight == box.m_nRight &&
+         s.m_nBottom == box.m_nBottom && s.m_Form.m_nStep == step &&
+         s.m_Form.m_nSamples == c.m_CharaData.m_nSize + 1 && s.m_Form.m_nSide == c.m_nSide &&
+         s.m_Form.m_nShift == Shift();
+#endif
+}
+// A stamp that holds with nothing at either edge: the pass does nothing.
+inline bool StampClear(const cAxisProbeStamp& s) { return (s.m_nLowValue | s.m_nHighValue) == 0; }
+
+inline cProbe LowAnswer(const cAxisProbeStamp& s) { return {s.m_nLowCell, s.m_nLowValue, true, true}; }
+inline cProbe HighAnswer(const cAxisProbeStamp& s) { return {s.m_nHighCell, s.m_nHighValue, true, true}; }
+
+// Keeps both edges' answers, asked of one map state, when both came wholly
+// from plain cells (asking again then does nothing but answer the same).
+inline void KeepStamp(cAxisProbeStamp& s, uint64_t firstGeneration, const cProbeBasis& basis, int32_t step,
+                      const cBoxDots& box, const cProbe& low, const cProbe& high) {
+  if (!low.m_bAllPlain || !high.m_bAllPlain || firstGeneration != basis.m_nGeneration) return;
+  constexpr int32_t kVague = INT32_MIN;  // see StampHolds
+  if (box.m_nLeft == kVague || box.m_nTop == kVague || box.m_nRight == kVague || box.m_nBottom == kVague)
+    return;
+  s = {basis.m_nGeneration, box.m_nLeft,   box.m_nTop,
+       box.m_nRight,        box.m_nBottom, {step, basis.m_nSamples, basis.m_nSide, basis.m_nShift},
+       low.m_nCell,         low.m_nValue,  high.m_nCell,
+       high.m_nValue};
+}
+
 bool LandsWhileRising(const cCharaBase& c) {
   return g_PlayField.m_bRisingLanding || c.m_bFloating || c.m_dVY >= 0;
 }
@@ -316,9 +372,8 @@ namespace {
 // The side probes share their hit rules: a deadly cell kills the hero and is
 // a plain wall for the others. Returns -1 when the side is to be pushed. Inlined
 // into its callers, which are little more than it.
-[[gnu::always_inline]] inline int32_t SideHit(cCharaBase& chara, eEdgeMemo edge, const cProbeBasis& basis,
-                                              int32_t x, int32_t top, int32_t bottom) {
-  int32_t v = ProbedHit(ProbeEdgeMemo(chara, edge, basis, x, top, x, bottom), chara.m_nSide);
+[[gnu::always_inline]] inline int32_t SideHit(cCharaBase& chara, const cProbe& probe) {
+  int32_t v = ProbedHit(probe, chara.m_nSide);
   if (v == 2) {
     if (chara.IsHero()) return kCollideDies;
     v = 1;
@@ -354,15 +409,20 @@ namespace {
 // Both sides, `first` first, the second probed with what the first read
 // unless the first pushed the character (which moves it and fires triggers
 // that may change anything).
+// `kept`: the character's stamp of the axis holds (StampHolds).
 template <eEdgeMemo first>
-int32_t ProbeSides(cCharaBase& chara) {
+[[gnu::noinline]] int32_t ProbeSides(cCharaBase& chara, bool kept) {
   constexpr bool leftFirst = first == kMemoLeft;
+  constexpr eEdgeMemo second = leftFirst ? kMemoRight : kMemoLeft;
   cProbeBasis basis(chara);
-  const int32_t top = Top(chara);
-  const int32_t bottom = Bottom(chara);
-  const int32_t left = Left(chara);
-  const int32_t right = Right(chara);
-  const int32_t hit = SideHit(chara, first, basis, leftFirst ? left : right, top, bottom);
+  const cBoxDots box = BoxDots(chara);
+  const int32_t top = box.m_nTop;
+  const int32_t bottom = box.m_nBottom;
+  cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampX];
+  auto sideAt = [&](eEdgeMemo edge) { return edge == kMemoLeft ? box.m_nLeft : box.m_nRight; };
+  const cProbe a = kept ? (leftFirst ? LowAnswer(stamp) : HighAnswer(stamp))
+                        : ProbeEdgeMemo(chara, first, basis, sideAt(first), top, sideAt(first), bottom);
+  const int32_t hit = SideHit(chara, a);
   if (hit == kCollideDies) return kCollideDies;
   if (hit < 0) {
     if (leftFirst) {
@@ -372,10 +432,17 @@ int32_t ProbeSides(cCharaBase& chara) {
     PushOffRight(chara);
     return ProbeLeft(chara);
   }
-  basis.Reread();
-  const int32_t second =
-      SideHit(chara, leftFirst ? kMemoRight : kMemoLeft, basis, leftFirst ? right : left, top, bottom);
-  if (second >= 0) return second;
+  cProbe b;
+  if (kept) {
+    b = leftFirst ? HighAnswer(stamp) : LowAnswer(stamp);
+  } else {
+    const uint64_t firstGeneration = basis.m_nGeneration;
+    basis.Reread();
+    b = ProbeEdgeMemo(chara, second, basis, sideAt(second), top, sideAt(second), bottom);
+    KeepStamp(stamp, firstGeneration, basis, basis.m_nStepDown, box, leftFirst ? a : b, leftFirst ? b : a);
+  }
+  const int32_t secondHit = SideHit(chara, b);
+  if (secondHit >= 0) return secondHit;
   if (leftFirst)
     PushOffRight(chara);
   else
@@ -384,9 +451,8 @@ int32_t ProbeSides(cCharaBase& chara) {
 }
 
 // The top edge at `top`; `moved` when it hit the ceiling.
-[[gnu::always_inline]] inline int32_t TopHit(cCharaBase& chara, const cProbeBasis& basis, int32_t left,
-                                             int32_t top, int32_t right, bool& moved) {
-  const int32_t v = ProbedHit(ProbeEdgeMemo(chara, kMemoTop, basis, left, top, right, top), chara.m_nSide);
+[[gnu::always_inline]] inline int32_t TopHit(cCharaBase& chara, const cProbe& probe, bool& moved) {
+  const int32_t v = ProbedHit(probe, chara.m_nSide);
   if (v == 1 || (v == 2 && !chara.IsHero())) {
     if (chara.DiesOnBlocks()) return kCollideDies;
     chara.OnHitCeiling();
@@ -397,10 +463,21 @@ int32_t ProbeSides(cCharaBase& chara) {
   return kCollideNone;
 }
 
+// The bottom edge found nothing to stand on.
+inline int32_t NothingUnderFeet(cCharaBase& chara) {
+  chara.m_pFootCell = nullptr;
+  if (++chara.m_nFallCount >= g_PlayField.FallThreshold()) {
+    if (chara.IsHero()) {
+      if (chara.m_bRiding) return kCollideNone;
+      SetFirstPlayerFell();
+    }
+    chara.m_bFalling = 1;
+  }
+  return kCollideNone;
+}
+
 // The bottom edge at `bottom`; `moved` when it landed.
-[[gnu::always_inline]] inline int32_t BottomHit(cCharaBase& chara, const cProbeBasis& basis, int32_t left,
-                                                int32_t bottom, int32_t right, bool& moved) {
-  const cProbe probe = ProbeEdgeMemo(chara, kMemoBottom, basis, left, bottom, right, bottom);
+[[gnu::always_inline]] inline int32_t BottomHit(cCharaBase& chara, const cProbe& probe, bool& moved) {
   // A plain cell lies in the map, so fetching it would report nothing: feet
   // over plain cells that stop nothing leave no foot cell, unfetched.
   int32_t v = 0;
@@ -408,17 +485,7 @@ int32_t ProbeSides(cCharaBase& chara) {
     chara.m_pFootCell = &CellAt(probe.m_nCell);
     v = ProbedHit(probe, chara.m_nSide, chara.m_pFootCell);
   }
-  if (v == 0) {
-    chara.m_pFootCell = nullptr;
-    if (++chara.m_nFallCount >= g_PlayField.FallThreshold()) {
-      if (chara.IsHero()) {
-        if (chara.m_bRiding) return kCollideNone;
-        SetFirstPlayerFell();
-      }
-      chara.m_bFalling = 1;
-    }
-    return kCollideNone;
-  }
+  if (v == 0) return NothingUnderFeet(chara);
   if (v == 2) {
     chara.m_pLastHitCell = chara.m_pFootCell;
     if (chara.IsHero()) return kCollideDies;
@@ -435,11 +502,22 @@ int32_t ProbeSides(cCharaBase& chara) {
   return kCollideNone;
 }
 
+[[gnu::always_inline]] inline cProbe TopProbe(cCharaBase& chara, const cProbeBasis& basis, int32_t left,
+                                              int32_t top, int32_t right) {
+  return ProbeEdgeMemo(chara, kMemoTop, basis, left, top, right, top);
+}
+[[gnu::always_inline]] inline cProbe BottomProbe(cCharaBase& chara, const cProbeBasis& basis, int32_t left,
+                                                 int32_t bottom, int32_t right) {
+  return ProbeEdgeMemo(chara, kMemoBottom, basis, left, bottom, right, bottom);
+}
+
 }  // namespace
 
 int32_t ProbeLeft(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const int32_t hit = SideHit(chara, kMemoLeft, cProbeBasis(chara), Left(chara), Top(chara), Bottom(chara));
+  const int32_t x = Left(chara);
+  const int32_t hit =
+      SideHit(chara, ProbeEdgeMemo(chara, kMemoLeft, cProbeBasis(chara), x, Top(chara), x, Bottom(chara)));
   if (hit >= 0) return hit;
   PushOffLeft(chara);
   return kCollideNone;
@@ -447,7 +525,9 @@ int32_t ProbeLeft(cCharaBase& chara) {
 
 int32_t ProbeRight(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const int32_t hit = SideHit(chara, kMemoRight, cProbeBasis(chara), Right(chara), Top(chara), Bottom(chara));
+  const int32_t x = Right(chara);
+  const int32_t hit =
+      SideHit(chara, ProbeEdgeMemo(chara, kMemoRight, cProbeBasis(chara), x, Top(chara), x, Bottom(chara)));
   if (hit >= 0) return hit;
   PushOffRight(chara);
   return kCollideNone;
@@ -456,56 +536,75 @@ int32_t ProbeRight(cCharaBase& chara) {
 int32_t ProbeTop(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   bool moved = false;
-  return TopHit(chara, cProbeBasis(chara), Left(chara), Top(chara), Right(chara), moved);
+  return TopHit(chara, TopProbe(chara, cProbeBasis(chara), Left(chara), Top(chara), Right(chara)), moved);
 }
 
 int32_t ProbeBottom(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   bool moved = false;
-  return BottomHit(chara, cProbeBasis(chara), Left(chara), Bottom(chara), Right(chara), moved);
+  return BottomHit(chara, BottomProbe(chara, cProbeBasis(chara), Left(chara), Bottom(chara), Right(chara)),
+                   moved);
 }
 
 int32_t CollideMapX(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   const bool rightFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVX > 0;
-  return rightFirst ? ProbeSides<kMemoRight>(chara) : ProbeSides<kMemoLeft>(chara);
+  const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampX];
+  const bool kept = StampHolds(chara, stamp, chara.m_nBaseH - 1);
+  if (kept && StampClear(stamp)) return kCollideNone;
+  return rightFirst ? ProbeSides<kMemoRight>(chara, kept) : ProbeSides<kMemoLeft>(chara, kept);
 }
 
 int32_t CollideMapXBoth(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  return ProbeSides<kMemoRight>(chara);
+  const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampX];
+  const bool kept = StampHolds(chara, stamp, chara.m_nBaseH - 1);
+  if (kept && StampClear(stamp)) return kCollideNone;
+  return ProbeSides<kMemoRight>(chara, kept);
 }
 
-int32_t CollideMapY(cCharaBase& chara) {
-  if (chara.PassesThroughBlocks()) return kCollideNone;
-  chara.m_pFootCell = nullptr;
-  const bool bottomFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVY > 0;
+namespace {
+
+// CollideMapY past its stamp's quick answer; `kept` as StampHolds told.
+[[gnu::noinline]] int32_t CollideMapYProbed(cCharaBase& chara, bool bottomFirst, bool kept) {
   // The second edge is probed with what the first read unless the first
   // moved the character (and fired triggers).
   cProbeBasis basis(chara);
-  const int32_t left = Left(chara);
-  const int32_t right = Right(chara);
-  const int32_t top = Top(chara);
-  const int32_t bottom = Bottom(chara);
+  const cBoxDots box = BoxDots(chara);
+  const int32_t left = box.m_nLeft;
+  const int32_t right = box.m_nRight;
+  cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampY];
   bool moved = false;
   if (bottomFirst) {
-    if (BottomHit(chara, basis, left, bottom, right, moved) == kCollideDies) return kCollideDies;
+    const cProbe a = kept ? HighAnswer(stamp) : BottomProbe(chara, basis, left, box.m_nBottom, right);
+    if (BottomHit(chara, a, moved) == kCollideDies) return kCollideDies;
     if (moved) return ProbeTop(chara);
+    if (kept) return TopHit(chara, LowAnswer(stamp), moved);
+    const uint64_t firstGeneration = basis.m_nGeneration;
     basis.Reread();
-    return TopHit(chara, basis, left, top, right, moved);
+    const cProbe b = TopProbe(chara, basis, left, box.m_nTop, right);
+    KeepStamp(stamp, firstGeneration, basis, basis.m_nStepAlong, box, b, a);
+    return TopHit(chara, b, moved);
   }
-  if (TopHit(chara, basis, left, top, right, moved) == kCollideDies) return kCollideDies;
+  const cProbe a = kept ? LowAnswer(stamp) : TopProbe(chara, basis, left, box.m_nTop, right);
+  if (TopHit(chara, a, moved) == kCollideDies) return kCollideDies;
   if (moved) return ProbeBottom(chara);
+  if (kept) return BottomHit(chara, HighAnswer(stamp), moved);
+  const uint64_t firstGeneration = basis.m_nGeneration;
   basis.Reread();
-  return BottomHit(chara, basis, left, bottom, right, moved);
+  const cProbe b = BottomProbe(chara, basis, left, box.m_nBottom, right);
+  KeepStamp(stamp, firstGeneration, basis, basis.m_nStepAlong, box, a, b);
+  return BottomHit(chara, b, moved);
 }
 
-int32_t CollideMapYBoth(cCharaBase& chara) {
-  if (chara.PassesThroughBlocks()) return kCollideNone;
+// CollideMapYBoth past its stamp's quick answer.
+[[gnu::noinline]] int32_t CollideMapYBothProbed(cCharaBase& chara, bool kept) {
   cProbeBasis basis(chara);
-  const int32_t left = Left(chara);
-  const int32_t right = Right(chara);
-  const cProbe probe = ProbeEdgeMemo(chara, kMemoBottom, basis, left, Bottom(chara), right, Bottom(chara));
+  const cBoxDots box = BoxDots(chara);
+  const int32_t left = box.m_nLeft;
+  const int32_t right = box.m_nRight;
+  cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampY];
+  const cProbe probe = kept ? HighAnswer(stamp) : BottomProbe(chara, basis, left, box.m_nBottom, right);
   const int32_t cell = probe.m_nCell;
   const int32_t v = ProbedHit(probe, chara.m_nSide);
   if (v == 1) {
@@ -522,9 +621,34 @@ int32_t CollideMapYBoth(cCharaBase& chara) {
     chara.OnLand();
     return ProbeTop(chara);
   }
-  basis.Reread();
   bool moved = false;
-  return TopHit(chara, basis, left, Top(chara), right, moved);
+  if (kept) return TopHit(chara, LowAnswer(stamp), moved);
+  const uint64_t firstGeneration = basis.m_nGeneration;
+  basis.Reread();
+  const cProbe top = TopProbe(chara, basis, left, box.m_nTop, right);
+  KeepStamp(stamp, firstGeneration, basis, basis.m_nStepAlong, box, top, probe);
+  return TopHit(chara, top, moved);
+}
+
+}  // namespace
+
+int32_t CollideMapY(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  chara.m_pFootCell = nullptr;
+  const bool bottomFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVY > 0;
+  const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampY];
+  const bool kept = StampHolds(chara, stamp, chara.m_nBaseW - 1);
+  // Nothing above or below, in either order: only the feet's count goes on.
+  if (kept && StampClear(stamp)) return NothingUnderFeet(chara);
+  return CollideMapYProbed(chara, bottomFirst, kept);
+}
+
+int32_t CollideMapYBoth(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampY];
+  const bool kept = StampHolds(chara, stamp, chara.m_nBaseW - 1);
+  if (kept && StampClear(stamp)) return kCollideNone;
+  return CollideMapYBothProbed(chara, kept);
 }
 
 bool IsCharaBlocked(cCharaBase& chara) {
