@@ -4,9 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/log.h"
 #include "play/block_map.h"
@@ -268,29 +265,27 @@ struct cBoxDots {
 };
 inline cBoxDots BoxDots(const cCharaBase& c) { return {Left(c), Top(c), Right(c), Bottom(c)}; }
 
-// Whether the axis's stamp holds both its edges' answers for the character's
-// box as it stands, its form (`step`: the axis's) and the map. Asked first
-// by every pass over an axis, so all at once: the box truncated and
-// compared four edges to a vector; a stamp never keeps the one truncation
-// (the smallest int) that the vector's could give for other values.
-[[gnu::always_inline]] inline bool StampHolds(const cCharaBase& c, const cAxisProbeStamp& s, int32_t step) {
+// Whether the axis's stamp holds both its edges' answers for the character
+// as it stands: the same map, form and lines of samples, the first sample
+// within the dots both edges' memos held for (and along a row the same
+// width). Asked first by every pass over an axis.
+template <eAxisStamp axis>
+[[gnu::always_inline]] inline bool StampHolds(const cCharaBase& c, const cAxisProbeStamp& s) {
   if (s.m_nGeneration != g_PlayField.BlockMap().Generation()) return false;
-#if defined(__SSE2__)
-  const __m128i lt = _mm_cvttpd_epi32(_mm_loadh_pd(_mm_load_sd(&c.m_dX), &c.m_dY));
-  const __m128i rb = _mm_cvttpd_epi32(_mm_loadh_pd(_mm_load_sd(&c.m_dRight), &c.m_dBottom));
-  const __m128i box = _mm_unpacklo_epi64(lt, rb);
-  const __m128i form = _mm_setr_epi32(step, c.m_CharaData.m_nSize + 1, c.m_nSide, Shift());
-  const __m128i same =
-      _mm_and_si128(_mm_cmpeq_epi32(box, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&s.m_nLeft))),
-                    _mm_cmpeq_epi32(form, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&s.m_Form))));
-  return _mm_movemask_epi8(same) == 0xFFFF;
-#else
-  const cBoxDots box = BoxDots(c);
-  return s.m_nLeft == box.m_nLeft && s.m_nTop == box.m_nTop && s.m_nRight == box.m_nRight &&
-         s.m_nBottom == box.m_nBottom && s.m_Form.m_nStep == step &&
-         s.m_Form.m_nSamples == c.m_CharaData.m_nSize + 1 && s.m_Form.m_nSide == c.m_nSide &&
-         s.m_Form.m_nShift == Shift();
-#endif
+  const int32_t left = Left(c);
+  const int32_t top = Top(c);
+  const int32_t right = Right(c);
+  const int32_t bottom = Bottom(c);
+  const int32_t step = axis == kStampX ? c.m_nBaseH - 1 : c.m_nBaseW - 1;
+  const int32_t along = axis == kStampX ? top : left;
+  const uint32_t differs =
+      static_cast<uint32_t>((s.m_Form.m_nStep ^ step) | (s.m_Form.m_nSamples ^ (c.m_CharaData.m_nSize + 1)) |
+                            (s.m_Form.m_nSide ^ c.m_nSide) | (s.m_Form.m_nShift ^ Shift()) |
+                            (s.m_nLowLine ^ ((axis == kStampX ? left : top) >> 5)) |
+                            (s.m_nHighLine ^ ((axis == kStampX ? right : bottom) >> 5)));
+  const bool within = static_cast<uint32_t>(along) - static_cast<uint32_t>(s.m_nFrom) <= s.m_nWidth;
+  const bool span = axis == kStampX || int64_t{right} - left == s.m_nSpan;
+  return (differs == 0) & within & span;
 }
 // A stamp that holds with nothing at either edge: the pass does nothing.
 inline bool StampClear(const cAxisProbeStamp& s) { return (s.m_nLowValue | s.m_nHighValue) == 0; }
@@ -298,17 +293,34 @@ inline bool StampClear(const cAxisProbeStamp& s) { return (s.m_nLowValue | s.m_n
 inline cProbe LowAnswer(const cAxisProbeStamp& s) { return {s.m_nLowCell, s.m_nLowValue, true, true}; }
 inline cProbe HighAnswer(const cAxisProbeStamp& s) { return {s.m_nHighCell, s.m_nHighValue, true, true}; }
 
-// Keeps both edges' answers, asked of one map state, when both came wholly
-// from plain cells (asking again then does nothing but answer the same).
-inline void KeepStamp(cAxisProbeStamp& s, uint64_t firstGeneration, const cProbeBasis& basis, int32_t step,
-                      const cBoxDots& box, const cProbe& low, const cProbe& high) {
-  if (!low.m_bAllPlain || !high.m_bAllPlain || firstGeneration != basis.m_nGeneration) return;
-  constexpr int32_t kVague = INT32_MIN;  // see StampHolds
-  if (box.m_nLeft == kVague || box.m_nTop == kVague || box.m_nRight == kVague || box.m_nBottom == kVague)
+// Keeps both edges' answers, asked of one map state (`firstGeneration` the
+// first edge's, `generation` the second's), when both edges' memos hold
+// them: the stamp holds for what both memos hold for. An edge along a row
+// of width 0 is keyed as one down a column, and not stamped.
+template <eAxisStamp axis>
+inline void KeepStamp(cAxisProbeStamp& s, const cEdgeProbeMemo& low, const cEdgeProbeMemo& high,
+                      uint64_t firstGeneration, uint64_t generation) {
+  if (firstGeneration != generation || low.m_nGeneration != generation || high.m_nGeneration != generation)
     return;
-  s = {basis.m_nGeneration, box.m_nLeft,   box.m_nTop,
-       box.m_nRight,        box.m_nBottom, {step, basis.m_nSamples, basis.m_nSide, basis.m_nShift},
-       low.m_nCell,         low.m_nValue,  high.m_nCell,
+  if ((axis == kStampY) == (low.m_nSpan == 0) || low.m_nSpan != high.m_nSpan) return;
+  const cProbeForm& f = low.m_Form;
+  const cProbeForm& g = high.m_Form;
+  if (f.m_nStep != g.m_nStep || f.m_nSamples != g.m_nSamples || f.m_nSide != g.m_nSide ||
+      f.m_nShift != g.m_nShift)
+    return;
+  const int32_t from = std::max(low.m_nLow, high.m_nLow);
+  const int32_t to = std::min(low.m_nHigh, high.m_nHigh);
+  if (from > to) return;
+  s = {generation,
+       low.m_nLine,
+       high.m_nLine,
+       from,
+       static_cast<uint32_t>(to) - static_cast<uint32_t>(from),
+       low.m_nSpan,
+       f,
+       low.m_nCell,
+       low.m_nValue,
+       high.m_nCell,
        high.m_nValue};
 }
 
@@ -439,7 +451,8 @@ template <eEdgeMemo first>
     const uint64_t firstGeneration = basis.m_nGeneration;
     basis.Reread();
     b = ProbeEdgeMemo(chara, second, basis, sideAt(second), top, sideAt(second), bottom);
-    KeepStamp(stamp, firstGeneration, basis, basis.m_nStepDown, box, leftFirst ? a : b, leftFirst ? b : a);
+    KeepStamp<kStampX>(stamp, chara.m_EdgeMemos[kMemoLeft], chara.m_EdgeMemos[kMemoRight], firstGeneration,
+                       basis.m_nGeneration);
   }
   const int32_t secondHit = SideHit(chara, b);
   if (secondHit >= 0) return secondHit;
@@ -550,7 +563,7 @@ int32_t CollideMapX(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   const bool rightFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVX > 0;
   const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampX];
-  const bool kept = StampHolds(chara, stamp, chara.m_nBaseH - 1);
+  const bool kept = StampHolds<kStampX>(chara, stamp);
   if (kept && StampClear(stamp)) return kCollideNone;
   return rightFirst ? ProbeSides<kMemoRight>(chara, kept) : ProbeSides<kMemoLeft>(chara, kept);
 }
@@ -558,7 +571,7 @@ int32_t CollideMapX(cCharaBase& chara) {
 int32_t CollideMapXBoth(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampX];
-  const bool kept = StampHolds(chara, stamp, chara.m_nBaseH - 1);
+  const bool kept = StampHolds<kStampX>(chara, stamp);
   if (kept && StampClear(stamp)) return kCollideNone;
   return ProbeSides<kMemoRight>(chara, kept);
 }
@@ -583,7 +596,8 @@ namespace {
     const uint64_t firstGeneration = basis.m_nGeneration;
     basis.Reread();
     const cProbe b = TopProbe(chara, basis, left, box.m_nTop, right);
-    KeepStamp(stamp, firstGeneration, basis, basis.m_nStepAlong, box, b, a);
+    KeepStamp<kStampY>(stamp, chara.m_EdgeMemos[kMemoTop], chara.m_EdgeMemos[kMemoBottom], firstGeneration,
+                       basis.m_nGeneration);
     return TopHit(chara, b, moved);
   }
   const cProbe a = kept ? LowAnswer(stamp) : TopProbe(chara, basis, left, box.m_nTop, right);
@@ -593,7 +607,8 @@ namespace {
   const uint64_t firstGeneration = basis.m_nGeneration;
   basis.Reread();
   const cProbe b = BottomProbe(chara, basis, left, box.m_nBottom, right);
-  KeepStamp(stamp, firstGeneration, basis, basis.m_nStepAlong, box, a, b);
+  KeepStamp<kStampY>(stamp, chara.m_EdgeMemos[kMemoTop], chara.m_EdgeMemos[kMemoBottom], firstGeneration,
+                     basis.m_nGeneration);
   return BottomHit(chara, b, moved);
 }
 
@@ -626,7 +641,8 @@ namespace {
   const uint64_t firstGeneration = basis.m_nGeneration;
   basis.Reread();
   const cProbe top = TopProbe(chara, basis, left, box.m_nTop, right);
-  KeepStamp(stamp, firstGeneration, basis, basis.m_nStepAlong, box, top, probe);
+  KeepStamp<kStampY>(stamp, chara.m_EdgeMemos[kMemoTop], chara.m_EdgeMemos[kMemoBottom], firstGeneration,
+                     basis.m_nGeneration);
   return TopHit(chara, top, moved);
 }
 
@@ -637,7 +653,7 @@ int32_t CollideMapY(cCharaBase& chara) {
   chara.m_pFootCell = nullptr;
   const bool bottomFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVY > 0;
   const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampY];
-  const bool kept = StampHolds(chara, stamp, chara.m_nBaseW - 1);
+  const bool kept = StampHolds<kStampY>(chara, stamp);
   // Nothing above or below, in either order: only the feet's count goes on.
   if (kept && StampClear(stamp)) return NothingUnderFeet(chara);
   return CollideMapYProbed(chara, bottomFirst, kept);
@@ -646,7 +662,7 @@ int32_t CollideMapY(cCharaBase& chara) {
 int32_t CollideMapYBoth(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampY];
-  const bool kept = StampHolds(chara, stamp, chara.m_nBaseW - 1);
+  const bool kept = StampHolds<kStampY>(chara, stamp);
   if (kept && StampClear(stamp)) return kCollideNone;
   return CollideMapYBothProbed(chara, kept);
 }
