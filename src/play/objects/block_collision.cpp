@@ -265,17 +265,31 @@ struct cBoxDots {
 };
 inline cBoxDots BoxDots(const cCharaBase& c) { return {Left(c), Top(c), Right(c), Bottom(c)}; }
 
+// The machine's truncation; the smallest int for what it cannot hold.
+inline int32_t MachineTrunc(double v) {
+#if defined(__SSE2__)
+  return _mm_cvttsd_si32(_mm_set_sd(v));
+#else
+  return v >= -2147483648.0 && v < 2147483648.0 ? static_cast<int32_t>(v) : INT32_MIN;
+#endif
+}
+// A line of samples no stamp is kept for (see StampHolds).
+constexpr int32_t kVagueLine = INT32_MIN >> 5;
+
 // Whether the axis's stamp holds both its edges' answers for the character
 // as it stands: the same map, form and lines of samples, the first sample
 // within the dots both edges' memos held for (and along a row the same
 // width). Asked first by every pass over an axis.
+// The edges are truncated by the machine's conversion alone, without
+// TruncToInt's second look: where they differ (the smallest int) the lines
+// are ones no stamp keeps and the first sample lies past any memo's dots.
 template <eAxisStamp axis>
 [[gnu::always_inline]] inline bool StampHolds(const cCharaBase& c, const cAxisProbeStamp& s) {
   if (s.m_nGeneration != g_PlayField.BlockMap().Generation()) return false;
-  const int32_t left = Left(c);
-  const int32_t top = Top(c);
-  const int32_t right = Right(c);
-  const int32_t bottom = Bottom(c);
+  const int32_t left = MachineTrunc(c.m_dX);
+  const int32_t top = MachineTrunc(c.m_dY);
+  const int32_t right = MachineTrunc(c.m_dRight);
+  const int32_t bottom = axis == kStampX ? 0 : MachineTrunc(c.m_dBottom);
   const int32_t step = axis == kStampX ? c.m_nBaseH - 1 : c.m_nBaseW - 1;
   const int32_t along = axis == kStampX ? top : left;
   const uint32_t differs =
@@ -308,6 +322,7 @@ inline void KeepStamp(cAxisProbeStamp& s, const cEdgeProbeMemo& low, const cEdge
   if (f.m_nStep != g.m_nStep || f.m_nSamples != g.m_nSamples || f.m_nSide != g.m_nSide ||
       f.m_nShift != g.m_nShift)
     return;
+  if (low.m_nLine == kVagueLine || high.m_nLine == kVagueLine) return;
   const int32_t from = std::max(low.m_nLow, high.m_nLow);
   const int32_t to = std::min(low.m_nHigh, high.m_nHigh);
   if (from > to) return;
