@@ -23,7 +23,12 @@ constexpr int32_t kTriggerBlockVertical = 13;
 constexpr int32_t kTriggerBlockAbove = 14;
 constexpr int32_t kTriggerBlockBelow = 15;
 
-int32_t Shift() { return g_PlayField.ScrollX().m_nShift; }
+// Without a stage's axis the field serves a fresh empty one, whose shift is
+// the default: read so, the probes' quick paths call nothing.
+int32_t Shift() {
+  const cScrollAxis* axis = g_PlayField.m_pScrollX;
+  return axis ? axis->m_nShift : cScrollAxis{}.m_nShift;
+}
 
 const cMapCell& CellAt(int32_t index) { return g_PlayField.BlockMap().At(index); }
 
