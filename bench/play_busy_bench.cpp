@@ -510,8 +510,8 @@
 // the step 312.0 / 264.0 million (-15.4%); the moves, probes, passes and
 // contacts (MoveX/MoveY, CollideMap*, ProbeSides, ProbeEdgeAfresh,
 // ContactBlockCharas, CornerBlockTest) 130.1 / 82.0 million (-37%): the
-// four passes 81.4 / 34.7 (the first Y pass 23.5 / 11.9, the second 21.2 /
-// 8.4, the X passes 36.9 / 14.4), MoveX and MoveY 34.0 / 33.7. Under the
+// four passes 81.5 / 34.9 (the first Y pass 23.5 / 11.9, the second 21.2 /
+// 8.5, the X passes 36.9 / 14.5), MoveX and MoveY 34.0 / 33.7. Under the
 // cache simulator (as above) data reads and writes 125.5 / 103.5 million;
 // first-level read misses 6.41 / 6.43 million, write misses 1.28 / 1.23;
 // last-level read misses 1.65 / 1.63 million, write misses 220 / 233
