@@ -489,6 +489,133 @@
 // DirectDraw frame 1029 / 1120 before, 801 / 892 after (28x / 31x). Still
 // above the goal of 20x.
 //
+// hits5: counted under callgrind over BM_BusyStepFixedFrames (the step
+// alone, 577bd28's build against this one), each of the ~135 thousand
+// meetings of a shot and a character cost some 100 instructions, a third
+// of them the shot-hit trigger's call, which for the crowd (its flows wait
+// for no shot hit) only cleared the scene's current flow and told the
+// scene, which hears of no trigger. The shot pass now tells such a
+// character apart inline (its flows' trigger kinds, and a scene of the
+// scene's own kind, whose hearing of triggers is checked when it builds)
+// and clears the flow itself; asks a shot's effects once, not at every
+// meeting; skips the search of what a shot hit while it has hit nobody;
+// and the kept grid answers only what meets its query (the boxes no cell
+// holds tested as the pass tests them), so while nothing has moved the
+// pass does not test its answers again and does not read the character's
+// box: 56 instructions a meeting. The kept grid takes the crowd's boxes in
+// the walk that asks whether they keep their cells (27 instructions a box
+// instead of 9 for the copy and 25 for the walk), and its lookups test an
+// entry with a comparison that leaves the query's edges in their registers
+// (18 instead of 19), a lookup over one cell (most are) without the loops
+// over rows and columns; the crowd's list is copied into room sized once;
+// a shot's step clamps inline (a call of 54 instructions where the clamp's
+// call alone was 77); the few walk reads the crowd's list once. Base /
+// hits5: the step 312.0 / 300.3 million instructions (-3.8%); the group
+// hits 58.3 / 48.3 (-17%; the shot pass 48.9 / 39.5, its lookups 19.2 /
+// 18.1, the body pass 9.27 / 8.75); the shots' step 23.6 / 21.9; both 81.9
+// / 70.2 (-14%). Under the cache simulator as above (before the one-cell
+// lookups, 301.4 million instructions): first-level read misses 6.56 /
+// 6.16 million (the shot pass 1.83 / 1.45, its lookups 235 / 145
+// thousand), write misses 1.23 / 1.25 million; last-level read misses 1.59
+// / 1.54 million, write misses 204 / 200 thousand. Timed on core 7
+// alternating with 577bd28's Release build, medians of 5 in 4 runs, base /
+// hits5 (the machine loaded: the memcpy 35.1-42.1 us, the step twice the
+// round's figures above): the step alone 1373 / 1550, 1644 / 1519, 1522 /
+// 1431, 1808 / 1588 us; Direct3D 1482 / 1633, 1832 / 1908, 1776 / 1947,
+// 1940 / 1911 us a frame; DirectDraw 1598 / 1809, 1744 / 2046, 1898 /
+// 1897, 1749 / 1691 us: runs a minute apart differ by more than the
+// change. Left: the lookups, ~490 thousand entries walked for the 135
+// thousand meetings (18-24 instructions each) and some 120 instructions a
+// lookup over cells around them; the meetings' own tests (the flags, the
+// trigger kinds); the shots' block test (CornerBlockTest, 106 a shot, the
+// moves' code); the few walk, whose bounds of the hero's group span most
+// of the stage, so that 28% of the crowd is tested against each of the
+// few (none meets).
+//
+// draw5: the block passes read every cell of the view twice a frame (a
+// 184-byte block each, mostly empty sky). They now pass over the cells that
+// cannot draw in their layer by a byte each, from a window of the map
+// (which cells have a picture, are shown and lie in which layer) built for
+// the view and 8 columns and 4 rows about it, kept until the map's change
+// mark moves or the view leaves it; a changed map is built for the view
+// alone, so a stage whose cells latch every frame reads them once a frame
+// as before, and a conditions test that changes the map mid-pass leaves the
+// rest of the pass to the cells. An awake character drawn to no target and
+// without an effect (out of view, or every character of a frame not drawn)
+// no longer looks its cell up and runs the plain renderer for nothing.
+// Counted under callgrind over the first drawn frame (cache simulator as
+// above), 577bd28's build / draw5: DirectDraw 2.645 / 2.583 million
+// instructions, first-level read misses 51.4 / 50.7 thousand, last-level
+// 13.6 / 13.2; Direct3D 1.965 / 1.900 million, 37.6 / 36.9 and 13.9 / 13.2
+// thousand; the frame advanced undrawn (BM_BusyStepOnly's DrawFrame) 305 /
+// 158 thousand instructions. Core 9, alternating with 577bd28's Release
+// build, medians of 5 in 5 runs, base / draw5 (the memcpy 32-47 us either
+// side; the machine so loaded that a frame took 1.5-2.1 ms): the drawing
+// alone under Direct3D 372 / 347, 338 / 335, 355 / 402, 336 / 302, 342 /
+// 312 us, under DirectDraw 320 / 252, 291 / 287, 315 / 261, 291 / 247, 332
+// / 290 us (lower in 4 and 5 of the 5 pairs). bench_gfx's fills and play
+// frames moved either way within the noise (the gfx code is untouched;
+// bench_gfx_soft links none of what changed). Profiled (perf, DrawOnly,
+// DirectDraw), the keyed rows were some 40% of the drawing's samples, the
+// fill 18%, the walk over the characters the rest: under the cache
+// simulator it misses some 8 thousand first-level lines a frame (the walk
+// itself, each character's animation sequencer and its own copy of its
+// patterns, the gauges, the mark), of which the sequencer's are most; a
+// pattern table shared by the characters of one definition would keep them
+// cached, but is a change of the characters' layout. Left: the fill and
+// the sprites' rows in bands of lines (the back buffer, 1.2 MB, is larger
+// than the core's 1 MB second-level cache, so the fill's first rows are
+// gone when the sprites come), which wants the fill deferred into the
+// sprite batches; the per-blit set-up of the DirectDraw path (ClipBlt,
+// BltFast, CopyRect, RectInside: some 300 instructions a blit).
+//
+// flow4: sampled (perf, BM_BusyStepOnly, Release), 44% of the flow pass's
+// own samples waited on one load, the current command's kind in its
+// definition: the characters' pass asked for it one character ahead, at
+// the end of a chain (the character's owner fields, its first flow, the
+// command, then the definition), each stage reading what the stage before
+// asked for, so a stage that came late made the rest late. The flow pass
+// now leaves the first flow's current definition on the owner's first line
+// (the trigger-kind count and the pass's two marks made smaller to make
+// room; the owner's size and everything after it stay where they were),
+// and the pass asks for the definition three ahead from there, beside the
+// flow. A stale pointer only asks for a useless line: it is never read.
+// The jump command of a computer character whose jump is refused (in the
+// air, blocked, knocked back, not yet on the ground: most of its ticks
+// here) returns before it gathers the jump's settings, so the definition's
+// sound and the settings are not read. The flow pass is a template over
+// the owner's class with the command's tick and dispatch inline: a
+// computer character runs its own instance, whose end test (final) is
+// called directly instead of through the second base's thunk. The
+// activity walk's on-screen test takes the in-view answer it has just made
+// unless an axis is ignored. Callgrind over BM_BusyStepFixedFrames (the
+// step alone, the caches as above), 577bd28's build / this one: 312.0 /
+// 308.8 million instructions (-1.0%; the jump 8.2 / 4.6 million, the flow
+// pass with the end test 32.1 / 31.6), data writes 32.5 / 30.9 million,
+// first-level read misses 6.48 / 6.46 million, write misses 1.25 / 1.30
+// million, last-level read misses 1.71 / 1.58 million (the jump's 104
+// thousand gone), write misses 229 / 171 thousand. The simulator leaves
+// out the asks altogether (a walk over 256 MB with a prefetch of every
+// line counts the same reads and misses as without): its misses are those
+// a pass would meet unasked, and earlier notes' "counts the asks as reads"
+// holds only for the loads the asks' chains made. Sampled on core 5, runs
+// a side alternating: the flow pass 8.9-9.6% of the samples before,
+// 8.2-8.7% after, of which the wait on the kind 44% before, 9% after (what
+// waits most now is the command's own line, asked two ahead through the
+// flow); the jump 2.2-2.4% / 0.7-0.9%; the flows' and activity walks'
+// functions together 28.7-30.2% / 27.5-28.1%, against the moves' and
+// probes' 29.4-30.0% / 30.2-31.1%. Timed on core 5 alternating with
+// 577bd28's Release build, medians of 5, base / flow4, the machine loaded
+// (the memcpy 34-48 us in the same runs): the step alone 1637 / 1300,
+// 1724 / 1437, 1617 / 1638, 1539 / 1622 us before the template, then 1842
+// / 1921, 1897 / 1577, 1751 / 1717, 1617 / 1733 us; the load moves runs by
+// far more than the change. Left: the command's line (a second pointer
+// does not fit the owner's first line, and a larger owner would move every
+// field of the character after it); the dispatch's call for the character
+// through the owner's table (AsChara); the activity walk's some 150
+// instructions a character, spread over its tests, the upkeep and the
+// screen rectangle, with no one wait above the rest.
+//
 // move4: counted first (callgrind over BM_BusyStepFixedFrames, the step
 // alone), the crowd's passes over an axis found their lines of samples
 // unchanged nearly every time: a character's box moved by fractions, or

@@ -9,6 +9,7 @@
 #include "flows/commands/command_routines.h"
 #include "flows/commands/command_tables.h"
 #include "flows/flow_owner.h"
+#include "flows/flow_pass.h"
 #include "play/play_context.h"
 #include "project/command_data.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 // Stage-start flows run only the commands from this kind on.
 constexpr int32_t kFirstInstantKind = kCmdFlowControl;
-
-// A message command whose window stays for the next message command.
-bool KeepsMessageWindow(cCommandData& command) {
-  return command.m_nKind == kCmdMessage && CheckedAt(command.m_Params, 6) == 0 &&
-         CheckedAt(command.m_Params, 15) == 0;
-}
 
 uint8_t& GroupEntry(std::vector<uint8_t>& groups, int32_t group) { return CheckedAt(groups, group); }
 
@@ -44,17 +39,7 @@ void cCommandInstance::Reset(cPlayContext& scene) {
   flow.m_Arrangements.clear();
 }
 
-int32_t cCommandInstance::Tick(cPlayContext& scene) {
-  scene.m_pCurCommand = this;
-  ExecuteCommand(scene, scene.m_pCurChara, this);
-  // m_nRemain - 1 below 1, without stepping past the lowest int.
-  if (m_nRemain <= 1) {
-    m_nRemain = 0;
-    return 1;
-  }
-  --m_nRemain;
-  return 0;
-}
+int32_t cCommandInstance::Tick(cPlayContext& scene) { return flow_pass::TickCommand(*this, scene); }
 
 void cCommandInstance::ComputeSpeedOrTime(const cPlayContext& context, const cCommandData& command,
                                           int32_t cloneIndex) {
@@ -82,11 +67,7 @@ void cCommandInstance::ComputeSpeedOrTime(const cPlayContext& context, const cCo
 }
 
 void ExecuteCommand(cPlayContext& context, cFlowOwner* chara, cCommandInstance* command) {
-  if (!command || !command->m_pCommand) return;
-  // The data layer keeps kinds inside the table; one that slips past it does nothing.
-  const uint8_t kind = command->m_pCommand->m_nKind;
-  if (kind >= kFlowCommandKindCount) return;
-  g_CommandExecutors[kind](context, chara ? chara->AsChara() : nullptr, command);
+  flow_pass::Execute(context, chara, command);
 }
 
 // ------------------------------------------------------------- flows
@@ -135,57 +116,7 @@ int32_t cFlowInstance::Start(cPlayContext& scene) {
   return 0;
 }
 
-namespace {
-
-// One tick of a flow, inline in the owner's pass, which steps every
-// running flow of every character each sub-step.
-[[gnu::always_inline]] inline int32_t StepFlow(cFlowInstance& flow, cPlayContext& scene) {
-  scene.m_pCurFlow = &flow;
-  flow.m_bAbort = 0;
-  const int32_t runs = flow.m_nRuns;
-  const int32_t count = static_cast<int32_t>(flow.m_Commands.size());
-  while (flow.m_nFirstOpen < count && flow.m_nFirstOpen < flow.m_nCurrent &&
-         flow.m_Commands[flow.m_nFirstOpen].m_bDone)
-    ++flow.m_nFirstOpen;
-  for (int32_t i = flow.m_nFirstOpen; i <= flow.m_nCurrent && i < count; ++i) {
-    cCommandInstance& c = flow.m_Commands[i];
-    if (c.m_bDone || !c.m_pCommand) continue;
-    cCommandData& command = *c.m_pCommand;
-    const bool keepsWindow = KeepsMessageWindow(command);
-    if (c.m_nRemain == 0) {
-      c.Reset(scene);
-      if (scene.m_pCurChara) scene.OnCommandStart(*scene.m_pCurChara, flow, c);
-      if (!keepsWindow && !command.m_bNoWait) flow.m_bKeepMessage = 0;
-    }
-    const int32_t ranOut = c.Tick(scene);
-    // The command restarted its own flow: the new run begins with its first
-    // command on the next tick, so nothing of the old run is counted.
-    if (flow.m_nRuns != runs) return 0;
-    if (command.m_bNoWait) {
-      if (ranOut) {
-        c.m_bDone = 1;
-        if (i == count - 1) return 1;
-      }
-      if (i == flow.m_nCurrent) ++flow.m_nCurrent;
-      if (flow.m_bAbort) return 0;
-    } else if (ranOut) {
-      c.m_bDone = 1;
-      if (keepsWindow) flow.m_bKeepMessage = 1;
-      if (i == count - 1) return 1;
-      ++flow.m_nCurrent;
-      break;
-    } else if (flow.m_bAbort) {
-      return 0;
-    }
-  }
-  if (count > 0 && flow.m_Commands.back().m_bDone) return 1;
-  ++flow.m_nTicks;
-  return 0;
-}
-
-}  // namespace
-
-int32_t cFlowInstance::Step(cPlayContext& scene) { return StepFlow(*this, scene); }
+int32_t cFlowInstance::Step(cPlayContext& scene) { return flow_pass::StepFlow(*this, scene); }
 
 void cFlowInstance::Finish(cFlowOwner& owner) {
   if (!m_bRunning) return;
@@ -212,47 +143,7 @@ void cFlowInstance::Terminate(cFlowOwner& owner) {
 
 // ------------------------------------------------------------- the owner's pass and lists
 
-void cFlowOwner::RunFlowPass(bool deathPass) {
-  cPlayContext& scene = Context();
-  scene.m_pCurChara = this;
-  StartFlowAnimes();
-  for (size_t i = 0; i < m_Flows.size(); ++i) {
-    cFlowInstance& flow = m_Flows[i];
-    if (!flow.m_bRunning) continue;
-    if (flow.m_Commands.empty()) {
-      flow.Finish(*this);
-      continue;
-    }
-    if (flow.m_bPaused || flow.m_bStopped) continue;
-    if (deathPass && (!flow.m_pFlow || flow.m_pFlow->m_nTrigger != kTriggerDeath)) continue;
-    // A trigger pass run from inside a command clears the current pointers.
-    scene.m_pCurChara = this;
-    if (StepFlow(m_Flows[i], scene) == 1 && i < m_Flows.size()) m_Flows[i].Finish(*this);
-    // Ending early still runs the bookkeeping below, so no pointer to a
-    // dying character stays behind and its groups and removals are settled.
-    if (FlowPassShouldEnd()) break;
-  }
-  scene.ClearCurrent();
-  OnFlowStepsDone();
-  if (m_bFlowsRemoved) {
-    for (int32_t i = 0; i < static_cast<int32_t>(m_Flows.size());) {
-      if (m_Flows[i].m_bRemove)
-        RemoveFlow(i);
-      else
-        ++i;
-    }
-    m_bFlowsRemoved = 0;
-  }
-  if (m_bGroupsChanged) {
-    for (int32_t g = 0; g < kFlowGroupSlots; ++g) {
-      if (m_GroupEnded[g]) {
-        m_GroupBusy[g] = 0;
-        m_GroupEnded[g] = 0;
-      }
-    }
-    m_bGroupsChanged = 0;
-  }
-}
+void cFlowOwner::RunFlowPass(bool deathPass) { RunFlowPassOf(*this, deathPass); }
 
 void cFlowOwner::RemoveFlow(int32_t index) {
   std::vector<cFlowData>& defs = FlowDefinitions();
@@ -317,5 +208,6 @@ void cFlowOwner::IndexTriggerKinds() {
   for (const cFlowInstance& flow : m_Flows)
     if (flow.m_pFlow) kinds |= TriggerBit(flow.m_nTrigger);
   m_nTriggerKinds = kinds;
-  m_nKindsIndexed = m_Flows.size();
+  // A count past the field's range never matches, so such a list is walked.
+  m_nKindsIndexed = m_Flows.size() < UINT32_MAX ? static_cast<uint32_t>(m_Flows.size()) : UINT32_MAX;
 }

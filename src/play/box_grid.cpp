@@ -293,24 +293,6 @@ constexpr uint32_t kSpareEntries = 4;
 
 }  // namespace
 
-inline bool cKeptBoxGrid::KeepsCells(const cRectD& b, const cRange& g) {
-#if defined(__SSE2__)
-  static_assert(offsetof(cRectD, m_dTop) == sizeof(double) &&
-                offsetof(cRectD, m_dBottom) == 3 * sizeof(double));
-  const __m128d lt = _mm_loadu_pd(&b.m_dLeft), rb = _mm_loadu_pd(&b.m_dRight);
-  // As std::min and std::max order them, a NaN included.
-  const __m128d lo = _mm_min_pd(rb, lt), hi = _mm_max_pd(rb, lt);
-  const __m128d in =
-      _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(lo, _mm_load_pd(&g.x0lo)), _mm_cmple_pd(lo, _mm_load_pd(&g.x0hi))),
-                 _mm_and_pd(_mm_cmpge_pd(hi, _mm_load_pd(&g.x1lo)), _mm_cmple_pd(hi, _mm_load_pd(&g.x1hi))));
-  return _mm_movemask_pd(in) == 3;
-#else
-  const auto [x0, y0, x1, y1] = OrderedEdges(b);
-  return (x0 >= g.x0lo) & (x0 <= g.x0hi) & (x1 >= g.x1lo) & (x1 <= g.x1hi) & (y0 >= g.y0lo) & (y0 <= g.y0hi) &
-         (y1 >= g.y1lo) & (y1 <= g.y1hi);
-#endif
-}
-
 inline cKeptBoxGrid::cSpan cKeptBoxGrid::SpanFor(const cRectD& r, double& minX, double& minY, double& maxX,
                                                  double& maxY) const {
   constexpr cSpan kNowhere = {-1, -1, -1, -1};
@@ -440,30 +422,37 @@ void cKeptBoxGrid::Leave(uint32_t box, const cSpan& s) {
   }
 }
 
+bool cKeptBoxGrid::BuildsAnyway(size_t n) {
+  return m_nBuilds == 0 || n != m_Spans.size() || ++m_nUpdates >= kUpdatesPerBuild;
+}
+
 void cKeptBoxGrid::Update() {
   const size_t n = m_Boxes.size();
-  if (m_nBuilds == 0 || n != m_Spans.size() || ++m_nUpdates >= kUpdatesPerBuild) {
+  if (BuildsAnyway(n)) {
     Rebuild();
     return;
   }
+  m_Leavers.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (!KeepsCells(m_Boxes[i], m_Ranges[i])) m_Leavers.push_back(static_cast<uint32_t>(i));
+  MoveLeavers();
+}
+
+void cKeptBoxGrid::MoveLeavers() {
   // Past this many moves the cells are laid out afresh: a move costs about
   // as much as a rectangle's share of a build, and the cells follow the
   // crowd. Fewer (a crowd that jumps together) are moved.
-  const size_t most = n / 2 + 4;
+  const size_t most = m_Boxes.size() / 2 + 4;
   m_Moves.clear();
   double minX = m_dMinX, minY = m_dMinY, maxX = m_dMaxX, maxY = m_dMaxY;
-  for (size_t i = 0; i < n; ++i) {
-    // Most boxes keep their cells: their edges are asked only whether they
-    // are still where the cells are (false for a NaN).
-    const cRectD& b = m_Boxes[i];
-    if (KeepsCells(b, m_Ranges[i])) continue;
-    const cSpan s = SpanFor(b, minX, minY, maxX, maxY);
+  for (const uint32_t i : m_Leavers) {
+    const cSpan s = SpanFor(m_Boxes[i], minX, minY, maxX, maxY);
     if (s == m_Spans[i]) continue;
     if (m_Moves.size() == most) {
       Rebuild();
       return;
     }
-    m_Moves.push_back({static_cast<uint32_t>(i), s});
+    m_Moves.push_back({i, s});
   }
   m_dMinX = minX, m_dMinY = minY, m_dMaxX = maxX, m_dMaxY = maxY;
   for (const cMove& m : m_Moves) {
@@ -535,7 +524,13 @@ const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
     // As BoxesMeet: no edge is NaN here (the query is finite, and so is
     // what the cells hold).
     const cPairedBox query(r);
-    const auto meets = [boxes, &query](uint32_t i) { return query.Overlaps(boxes[i]); };
+    // An entry's box: the marks below the index cleared, the rest scaled
+    // to the box's offset.
+    static_assert(sizeof(cRectD) == 8u << kMarkBits);
+    const auto meets = [boxes, &query](uint32_t entry) {
+      const auto* at = reinterpret_cast<const char*>(boxes) + size_t{entry & ~((1u << kMarkBits) - 1)} * 8;
+      return query.OverlapsWithoutNan(*reinterpret_cast<const cRectD*>(at));
+    };
     // Each entry written, and kept by whether it meets: the answers are few
     // of many, and which ones cannot be guessed. Past the first column and
     // row, only where the rectangle's cells begin (the first cell, which
@@ -546,28 +541,39 @@ const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
         const uint32_t i = entry >> kMarkBits;
         o[kept] = i;
         if constexpr (decltype(marked)::value)
-          kept += static_cast<size_t>(((entry & need) == need) & meets(i));
+          kept += static_cast<size_t>(((entry & need) == need) & meets(entry));
         else
-          kept += static_cast<size_t>(meets(i));
+          kept += static_cast<size_t>(meets(entry));
       }
     };
-    for (int32_t y = s.y0; y <= s.y1; ++y) {
-      const uint32_t rowMark = y == s.y0 ? 0 : kFirstRow;
-      for (int32_t x = s.x0; x <= s.x1; ++x) {
-        const cCell cell = cells[static_cast<size_t>(y) * cols + x];
-        if (x == s.x0 && y == s.y0)
-          walk(cell, std::false_type{}, 0);
-        else
-          walk(cell, std::true_type{}, rowMark | (x == s.x0 ? 0 : kFirstColumn));
+    if (s.x0 == s.x1 && s.y0 == s.y1) {
+      // Most lookups: one cell, which holds each of its rectangles once, in order.
+      walk(cells[static_cast<size_t>(s.y0) * cols + s.x0], std::false_type{}, 0);
+    } else {
+      for (int32_t y = s.y0; y <= s.y1; ++y) {
+        const uint32_t rowMark = y == s.y0 ? 0 : kFirstRow;
+        for (int32_t x = s.x0; x <= s.x1; ++x) {
+          const cCell cell = cells[static_cast<size_t>(y) * cols + x];
+          if (x == s.x0 && y == s.y0)
+            walk(cell, std::false_type{}, 0);
+          else
+            walk(cell, std::true_type{}, rowMark | (x == s.x0 ? 0 : kFirstColumn));
+        }
       }
+      std::sort(o, o + kept);
     }
-    // One cell holds each of its rectangles once, in order; several are put in order.
-    if (s.x0 != s.x1 || s.y0 != s.y1) std::sort(o, o + kept);
   }
   if (!m_Everywhere.empty()) {
-    std::copy(m_Everywhere.begin(), m_Everywhere.end(), o + kept);
-    std::inplace_merge(o, o + kept, o + kept + m_Everywhere.size());
-    kept += m_Everywhere.size();
+    // Tested as BoxesMeet has them (a NaN edge lies past nothing), so that
+    // every answer meets the query.
+    const cRectD* const boxes = m_Boxes.data();
+    size_t more = 0;
+    for (const uint32_t i : m_Everywhere) {
+      o[kept + more] = i;
+      more += static_cast<size_t>(BoxesMeet(boxes[i], r));
+    }
+    std::inplace_merge(o, o + kept, o + kept + more);
+    kept += more;
   }
   count = kept;
   return o;

@@ -59,6 +59,18 @@ class cPairedBox {
     return a.Overlaps(m_Box);
 #endif
   }
+  // The same, 1 or 0, for boxes with no NaN edge (a walk adds it up).
+  uint32_t OverlapsWithoutNan(const cRectD& a) const {
+#if defined(__SSE2__)
+    // Without a NaN, not below is at or above: the comparison then keeps
+    // this box's edges in their registers.
+    const __m128d lt = _mm_loadu_pd(&a.m_dLeft), rb = _mm_loadu_pd(&a.m_dRight);
+    const int both = _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(lt, m_RB), _mm_cmpnlt_pd(rb, m_LT)));
+    return static_cast<uint32_t>(both + 1) >> 2;  // 3, both lanes, to 1
+#else
+    return a.Overlaps(m_Box) ? 1 : 0;
+#endif
+  }
 
  private:
 #if defined(__SSE2__)
@@ -106,14 +118,20 @@ class cBoxGrid {
 // A grid kept from one pass to the next over a list whose boxes move a
 // little between them (the crowd between sub-steps): its cells stay, and
 // only the rectangles whose cells changed are moved between them, most of
-// them keeping theirs. It answers as cBoxGrid does, but which rectangles go
-// with every answer depends on the cells, which date from the last full
-// build: a caller tests every answer itself.
+// them keeping theirs. Unlike cBoxGrid, its answer holds only the
+// rectangles that meet the query as BoxesMeet has it (the cells' by the
+// paired test, no edge being NaN there; the others by BoxesMeet itself), so
+// a walk over boxes that have not moved since the Update needs no test of
+// its own.
 class cKeptBoxGrid {
  public:
   // The rectangles as they stand now, written in before each Update.
   std::vector<cRectD>& Boxes() { return m_Boxes; }
   void Update();
+  // The same over the `n` rectangles `boxAt(i)` gives, written into Boxes()
+  // as each is asked whether it keeps its cells: one walk over them.
+  template <class BoxAt>
+  void Update(size_t n, BoxAt boxAt);
   bool Overlapping(const cRectD& r, std::vector<uint32_t>& out);
   // The same into the grid's own room, good until the next lookup or
   // Update: null where `r` cannot be looked up, else `count` indices.
@@ -147,6 +165,11 @@ class cKeptBoxGrid {
   };
   static void CellEdges(std::vector<cEdges>& edges, double origin, double scale, int32_t cells, double last);
   void Rebuild();
+  // Before an update: whether it lays the cells out afresh anyway.
+  bool BuildsAnyway(size_t n);
+  // The update of the rectangles in m_Leavers, which left their cells'
+  // ranges (in order); the others keep their cells.
+  void MoveLeavers();
   bool Enter(uint32_t box, const cSpan& s);
   void Leave(uint32_t box, const cSpan& s);
 
@@ -187,7 +210,46 @@ class cKeptBoxGrid {
   // later cell when every rectangle is in the answer already.
   std::vector<uint32_t> m_Found = std::vector<uint32_t>(1);
   std::vector<cMove> m_Moves;  // scratch of Update
+  std::vector<uint32_t> m_Leavers;
 };
+
+inline bool cKeptBoxGrid::KeepsCells(const cRectD& b, const cRange& g) {
+#if defined(__SSE2__)
+  static_assert(offsetof(cRectD, m_dTop) == sizeof(double) &&
+                offsetof(cRectD, m_dBottom) == 3 * sizeof(double));
+  const __m128d lt = _mm_loadu_pd(&b.m_dLeft), rb = _mm_loadu_pd(&b.m_dRight);
+  // As std::min and std::max order them, a NaN included.
+  const __m128d lo = _mm_min_pd(rb, lt), hi = _mm_max_pd(rb, lt);
+  const __m128d in =
+      _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(lo, _mm_load_pd(&g.x0lo)), _mm_cmple_pd(lo, _mm_load_pd(&g.x0hi))),
+                 _mm_and_pd(_mm_cmpge_pd(hi, _mm_load_pd(&g.x1lo)), _mm_cmple_pd(hi, _mm_load_pd(&g.x1hi))));
+  return _mm_movemask_pd(in) == 3;
+#else
+  const auto [x0, y0, x1, y1] = OrderedEdges(b);
+  return (x0 >= g.x0lo) & (x0 <= g.x0hi) & (x1 >= g.x1lo) & (x1 <= g.x1hi) & (y0 >= g.y0lo) & (y0 <= g.y0hi) &
+         (y1 >= g.y1lo) & (y1 <= g.y1hi);
+#endif
+}
+
+template <class BoxAt>
+void cKeptBoxGrid::Update(size_t n, BoxAt boxAt) {
+  m_Boxes.resize(n);
+  cRectD* const boxes = m_Boxes.data();
+  if (BuildsAnyway(n)) {
+    for (size_t i = 0; i < n; ++i) boxes[i] = boxAt(i);
+    Rebuild();
+    return;
+  }
+  // Most boxes keep their cells: their edges are asked only whether they
+  // are still where the cells are (false for a NaN).
+  m_Leavers.clear();
+  const cRange* const ranges = m_Ranges.data();
+  for (size_t i = 0; i < n; ++i) {
+    boxes[i] = boxAt(i);
+    if (!KeepsCells(boxes[i], ranges[i])) m_Leavers.push_back(static_cast<uint32_t>(i));
+  }
+  MoveLeavers();
+}
 
 // The hit passes look up what may overlap in grids; off, they walk every
 // pair. The same hits in the same order either way: the tests compare the two.
@@ -217,13 +279,15 @@ class cSnapshotGrid {
     m_bAll = true;
     if (!m_bOn) return;
     if (!m_bFresh) {
-      std::vector<cRectD>& boxes = m_pKept ? m_pKept->Boxes() : m_Grid->Boxes();
-      boxes.resize(m_Objects.size());
-      for (size_t i = 0; i < boxes.size(); ++i) boxes[i] = m_BoxOf(m_Objects[i]);
-      if (m_pKept)
-        m_pKept->Update();
-      else
+      T* const* const objects = m_Objects.data();
+      if (m_pKept) {
+        m_pKept->Update(m_Objects.size(), [objects, this](size_t i) { return m_BoxOf(objects[i]); });
+      } else {
+        std::vector<cRectD>& boxes = m_Grid->Boxes();
+        boxes.resize(m_Objects.size());
+        for (size_t i = 0; i < boxes.size(); ++i) boxes[i] = m_BoxOf(objects[i]);
         m_Grid->Build();
+      }
       m_bFresh = true;
     }
     if (m_pKept) {
@@ -236,6 +300,9 @@ class cSnapshotGrid {
     m_bAll = m_pFound == nullptr;
   }
   size_t Count() const { return m_bAll ? m_Objects.size() : m_nFound; }
+  // Whether every index the walk gives meets the rectangle, as BoxesMeet
+  // has it, while no box has moved: a kept grid's answer.
+  bool Meets() const { return m_pKept && !m_bAll; }
   size_t At(size_t n) const { return m_bAll ? n : m_pFound[n]; }
   // Boxes may have moved: the walk goes on over every index after the n-th.
   void Moved(size_t& n, size_t& count) {

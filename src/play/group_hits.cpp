@@ -98,12 +98,16 @@ class cFewWalk {
   };
   // The large group's boxes, asked for a few ahead: they lie scattered.
   // Each is given every member, null where it has left its group.
+  // The list's size and place are read once: what `each` writes might be
+  // them as far as the compiler knows.
   template <class Each>
   static void WalkMany(const std::vector<cCharaBase*>& many, Each each) {
-    for (size_t m = 0; m < many.size(); ++m) {
-      if (m + 8 < many.size())
-        if (const cCharaBase* ahead = many[m + 8]) __builtin_prefetch(&ahead->m_CharaBox);
-      each(m, many[m]);
+    cCharaBase* const* const members = many.data();
+    const size_t n = many.size();
+    for (size_t m = 0; m < n; ++m) {
+      if (m + 8 < n)
+        if (const cCharaBase* ahead = members[m + 8]) __builtin_prefetch(&ahead->m_CharaBox);
+      each(m, members[m]);
     }
   }
   void Find() {

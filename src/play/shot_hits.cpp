@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "play/box_grid.h"
@@ -40,11 +42,13 @@ class cSnapshot {
   explicit cSnapshot(const std::list<T*>& group) { m_List->assign(group.begin(), group.end()); }
   // The same, asking for `field` of each member as the walk passes it: the
   // members' reads then overlap the walk along the list.
+  // The list's size is known, so each member is written in place.
   template <class Field>
   cSnapshot(const std::list<T*>& group, Field field) {
-    m_List->clear();
+    m_List->resize(group.size());
+    T** to = m_List->data();
     for (T* o : group) {
-      m_List->push_back(o);
+      *to++ = o;
       __builtin_prefetch(field(o));
     }
   }
@@ -123,20 +127,45 @@ int32_t ApplyCarriedItem(cGameScene& scene, const cShot& shot, bool& ran) {
   return ApplyHitEffect(scene, &item, &g_Players.front());
 }
 
+// The scene hears of no trigger (it keeps cPlayContext's OnTrigger), so a
+// trigger fired on one of its characters whose flows wait for none of its
+// kind only clears the scene's current flow, as the trigger's walk would.
+static_assert(std::is_same_v<decltype(&cGameScene::OnTrigger), void (cPlayContext::*)(cCharaBase&, int32_t)>,
+              "the shot pass fires its trigger without telling the scene");
+class cShotHitTrigger {
+ public:
+  // A scene of a kind derived from the scene's may hear of them.
+  explicit cShotHitTrigger(cGameScene& scene)
+      : m_Scene(scene), m_bDeaf(typeid(scene) == typeid(cGameScene)) {}
+  void Fire(cCharaBase& k) const {
+    if (m_bDeaf && k.m_pContext == &m_Scene && !k.MayWaitFor(kTriggerShotHit))
+      m_Scene.ClearCurrent();
+    else
+      FireTrigger(k, kTriggerShotHit);
+  }
+
+ private:
+  cGameScene& m_Scene;
+  bool m_bDeaf;
+};
+
 // One shot against one character of another group: 0, or what ends the pass.
 // `moved` is set when what ran may have moved boxes or changed the groups: a
 // death runs the character's flows at once, and an item its commands. A
-// trigger only marks flows, which start in the flow pass.
-int32_t ShotMeetsChara(cGameScene& scene, cShot& shot, cCharaBase& k, bool onScreenOnly, bool& remove,
-                       bool& moved) {
+// trigger only marks flows, which start in the flow pass. `effects`: whether
+// the shot has an effect on a hit, which nothing in here changes; `meets`:
+// whether the boxes are known to meet (the grid has tested them).
+int32_t ShotMeetsChara(cGameScene& scene, const cShotHitTrigger& trigger, cShot& shot, bool effects,
+                       cCharaBase& k, bool meets, bool onScreenOnly, bool& remove, bool& moved) {
   // The boxes first: the cheaper test, and neither changes anything.
-  if (!BoxesMeet(k.m_ShotBox.Rect(), shot.HitRect())) return 0;
+  if (!meets && !BoxesMeet(k.m_ShotBox.Rect(), shot.HitRect())) return 0;
   if ((onScreenOnly && !k.m_bInView) || !k.m_bAppeared || k.m_bDead || k.m_CharaData.m_nInvincible == 2)
     return 0;
+  // Most shots have hit nobody yet.
   auto& hit = shot.m_HitCharas;
-  if (std::find(hit.begin(), hit.end(), &k) != hit.end()) return 0;
-  FireTrigger(k, kTriggerShotHit);
-  if (!HasEffectOnHit(shot) || k.IsInvincible()) return 0;
+  if (!hit.empty() && std::find(hit.begin(), hit.end(), &k) != hit.end()) return 0;
+  trigger.Fire(k);
+  if (!effects || k.IsInvincible()) return 0;
   if (TakeShotHit(scene, k, shot)) {
     if (!k.IsHero()) scene.m_Host.RequestSe(9);
     moved = true;
@@ -183,6 +212,7 @@ int32_t CheckShotHits(cGameScene& scene) {
   if (!ShotPassRuns(run)) return 0;
   const bool onScreenOnly = g_PlayField.m_bHitsOnlyOnScreen;
   cObjectList<cShot>::cPass pass(g_ShotList);
+  const cShotHitTrigger trigger(scene);
   const auto shotBox = [](const cCharaBase* c) { return c->m_ShotBox.Rect(); };
   for (int32_t s = 0; s < kGroupCount; ++s) {
     if (run.m_ShotGroups[static_cast<size_t>(s)].empty()) continue;
@@ -201,10 +231,14 @@ int32_t CheckShotHits(cGameScene& scene) {
         if (!Live(shot) || (onScreenOnly && !shot->m_bInView)) continue;
         bool remove = false;
         grid.Walk(shot->HitRect());
-        for (size_t n = 0, count = grid.Count(); n < count; ++n) {
+        size_t count = grid.Count();
+        if (count == 0) continue;
+        const bool effects = HasEffectOnHit(*shot);
+        for (size_t n = 0; n < count; ++n) {
           if (!Live(shot)) break;
           bool moved = false;
-          const int32_t r = ShotMeetsChara(scene, *shot, *charas[grid.At(n)], onScreenOnly, remove, moved);
+          const int32_t r = ShotMeetsChara(scene, trigger, *shot, effects, *charas[grid.At(n)], grid.Meets(),
+                                           onScreenOnly, remove, moved);
           if (r) return r;
           if (moved) grid.Moved(n, count);
         }

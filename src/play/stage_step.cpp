@@ -243,10 +243,13 @@ bool CharaSubStep(cGameScene& scene, cChara& c) {
 // A character's turn waits on the scattered characters and their flows
 // unless asked for ahead, in stages a character apart, each reading only
 // what the stage before it asked for: four characters ahead the fields its
-// pass and first steps read (and write), three ahead its first flow, two
-// ahead that flow's current command, one ahead the command's definition and
-// the lines its moves read after the flows (its contact state, boxes and
-// the probes' memos, together).
+// pass and first steps read (and write), the flow owner's fields among
+// them; three ahead its first flow and the definition of the command its
+// last pass ticked (kept on the owner's line, so that the definition,
+// which a step reads first, comes without waiting on the flow and the
+// command); two ahead that flow's current command; one ahead the lines its
+// moves read after the flows (its contact state, boxes and the probes'
+// memos, together).
 void AskForTurn(const cChara* c) {
   if (!c) return;
   __builtin_prefetch(&c->m_bBlockChara);
@@ -272,8 +275,15 @@ void AskForSpan(const void* from, const T& last) {
 void AskForMoves(const cChara* c) {
   if (c) AskForSpan<1>(&c->m_SavedBox, c->m_EdgeMemos);
 }
+// The command's kind and the flags a step and the jump read lie a line
+// apart; a stale or null pointer only asks for nothing useful.
 void AskForFlows(const cChara* c) {
-  if (!c || c->m_Flows.empty()) return;
+  if (!c) return;
+  if (const cCommandData* data = c->m_pAskCommand) {
+    __builtin_prefetch(&data->m_nKind);
+    __builtin_prefetch(&data->m_bNoWait);
+  }
+  if (c->m_Flows.empty()) return;
   const cFlowInstance& flow = c->m_Flows.front();
   AskForSpan(&flow, flow.m_AnimeCues);
 }
@@ -282,17 +292,6 @@ void AskForCommand(const cChara* c) {
   const cFlowInstance& flow = c->m_Flows.front();
   const size_t at = static_cast<size_t>(flow.m_nCurrent);
   if (at < flow.m_Commands.size()) AskForSpan(&flow.m_Commands[at], flow.m_Commands[at].m_dSpeed);
-}
-// The definition of the current command: its kind, and the flags a step
-// and the jump read, a line apart.
-void AskForCommandData(const cChara* c) {
-  if (!c || c->m_Flows.empty()) return;
-  const cFlowInstance& flow = c->m_Flows.front();
-  const size_t at = static_cast<size_t>(flow.m_nCurrent);
-  if (at >= flow.m_Commands.size() || !flow.m_Commands[at].m_pCommand) return;
-  const cCommandData& data = *flow.m_Commands[at].m_pCommand;
-  __builtin_prefetch(&data.m_nKind);
-  __builtin_prefetch(&data.m_bNoWait);
 }
 
 // The computer characters that take part in a sub-step: block characters or the others.
@@ -304,7 +303,6 @@ bool CharaPass(cGameScene& scene, bool blockCharas) {
     AskForTurn(it.Ahead(4));
     AskForFlows(it.Ahead(3));
     AskForCommand(it.Ahead(2));
-    AskForCommandData(it.Ahead(1));
     AskForMoves(it.Ahead(1));
     cChara& c = *it;
     if ((c.m_bBlockChara != 0) != blockCharas || c.m_bDead || !c.m_bAppeared || !c.m_bActivated) continue;
@@ -490,8 +488,9 @@ bool AnyAppearanceConditions() {
 void Appear(cStageRun& run, cChara& c, bool free) {
   if (free || CheckCharaConditions(c)) {
     c.m_bAppeared = 1;
-    c.m_bInView = c.IsInView();
-    c.UpdateOnScreenState(run.m_GroupActive);
+    const bool inView = c.IsInView();
+    c.m_bInView = inView;
+    c.UpdateOnScreenState(run.m_GroupActive, inView);
   } else {
     c.m_bAppeared = c.m_bInView = 0;
   }

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "chara_fixture.h"
+#include "flows/commands/command_routines.h"
+#include "flows/flow_instance.h"
 #include "play/stage_run.h"
 #include "play/stage_step.h"
+#include "project/command_data.h"
 #include "project/command_kinds.h"
 
 namespace {
@@ -347,17 +350,18 @@ struct JumpRow {
   int falling, blocked, impact, fallCount;
   bool jumps;
 };
+const JumpRow kJumpRows[] = {
+    {"standing", 0, 0, 0, 0, true},
+    {"falling", 1, 0, 0, 0, false},
+    {"blocked above", 0, 1, 0, 0, false},
+    {"knocked back", 0, 0, 1, 0, false},
+    {"no ground found yet", 0, 0, 0, 2, false},
+};
 
-TEST_F(CharaClassTest, AJumpIsRefusedWhileFallingBlockedOrKnockedBack) {
-  const JumpRow rows[] = {
-      {"standing", 0, 0, 0, 0, true},
-      {"falling", 1, 0, 0, 0, false},
-      {"blocked above", 0, 1, 0, 0, false},
-      {"knocked back", 0, 0, 1, 0, false},
-      {"no ground found yet", 0, 0, 0, 2, false},
-  };
-  for (const JumpRow& row : rows) {
-    SCOPED_TRACE(row.name);
+class CharaJumpTest : public CharaClassTest {
+ protected:
+  // A ground character riding a block character in the row's state, no sound played yet.
+  cChara& AddForJump(const JumpRow& row) {
     Sounds().clear();
     cChara& c = Add(Definition(0), 5, 5);
     c.m_bFalling = row.falling;
@@ -365,16 +369,55 @@ TEST_F(CharaClassTest, AJumpIsRefusedWhileFallingBlockedOrKnockedBack) {
     c.m_bImpact = row.impact;
     c.m_nFallCount = row.fallCount;
     c.m_bRiding = 1;
+    return c;
+  }
+  // The jump of speed -6.5 and sound 3, or nothing.
+  static void ExpectJumped(const cChara& c, bool jumps) {
+    EXPECT_EQ(c.m_dVY, jumps ? -6.5 : 0.0);
+    EXPECT_EQ(c.m_bJumping, jumps ? 1 : 0);
+    EXPECT_EQ(c.m_bJumpRise, jumps ? 1 : 0);
+    EXPECT_EQ(c.m_bRiding, jumps ? 0 : 1);
+    EXPECT_EQ(Sounds(), jumps ? std::vector<int>{3} : std::vector<int>{});
+  }
+};
+
+TEST_F(CharaJumpTest, AJumpIsRefusedWhileFallingBlockedOrKnockedBack) {
+  for (const JumpRow& row : kJumpRows) {
+    SCOPED_TRACE(row.name);
+    cChara& c = AddForJump(row);
     cJumpControl jump;
     jump.m_dSpeed = -6.5;
     jump.m_nSound = 3;
     c.StartJump(jump);
-    EXPECT_EQ(c.m_dVY, row.jumps ? -6.5 : 0.0);
-    EXPECT_EQ(c.m_bJumping, row.jumps ? 1 : 0);
-    EXPECT_EQ(c.m_bJumpRise, row.jumps ? 1 : 0);
-    EXPECT_EQ(c.m_bRiding, row.jumps ? 0 : 1);
-    EXPECT_EQ(Sounds(), row.jumps ? std::vector<int>{3} : std::vector<int>{});
+    ExpectJumped(c, row.jumps);
     EXPECT_EQ(c.JumpRefusal() != 0, !row.jumps);
+  }
+}
+
+// The jump command passes over a refused jump before it gathers the jump's
+// settings: what it leaves must be what the character's own jump leaves,
+// with the command's tick counted either way and its state kept.
+TEST_F(CharaJumpTest, TheJumpCommandJumpsJustWhenTheCharacterWould) {
+  for (const JumpRow& row : kJumpRows) {
+    SCOPED_TRACE(row.name);
+    cChara& c = AddForJump(row);
+    c.m_bFixedScreenX = c.m_bFixedScreenY = 1;
+    cCommandData data;
+    data.m_nKind = kCmdJump;
+    data.m_nSound = 3;
+    cCommandInstance command;
+    command.m_pCommand = &data;
+    command.m_dSpeed = -6.5;
+    command.m_nTime = 4;
+    command.m_nRemain = 3;
+    command.m_nTickCount = 2;
+    EXPECT_EQ(CmdJump(CharaContext(), &c, &command), 0);
+    ExpectJumped(c, row.jumps);
+    EXPECT_EQ(c.m_bFixedScreenX + c.m_bFixedScreenY, 0);
+    EXPECT_EQ(command.m_nTickCount, 3);
+    EXPECT_EQ(command.m_nRemain, 3);
+    EXPECT_EQ(command.m_dSpeed, -6.5);
+    EXPECT_EQ(command.m_bBegun, 0);
   }
 }
 

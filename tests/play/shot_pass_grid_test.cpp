@@ -433,6 +433,8 @@ TEST(BoxGridTest, AKeptGridAnswersForTheBoxesOfItsLastUpdate) {
               << "round " << round << ": box " << i << " is held by cells and does not overlap";
       }
       ASSERT_EQ(met, want) << "round " << round << ", query " << x << "," << y;
+      // Nothing else: the walk over the answer tests no box of its own.
+      ASSERT_EQ(found, want) << "round " << round << ", query " << x << "," << y;
     }
   }
   // The moves were mostly answered by moving boxes between cells.
@@ -478,6 +480,7 @@ TEST(BoxGridTest, AKeptGridAnswersForTheBoxesOfItsLastUpdate) {
         for (const uint32_t i : found)
           if (Overlap(onEdges[i], query)) met.push_back(i);
         ASSERT_EQ(met, want) << "round " << round << ", at " << x << "," << y;
+        ASSERT_EQ(found, want) << "round " << round << ", at " << x << "," << y;
       }
     }
   }
@@ -495,11 +498,22 @@ TEST(BoxGridTest, ThePairedOverlapTestAnswersAsOverlaps) {
       {0, 0, 10, nan},       {-inf, -inf, inf, inf},   {-5, -5, -1, -1}, {3, -100, 4, 100},
       {-1e300, 2, 1e300, 3}, {10.5, 10.5, 10.5, 10.5},
   };
-  for (const cRectD& a : boxes)
-    for (const cRectD& b : boxes)
+  const auto hasNan = [](const cRectD& r) {
+    return std::isnan(r.m_dLeft) || std::isnan(r.m_dTop) || std::isnan(r.m_dRight) || std::isnan(r.m_dBottom);
+  };
+  for (const cRectD& a : boxes) {
+    for (const cRectD& b : boxes) {
       EXPECT_EQ(OverlapsPaired(a, b), a.Overlaps(b))
           << a.m_dLeft << "," << a.m_dTop << "," << a.m_dRight << "," << a.m_dBottom << " and " << b.m_dLeft
           << "," << b.m_dTop << "," << b.m_dRight << "," << b.m_dBottom;
+      // The kept grid's walk asks it of boxes without a NaN edge.
+      if (!hasNan(a) && !hasNan(b)) {
+        EXPECT_EQ(cPairedBox(b).OverlapsWithoutNan(a), a.Overlaps(b) ? 1u : 0u)
+            << a.m_dLeft << "," << a.m_dTop << "," << a.m_dRight << "," << a.m_dBottom << " and " << b.m_dLeft
+            << "," << b.m_dTop << "," << b.m_dRight << "," << b.m_dBottom;
+      }
+    }
+  }
 }
 
 // A lease taken while another is out gets a pool object of its own; one given

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "core/random.h"
+#include "flows/flow_instance.h"
 #include "platform/input/input_state.h"
 #include "play/block_map.h"
 #include "play/objects/shot_def.h"
 #include "play/objects/shot_patterns.h"
 #include "play/scroll_axis.h"
 #include "play/shot_hits.h"
+#include "project/command_kinds.h"
 #include "project/database_set.h"
 #include "project/sword_type_data.h"
 #include "stage_run_fixture.h"
@@ -606,6 +608,48 @@ TEST_F(ShotPassTest, AShotHitsOnceDamagesAndGoesUnlessItPierces) {
   cShot& passes = Fire(d, 4, 0, 808, 308);
   EXPECT_EQ(CheckShotHits(scene), 0);
   EXPECT_TRUE(passes.m_HitCharas.empty()) << "shots pass through";
+}
+
+// The shot-hit trigger on characters of the scene: one whose flows wait for
+// it has its flow started, one whose flows wait for another kind, or which
+// has none, is passed by; either way the scene's current flow is cleared, as
+// after a trigger's walk.
+TEST_F(ShotPassTest, TheShotHitTriggerStartsOnlyTheFlowsWaitingForIt) {
+  constexpr int8_t kShotHit = 7, kOther = 4;
+  const struct {
+    const char* name;
+    std::vector<int8_t> flows;  // each flow's trigger
+    bool started;
+  } cases[] = {
+      {"waits for it", {kShotHit}, true},
+      {"waits for another", {kOther}, false},
+      {"both", {kOther, kShotHit}, true},
+      {"no flows", {}, false},
+  };
+  for (const auto& c : cases) {
+    cChara& a = Enemy(800, 300, 10);
+    for (const int8_t trigger : c.flows) {
+      cFlowData& flow = a.m_CharaData.m_Flows.emplace_back();
+      flow.m_nTrigger = trigger;
+      cCommandData& command = flow.m_Commands.emplace_back();
+      command.m_nKind = kCmdStraightMove;
+      command.m_nTime = 10;
+    }
+    a.SetFlows(a.m_CharaData.m_Flows, false, 0);
+    Fire(Definition(), 4, 0, 808, 308);  // no effect: only the trigger
+    scene.m_pCurChara = &a;
+    EXPECT_EQ(CheckShotHits(scene), 0) << c.name;
+    bool started = false;
+    for (const cFlowInstance& flow : a.m_Flows)
+      if (flow.m_bRunning || flow.m_bTriggered || flow.m_bStarted) {
+        EXPECT_EQ(flow.m_pFlow->m_nTrigger, kShotHit) << c.name;
+        started = true;
+      }
+    EXPECT_EQ(started, c.started) << c.name;
+    EXPECT_EQ(scene.m_pCurChara, nullptr) << c.name;
+    ClearShots(run);
+    RemoveChara(run, a);
+  }
 }
 
 TEST_F(ShotPassTest, AKillingShotRunsTheDeathAndAShotOnTheHeroEndsThePass) {

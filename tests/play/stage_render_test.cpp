@@ -757,3 +757,70 @@ TEST_P(StageRenderTest, ShotsShowTheCellOfTheirGraphicForTheirFacing) {
   }
   g_ShotList.Clear();
 }
+
+// The block passes pass over cells by what a window of the map, kept from
+// frame to frame, says of them. Whatever changed since the window was made
+// (the cells written, the view scrolled near or far) must show as it does
+// in a frame whose window is made afresh: the stage set up again, the same
+// changes made before its first frame. Drawn frozen, so that nothing else
+// of the two frames moves on.
+namespace {
+
+// The map's block (dx, dy) cells from the view's top left.
+cBlockData& ViewCell(const cStageRun& r, int dx, int dy) {
+  const int col = (TruncToInt(r.m_ScrollX.m_dPosition) >> 5) + dx;
+  const int row = (TruncToInt(r.m_ScrollY.m_dPosition) >> 5) + dy;
+  return g_BlockMap.Write(col + (row << g_BlockMap.m_nShift)).m_Block;
+}
+
+void PutChip(const cStageRun& r, int dx, int dy, int front) {
+  cBlockData& b = ViewCell(r, dx, dy);
+  b.m_nPictureKind = 1;
+  b.m_nPictureIndex = 1;
+  b.m_nPictureFrame = 1;
+  b.m_nOverlayDisplay = 0;
+  b.m_bHidden = 0;
+  b.m_bFrontLayer = static_cast<int8_t>(front);
+}
+
+}  // namespace
+
+TEST_P(StageRenderTest, ChangedCellsAndScrollsShowAsInAFreshlyDrawnFrame) {
+  const struct {
+    const char* name;
+    void (*change)(cStageRun&);
+  } cases[] = {
+      {"a ground block hidden", [](cStageRun& r) { ViewCell(r, 3, 13).m_bHidden = 1; }},
+      {"a ground block's picture taken", [](cStageRun& r) { ViewCell(r, 5, 13).m_nPictureIndex = 0; }},
+      {"a ground block sent to the front", [](cStageRun& r) { ViewCell(r, 4, 13).m_bFrontLayer = 1; }},
+      {"a chip put behind", [](cStageRun& r) { PutChip(r, 9, 7, 0); }},
+      {"a chip put in front", [](cStageRun& r) { PutChip(r, 10, 7, 1); }},
+      {"a chip of neither layer", [](cStageRun& r) { PutChip(r, 11, 7, 3); }},
+      {"scrolled a few dots", [](cStageRun& r) { r.m_ScrollX.m_dPosition += 7; }},
+      {"scrolled three cells", [](cStageRun& r) { r.m_ScrollX.m_dPosition += 96; }},
+      {"scrolled past the kept cells", [](cStageRun& r) { r.m_ScrollX.m_dPosition += 20 * 32 + 5; }},
+      {"scrolled, then a chip put in the new view",
+       [](cStageRun& r) {
+         r.m_ScrollX.m_dPosition += 2 * 32;
+         PutChip(r, 20, 6, 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& bg : g_StageData.m_Backgrounds) bg.m_bVisible = 0;
+    ASSERT_TRUE(SetStage(scene, false, false));
+    run.m_bShowStatus = 0;
+    scene.DrawFrame(true, true, false, false);
+    c.change(run);
+    scene.DrawFrame(true, true, false, false);
+    const std::vector<uint32_t> kept = Frame();
+    ASSERT_TRUE(SetStage(scene, false, false));
+    run.m_bShowStatus = 0;
+    c.change(run);
+    scene.DrawFrame(true, true, false, false);
+    const std::vector<uint32_t> fresh = Frame();
+    size_t differ = 0;
+    for (size_t i = 0; i < kept.size(); ++i) differ += kept[i] != fresh[i];
+    EXPECT_EQ(differ, 0u);
+  }
+}

@@ -296,6 +296,10 @@ void cJumpControl::ReadSettings() {
 int32_t CmdJump(cPlayContext& context, cCharaBase* chara, cCommandInstance* command) {
   if (!chara || !command || !command->m_pCommand) return 0;
   chara->ClearScreenFix();
+  if (chara->JumpRefused()) {
+    ++command->m_nTickCount;
+    return 0;
+  }
   const cCommandData& data = *command->m_pCommand;
   cJumpControl jump;
   jump.m_pCommand = &data;

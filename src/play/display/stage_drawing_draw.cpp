@@ -14,6 +14,7 @@
 #include "platform/gfx/dd_unpal.h"
 #include "platform/text/font.h"
 #include "play/block_map.h"
+#include "play/display/block_draw_view.h"
 #include "play/display/stage_drawing.h"
 #include "play/objects/chip_graphic.h"
 #include "play/play_field.h"
@@ -240,6 +241,12 @@ void DrawBlocks(const cStageRun& run, DDSURFACEDATA* dst, int32_t layer) {
   const int X = TruncToInt(run.m_ScrollX.m_dPosition);
   const int Y = TruncToInt(run.m_ScrollY.m_dPosition);
   const int col0 = X >> 5, row0 = Y >> 5;
+  // The view's cells that cannot draw in this layer are passed over by a
+  // byte each; a conditions test that changes the map leaves the rest of
+  // the pass to the cells themselves.
+  thread_local cBlockDrawView view;
+  view.Cover(map, col0, row0, 21, 16);
+  const uint8_t bit = cBlockDrawView::LayerBit(layer);
   BeginSpriteBatch(1);
   SetBatchLayer(&g_Surfaces[kSlotMark]);
   for (int j = 0; j < 16; ++j) {
@@ -248,6 +255,7 @@ void DrawBlocks(const cStageRun& run, DDSURFACEDATA* dst, int32_t layer) {
     for (int k = 0; k < 21; ++k) {
       const int col = col0 + k;
       if (col < 0 || col >= map.m_nColumns) continue;
+      if (bit && !(view.At(col, row) & bit) && view.Generation() == map.Generation()) continue;
       const size_t index = static_cast<size_t>(map.Index(col, row));
       if (index >= map.Size()) continue;
       const cMapCell& cell = map.Cells()[index];

@@ -1,6 +1,7 @@
 #include "play/objects/chara.h"
 
 #include "flows/flow_instance.h"
+#include "flows/flow_pass.h"
 #include "play/objects/chip_graphic.h"
 #include "play/play_context.h"
 #include "play/play_field.h"
@@ -165,7 +166,7 @@ int32_t cChara::RunFlows(bool deathOnly) {
 
   m_bDeathPass = deathOnly;
   m_bPassEnded = 0;
-  if (m_pContext) RunFlowPass(deathOnly);
+  if (m_pContext) RunFlowPassOf(*this, deathOnly);
   if (m_bPassEnded) return 1;
   if (!m_bMoved && m_dMoveVX == 0 && m_dMoveVY == 0)
     m_Anim.ChangePattern(m_bFloating ? kPatternFlyingStand : kPatternStand, true);
@@ -181,13 +182,6 @@ bool cChara::FlowPassShouldEnd() {
   }
   if (end) m_bPassEnded = 1;
   return end;
-}
-
-int32_t cChara::JumpRefusal() const {
-  if (m_bFalling) return m_bFalling;
-  if (m_bJumpBlocked) return m_bJumpBlocked;
-  if (m_bImpact) return m_bImpact;
-  return m_nFallCount;
 }
 
 void cChara::StartJump(cJumpControl& jump) {

@@ -55,8 +55,11 @@ class cChara : public cCharaBase {
   int32_t MoveX() override;
   int32_t MoveY() override;
   int32_t RunFlows(bool deathOnly) override;
-  bool FlowPassShouldEnd() override;
+  // Final, so that its own flow pass runs them directly.
+  bool FlowPassShouldEnd() final;
+  void OnFlowStepsDone() final {}
   void StartJump(cJumpControl& jump) override;
+  bool JumpRefused() const final { return JumpRefusal() != 0; }
   bool IsBlockChara() const override { return m_bBlockChara != 0; }
 
   // `drop` is the item it holds (copied), or null.
@@ -65,7 +68,10 @@ class cChara : public cCharaBase {
   void SetCharaTilePosition(int32_t col, int32_t row);
   // `groups` are the play's activation-group flags. Both inline (below):
   // the activity walk asks them of every character every sub-step.
-  bool UpdateOnScreenState(std::vector<uint8_t>& groups);
+  bool UpdateOnScreenState(std::vector<uint8_t>& groups) { return UpdateOnScreenState(groups, IsInView()); }
+  // `inView`: IsInView(), just asked by the caller; a character that ignores
+  // neither axis of the view is on screen just when it is in view.
+  bool UpdateOnScreenState(std::vector<uint8_t>& groups, bool inView);
   bool TryActivate(const std::vector<uint8_t>& groups);
   bool RectsOverlap(double left, double top, double right, double bottom) const;
   // Whether the mark showed in this draw.
@@ -92,8 +98,10 @@ auto ActivationGroupFlag(V& groups, int32_t group) -> decltype(&groups[0]) {
   return &groups[static_cast<size_t>(group)];
 }
 
-inline bool cChara::UpdateOnScreenState(std::vector<uint8_t>& groups) {
-  m_bOnScreen = IsInViewAxes(m_bIgnoreViewX != 0, m_bIgnoreViewY != 0) ? 1 : 0;
+inline bool cChara::UpdateOnScreenState(std::vector<uint8_t>& groups, bool inView) {
+  const bool onScreen =
+      m_bIgnoreViewX || m_bIgnoreViewY ? IsInViewAxes(m_bIgnoreViewX != 0, m_bIgnoreViewY != 0) : inView;
+  m_bOnScreen = onScreen ? 1 : 0;
   if (m_bOnScreen && m_CharaData.m_bActivationGroupOn)
     if (uint8_t* flag = ActivationGroupFlag(groups, m_CharaData.m_nActivationGroup)) *flag = 1;
   return m_bOnScreen != 0;
@@ -112,6 +120,13 @@ inline bool cChara::TryActivate(const std::vector<uint8_t>& groups) {
   if (m_CharaData.m_nActivationOptD == 1) m_bIgnoreViewX = m_bIgnoreViewY = 1;
   UpdateDrawRect();
   return true;
+}
+
+inline int32_t cChara::JumpRefusal() const {
+  if (m_bFalling) return m_bFalling;
+  if (m_bJumpBlocked) return m_bJumpBlocked;
+  if (m_bImpact) return m_bImpact;
+  return m_nFallCount;
 }
 
 // The computer characters of the running stage, in placement order.

@@ -255,6 +255,10 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
     return 0;
   }
   virtual void StartJump(cJumpControl& jump) { (void)jump; }
+  // True when StartJump would leave the jump and the character as they are,
+  // whatever the jump's settings: the jump command then need not gather
+  // them (a computer character's jump mostly waits for its landing).
+  virtual bool JumpRefused() const { return false; }
   // A computer character that stands in as blocks; the passes ask every
   // character every sub-step, so this is cheaper than a cast.
   virtual bool IsBlockChara() const { return false; }

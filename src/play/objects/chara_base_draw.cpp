@@ -70,6 +70,14 @@ void cCharaBase::Draw(DDSURFACEDATA* target, bool noAdvance) {
   if (m_bFixedScreenX) m_rcScreen.m_nLeft = m_nFixedScreenX;
   if (m_bFixedScreenY) m_rcScreen.m_nTop = m_nFixedScreenY;
   cColourChange change;
+  // Undrawn without an effect (an awake character out of view), the cell's
+  // look-up and the plain renderer change nothing: only a damaged animation
+  // set's report is left to give.
+  if (!target && m_CharaEffect.m_nNumber == 0) {
+    if (static_cast<uint32_t>(m_CharaData.m_nAnimeSet) >= g_DatabaseSet.AnimeSets().size())
+      GraphicIndexOffset(change);
+    return;
+  }
   const int32_t offset = GraphicIndexOffset(change);
   cChipGraphic chip;
   chip.Locate(kChipForObject, m_CharaData.m_nPictureKind, m_nGraphic, frame + offset, this);

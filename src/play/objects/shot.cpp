@@ -233,7 +233,10 @@ bool cShot::Update() {
   return false;
 }
 
-int32_t cShot::StepX() {
+// Every shot steps every sub-step, and its clamp's answer is not asked: the
+// clamp is made here in full, so that inside the map (most shots) it is
+// only the box's placement.
+[[gnu::flatten]] int32_t cShot::StepX() {
   if (m_dMoveVX != 0) m_dVX += m_dMoveVX;
   if (m_dVX == 0) return 0;
   const double limit = g_PlayField.m_dMaxSpeed;
