@@ -344,6 +344,22 @@ inline void KeepStamp(cAxisProbeStamp& s, const cEdgeProbeMemo& low, const cEdge
        high.m_nValue};
 }
 
+// A pass's second edge, asked after the map's mark is read again (the
+// first may have latched a cell), both answers then stamped where they may be.
+template <eAxisStamp axis, class Probe>
+[[gnu::always_inline]] inline cProbe SecondEdge(cCharaBase& chara, cProbeBasis& basis, cAxisProbeStamp& stamp,
+                                                Probe&& probe) {
+  const uint64_t firstGeneration = basis.m_nGeneration;
+  basis.Reread();
+  const cProbe answer = probe();
+  const cEdgeProbeMemo* memos = chara.m_EdgeMemos;
+  if constexpr (axis == kStampX)
+    KeepStamp<axis>(stamp, memos[kMemoLeft], memos[kMemoRight], firstGeneration, basis.m_nGeneration);
+  else
+    KeepStamp<axis>(stamp, memos[kMemoTop], memos[kMemoBottom], firstGeneration, basis.m_nGeneration);
+  return answer;
+}
+
 bool LandsWhileRising(const cCharaBase& c) {
   return g_PlayField.m_bRisingLanding || c.m_bFloating || c.m_dVY >= 0;
 }
@@ -468,11 +484,9 @@ template <eEdgeMemo first>
   if (kept) {
     b = leftFirst ? HighAnswer(stamp) : LowAnswer(stamp);
   } else {
-    const uint64_t firstGeneration = basis.m_nGeneration;
-    basis.Reread();
-    b = ProbeEdgeMemo(chara, second, basis, sideAt(second), top, sideAt(second), bottom);
-    KeepStamp<kStampX>(stamp, chara.m_EdgeMemos[kMemoLeft], chara.m_EdgeMemos[kMemoRight], firstGeneration,
-                       basis.m_nGeneration);
+    b = SecondEdge<kStampX>(chara, basis, stamp, [&] {
+      return ProbeEdgeMemo(chara, second, basis, sideAt(second), top, sideAt(second), bottom);
+    });
   }
   const int32_t secondHit = SideHit(chara, b);
   if (secondHit >= 0) return secondHit;
@@ -613,22 +627,16 @@ namespace {
     if (BottomHit(chara, a, moved) == kCollideDies) return kCollideDies;
     if (moved) return ProbeTop(chara);
     if (kept) return TopHit(chara, LowAnswer(stamp), moved);
-    const uint64_t firstGeneration = basis.m_nGeneration;
-    basis.Reread();
-    const cProbe b = TopProbe(chara, basis, left, box.m_nTop, right);
-    KeepStamp<kStampY>(stamp, chara.m_EdgeMemos[kMemoTop], chara.m_EdgeMemos[kMemoBottom], firstGeneration,
-                       basis.m_nGeneration);
+    const cProbe b = SecondEdge<kStampY>(chara, basis, stamp,
+                                         [&] { return TopProbe(chara, basis, left, box.m_nTop, right); });
     return TopHit(chara, b, moved);
   }
   const cProbe a = kept ? LowAnswer(stamp) : TopProbe(chara, basis, left, box.m_nTop, right);
   if (TopHit(chara, a, moved) == kCollideDies) return kCollideDies;
   if (moved) return ProbeBottom(chara);
   if (kept) return BottomHit(chara, HighAnswer(stamp), moved);
-  const uint64_t firstGeneration = basis.m_nGeneration;
-  basis.Reread();
-  const cProbe b = BottomProbe(chara, basis, left, box.m_nBottom, right);
-  KeepStamp<kStampY>(stamp, chara.m_EdgeMemos[kMemoTop], chara.m_EdgeMemos[kMemoBottom], firstGeneration,
-                     basis.m_nGeneration);
+  const cProbe b = SecondEdge<kStampY>(chara, basis, stamp,
+                                       [&] { return BottomProbe(chara, basis, left, box.m_nBottom, right); });
   return BottomHit(chara, b, moved);
 }
 
@@ -658,11 +666,8 @@ namespace {
   }
   bool moved = false;
   if (kept) return TopHit(chara, LowAnswer(stamp), moved);
-  const uint64_t firstGeneration = basis.m_nGeneration;
-  basis.Reread();
-  const cProbe top = TopProbe(chara, basis, left, box.m_nTop, right);
-  KeepStamp<kStampY>(stamp, chara.m_EdgeMemos[kMemoTop], chara.m_EdgeMemos[kMemoBottom], firstGeneration,
-                     basis.m_nGeneration);
+  const cProbe top = SecondEdge<kStampY>(chara, basis, stamp,
+                                         [&] { return TopProbe(chara, basis, left, box.m_nTop, right); });
   return TopHit(chara, top, moved);
 }
 
