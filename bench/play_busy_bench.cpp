@@ -615,6 +615,42 @@
 // through the owner's table (AsChara); the activity walk's some 150
 // instructions a character, spread over its tests, the upkeep and the
 // screen rectangle, with no one wait above the rest.
+//
+// move4: counted first (callgrind over BM_BusyStepFixedFrames, the step
+// alone), the crowd's passes over an axis found their lines of samples
+// unchanged nearly every time: a character's box moved by fractions, or
+// fell past clear cells, while both edges' memos held, and each pass still
+// worked out two keys and ran two memos' nine compares. Each axis now keeps
+// a stamp of both edges' answers with what both memos held them for (the
+// two lines of samples, the first sample's dots both allow, the form, the
+// map's mark); every pass over an axis asks it first, inline, truncating
+// the box by the machine's conversion alone (the one value where that
+// differs from TruncToInt gives lines no stamp keeps), and a stamp with
+// nothing at either edge ends the pass at once (on the y axis with the
+// feet's fall count, as the probes would). Out of every 150,000 passes of
+// each kind, the stamp held for some 99% of both X passes and the second Y
+// pass, and for most of the first Y pass. A ground character untouched by
+// block characters, not riding and without a contact flag ends its
+// contacts at once; the probes read the row shift, and the moves their
+// axes, without the call for an empty axis that kept every register saved
+// on the quick paths; friction is inline. Instructions, 577bd28 / move4:
+// the step 312.0 / 264.0 million (-15.4%); the moves, probes, passes and
+// contacts (MoveX/MoveY, CollideMap*, ProbeSides, ProbeEdgeAfresh,
+// ContactBlockCharas, CornerBlockTest) 130.1 / 82.0 million (-37%): the
+// four passes 81.5 / 34.9 (the first Y pass 23.5 / 11.9, the second 21.2 /
+// 8.5, the X passes 36.9 / 14.5), MoveX and MoveY 34.0 / 33.7. Under the
+// cache simulator (as above) data reads and writes 125.5 / 103.5 million;
+// first-level read misses 6.41 / 6.43 million, write misses 1.28 / 1.23;
+// last-level read misses 1.65 / 1.63 million, write misses 220 / 233
+// thousand: the passes were bound by instructions, their lines are the
+// same. Timed on core 3 alternating with 577bd28's Release build, medians
+// of 5 in 3 runs each (the machine loaded: CPU times, the memcpy 33.5-40.2
+// us either side), base / move4: the step alone 1515 / 1255, 1451 / 1315,
+// 1506 / 1370 us, lower in every pair. Left: MoveX and MoveY (some 110
+// instructions each, a chain of double arithmetic: the speeds, the clamp's
+// six compares, both boxes placed); CornerBlockTest, which only the shots
+// ask (some 105 instructions for four corners); the first Y pass of a
+// character that lands every sub-step or two (its box moves back a dot).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

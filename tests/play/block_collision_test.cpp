@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "chara_fixture.h"
@@ -500,14 +502,17 @@ TEST_F(BlockCollisionTest, ProbesAskedAgainAnswerAsFreshOnes) {
       c.m_nSide = 1;
       Place(c, k.x, k.y, 16, 24);
       auto note = [&](int32_t answer) { NoteProbe(trails[fresh], c, answer); };
-      int32_t (*const probes[])(cCharaBase&) = {ProbeLeft,       ProbeRight,      ProbeTop, ProbeBottom,
-                                                CollideMapYBoth, CollideMapXBoth, ProbeTop};
+      int32_t (*const probes[])(cCharaBase&) = {ProbeLeft,       ProbeRight,      ProbeTop,       ProbeBottom,
+                                                CollideMapYBoth, CollideMapXBoth, ProbeTop,       CollideMapX,
+                                                CollideMapY,     CollideMapXBoth, CollideMapYBoth};
       for (int step = 0; step < 12; ++step) {
         k.before(c, step);
         c.ClearContactFlags();
         for (auto probe : probes) {
-          if (fresh)
+          if (fresh) {
             for (cEdgeProbeMemo& memo : c.m_EdgeMemos) memo = {};
+            for (cAxisProbeStamp& stamp : c.m_AxisStamps) stamp = {};
+          }
           note(probe(c));
         }
       }
@@ -521,6 +526,122 @@ TEST_F(BlockCollisionTest, ProbesAskedAgainAnswerAsFreshOnes) {
         differs = differs || trails[0][i] != trails[0][i % stepLength];
       EXPECT_TRUE(differs);
     }
+  }
+}
+
+// A pass over an axis asked again answers from the stamp it kept for both
+// edges while the character's lines of samples, its first sample's dots,
+// form and the map allow. Every case plays a character's sub-steps (its
+// moves between the passes as the characters' pass makes them) twice, once
+// with the stamps and memos kept, once with both forgotten before every
+// pass, and both must leave the same trail.
+TEST_F(BlockCollisionTest, StampedPassesAnswerAsFreshOnes) {
+  cConditionData heroVarIs1;
+  heroVarIs1.m_nKind = 3;
+  heroVarIs1.m_nConstant = 1;
+  g_Players.resize(1);
+  int32_t& heroVar = g_Players.front().m_Vars[0];
+  struct Case {
+    const char* name;
+    double x, y, vx, vy;          // the moves each sub-step (before the ground and walls stop them)
+    std::function<void()> build;  // the blocks besides the ground
+    std::function<void(TestChara&, int)> before = [](TestChara&, int) {};  // before each sub-step
+    int w = 16;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"standing on the ground by fractions of gravity", CellX(5) + 3, CellY(20) - 24, 0, 0.4, [] {}},
+      {"walking by fractions into a wall", CellX(13) + 9, CellY(20) - 24, -0.3, 0.2, [&] { Block(12, 19); }},
+      {"walking right by fractions into a wall", CellX(11) + 9, CellY(20) - 24, 0.35, 0.2,
+       [&] { Block(12, 19); }},
+      {"falling past clear cells beside it, by a wall", CellX(12) + 20, CellY(11), 0, 3.5,
+       [&] { Block(13, 12), Block(12, 15); }},
+      {"rising past clear cells by a wall into a ceiling", CellX(12) + 20, CellY(16) + 10, 0, -3.5,
+       [&] { Block(13, 15), Block(12, 14); }},
+      {"zoomed, falling past a wall only its side's samples meet", CellX(12) + 1, CellY(11) + 20, 0, 3.5,
+       [&] { Block(13, 14); },
+       [](TestChara& c, int) {
+         // Samples along a row span 30 dots of the 32: the right edge's column is the side's alone.
+         c.m_CharaData.m_nSize = 2;
+         c.m_nBaseW = 16;
+         c.m_nBaseH = 24;
+         c.m_nW = 32;
+         c.m_nH = 48;
+       }},
+      {"a cell written beside it and under it while it stands", CellX(12) + 20, CellY(20) - 24, 0, 0.4, [] {},
+       [&](TestChara&, int k) {
+         if (k == 5) Block(13, 19);
+         if (k == 9) Block(12, 20, 0);
+         if (k == 11) Block(12, 19);
+       }},
+      {"sizes and sample steps changing while it stands", CellX(12) + 20, CellY(20) - 40, 0, 0.4,
+       [&] { Block(13, 18), Block(11, 17); },
+       [&](TestChara& c, int k) {
+         c.m_CharaData.m_nSize = static_cast<int8_t>(k / 4 % 3);
+         c.m_nBaseH = k % 8 < 4 ? 24 : 40;
+         c.m_nBaseW = k % 8 < 4 ? 16 : 40;
+       }},
+      {"the box's width changing under the same samples", CellX(7) + 20, CellY(20) - 24, 0, 0.4,
+       [&] { Block(8, 19); }, [&](TestChara& c, int k) { c.m_nW = k % 3 ? 24 : 40; }},
+      {"a side that passes, the character changing sides", CellX(12) + 20, CellY(20) - 24, 0, 0.4,
+       [&] { Block(13, 19).m_nPassSide = 1, Block(12, 18).m_nPassSide = 1; },
+       [&](TestChara& c, int k) { c.m_nSide = (k / 3 + 1) % 2; }},
+      {"a wall whose conditions come and go", CellX(12) + 20, CellY(20) - 24, 0, 0.4,
+       [&] { Block(13, 19).m_Conditions = {heroVarIs1}; },
+       [&](TestChara&, int k) { heroVar = k % 4 == 1 ? 0 : 1; }},
+      {"one dot wide, so the top and the feet are sampled down a column", CellX(12) - 6, CellY(20) - 24, 0.3,
+       0.4, [&] { Block(12, 19); }, [](TestChara&, int) {}, 1},
+      {"in the map's margin and across its left edge", 20, CellY(20) - 24, -0.9, 0.4, [] {}},
+      {"positions past the integers and not a number", CellX(5), CellY(20) - 24, 0, 0.4, [] {},
+       [&](TestChara& c, int k) {
+         if (k == 4) c.m_dX = nan;
+         if (k == 6) c.m_dX = -3e9;
+         if (k == 8) c.m_dY = nan;
+         if (k == 10) c.m_dX = 3e9;
+         if (k == 12) c.m_dX = c.m_dY = -3e9;
+         if (k == 13) c.m_dX = CellX(5);
+         if (k == 14) c.m_dY = CellY(20) - 24;
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<double> trails[2];
+    for (int fresh = 0; fresh < 2; ++fresh) {
+      m_Map.Resize(kStageW, kStageH);
+      Row(20, 0, 39);
+      heroVar = 0;
+      k.build();
+      Triggers().clear();
+      TestChara c;
+      c.m_nSide = 1;
+      Place(c, k.x, k.y, k.w, 24);
+      auto pass = [&](int32_t (*collide)(cCharaBase&)) {
+        if (fresh) {
+          for (cEdgeProbeMemo& memo : c.m_EdgeMemos) memo = {};
+          for (cAxisProbeStamp& stamp : c.m_AxisStamps) stamp = {};
+        }
+        NoteProbe(trails[fresh], c, collide(c));
+      };
+      for (int step = 0; step < 16; ++step) {
+        k.before(c, step);
+        c.ClearContactFlags();
+        c.m_dVX = k.vx;
+        c.m_dX += k.vx;
+        c.ClampX(7);
+        pass(CollideMapX);
+        c.m_dVY = k.vy;
+        c.m_dY += k.vy;
+        c.ClampY(7);
+        pass(CollideMapY);
+        pass(CollideMapXBoth);
+        pass(CollideMapYBoth);
+      }
+    }
+    // A position that is not a number is the same position in both trails.
+    for (std::vector<double>& trail : trails)
+      for (double& v : trail)
+        if (std::isnan(v)) v = -0.5;
+    EXPECT_EQ(trails[0], trails[1]);
   }
 }
 

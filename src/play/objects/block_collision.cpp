@@ -23,7 +23,12 @@ constexpr int32_t kTriggerBlockVertical = 13;
 constexpr int32_t kTriggerBlockAbove = 14;
 constexpr int32_t kTriggerBlockBelow = 15;
 
-int32_t Shift() { return g_PlayField.ScrollX().m_nShift; }
+// Without a stage's axis the field serves a fresh empty one, whose shift is
+// the default: read so, the probes' quick paths call nothing.
+int32_t Shift() {
+  const cScrollAxis* axis = g_PlayField.m_pScrollX;
+  return axis ? axis->m_nShift : cScrollAxis{}.m_nShift;
+}
 
 const cMapCell& CellAt(int32_t index) { return g_PlayField.BlockMap().At(index); }
 
@@ -256,6 +261,105 @@ void WidenOverClearCells(const cEdgeKey& key, const cProbeForm& form, int32_t& l
   return ProbeEdgeAfresh(chara, chara.m_EdgeMemos[edge], basis.m_nGeneration, x1, y1, x2, y2);
 }
 
+// The box's edges as the probes truncate them.
+struct cBoxDots {
+  int32_t m_nLeft;
+  int32_t m_nTop;
+  int32_t m_nRight;
+  int32_t m_nBottom;
+};
+inline cBoxDots BoxDots(const cCharaBase& c) { return {Left(c), Top(c), Right(c), Bottom(c)}; }
+
+// The machine's truncation; the smallest int for what it cannot hold.
+inline int32_t MachineTrunc(double v) {
+#if defined(__SSE2__)
+  return _mm_cvttsd_si32(_mm_set_sd(v));
+#else
+  return v >= -2147483648.0 && v < 2147483648.0 ? static_cast<int32_t>(v) : INT32_MIN;
+#endif
+}
+// A line of samples no stamp is kept for (see StampHolds).
+constexpr int32_t kVagueLine = INT32_MIN >> 5;
+
+// Whether the axis's stamp holds both its edges' answers for the character
+// as it stands: the same map, form and lines of samples, the first sample
+// within the dots both edges' memos held for (and along a row the same
+// width). Asked first by every pass over an axis.
+// The edges are truncated by the machine's conversion alone, without
+// TruncToInt's second look: where they differ (the smallest int) the lines
+// are ones no stamp keeps and the first sample lies past any memo's dots.
+template <eAxisStamp axis>
+[[gnu::always_inline]] inline bool StampHolds(const cCharaBase& c, const cAxisProbeStamp& s) {
+  if (s.m_nGeneration != g_PlayField.BlockMap().Generation()) return false;
+  const int32_t left = MachineTrunc(c.m_dX);
+  const int32_t top = MachineTrunc(c.m_dY);
+  const int32_t right = MachineTrunc(c.m_dRight);
+  const int32_t bottom = axis == kStampX ? 0 : MachineTrunc(c.m_dBottom);
+  const int32_t step = axis == kStampX ? c.m_nBaseH - 1 : c.m_nBaseW - 1;
+  const int32_t along = axis == kStampX ? top : left;
+  const uint32_t differs =
+      static_cast<uint32_t>((s.m_Form.m_nStep ^ step) | (s.m_Form.m_nSamples ^ (c.m_CharaData.m_nSize + 1)) |
+                            (s.m_Form.m_nSide ^ c.m_nSide) | (s.m_Form.m_nShift ^ Shift()) |
+                            (s.m_nLowLine ^ ((axis == kStampX ? left : top) >> 5)) |
+                            (s.m_nHighLine ^ ((axis == kStampX ? right : bottom) >> 5)));
+  const bool within = static_cast<uint32_t>(along) - static_cast<uint32_t>(s.m_nFrom) <= s.m_nWidth;
+  const bool span = axis == kStampX || int64_t{right} - left == s.m_nSpan;
+  return (differs == 0) & within & span;
+}
+// A stamp that holds with nothing at either edge: the pass does nothing.
+inline bool StampClear(const cAxisProbeStamp& s) { return (s.m_nLowValue | s.m_nHighValue) == 0; }
+
+inline cProbe LowAnswer(const cAxisProbeStamp& s) { return {s.m_nLowCell, s.m_nLowValue, true, true}; }
+inline cProbe HighAnswer(const cAxisProbeStamp& s) { return {s.m_nHighCell, s.m_nHighValue, true, true}; }
+
+// Keeps both edges' answers, asked of one map state (`firstGeneration` the
+// first edge's, `generation` the second's), when both edges' memos hold
+// them: the stamp holds for what both memos hold for. An edge along a row
+// of width 0 is keyed as one down a column, and not stamped.
+template <eAxisStamp axis>
+inline void KeepStamp(cAxisProbeStamp& s, const cEdgeProbeMemo& low, const cEdgeProbeMemo& high,
+                      uint64_t firstGeneration, uint64_t generation) {
+  if (firstGeneration != generation || low.m_nGeneration != generation || high.m_nGeneration != generation)
+    return;
+  if ((axis == kStampY) == (low.m_nSpan == 0) || low.m_nSpan != high.m_nSpan) return;
+  const cProbeForm& f = low.m_Form;
+  const cProbeForm& g = high.m_Form;
+  if (f.m_nStep != g.m_nStep || f.m_nSamples != g.m_nSamples || f.m_nSide != g.m_nSide ||
+      f.m_nShift != g.m_nShift)
+    return;
+  if (low.m_nLine == kVagueLine || high.m_nLine == kVagueLine) return;
+  const int32_t from = std::max(low.m_nLow, high.m_nLow);
+  const int32_t to = std::min(low.m_nHigh, high.m_nHigh);
+  if (from > to) return;
+  s = {generation,
+       low.m_nLine,
+       high.m_nLine,
+       from,
+       static_cast<uint32_t>(to) - static_cast<uint32_t>(from),
+       low.m_nSpan,
+       f,
+       low.m_nCell,
+       low.m_nValue,
+       high.m_nCell,
+       high.m_nValue};
+}
+
+// A pass's second edge, asked after the map's mark is read again (the
+// first may have latched a cell), both answers then stamped where they may be.
+template <eAxisStamp axis, class Probe>
+[[gnu::always_inline]] inline cProbe SecondEdge(cCharaBase& chara, cProbeBasis& basis, cAxisProbeStamp& stamp,
+                                                Probe&& probe) {
+  const uint64_t firstGeneration = basis.m_nGeneration;
+  basis.Reread();
+  const cProbe answer = probe();
+  const cEdgeProbeMemo* memos = chara.m_EdgeMemos;
+  if constexpr (axis == kStampX)
+    KeepStamp<axis>(stamp, memos[kMemoLeft], memos[kMemoRight], firstGeneration, basis.m_nGeneration);
+  else
+    KeepStamp<axis>(stamp, memos[kMemoTop], memos[kMemoBottom], firstGeneration, basis.m_nGeneration);
+  return answer;
+}
+
 bool LandsWhileRising(const cCharaBase& c) {
   return g_PlayField.m_bRisingLanding || c.m_bFloating || c.m_dVY >= 0;
 }
@@ -316,9 +420,8 @@ namespace {
 // The side probes share their hit rules: a deadly cell kills the hero and is
 // a plain wall for the others. Returns -1 when the side is to be pushed. Inlined
 // into its callers, which are little more than it.
-[[gnu::always_inline]] inline int32_t SideHit(cCharaBase& chara, eEdgeMemo edge, const cProbeBasis& basis,
-                                              int32_t x, int32_t top, int32_t bottom) {
-  int32_t v = ProbedHit(ProbeEdgeMemo(chara, edge, basis, x, top, x, bottom), chara.m_nSide);
+[[gnu::always_inline]] inline int32_t SideHit(cCharaBase& chara, const cProbe& probe) {
+  int32_t v = ProbedHit(probe, chara.m_nSide);
   if (v == 2) {
     if (chara.IsHero()) return kCollideDies;
     v = 1;
@@ -354,15 +457,20 @@ namespace {
 // Both sides, `first` first, the second probed with what the first read
 // unless the first pushed the character (which moves it and fires triggers
 // that may change anything).
+// `kept`: the character's stamp of the axis holds (StampHolds).
 template <eEdgeMemo first>
-int32_t ProbeSides(cCharaBase& chara) {
+[[gnu::noinline]] int32_t ProbeSides(cCharaBase& chara, bool kept) {
   constexpr bool leftFirst = first == kMemoLeft;
+  constexpr eEdgeMemo second = leftFirst ? kMemoRight : kMemoLeft;
   cProbeBasis basis(chara);
-  const int32_t top = Top(chara);
-  const int32_t bottom = Bottom(chara);
-  const int32_t left = Left(chara);
-  const int32_t right = Right(chara);
-  const int32_t hit = SideHit(chara, first, basis, leftFirst ? left : right, top, bottom);
+  const cBoxDots box = BoxDots(chara);
+  const int32_t top = box.m_nTop;
+  const int32_t bottom = box.m_nBottom;
+  cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampX];
+  auto sideAt = [&](eEdgeMemo edge) { return edge == kMemoLeft ? box.m_nLeft : box.m_nRight; };
+  const cProbe a = kept ? (leftFirst ? LowAnswer(stamp) : HighAnswer(stamp))
+                        : ProbeEdgeMemo(chara, first, basis, sideAt(first), top, sideAt(first), bottom);
+  const int32_t hit = SideHit(chara, a);
   if (hit == kCollideDies) return kCollideDies;
   if (hit < 0) {
     if (leftFirst) {
@@ -372,10 +480,16 @@ int32_t ProbeSides(cCharaBase& chara) {
     PushOffRight(chara);
     return ProbeLeft(chara);
   }
-  basis.Reread();
-  const int32_t second =
-      SideHit(chara, leftFirst ? kMemoRight : kMemoLeft, basis, leftFirst ? right : left, top, bottom);
-  if (second >= 0) return second;
+  cProbe b;
+  if (kept) {
+    b = leftFirst ? HighAnswer(stamp) : LowAnswer(stamp);
+  } else {
+    b = SecondEdge<kStampX>(chara, basis, stamp, [&] {
+      return ProbeEdgeMemo(chara, second, basis, sideAt(second), top, sideAt(second), bottom);
+    });
+  }
+  const int32_t secondHit = SideHit(chara, b);
+  if (secondHit >= 0) return secondHit;
   if (leftFirst)
     PushOffRight(chara);
   else
@@ -384,9 +498,8 @@ int32_t ProbeSides(cCharaBase& chara) {
 }
 
 // The top edge at `top`; `moved` when it hit the ceiling.
-[[gnu::always_inline]] inline int32_t TopHit(cCharaBase& chara, const cProbeBasis& basis, int32_t left,
-                                             int32_t top, int32_t right, bool& moved) {
-  const int32_t v = ProbedHit(ProbeEdgeMemo(chara, kMemoTop, basis, left, top, right, top), chara.m_nSide);
+[[gnu::always_inline]] inline int32_t TopHit(cCharaBase& chara, const cProbe& probe, bool& moved) {
+  const int32_t v = ProbedHit(probe, chara.m_nSide);
   if (v == 1 || (v == 2 && !chara.IsHero())) {
     if (chara.DiesOnBlocks()) return kCollideDies;
     chara.OnHitCeiling();
@@ -397,10 +510,21 @@ int32_t ProbeSides(cCharaBase& chara) {
   return kCollideNone;
 }
 
+// The bottom edge found nothing to stand on.
+inline int32_t NothingUnderFeet(cCharaBase& chara) {
+  chara.m_pFootCell = nullptr;
+  if (++chara.m_nFallCount >= g_PlayField.FallThreshold()) {
+    if (chara.IsHero()) {
+      if (chara.m_bRiding) return kCollideNone;
+      SetFirstPlayerFell();
+    }
+    chara.m_bFalling = 1;
+  }
+  return kCollideNone;
+}
+
 // The bottom edge at `bottom`; `moved` when it landed.
-[[gnu::always_inline]] inline int32_t BottomHit(cCharaBase& chara, const cProbeBasis& basis, int32_t left,
-                                                int32_t bottom, int32_t right, bool& moved) {
-  const cProbe probe = ProbeEdgeMemo(chara, kMemoBottom, basis, left, bottom, right, bottom);
+[[gnu::always_inline]] inline int32_t BottomHit(cCharaBase& chara, const cProbe& probe, bool& moved) {
   // A plain cell lies in the map, so fetching it would report nothing: feet
   // over plain cells that stop nothing leave no foot cell, unfetched.
   int32_t v = 0;
@@ -408,17 +532,7 @@ int32_t ProbeSides(cCharaBase& chara) {
     chara.m_pFootCell = &CellAt(probe.m_nCell);
     v = ProbedHit(probe, chara.m_nSide, chara.m_pFootCell);
   }
-  if (v == 0) {
-    chara.m_pFootCell = nullptr;
-    if (++chara.m_nFallCount >= g_PlayField.FallThreshold()) {
-      if (chara.IsHero()) {
-        if (chara.m_bRiding) return kCollideNone;
-        SetFirstPlayerFell();
-      }
-      chara.m_bFalling = 1;
-    }
-    return kCollideNone;
-  }
+  if (v == 0) return NothingUnderFeet(chara);
   if (v == 2) {
     chara.m_pLastHitCell = chara.m_pFootCell;
     if (chara.IsHero()) return kCollideDies;
@@ -435,11 +549,22 @@ int32_t ProbeSides(cCharaBase& chara) {
   return kCollideNone;
 }
 
+[[gnu::always_inline]] inline cProbe TopProbe(cCharaBase& chara, const cProbeBasis& basis, int32_t left,
+                                              int32_t top, int32_t right) {
+  return ProbeEdgeMemo(chara, kMemoTop, basis, left, top, right, top);
+}
+[[gnu::always_inline]] inline cProbe BottomProbe(cCharaBase& chara, const cProbeBasis& basis, int32_t left,
+                                                 int32_t bottom, int32_t right) {
+  return ProbeEdgeMemo(chara, kMemoBottom, basis, left, bottom, right, bottom);
+}
+
 }  // namespace
 
 int32_t ProbeLeft(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const int32_t hit = SideHit(chara, kMemoLeft, cProbeBasis(chara), Left(chara), Top(chara), Bottom(chara));
+  const int32_t x = Left(chara);
+  const int32_t hit =
+      SideHit(chara, ProbeEdgeMemo(chara, kMemoLeft, cProbeBasis(chara), x, Top(chara), x, Bottom(chara)));
   if (hit >= 0) return hit;
   PushOffLeft(chara);
   return kCollideNone;
@@ -447,7 +572,9 @@ int32_t ProbeLeft(cCharaBase& chara) {
 
 int32_t ProbeRight(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const int32_t hit = SideHit(chara, kMemoRight, cProbeBasis(chara), Right(chara), Top(chara), Bottom(chara));
+  const int32_t x = Right(chara);
+  const int32_t hit =
+      SideHit(chara, ProbeEdgeMemo(chara, kMemoRight, cProbeBasis(chara), x, Top(chara), x, Bottom(chara)));
   if (hit >= 0) return hit;
   PushOffRight(chara);
   return kCollideNone;
@@ -456,56 +583,71 @@ int32_t ProbeRight(cCharaBase& chara) {
 int32_t ProbeTop(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   bool moved = false;
-  return TopHit(chara, cProbeBasis(chara), Left(chara), Top(chara), Right(chara), moved);
+  return TopHit(chara, TopProbe(chara, cProbeBasis(chara), Left(chara), Top(chara), Right(chara)), moved);
 }
 
 int32_t ProbeBottom(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   bool moved = false;
-  return BottomHit(chara, cProbeBasis(chara), Left(chara), Bottom(chara), Right(chara), moved);
+  return BottomHit(chara, BottomProbe(chara, cProbeBasis(chara), Left(chara), Bottom(chara), Right(chara)),
+                   moved);
 }
 
 int32_t CollideMapX(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
   const bool rightFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVX > 0;
-  return rightFirst ? ProbeSides<kMemoRight>(chara) : ProbeSides<kMemoLeft>(chara);
+  const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampX];
+  const bool kept = StampHolds<kStampX>(chara, stamp);
+  if (kept && StampClear(stamp)) return kCollideNone;
+  return rightFirst ? ProbeSides<kMemoRight>(chara, kept) : ProbeSides<kMemoLeft>(chara, kept);
 }
 
 int32_t CollideMapXBoth(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  return ProbeSides<kMemoRight>(chara);
+  const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampX];
+  const bool kept = StampHolds<kStampX>(chara, stamp);
+  if (kept && StampClear(stamp)) return kCollideNone;
+  return ProbeSides<kMemoRight>(chara, kept);
 }
 
-int32_t CollideMapY(cCharaBase& chara) {
-  if (chara.PassesThroughBlocks()) return kCollideNone;
-  chara.m_pFootCell = nullptr;
-  const bool bottomFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVY > 0;
+namespace {
+
+// CollideMapY past its stamp's quick answer; `kept` as StampHolds told.
+[[gnu::noinline]] int32_t CollideMapYProbed(cCharaBase& chara, bool bottomFirst, bool kept) {
   // The second edge is probed with what the first read unless the first
   // moved the character (and fired triggers).
   cProbeBasis basis(chara);
-  const int32_t left = Left(chara);
-  const int32_t right = Right(chara);
-  const int32_t top = Top(chara);
-  const int32_t bottom = Bottom(chara);
+  const cBoxDots box = BoxDots(chara);
+  const int32_t left = box.m_nLeft;
+  const int32_t right = box.m_nRight;
+  cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampY];
   bool moved = false;
   if (bottomFirst) {
-    if (BottomHit(chara, basis, left, bottom, right, moved) == kCollideDies) return kCollideDies;
+    const cProbe a = kept ? HighAnswer(stamp) : BottomProbe(chara, basis, left, box.m_nBottom, right);
+    if (BottomHit(chara, a, moved) == kCollideDies) return kCollideDies;
     if (moved) return ProbeTop(chara);
-    basis.Reread();
-    return TopHit(chara, basis, left, top, right, moved);
+    if (kept) return TopHit(chara, LowAnswer(stamp), moved);
+    const cProbe b = SecondEdge<kStampY>(chara, basis, stamp,
+                                         [&] { return TopProbe(chara, basis, left, box.m_nTop, right); });
+    return TopHit(chara, b, moved);
   }
-  if (TopHit(chara, basis, left, top, right, moved) == kCollideDies) return kCollideDies;
+  const cProbe a = kept ? LowAnswer(stamp) : TopProbe(chara, basis, left, box.m_nTop, right);
+  if (TopHit(chara, a, moved) == kCollideDies) return kCollideDies;
   if (moved) return ProbeBottom(chara);
-  basis.Reread();
-  return BottomHit(chara, basis, left, bottom, right, moved);
+  if (kept) return BottomHit(chara, HighAnswer(stamp), moved);
+  const cProbe b = SecondEdge<kStampY>(chara, basis, stamp,
+                                       [&] { return BottomProbe(chara, basis, left, box.m_nBottom, right); });
+  return BottomHit(chara, b, moved);
 }
 
-int32_t CollideMapYBoth(cCharaBase& chara) {
-  if (chara.PassesThroughBlocks()) return kCollideNone;
+// CollideMapYBoth past its stamp's quick answer.
+[[gnu::noinline]] int32_t CollideMapYBothProbed(cCharaBase& chara, bool kept) {
   cProbeBasis basis(chara);
-  const int32_t left = Left(chara);
-  const int32_t right = Right(chara);
-  const cProbe probe = ProbeEdgeMemo(chara, kMemoBottom, basis, left, Bottom(chara), right, Bottom(chara));
+  const cBoxDots box = BoxDots(chara);
+  const int32_t left = box.m_nLeft;
+  const int32_t right = box.m_nRight;
+  cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampY];
+  const cProbe probe = kept ? HighAnswer(stamp) : BottomProbe(chara, basis, left, box.m_nBottom, right);
   const int32_t cell = probe.m_nCell;
   const int32_t v = ProbedHit(probe, chara.m_nSide);
   if (v == 1) {
@@ -522,9 +664,32 @@ int32_t CollideMapYBoth(cCharaBase& chara) {
     chara.OnLand();
     return ProbeTop(chara);
   }
-  basis.Reread();
   bool moved = false;
-  return TopHit(chara, basis, left, Top(chara), right, moved);
+  if (kept) return TopHit(chara, LowAnswer(stamp), moved);
+  const cProbe top = SecondEdge<kStampY>(chara, basis, stamp,
+                                         [&] { return TopProbe(chara, basis, left, box.m_nTop, right); });
+  return TopHit(chara, top, moved);
+}
+
+}  // namespace
+
+int32_t CollideMapY(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  chara.m_pFootCell = nullptr;
+  const bool bottomFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVY > 0;
+  const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampY];
+  const bool kept = StampHolds<kStampY>(chara, stamp);
+  // Nothing above or below, in either order: only the feet's count goes on.
+  if (kept && StampClear(stamp)) return NothingUnderFeet(chara);
+  return CollideMapYProbed(chara, bottomFirst, kept);
+}
+
+int32_t CollideMapYBoth(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampY];
+  const bool kept = StampHolds<kStampY>(chara, stamp);
+  if (kept && StampClear(stamp)) return kCollideNone;
+  return CollideMapYBothProbed(chara, kept);
 }
 
 bool IsCharaBlocked(cCharaBase& chara) {

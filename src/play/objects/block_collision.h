@@ -45,6 +45,26 @@ struct cEdgeProbeMemo {
 // The edges a character's memos are kept for.
 enum eEdgeMemo : int32_t { kMemoLeft, kMemoRight, kMemoTop, kMemoBottom, kEdgeMemoCount };
 
+// A character's last answers of both edges of one axis (left and right, or
+// top and bottom) with what both edges' memos held them for: the pass over
+// that axis asked again with the same lines of samples, form and map, the
+// first sample within both memos' dots, takes both at once, before any
+// edge's key or memo is worked out. A cache, not play state.
+struct cAxisProbeStamp {
+  uint64_t m_nGeneration = 0;  // the map's; 0 none kept
+  int32_t m_nLowLine = 0;      // the left column or the top row of samples
+  int32_t m_nHighLine = 0;     // the right column or the bottom row
+  int32_t m_nFrom = 0;         // the first sample's dots along the edges, from..from + width
+  uint32_t m_nWidth = 0;
+  int32_t m_nSpan = 0;  // along a row, the edges' width (x2 - x1)
+  cProbeForm m_Form;
+  int32_t m_nLowCell = 0;
+  int32_t m_nLowValue = 0;
+  int32_t m_nHighCell = 0;
+  int32_t m_nHighValue = 0;
+};
+enum eAxisStamp : int32_t { kStampX, kStampY, kAxisStampCount };
+
 constexpr int32_t kCollideNone = 0;  // kPassNothing
 constexpr int32_t kCollideDies = 2;  // kPassDies
 

@@ -230,6 +230,10 @@ void Land(cCharaBase& q, const cPush& land) {
 // (the constants fold the wedge test away), and seldom has a contact flag set.
 [[gnu::always_inline]] inline int32_t EndGroundContact(cCharaBase& q, bool touched, bool landed,
                                                        const cRectD& before) {
+  // Untouched, not riding and without a contact flag (nearly every
+  // character on foot, every sub-step): nothing below has anything to do.
+  const int32_t flags = q.m_bHitLeft | q.m_bHitRight | q.m_bHitTop | q.m_bHitBottom;
+  if (!touched && (q.m_bRiding | flags) == 0) return kCollideNone;
   if (touched || q.m_bRiding) {
     FireTrigger(q, kTriggerBlockChara);
     if (q.m_bRiding) FireTrigger(q, kTriggerRiding);

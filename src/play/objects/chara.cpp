@@ -134,7 +134,7 @@ int32_t cChara::MoveX() {
   }
   const int32_t code = StepXThen(2, [this] { OnMovedX(); });
   // The step's clamp holds it in the map already, unless it is wider than the map.
-  if (m_nW > g_PlayField.ScrollX().m_nMapSize) ClampPosX();
+  if (m_nW > MoveAxisX().m_nMapSize) ClampPosX();
   return code == kEdgeBorder ? kMoveLeftStageX : code;
 }
 
@@ -145,7 +145,7 @@ int32_t cChara::MoveY() {
     m_dVY += m_dMoveVY;
   }
   const int32_t code = StepYThen(2, [this] { OnMovedY(); });
-  if (m_nH > g_PlayField.ScrollY().m_nMapSize) ClampPosY();
+  if (m_nH > MoveAxisY().m_nMapSize) ClampPosY();
   if (m_bFloating) return code == kEdgeBorder || code == kEdgeBottom ? kMoveLeftStageY : code;
   return code == kEdgeMarginBelow || code == kEdgeBottom ? kMoveFell : code;
 }

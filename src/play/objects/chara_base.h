@@ -169,6 +169,7 @@ struct cCharaBaseFields {
   int32_t m_nSightDots = 0;
   cHitBox m_CharaBox;  // body against body
   cHitBox m_ShotBox;   // shots against the character
+  cAxisProbeStamp m_AxisStamps[kAxisStampCount];
   cEdgeProbeMemo m_EdgeMemos[kEdgeMemoCount];
 
   std::vector<cCharaBase*> m_Targeters;

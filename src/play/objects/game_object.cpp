@@ -115,10 +115,6 @@ void cGameObject::ApplyGravity() {
   if (!m_bFloating) m_dVY += g_PlayField.m_dGravity;
 }
 
-void cGameObject::ApplyFriction(double& speed, bool enabled) const {
-  if (enabled) StepTowardZero(speed, m_dFriction);
-}
-
 void cGameObject::UpdateScreenRect() {
   const double sx = g_PlayField.ScrollX().m_dPosition;
   const double sy = g_PlayField.ScrollY().m_dPosition;

@@ -121,6 +121,17 @@ struct cGameObjectFields {
 
 constexpr int32_t kUnlimitedLifetime = 2147483647;
 
+// The field's axes as the moves read them. Without a stage's axis the field
+// serves a fresh empty one; a default one reads the same without a call,
+// which would keep the moves' registers saved on their every way.
+inline const cScrollAxis kDefaultAxis{};
+inline const cScrollAxis& MoveAxisX() {
+  return g_PlayField.m_pScrollX ? *g_PlayField.m_pScrollX : kDefaultAxis;
+}
+inline const cScrollAxis& MoveAxisY() {
+  return g_PlayField.m_pScrollY ? *g_PlayField.m_pScrollY : kDefaultAxis;
+}
+
 class cGameObject : public cGameObjectFields {
  public:
   cGameObject() = default;
@@ -181,7 +192,6 @@ class cGameObject : public cGameObjectFields {
     return v;
   }
   void ApplyGravity();
-  void ApplyFriction(double& speed, bool enabled) const;
   // `speed` moved `step` nearer 0, not past it (friction, a decay).
   static void StepTowardZero(double& speed, double step) {
     if (speed > 0) {
@@ -191,6 +201,10 @@ class cGameObject : public cGameObjectFields {
       speed += step;
       if (speed > 0) speed = 0;
     }
+  }
+  // Inline: a walker's every move asks it.
+  void ApplyFriction(double& speed, bool enabled) const {
+    if (enabled) StepTowardZero(speed, m_dFriction);
   }
   int32_t FacingSign() const { return m_bFacingRight ? 1 : -1; }
 
@@ -210,7 +224,7 @@ class cGameObject : public cGameObjectFields {
 
 template <class Moved>
 int32_t cGameObject::ClampXThen(int32_t mode, Moved&& moved) {
-  const cScrollAxis& axis = g_PlayField.ScrollX();
+  const cScrollAxis& axis = MoveAxisX();
   const int32_t w = m_nW;
   const double right = m_dX + w - 1;
   int32_t code = kEdgeInside;
@@ -254,7 +268,7 @@ int32_t cGameObject::ClampXThen(int32_t mode, Moved&& moved) {
 
 template <class Moved>
 int32_t cGameObject::ClampYThen(int32_t mode, Moved&& moved) {
-  const cScrollAxis& axis = g_PlayField.ScrollY();
+  const cScrollAxis& axis = MoveAxisY();
   const int32_t h = m_nH;
   const double bottom = m_dY + h - 1;
   int32_t code = kEdgeInside;
