@@ -19,6 +19,15 @@ class BlockCollisionTest : public CharaTest {
     CharaTest::SetUp();
     Row(20, 0, 39);
   }
+  // The floor alone again, the hero's first variable 0, then the case's own
+  // cells, with no trigger left from the run before.
+  void FreshMap(const std::function<void()>& build) {
+    m_Map.Resize(kStageW, kStageH);
+    Row(20, 0, 39);
+    g_Players.front().m_Vars[0] = 0;
+    build();
+    Triggers().clear();
+  }
   // What a probe left of the character and the map (the cells whose
   // conditions latched), for trails that must match.
   static void NoteProbe(std::vector<double>& trail, const cCharaBase& c, int32_t answer) {
@@ -607,11 +616,7 @@ TEST_F(BlockCollisionTest, StampedPassesAnswerAsFreshOnes) {
     SCOPED_TRACE(k.name);
     std::vector<double> trails[2];
     for (int fresh = 0; fresh < 2; ++fresh) {
-      m_Map.Resize(kStageW, kStageH);
-      Row(20, 0, 39);
-      heroVar = 0;
-      k.build();
-      Triggers().clear();
+      FreshMap(k.build);
       TestChara c;
       c.m_nSide = 1;
       Place(c, k.x, k.y, k.w, 24);
@@ -706,11 +711,7 @@ TEST_F(BlockCollisionTest, PassesOverBothEdgesAnswerAsOneEdgeAtATime) {
     SCOPED_TRACE(k.name);
     std::vector<double> trails[2];
     for (int byEdges = 0; byEdges < 2; ++byEdges) {
-      m_Map.Resize(kStageW, kStageH);
-      Row(20, 0, 39);
-      heroVar = 0;
-      k.build();
-      Triggers().clear();
+      FreshMap(k.build);
       TestChara c;
       c.m_nController = k.hero ? 0 : 1;
       c.m_nSide = 1;
