@@ -651,6 +651,25 @@
 // six compares, both boxes placed); CornerBlockTest, which only the shots
 // ask (some 105 instructions for four corners); the first Y pass of a
 // character that lands every sub-step or two (its box moves back a dot).
+//
+// The round merged (draw5, flow4, hits5, move4), against 577bd28: the step
+// of BM_BusyStepFixedFrames under callgrind (first level 32 KB 8-way, last
+// level 1 MB 16-way) 312.0 / 249.4 million instructions (-20.1%), data
+// reads and writes 125.5 / 97.9 million, first-level read misses 6.53 /
+// 6.11 million, write misses 1.22 / 1.25 million, last-level read misses
+// 1.72 / 1.47 million, write misses 250 / 219 thousand. Timed on core 13 on
+// a quiet machine, the two builds taking turns six times, three
+// repetitions each (18 runs a side, the memcpy 25.6 / 26.1 us least /
+// median either side), least / median: the step alone 677 / 692 us
+// before, 550 / 568 us after; a Direct3D frame 778 / 793 before, 665 / 698
+// after (26x / 27x the memcpy); a DirectDraw frame 760 / 776 before, 636 /
+// 676 after (25x / 26x); the drawing alone, Direct3D 134 / 138 and 126 /
+// 129, DirectDraw 112 / 120 and 108 / 111. Still above the goal of 20x
+// (some 512 us here). What is left, by callgrind's self cost: the flow
+// pass 12.7% (some 150 instructions a character a sub-step, spread over
+// the pass's many small tests, none standing out), the activity walk 9.2%,
+// the characters' pass 8.9%, the kept grid's lookups 7.1%, the moves 13.5%
+// (their double arithmetic and clamps), the shot pass 6.7%.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
