@@ -24,7 +24,9 @@ constexpr int32_t kTriggerBlockAbove = 14;
 constexpr int32_t kTriggerBlockBelow = 15;
 
 // Without a stage's axis the field serves a fresh empty one, whose shift is
-// the default: read so, the probes' quick paths call nothing.
+// the default: read so, the probes' quick paths call nothing. (Not through
+// MoveAxisX: a shift read from the default axis's memory costs the axis
+// passes an instruction or two each, where this default is a constant.)
 int32_t Shift() {
   const cScrollAxis* axis = g_PlayField.m_pScrollX;
   return axis ? axis->m_nShift : cScrollAxis{}.m_nShift;
@@ -558,27 +560,26 @@ inline int32_t NothingUnderFeet(cCharaBase& chara) {
   return ProbeEdgeMemo(chara, kMemoBottom, basis, left, bottom, right, bottom);
 }
 
+// One side alone, pushed off where it meets a wall.
+template <eEdgeMemo edge>
+[[gnu::always_inline]] inline int32_t ProbeOneSide(cCharaBase& chara) {
+  if (chara.PassesThroughBlocks()) return kCollideNone;
+  const int32_t x = edge == kMemoLeft ? Left(chara) : Right(chara);
+  const int32_t hit =
+      SideHit(chara, ProbeEdgeMemo(chara, edge, cProbeBasis(chara), x, Top(chara), x, Bottom(chara)));
+  if (hit >= 0) return hit;
+  if constexpr (edge == kMemoLeft)
+    PushOffLeft(chara);
+  else
+    PushOffRight(chara);
+  return kCollideNone;
+}
+
 }  // namespace
 
-int32_t ProbeLeft(cCharaBase& chara) {
-  if (chara.PassesThroughBlocks()) return kCollideNone;
-  const int32_t x = Left(chara);
-  const int32_t hit =
-      SideHit(chara, ProbeEdgeMemo(chara, kMemoLeft, cProbeBasis(chara), x, Top(chara), x, Bottom(chara)));
-  if (hit >= 0) return hit;
-  PushOffLeft(chara);
-  return kCollideNone;
-}
+int32_t ProbeLeft(cCharaBase& chara) { return ProbeOneSide<kMemoLeft>(chara); }
 
-int32_t ProbeRight(cCharaBase& chara) {
-  if (chara.PassesThroughBlocks()) return kCollideNone;
-  const int32_t x = Right(chara);
-  const int32_t hit =
-      SideHit(chara, ProbeEdgeMemo(chara, kMemoRight, cProbeBasis(chara), x, Top(chara), x, Bottom(chara)));
-  if (hit >= 0) return hit;
-  PushOffRight(chara);
-  return kCollideNone;
-}
+int32_t ProbeRight(cCharaBase& chara) { return ProbeOneSide<kMemoRight>(chara); }
 
 int32_t ProbeTop(cCharaBase& chara) {
   if (chara.PassesThroughBlocks()) return kCollideNone;
