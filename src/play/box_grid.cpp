@@ -427,15 +427,9 @@ bool cKeptBoxGrid::BuildsAnyway(size_t n) {
 }
 
 void cKeptBoxGrid::Update() {
-  const size_t n = m_Boxes.size();
-  if (BuildsAnyway(n)) {
-    Rebuild();
-    return;
-  }
-  m_Leavers.clear();
-  for (size_t i = 0; i < n; ++i)
-    if (!KeepsCells(m_Boxes[i], m_Ranges[i])) m_Leavers.push_back(static_cast<uint32_t>(i));
-  MoveLeavers();
+  // The boxes written in already, each written over with itself.
+  const cRectD* const boxes = m_Boxes.data();
+  Update(m_Boxes.size(), [boxes](size_t i) { return boxes[i]; });
 }
 
 void cKeptBoxGrid::MoveLeavers() {
