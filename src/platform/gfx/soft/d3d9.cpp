@@ -1777,20 +1777,30 @@ struct Band {
   size_t tpitch, tb;
 };
 
+// Calls row(d, t, n) for every row of every copy that is not mirrored, and
+// mirrored(d, t, c) once for each that is, with its first pixel and texel.
+template <class Row, class Mirrored>
+__attribute__((always_inline)) inline void WalkBandCopies(const Band& b, Row&& row, Mirrored&& mirrored) {
+  for (size_t k = 0; k < b.count; ++k) {
+    const RowCopy& c = b.copies[k];
+    uint8_t* d = b.dbase + size_t(c.py) * b.dpitch + size_t(c.px) * b.db;
+    const uint8_t* t = b.tbase + size_t(c.row) * b.tpitch + size_t(c.col) * b.tb;
+    if (c.mirrored) {
+      mirrored(d, t, c);
+      continue;
+    }
+    const size_t n = size_t(c.n);
+    for (int j = 0; j < c.rows; ++j, d += b.dpitch, t += b.tpitch) row(d, t, n);
+  }
+}
+
 // Calls row(d, t, n) for every row of every copy, a mirrored row's texels
 // reversed first, as the quads' gathered rows are.
 template <class Row>
 __attribute__((always_inline)) inline void WalkBand(const Band& b, Row&& row) {
   thread_local std::vector<uint8_t> reversed;
-  for (size_t k = 0; k < b.count; ++k) {
-    const RowCopy& c = b.copies[k];
-    uint8_t* d = b.dbase + size_t(c.py) * b.dpitch + size_t(c.px) * b.db;
-    const uint8_t* t = b.tbase + size_t(c.row) * b.tpitch + size_t(c.col) * b.tb;
+  WalkBandCopies(b, row, [&](uint8_t* d, const uint8_t* t, const RowCopy& c) {
     const size_t n = size_t(c.n);
-    if (!c.mirrored) {
-      for (int j = 0; j < c.rows; ++j, d += b.dpitch, t += b.tpitch) row(d, t, n);
-      continue;
-    }
     reversed.resize(n * b.tb);
     uint8_t* texels = reversed.data();
     for (int j = 0; j < c.rows; ++j, d += b.dpitch, t += b.tpitch) {
@@ -1801,7 +1811,7 @@ __attribute__((always_inline)) inline void WalkBand(const Band& b, Row&& row) {
       }
       row(d, texels, n);
     }
-  }
+  });
 }
 
 #if defined(KV_BLEND_AVX2)
@@ -1813,23 +1823,22 @@ struct ShortRowBlend {
   }
 };
 
+// A mirrored copy of a band, blended as a rectangle of rows that follow one
+// another.
+struct MirroredRectBlend {
+  const Band& b;
+  uint32_t x8;
+  __attribute__((target("avx2"))) void operator()(uint8_t* d, const uint8_t* t, const RowCopy& c) const {
+    const size_t rows = size_t(c.rows);
+    BlendRectArgb32Avx2<true>({d, b.dpitch, t, b.tpitch, nullptr, rows, size_t(c.n)}, x8, true, rows <= 64);
+  }
+};
+
 // The blended band with its rows inline. A mirrored copy (a sprite facing
 // the other way) reverses its texels a vector at a time and asks for its
 // rows ahead, as the quads' mirrored rows do.
 __attribute__((target("avx2"))) void BlendBandArgb32Avx2(const Band& b, uint32_t x8) {
-  const ShortRowBlend blend{x8, MakeSelectLanes8(x8)};
-  for (size_t k = 0; k < b.count; ++k) {
-    const RowCopy& c = b.copies[k];
-    uint8_t* d = b.dbase + size_t(c.py) * b.dpitch + size_t(c.px) * b.db;
-    const uint8_t* t = b.tbase + size_t(c.row) * b.tpitch + size_t(c.col) * b.tb;
-    const size_t n = size_t(c.n);
-    if (c.mirrored) {
-      const size_t rows = size_t(c.rows);
-      BlendRectArgb32Avx2<true>({d, b.dpitch, t, b.tpitch, nullptr, rows, n}, x8, true, rows <= 64);
-      continue;
-    }
-    for (int j = 0; j < c.rows; ++j, d += b.dpitch, t += b.tpitch) blend(d, t, n);
-  }
+  WalkBandCopies(b, ShortRowBlend{x8, MakeSelectLanes8(x8)}, MirroredRectBlend{b, x8});
 }
 #endif
 
