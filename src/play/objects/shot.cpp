@@ -255,7 +255,7 @@ int32_t cShot::StepY() {
     StepYThen(2, moved);
     // Clamped again only where the step left it past the map's edges (a
     // shot taller than the map): anywhere else that changes nothing.
-    if (!(m_dY >= 0 && m_dY + m_nH - 1 < g_PlayField.ScrollY().m_nMapSize)) ClampYThen(2, moved);
+    if (!(m_dY >= 0 && m_dY + m_nH - 1 < MoveAxisY().m_nMapSize)) ClampYThen(2, moved);
   }
   return 0;
 }
