@@ -19,6 +19,13 @@ class BlockCollisionTest : public CharaTest {
     CharaTest::SetUp();
     Row(20, 0, 39);
   }
+  // A cell condition that holds while the hero's first variable is 1.
+  static cConditionData HeroVarIs1() {
+    cConditionData c;
+    c.m_nKind = 3;
+    c.m_nConstant = 1;
+    return c;
+  }
   // The floor alone again, the hero's first variable 0, then the case's own
   // cells, with no trigger left from the run before.
   void FreshMap(const std::function<void()>& build) {
@@ -362,9 +369,7 @@ TEST_F(BlockCollisionTest, BlockedPlacementsAndCorners) {
 // edges, cells with conditions, sides that pass, the cells themselves, the
 // map, the character's size.
 TEST_F(BlockCollisionTest, ProbesAskedAgainAnswerAsFreshOnes) {
-  cConditionData heroVarIs1;  // holds while the hero's first variable is 1
-  heroVarIs1.m_nKind = 3;
-  heroVarIs1.m_nConstant = 1;
+  const cConditionData heroVarIs1 = HeroVarIs1();
   g_Players.resize(1);
   int32_t& heroVar = g_Players.front().m_Vars[0];
   cBlockMap other;
@@ -545,9 +550,7 @@ TEST_F(BlockCollisionTest, ProbesAskedAgainAnswerAsFreshOnes) {
 // with the stamps and memos kept, once with both forgotten before every
 // pass, and both must leave the same trail.
 TEST_F(BlockCollisionTest, StampedPassesAnswerAsFreshOnes) {
-  cConditionData heroVarIs1;
-  heroVarIs1.m_nKind = 3;
-  heroVarIs1.m_nConstant = 1;
+  const cConditionData heroVarIs1 = HeroVarIs1();
   g_Players.resize(1);
   int32_t& heroVar = g_Players.front().m_Vars[0];
   struct Case {
@@ -657,9 +660,7 @@ TEST_F(BlockCollisionTest, StampedPassesAnswerAsFreshOnes) {
 // same trail; the cases have the first probe push, land, hit a ceiling,
 // kill, or read a cell whose conditions latch.
 TEST_F(BlockCollisionTest, PassesOverBothEdgesAnswerAsOneEdgeAtATime) {
-  cConditionData heroVarIs1;
-  heroVarIs1.m_nKind = 3;
-  heroVarIs1.m_nConstant = 1;
+  const cConditionData heroVarIs1 = HeroVarIs1();
   g_Players.resize(1);
   int32_t& heroVar = g_Players.front().m_Vars[0];
   auto inOrder = [](int32_t (*first)(cCharaBase&), int32_t (*second)(cCharaBase&), TestChara& c) {
