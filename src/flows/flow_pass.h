@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/checked.h"
+#include "flows/commands/command_routines.h"
 #include "flows/commands/command_tables.h"
 #include "flows/flow_instance.h"
 #include "flows/flow_owner.h"
@@ -90,6 +91,55 @@ inline bool KeepsMessageWindow(cCommandData& command) {
   return 0;
 }
 
+// The routine's part of a tick that changes nothing but the owner's
+// screen fix and the command's own count, done here without the call: the
+// routine that only takes its time, and a jump the owner refuses (in the
+// air, blocked, knocked back), which ends the screen fix and counts the
+// tick as CmdJump does. False, with nothing changed, for any other routine,
+// a jump the owner may take, and a routine swapped into the table (a probe
+// or a count of the kinds reached runs as it is).
+template <class Owner>
+[[gnu::always_inline]] inline bool QuietTick(Owner& owner, cCommandInstance& command, uint8_t kind) {
+  const cCommandExecutor routine = g_CommandExecutors[kind];
+  if (routine == &CmdNothing) return true;
+  if constexpr (requires { owner.JumpRefused(); }) {
+    if (routine == &CmdJump && owner.JumpRefused()) {
+      owner.ClearScreenFix();
+      ++command.m_nTickCount;
+      return true;
+    }
+  }
+  return false;
+}
+
+// StepFlow for the pass of an owner of a known class. Most ticks of a
+// flow find it partway through a command that waits, with every command
+// before it done and the last not done: then the tick runs that command
+// alone, and when its routine's part is quiet (above) the tick is the
+// routine's part, the time's count and the flow's tick count, as StepFlow
+// would leave them (the command neither starts nor runs out, and nothing
+// quiet restarts, aborts or ends the flow). Any other tick is StepFlow's.
+template <class Owner>
+[[gnu::always_inline]] inline int32_t StepFlowOf(Owner& owner, cFlowInstance& flow, cPlayContext& scene) {
+  std::vector<cCommandInstance>& commands = flow.m_Commands;
+  const int32_t at = flow.m_nCurrent;
+  if (at == flow.m_nFirstOpen && at >= 0 && static_cast<size_t>(at) < commands.size() &&
+      !commands.back().m_bDone) {
+    cCommandInstance& c = commands[static_cast<size_t>(at)];
+    const cCommandData* command = c.m_pCommand;
+    if (!c.m_bDone && command && c.m_nRemain > 1 && !command->m_bNoWait &&
+        command->m_nKind < kFlowCommandKindCount && QuietTick(owner, c, command->m_nKind)) {
+      scene.m_pCurFlow = &flow;
+      flow.m_bAbort = 0;
+      scene.m_pCurCommand = &c;
+      --c.m_nRemain;
+      ++flow.m_nTicks;
+      return 0;
+    }
+  }
+  return StepFlow(flow, scene);
+}
+
 }  // namespace flow_pass
 
 template <class Owner>
@@ -109,7 +159,7 @@ void RunFlowPassOf(Owner& owner, bool deathPass) {
     if (deathPass && (!flow.m_pFlow || flow.m_pFlow->m_nTrigger != kTriggerDeath)) continue;
     // A trigger pass run from inside a command clears the current pointers.
     scene.m_pCurChara = &owner;
-    if (flow_pass::StepFlow(flows[i], scene) == 1 && i < flows.size()) flows[i].Finish(owner);
+    if (flow_pass::StepFlowOf(owner, flows[i], scene) == 1 && i < flows.size()) flows[i].Finish(owner);
     // Ending early still runs the bookkeeping below, so no pointer to a
     // dying character stays behind and its groups and removals are settled.
     if (owner.FlowPassShouldEnd()) break;
