@@ -486,7 +486,8 @@ uint64_t FlowStateHash(const cChara& c) {
   static_cast<const cCharaBaseFields&>(c).HashState(h);
   static_cast<const cFlowOwner&>(c).HashState(h);
   for (const cFlowInstance& flow : c.m_Flows) h(flow.m_nFirstOpen, flow.m_bAbort);
-  h(c.m_bFixedScreenX, c.m_bFixedScreenY, c.m_dVX, c.m_dVY, c.m_bJumping, c.m_bJumpRise);
+  h(c.m_bFixedScreenX, c.m_bFixedScreenY, c.m_dVX, c.m_dVY, c.m_bJumping, c.m_bJumpRise, c.m_Anim.m_nPattern,
+    static_cast<uint64_t>(c.m_AnimeLayers.size()));
   return h.Value();
 }
 
@@ -521,15 +522,22 @@ TEST_F(CharaFlowTest, QuickTicksLeaveWhatFullTicksLeave) {
     // One a tick: 'f' falling (a jump is refused), '.' on the ground.
     std::string falling;
     int lifeGoneAt = -1;
-    // Before this tick the first flow is put in a state its commands do not
-    // reach in these flows (as other commands may leave it).
+    // Before this tick's pass the first flow is put in a state its commands
+    // do not reach in these flows (as other commands may leave it).
     int pokeAt = -1;
     void (*poke)(cFlowInstance&) = nullptr;
+    // The passes from this tick on are death passes.
+    int deathFrom = -1;
   };
   // The last command done while an earlier one runs.
   auto lastDone = [](cFlowInstance& f) { f.m_Commands.back().m_bDone = 1; };
   // Back to the first command, which does not wait, partway through it.
   auto backToFirst = [](cFlowInstance& f) { f.m_nCurrent = 0; };
+  auto pause = [](cFlowInstance& f) { f.Pause(); };
+  auto stop = [](cFlowInstance& f) { f.m_bStopped = 1; };
+  auto notRunning = [](cFlowInstance& f) { f.m_bRunning = 0; };
+  // A linked animation due on the next tick.
+  auto cue = [](cFlowInstance& f) { f.m_AnimeCues.push_back({f.m_nTicks + 1, 1, 0, 2, 6, 0}); };
   const Case cases[] = {
       {"a jump refused while falling, taken on the ground",
        {flow({jump(4)})},
@@ -549,20 +557,32 @@ TEST_F(CharaFlowTest, QuickTicksLeaveWhatFullTicksLeave) {
        -1,
        3,
        backToFirst},
+      {"paused partway", {flow({wait(2), jump(4)})}, "fffffff", -1, 3, pause},
+      {"stopped partway", {flow({wait(2), jump(4)})}, "fffffff", -1, 3, stop},
+      {"a linked animation due", {flow({wait(2), jump(4)})}, "fffffff", -1, 3, cue},
+      {"marked not running partway", {flow({wait(2), jump(4)})}, "fffffff", -1, 3, notRunning},
+      {"death passes partway", {flow({wait(2), jump(4)})}, "fffffff", -1, -1, nullptr, 3},
   };
+  // The linked animation's frames.
+  const std::vector<cFrameTimingTable> tables = g_AnimeFrameTables;
+  g_AnimeFrameTables.assign(2, {{1, 4, 0}, {-4, 0, 0}});
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     cChara& quick = WithFlows(k.flows);
     cChara& full = WithFlows(k.flows);
-    ASSERT_EQ(FlowStateHash(quick), FlowStateHash(full));
+    for (cChara* c : {&quick, &full})
+      c->m_Anim.SetPatterns({{{1, 9, 0}, {kAnimLoop, 0, 0}}, {{2, 9, 0}, {kAnimLoop, 0, 0}}});
+    EXPECT_EQ(FlowStateHash(quick), FlowStateHash(full));
     auto tick = [&](cChara& c, size_t t) {
+      // A pass that runs to its end sets the standing pattern back.
+      c.m_Anim.SetPattern(1, true);
       c.m_bFalling = k.falling[t] == 'f' ? 1 : 0;
       c.m_bFixedScreenX = c.m_bFixedScreenY = 1;
       if (static_cast<int>(t) == k.lifeGoneAt) c.m_nHp = 0;
-      if (static_cast<int>(t) == k.pokeAt) k.poke(c.m_Flows.front());
       c.ResetTriggerMarks();
       c.TriggerFlows(kTriggerAlways);
-      return c.RunFlows(false);
+      if (static_cast<int>(t) == k.pokeAt) k.poke(c.m_Flows.front());
+      return c.RunFlows(k.deathFrom >= 0 && static_cast<int>(t) >= k.deathFrom);
     };
     for (size_t t = 0; t < k.falling.size(); ++t) {
       const int32_t quickEnd = tick(quick, t);
@@ -575,6 +595,7 @@ TEST_F(CharaFlowTest, QuickTicksLeaveWhatFullTicksLeave) {
       EXPECT_EQ(FlowStateHash(quick), FlowStateHash(full)) << "tick " << t;
     }
   }
+  g_AnimeFrameTables = tables;
 }
 
 TEST_F(CharaFlowTest, AnIdleCharacterStandsAndAScreenLockedOneTakesTheScroll) {
