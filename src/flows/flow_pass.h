@@ -168,8 +168,9 @@ template <class Owner>
 
 }  // namespace flow_pass
 
+// Inline in its owner's flow turn, which calls it every sub-step.
 template <class Owner>
-void RunFlowPassOf(Owner& owner, bool deathPass) {
+[[gnu::always_inline]] inline void RunFlowPassOf(Owner& owner, bool deathPass) {
   cPlayContext& scene = owner.Context();
   std::vector<cFlowInstance>& flows = owner.m_Flows;
   scene.m_pCurChara = &owner;
