@@ -166,6 +166,33 @@ template <class Owner>
   return true;
 }
 
+// The steps of every flow the pass takes, in order, with the linked
+// animations due started first; out of line, so that the quick pass inline
+// in the turn keeps few registers.
+template <class Owner>
+[[gnu::noinline]] void StepFlowsOf(Owner& owner, bool deathPass) {
+  cPlayContext& scene = owner.Context();
+  std::vector<cFlowInstance>& flows = owner.m_Flows;
+  owner.StartFlowAnimes();
+  for (size_t i = 0; i < flows.size(); ++i) {
+    cFlowInstance& flow = flows[i];
+    if (!flow.m_bRunning) continue;
+    if (flow.m_Commands.empty()) {
+      flow.Finish(owner);
+      continue;
+    }
+    if (flow.m_bPaused || flow.m_bStopped) continue;
+    if (deathPass && (!flow.m_pFlow || flow.m_pFlow->m_nTrigger != kTriggerDeath)) continue;
+    // A trigger pass run from inside a command clears the current pointers.
+    scene.m_pCurChara = &owner;
+    if (StepFlowOf(owner, flows[i], scene) == 1 && i < flows.size()) flows[i].Finish(owner);
+    // Ending early still runs the bookkeeping after the steps, so no pointer
+    // to a dying character stays behind and its groups and removals are
+    // settled.
+    if (owner.FlowPassShouldEnd()) break;
+  }
+}
+
 }  // namespace flow_pass
 
 // Inline in its owner's flow turn, which calls it every sub-step.
@@ -175,25 +202,8 @@ template <class Owner>
   std::vector<cFlowInstance>& flows = owner.m_Flows;
   scene.m_pCurChara = &owner;
   const bool oneFlow = !flows.empty() && &flows.front() + 1 == std::to_address(flows.end());
-  if (!(oneFlow && !deathPass && flow_pass::QuickPass(owner, flows.front(), scene))) {
-    owner.StartFlowAnimes();
-    for (size_t i = 0; i < flows.size(); ++i) {
-      cFlowInstance& flow = flows[i];
-      if (!flow.m_bRunning) continue;
-      if (flow.m_Commands.empty()) {
-        flow.Finish(owner);
-        continue;
-      }
-      if (flow.m_bPaused || flow.m_bStopped) continue;
-      if (deathPass && (!flow.m_pFlow || flow.m_pFlow->m_nTrigger != kTriggerDeath)) continue;
-      // A trigger pass run from inside a command clears the current pointers.
-      scene.m_pCurChara = &owner;
-      if (flow_pass::StepFlowOf(owner, flows[i], scene) == 1 && i < flows.size()) flows[i].Finish(owner);
-      // Ending early still runs the bookkeeping below, so no pointer to a
-      // dying character stays behind and its groups and removals are settled.
-      if (owner.FlowPassShouldEnd()) break;
-    }
-  }
+  if (!(oneFlow && !deathPass && flow_pass::QuickPass(owner, flows.front(), scene)))
+    flow_pass::StepFlowsOf(owner, deathPass);
   scene.ClearCurrent();
   owner.OnFlowStepsDone();
   if (owner.m_bFlowsRemoved) {
