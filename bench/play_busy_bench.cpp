@@ -682,7 +682,7 @@
 // a flow partway through a command that waits, with every command before it
 // done and the last not done, ticks that command alone, and where its
 // routine is the one that only takes its time, or the jump of an owner that
-// refuses to jump, the pass does that routine's part itself (a routine
+// refuses to jump, the pass does what that routine does itself (a routine
 // swapped into the table, a probe or a count of the kinds reached, runs as
 // it is); an owner with one flow that runs, is neither paused nor stopped
 // and starts no linked animation then runs just that tick and its end test,
@@ -693,13 +693,14 @@
 // pairs of characters through the same ticks, one with its routines behind
 // forwarding stand-ins, in the states that must take the whole pass. Base
 // (1ea4f07) / flow5: the step 249.4 / 227.3 million instructions (-8.9%);
-// the flows' functions (the pass, the turn's flow part, the jump, its
+// the flows' functions (the pass, the character's flow turn, the jump, its
 // refusal, the thunk, the pattern's call) 47.1 / 24.9 million, 313 / 166
 // a character a sub-step; RunCharaTurn 8.3 either way. Under the cache
 // simulator (as above) data reads and writes 97.8 / 89.0 million,
 // first-level read misses 6.03 / 6.06 million, write misses 1.21 / 1.25
-// million, last-level read misses 1.44 / 1.56 million, write misses 228 /
-// 256 thousand. Timed on core 3 alternating with 1ea4f07's Release build,
+// million, last-level read misses 1.44 / 1.56 million (the flows' 0.44 /
+// 0.52, the untouched activity walk and shot pass 36 and 19 thousand
+// more), write misses 228 / 256 thousand. Timed on core 3 alternating with 1ea4f07's Release build,
 // two sessions of six runs of three repetitions a side, the machine loaded
 // (the memcpy 61-91 us, some 2.5 times its quiet figure), least / median:
 // the step alone 655 / 787 and 586 / 620 us before, 616 / 779 and 548 /

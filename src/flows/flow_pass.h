@@ -92,7 +92,7 @@ inline bool KeepsMessageWindow(cCommandData& command) {
   return 0;
 }
 
-// The routine's part of a tick that changes nothing but the owner's
+// What the routine does in a tick that changes nothing but the owner's
 // screen fix and the command's own count, done here without the call: the
 // routine that only takes its time, and a jump the owner refuses (in the
 // air, blocked, knocked back), which ends the screen fix and counts the
@@ -123,8 +123,8 @@ inline bool IndexesCommand(const std::vector<cCommandInstance>& commands, int32_
 
 // Most ticks of a flow find it partway through a command that waits, with
 // every command before it done and the last not done: StepFlow then ticks
-// that command alone. When its routine's part is quiet (above) the tick is
-// that part, the time's count and the flow's tick count, done here as
+// that command alone. When its routine is quiet (above) the tick is what
+// the routine does, the time's count and the flow's tick count, done here as
 // StepFlow would leave them (the command neither starts nor runs out, and
 // nothing quiet restarts, aborts or ends the flow); false, with nothing
 // changed, for any other tick.
