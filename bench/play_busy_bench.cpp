@@ -670,6 +670,51 @@
 // the pass's many small tests, none standing out), the activity walk 9.2%,
 // the characters' pass 8.9%, the kept grid's lookups 7.1%, the moves 13.5%
 // (their double arithmetic and clamps), the shot pass 6.7%.
+//
+// flow5: counted first (callgrind over BM_BusyStepFixedFrames, the step
+// alone), the 30 frames run 150,300 flow passes, in 149,000 of which the
+// crowd's one flow stands partway through its jump command, and in 147,431
+// of them the character is in the air, so that the jump is refused: the
+// tick only ends the screen fix and counts (the command's tick count and
+// time, the flow's ticks). Yet each such tick ran some 313 instructions of
+// the pass, the flow's step, the call through the table, the owner's thunk,
+// the jump's refusal (a virtual call) and the standing pattern's call. Now
+// a flow partway through a command that waits, with every command before it
+// done and the last not done, ticks that command alone, and where its
+// routine is the one that only takes its time, or the jump of an owner that
+// refuses to jump, the pass does what that routine does itself (a routine
+// swapped into the table, a probe or a count of the kinds reached, runs as
+// it is); an owner with one flow that runs, is neither paused nor stopped
+// and starts no linked animation then runs just that tick and its end test,
+// without the walk over its flows and their linked animations. The pass is
+// inline in the character's flow turn, its walk over every flow out of line
+// (fewer registers kept on the quick path), and the standing pattern is
+// asked for only when the character is not standing already. A test runs
+// pairs of characters through the same ticks, one with its routines behind
+// forwarding stand-ins, in the states that must take the whole pass. Base
+// (1ea4f07) / flow5: the step 249.4 / 227.3 million instructions (-8.9%);
+// the flows' functions (the pass, the character's flow turn, the jump, its
+// refusal, the thunk, the pattern's call) 47.1 / 24.9 million, 313 / 166
+// a character a sub-step; RunCharaTurn 8.3 either way. Under the cache
+// simulator (as above) data reads and writes 97.8 / 89.0 million,
+// first-level read misses 6.03 / 6.06 million, write misses 1.21 / 1.25
+// million, last-level read misses 1.44 / 1.56 million (the flows' 0.44 /
+// 0.52, the untouched activity walk and shot pass 36 and 19 thousand
+// more), write misses 228 / 256 thousand. Timed on core 3 alternating with 1ea4f07's Release build,
+// two sessions of six runs of three repetitions a side, the machine loaded
+// (the memcpy 61-91 us, some 2.5 times its quiet figure), least / median:
+// the step alone 655 / 787 and 586 / 620 us before, 616 / 779 and 548 /
+// 621 us after; the second session's runs, medians of three, base / flow5:
+// 1053 / 739, 810 / 668, 609 / 592, 619 / 608, 654 / 657, 592 / 559 us. Tried
+// and left out: the end test's usual answer inline in the character's
+// header (the compiler still called an out-of-line copy: 0.15 million more),
+// the character's flow turn final (a test's character overrides it), and
+// ending the screen fix before the refusal is asked, as the jump routine
+// does (the same counts). Left: the always trigger each turn (some 25
+// instructions, the walk that finds the running flow busy), the quick
+// pass's own tests (some 45: the flow's state, the command's, the routine
+// looked up), and an owner with several flows, whose flows each take the
+// quick tick but not the quick pass.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

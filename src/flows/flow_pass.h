@@ -6,9 +6,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/checked.h"
+#include "flows/commands/command_routines.h"
 #include "flows/commands/command_tables.h"
 #include "flows/flow_instance.h"
 #include "flows/flow_owner.h"
@@ -90,13 +92,87 @@ inline bool KeepsMessageWindow(cCommandData& command) {
   return 0;
 }
 
-}  // namespace flow_pass
-
+// What the routine does in a tick that changes nothing but the owner's
+// screen fix and the command's own count, done here without the call: the
+// routine that only takes its time, and a jump the owner refuses (in the
+// air, blocked, knocked back), which ends the screen fix and counts the
+// tick as CmdJump does. False, with nothing changed, for any other routine,
+// a jump the owner may take, and a routine swapped into the table (a probe
+// or a count of the kinds reached runs as it is).
 template <class Owner>
-void RunFlowPassOf(Owner& owner, bool deathPass) {
+[[gnu::always_inline]] inline bool QuietTick(Owner& owner, cCommandInstance& command, uint8_t kind) {
+  const cCommandExecutor routine = g_CommandExecutors[kind];
+  if (routine == &CmdNothing) return true;
+  if constexpr (requires { owner.JumpRefused(); }) {
+    if (routine == &CmdJump && owner.JumpRefused()) {
+      owner.ClearScreenFix();
+      ++command.m_nTickCount;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether `at` indexes the list, bounded in bytes (the count would take a
+// division).
+inline bool IndexesCommand(const std::vector<cCommandInstance>& commands, int32_t at) {
+  const size_t bytes = static_cast<size_t>(reinterpret_cast<const char*>(commands.data() + commands.size()) -
+                                           reinterpret_cast<const char*>(commands.data()));
+  return at >= 0 && static_cast<size_t>(at) * sizeof(cCommandInstance) < bytes;
+}
+
+// Most ticks of a flow find it partway through a command that waits, with
+// every command before it done and the last not done: StepFlow then ticks
+// that command alone. When its routine is quiet (above) the tick is what
+// the routine does, the time's count and the flow's tick count, done here as
+// StepFlow would leave them (the command neither starts nor runs out, and
+// nothing quiet restarts, aborts or ends the flow); false, with nothing
+// changed, for any other tick.
+template <class Owner>
+[[gnu::always_inline]] inline bool QuickStep(Owner& owner, cFlowInstance& flow, cPlayContext& scene) {
+  std::vector<cCommandInstance>& commands = flow.m_Commands;
+  const int32_t at = flow.m_nCurrent;
+  if (at != flow.m_nFirstOpen || !IndexesCommand(commands, at) || commands.back().m_bDone) return false;
+  cCommandInstance& c = commands[static_cast<size_t>(at)];
+  const cCommandData* command = c.m_pCommand;
+  if (c.m_bDone || !command || c.m_nRemain <= 1 || command->m_bNoWait ||
+      command->m_nKind >= kFlowCommandKindCount || !QuietTick(owner, c, command->m_nKind))
+    return false;
+  scene.m_pCurFlow = &flow;
+  flow.m_bAbort = 0;
+  scene.m_pCurCommand = &c;
+  --c.m_nRemain;
+  ++flow.m_nTicks;
+  return true;
+}
+
+// StepFlow for the pass of an owner of a known class.
+template <class Owner>
+[[gnu::always_inline]] inline int32_t StepFlowOf(Owner& owner, cFlowInstance& flow, cPlayContext& scene) {
+  return QuickStep(owner, flow, scene) ? 0 : StepFlow(flow, scene);
+}
+
+// The whole ordinary pass of an owner with one flow when that flow's tick
+// is quick: the flow runs, is neither paused nor stopped and starts no
+// linked animation, so the pass below would start nothing, step just it and
+// ask the owner's end test once. False, with nothing changed, otherwise.
+template <class Owner>
+[[gnu::always_inline]] inline bool QuickPass(Owner& owner, cFlowInstance& flow, cPlayContext& scene) {
+  if (!flow.m_bRunning || flow.m_bPaused || flow.m_bStopped || !flow.m_AnimeCues.empty() ||
+      !QuickStep(owner, flow, scene))
+    return false;
+  // The pass ends here either way; the test may mark that it ended.
+  owner.FlowPassShouldEnd();
+  return true;
+}
+
+// The steps of every flow the pass takes, in order, with the linked
+// animations due started first; out of line, so that the quick pass inline
+// in the turn keeps few registers.
+template <class Owner>
+[[gnu::noinline]] void StepFlowsOf(Owner& owner, bool deathPass) {
   cPlayContext& scene = owner.Context();
   std::vector<cFlowInstance>& flows = owner.m_Flows;
-  scene.m_pCurChara = &owner;
   owner.StartFlowAnimes();
   for (size_t i = 0; i < flows.size(); ++i) {
     cFlowInstance& flow = flows[i];
@@ -109,11 +185,25 @@ void RunFlowPassOf(Owner& owner, bool deathPass) {
     if (deathPass && (!flow.m_pFlow || flow.m_pFlow->m_nTrigger != kTriggerDeath)) continue;
     // A trigger pass run from inside a command clears the current pointers.
     scene.m_pCurChara = &owner;
-    if (flow_pass::StepFlow(flows[i], scene) == 1 && i < flows.size()) flows[i].Finish(owner);
-    // Ending early still runs the bookkeeping below, so no pointer to a
-    // dying character stays behind and its groups and removals are settled.
+    if (StepFlowOf(owner, flows[i], scene) == 1 && i < flows.size()) flows[i].Finish(owner);
+    // Ending early still runs the bookkeeping after the steps, so no pointer
+    // to a dying character stays behind and its groups and removals are
+    // settled.
     if (owner.FlowPassShouldEnd()) break;
   }
+}
+
+}  // namespace flow_pass
+
+// Inline in its owner's flow turn, which calls it every sub-step.
+template <class Owner>
+[[gnu::always_inline]] inline void RunFlowPassOf(Owner& owner, bool deathPass) {
+  cPlayContext& scene = owner.Context();
+  std::vector<cFlowInstance>& flows = owner.m_Flows;
+  scene.m_pCurChara = &owner;
+  const bool oneFlow = !flows.empty() && &flows.front() + 1 == std::to_address(flows.end());
+  if (!(oneFlow && !deathPass && flow_pass::QuickPass(owner, flows.front(), scene)))
+    flow_pass::StepFlowsOf(owner, deathPass);
   scene.ClearCurrent();
   owner.OnFlowStepsDone();
   if (owner.m_bFlowsRemoved) {
@@ -136,14 +226,10 @@ void RunFlowPassOf(Owner& owner, bool deathPass) {
   }
   // The first flow's current command, which the next pass most likely ticks
   // first; its lines are at hand now.
-  // (Bounded in bytes: the count would take a division.)
   if (!flows.empty()) {
     const std::vector<cCommandInstance>& commands = flows.front().m_Commands;
     const int32_t at = flows.front().m_nCurrent;
-    const size_t bytes =
-        static_cast<size_t>(reinterpret_cast<const char*>(commands.data() + commands.size()) -
-                            reinterpret_cast<const char*>(commands.data()));
-    if (at >= 0 && static_cast<size_t>(at) * sizeof(cCommandInstance) < bytes)
+    if (flow_pass::IndexesCommand(commands, at))
       owner.m_pAskCommand = commands[static_cast<size_t>(at)].m_pCommand;
   }
 }

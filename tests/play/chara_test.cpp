@@ -5,12 +5,15 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chara_fixture.h"
 #include "flows/commands/command_routines.h"
+#include "flows/commands/command_tables.h"
 #include "flows/flow_instance.h"
 #include "play/stage_run.h"
 #include "play/stage_step.h"
+#include "play/state_hash.h"
 #include "project/command_data.h"
 #include "project/command_kinds.h"
 
@@ -468,6 +471,131 @@ TEST_F(CharaFlowTest, APassEndsAtOnceWhenTheLifeIsGoneOrTheCharacterRemoved) {
   removed.m_bRemoved = 1;
   EXPECT_EQ(removed.RunFlows(true), 1);
   EXPECT_DOUBLE_EQ(removed.m_dVY, removed.JumpSpeedForHbl(4));
+}
+
+// A routine behind a stand-in that only forwards to it: the flow pass does
+// not know the stand-in, so a tick through it always runs in full.
+template <cCommandExecutor Routine>
+int32_t Forwarded(cPlayContext& context, cCharaBase* chara, cCommandInstance* command) {
+  return Routine(context, chara, command);
+}
+
+uint64_t FlowStateHash(const cChara& c) {
+  cStateHash h;
+  // The object's own fields hold its placement key, which differs.
+  static_cast<const cCharaBaseFields&>(c).HashState(h);
+  static_cast<const cFlowOwner&>(c).HashState(h);
+  for (const cFlowInstance& flow : c.m_Flows) h(flow.m_nFirstOpen, flow.m_bAbort);
+  h(c.m_bFixedScreenX, c.m_bFixedScreenY, c.m_dVX, c.m_dVY, c.m_bJumping, c.m_bJumpRise, c.m_Anim.m_nPattern,
+    static_cast<uint64_t>(c.m_AnimeLayers.size()));
+  return h.Value();
+}
+
+// The pass's quick ticks (a command partway through its time whose routine
+// only counts: a wait, a refused jump) against every tick run in full: two
+// characters start alike and take the same ticks, one with the table of
+// routines as it is, the other with its routines behind stand-ins.
+TEST_F(CharaFlowTest, QuickTicksLeaveWhatFullTicksLeave) {
+  auto wait = [](int tenths, bool noWait = false) {
+    cCommandData c;
+    c.m_nKind = kCmdWait;
+    c.m_nTime = static_cast<int16_t>(tenths);
+    c.m_bNoWait = noWait ? 1 : 0;
+    return c;
+  };
+  auto jump = [](int height, bool noWait = false) {
+    cCommandData c;
+    c.m_nKind = kCmdJump;
+    c.m_Params = {0, 0, height, 0, 0};
+    c.m_bNoWait = noWait ? 1 : 0;
+    return c;
+  };
+  auto flow = [](std::vector<cCommandData> commands) {
+    cFlowData f;
+    f.m_nTrigger = kTriggerAlways;
+    f.m_Commands = std::move(commands);
+    return f;
+  };
+  struct Case {
+    const char* name;
+    std::vector<cFlowData> flows;
+    // One a tick: 'f' falling (a jump is refused), '.' on the ground.
+    std::string falling;
+    int lifeGoneAt = -1;
+    // Before this tick's pass the first flow is put in a state its commands
+    // do not reach in these flows (as other commands may leave it).
+    int pokeAt = -1;
+    void (*poke)(cFlowInstance&) = nullptr;
+    // The passes from this tick on are death passes.
+    int deathFrom = -1;
+  };
+  // The last command done while an earlier one runs.
+  auto lastDone = [](cFlowInstance& f) { f.m_Commands.back().m_bDone = 1; };
+  // Back to the first command, which does not wait, partway through it.
+  auto backToFirst = [](cFlowInstance& f) { f.m_nCurrent = 0; };
+  auto pause = [](cFlowInstance& f) { f.Pause(); };
+  auto stop = [](cFlowInstance& f) { f.m_bStopped = 1; };
+  auto notRunning = [](cFlowInstance& f) { f.m_bRunning = 0; };
+  // A linked animation due on the next tick.
+  auto cue = [](cFlowInstance& f) { f.m_AnimeCues.push_back({f.m_nTicks + 1, 1, 0, 2, 6, 0}); };
+  const Case cases[] = {
+      {"a jump refused while falling, taken on the ground",
+       {flow({jump(4)})},
+       "ffff.fffffff.ff.ffffffffffff..fffff"},
+      {"a wait, then a jump", {flow({wait(1), jump(3)})}, "fffffffff.ffffff.fffffffffffffff.ff"},
+      {"a wait and a jump that do not wait",
+       {flow({wait(1, true), jump(3, true), wait(1)})},
+       "fffffff.fffffffffffff.fffff"},
+      {"two flows",
+       {flow({jump(4)}), flow({wait(1), jump(2), wait(2)})},
+       "ffffffff.fffffffff.ffffffff..fffff"},
+      {"the life gone partway", {flow({wait(2), jump(4)})}, "ffffffffffffff", 5},
+      {"the last command done early", {flow({wait(2), jump(4)})}, "ffffffffff", -1, 3, lastDone},
+      {"back to a command that does not wait",
+       {flow({wait(2, true), jump(3, true), wait(1)})},
+       "ffffffffff",
+       -1,
+       3,
+       backToFirst},
+      {"paused partway", {flow({wait(2), jump(4)})}, "fffffff", -1, 3, pause},
+      {"stopped partway", {flow({wait(2), jump(4)})}, "fffffff", -1, 3, stop},
+      {"a linked animation due", {flow({wait(2), jump(4)})}, "fffffff", -1, 3, cue},
+      {"marked not running partway", {flow({wait(2), jump(4)})}, "fffffff", -1, 3, notRunning},
+      {"death passes partway", {flow({wait(2), jump(4)})}, "fffffff", -1, -1, nullptr, 3},
+  };
+  // The linked animation's frames.
+  const std::vector<cFrameTimingTable> tables = g_AnimeFrameTables;
+  g_AnimeFrameTables.assign(2, {{1, 4, 0}, {-4, 0, 0}});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    cChara& quick = WithFlows(k.flows);
+    cChara& full = WithFlows(k.flows);
+    for (cChara* c : {&quick, &full})
+      c->m_Anim.SetPatterns({{{1, 9, 0}, {kAnimLoop, 0, 0}}, {{2, 9, 0}, {kAnimLoop, 0, 0}}});
+    EXPECT_EQ(FlowStateHash(quick), FlowStateHash(full));
+    auto tick = [&](cChara& c, size_t t) {
+      // A pass that runs to its end sets the standing pattern back.
+      c.m_Anim.SetPattern(1, true);
+      c.m_bFalling = k.falling[t] == 'f' ? 1 : 0;
+      c.m_bFixedScreenX = c.m_bFixedScreenY = 1;
+      if (static_cast<int>(t) == k.lifeGoneAt) c.m_nHp = 0;
+      c.ResetTriggerMarks();
+      c.TriggerFlows(kTriggerAlways);
+      if (static_cast<int>(t) == k.pokeAt) k.poke(c.m_Flows.front());
+      return c.RunFlows(k.deathFrom >= 0 && static_cast<int>(t) >= k.deathFrom);
+    };
+    for (size_t t = 0; t < k.falling.size(); ++t) {
+      const int32_t quickEnd = tick(quick, t);
+      const auto table = g_CommandExecutors;
+      g_CommandExecutors[kCmdWait] = Forwarded<CmdNothing>;
+      g_CommandExecutors[kCmdJump] = Forwarded<CmdJump>;
+      const int32_t fullEnd = tick(full, t);
+      g_CommandExecutors = table;
+      EXPECT_EQ(quickEnd, fullEnd) << "tick " << t;
+      EXPECT_EQ(FlowStateHash(quick), FlowStateHash(full)) << "tick " << t;
+    }
+  }
+  g_AnimeFrameTables = tables;
 }
 
 TEST_F(CharaFlowTest, AnIdleCharacterStandsAndAScreenLockedOneTakesTheScroll) {

@@ -12,6 +12,11 @@ class cCommandData;
 class cCommandInstance;
 class cFlowInstance;
 
+// command_tables.cpp
+// None, wait and loop: the command only takes its time (a loop never reaches
+// run time; installation expands it).
+int32_t CmdNothing(cPlayContext& context, cCharaBase* chara, cCommandInstance* command);
+
 // move_commands.cpp
 int32_t CmdStraightMove(cPlayContext& context, cCharaBase* chara, cCommandInstance* command);
 int32_t CmdGroundTurnMove(cPlayContext& context, cCharaBase* chara, cCommandInstance* command);

@@ -7,11 +7,10 @@
 #include "play/play_context.h"
 #include "project/command_data.h"
 
+int32_t CmdNothing(cPlayContext&, cCharaBase*, cCommandInstance*) { return 0; }
+
 namespace {
 
-// None, wait and loop: the command only takes its time (a loop never reaches
-// run time; installation expands it).
-int32_t CmdNothing(cPlayContext&, cCharaBase*, cCommandInstance*) { return 0; }
 int32_t ItemNothing(cPlayContext&, cCharaBase*, cCommandData*) { return 0; }
 
 // Flow adapters: the stateless routines take the instance's definition.

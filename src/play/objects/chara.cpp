@@ -168,8 +168,11 @@ int32_t cChara::RunFlows(bool deathOnly) {
   m_bPassEnded = 0;
   if (m_pContext) RunFlowPassOf(*this, deathOnly);
   if (m_bPassEnded) return 1;
-  if (!m_bMoved && m_dMoveVX == 0 && m_dMoveVY == 0)
-    m_Anim.ChangePattern(m_bFloating ? kPatternFlyingStand : kPatternStand, true);
+  if (!m_bMoved && m_dMoveVX == 0 && m_dMoveVY == 0) {
+    // Asked first here: most passes find the character standing already.
+    const int32_t stand = m_bFloating ? kPatternFlyingStand : kPatternStand;
+    if (m_Anim.m_nPattern != stand) m_Anim.ChangePattern(stand, true);
+  }
   return m_nHp <= 0 ? 1 : 0;
 }
 
