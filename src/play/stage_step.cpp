@@ -485,12 +485,13 @@ bool AnyAppearanceConditions() {
 
 // `free`: no placement of the stage has conditions, so each holds (an empty
 // list holds) and its placement need not be read.
-void Appear(cStageRun& run, cChara& c, bool free) {
+// `view`: cViewPlace::Now(), which no appearance moves.
+void Appear(cStageRun& run, cChara& c, bool free, const cViewPlace& view) {
   if (free || CheckCharaConditions(c)) {
     c.m_bAppeared = 1;
-    const bool inView = c.IsInView();
+    const bool inView = c.IsInViewAxes(view, false, false);
     c.m_bInView = inView;
-    c.UpdateOnScreenState(run.m_GroupActive, inView);
+    c.UpdateOnScreenState(run.m_GroupActive, inView, view);
   } else {
     c.m_bAppeared = c.m_bInView = 0;
   }
@@ -506,8 +507,10 @@ template <class Upkeep>
 void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep) {
   if (cGameObject* hero = run.Hero()) hero->m_bAppeared = hero->m_bInView = 1;
   run.m_GroupActive.assign(kActivationGroupCount, 0);
-  const auto activate = [&run, &upkeep](cChara& c) {
-    c.m_bActivated = c.m_bAppeared && c.TryActivate(run.m_GroupActive);
+  // Nothing the walks do moves the view: it is read once for all of them.
+  const cViewPlace view = cViewPlace::Now();
+  const auto activate = [&run, &upkeep, &view](cChara& c) {
+    c.m_bActivated = c.m_bAppeared && c.TryActivate(run.m_GroupActive, view);
     upkeep(c);
   };
   // A character's activation and upkeep read and write its own fields and
@@ -524,7 +527,7 @@ void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep) {
       AskForAppearance(it.Ahead(kAskAhead), false);
       AskForActivation(it.Ahead(kAskAhead));
       cChara& c = *it;
-      Appear(run, c, true);
+      Appear(run, c, true, view);
       if (ReadsGroupFlags(c))
         waiting.push_back(&c);
       else
@@ -535,7 +538,7 @@ void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep) {
     for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
       AskForAppearance(it.Ahead(kAskAhead), true);
       AskForPlacement(it.Ahead(kAskAhead / 2));
-      Appear(run, *it, false);
+      Appear(run, *it, false, view);
     }
     // Every character has raised its group's flag before any is woken by it.
     for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
@@ -548,14 +551,14 @@ void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep) {
     if (i.m_bHeld) continue;
     if (CheckItemConditions(i)) {
       i.m_bAppeared = 1;
-      i.m_bInView = i.IsInView();
+      i.m_bInView = i.IsInViewAxes(view, false, false);
     } else {
       i.m_bAppeared = i.m_bInView = 0;
     }
   }
   for (cShot& s : g_ShotList) {
     s.m_bAppeared = 1;
-    s.m_bInView = s.IsInView();
+    s.m_bInView = s.IsInViewAxes(view, false, false);
   }
 }
 
