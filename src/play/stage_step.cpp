@@ -240,71 +240,15 @@ bool CharaSubStep(cGameScene& scene, cChara& c) {
   return EndCharaMove(scene, c, mx, my);
 }
 
-// A character's turn waits on the scattered characters and their flows
-// unless asked for ahead, in stages a character apart, each reading only
-// what the stage before it asked for: four characters ahead the fields its
-// pass and first steps read (and write), the flow owner's fields among
-// them; three ahead its first flow and the definition of the command its
-// last pass ticked (kept on the owner's line, so that the definition,
-// which a step reads first, comes without waiting on the flow and the
-// command); two ahead that flow's current command; one ahead the lines its
-// moves read after the flows (its contact state, boxes and the probes'
-// memos, together).
-void AskForTurn(const cChara* c) {
-  if (!c) return;
-  __builtin_prefetch(&c->m_bBlockChara);
-  __builtin_prefetch(&c->m_bAppeared, 1);
-  __builtin_prefetch(&c->m_dVX, 1);
-  __builtin_prefetch(&c->m_bFrictionX, 1);
-  __builtin_prefetch(&c->m_Anim, 1);
-  __builtin_prefetch(&c->m_Flows);
-  __builtin_prefetch(&c->m_bDead, 1);
-  __builtin_prefetch(&c->m_bMoved, 1);
-  __builtin_prefetch(&c->m_nCountdown, 1);
-}
-// The fields from `from` up to the end of `last`, to be written when
-// `kWrite`: the vectors lay their elements on 16 bytes, so what a pass reads
-// of one may lie over two lines or three.
-template <int kWrite = 0, class T>
-void AskForSpan(const void* from, const T& last) {
-  const char* p = static_cast<const char*>(from);
-  const char* end = reinterpret_cast<const char*>(&last + 1) - 1;
-  for (; p < end; p += 64) __builtin_prefetch(p, kWrite);
-  __builtin_prefetch(end, kWrite);
-}
-void AskForMoves(const cChara* c) {
-  if (c) AskForSpan<1>(&c->m_SavedBox, c->m_EdgeMemos);
-}
-// The command's kind and the flags a step and the jump read lie a line
-// apart; a stale or null pointer only asks for nothing useful.
-void AskForFlows(const cChara* c) {
-  if (!c) return;
-  if (const cCommandData* data = c->m_pAskCommand) {
-    __builtin_prefetch(&data->m_nKind);
-    __builtin_prefetch(&data->m_bNoWait);
-  }
-  if (c->m_Flows.empty()) return;
-  const cFlowInstance& flow = c->m_Flows.front();
-  AskForSpan(&flow, flow.m_AnimeCues);
-}
-void AskForCommand(const cChara* c) {
-  if (!c || c->m_Flows.empty()) return;
-  const cFlowInstance& flow = c->m_Flows.front();
-  const size_t at = static_cast<size_t>(flow.m_nCurrent);
-  if (at < flow.m_Commands.size()) AskForSpan(&flow.m_Commands[at], flow.m_Commands[at].m_dSpeed);
-}
-
 // The computer characters that take part in a sub-step: block characters or the others.
 bool CharaPass(cGameScene& scene, bool blockCharas) {
   // Most stages have no block characters: their pass need not walk the list.
   if (blockCharas && !AnyBlockCharas()) return true;
+  // The characters are not asked for ahead: the crowd's hot lines stay in
+  // the core's second-level cache from one walk to the next, and the asks
+  // (some 45 instructions a character) timed no faster than their misses.
   cObjectList<cChara>::cPass pass(g_CharaList);
-  for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-    AskForTurn(it.Ahead(4));
-    AskForFlows(it.Ahead(3));
-    AskForCommand(it.Ahead(2));
-    AskForMoves(it.Ahead(1));
-    cChara& c = *it;
+  for (cChara& c : g_CharaList) {
     if ((c.m_bBlockChara != 0) != blockCharas || c.m_bDead || !c.m_bAppeared || !c.m_bActivated) continue;
     if (!(blockCharas ? BlockCharaSubStep(scene, c) : CharaSubStep(scene, c))) return false;
   }
@@ -441,15 +385,15 @@ bool CheckItemConditions(cItem& item) {
 
 namespace {
 
-// The activity walks are bound by fetching the scattered characters (and
-// the placements their conditions read): what each reads is asked for a
-// few characters ahead, the placement once the character's own line came.
+// The activity walks with appearance conditions wait on the placements
+// their conditions read besides the characters: what each reads is asked
+// for a few characters ahead, the placement once the character's own line
+// came.
 constexpr size_t kAskAhead = 4;
 
-// `placement`: the appearance reads the placement (through m_nDef).
-void AskForAppearance(const cChara* c, bool placement) {
+void AskForAppearance(const cChara* c) {
   if (!c) return;
-  if (placement) __builtin_prefetch(&c->m_nDef);
+  __builtin_prefetch(&c->m_nDef);
   __builtin_prefetch(&c->m_bAppeared);
   __builtin_prefetch(&c->m_dX);
   __builtin_prefetch(&c->m_bOnScreen);
@@ -518,15 +462,13 @@ void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep) {
   // its conditions only, another's. Without conditions, then, a character
   // whose activation reads no flag is activated in the same walk, while its
   // lines are at hand; the others wait until every flag is raised. Every
-  // appearance holds then, and no placement is read.
+  // appearance holds then, and no placement is read; nor are the characters
+  // asked for ahead, as in their pass.
   if (!conditions) {
     const cLease<std::vector<cChara*>> leased;
     std::vector<cChara*>& waiting = *leased;
     waiting.clear();
-    for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-      AskForAppearance(it.Ahead(kAskAhead), false);
-      AskForActivation(it.Ahead(kAskAhead));
-      cChara& c = *it;
+    for (cChara& c : g_CharaList) {
       Appear(run, c, true, view);
       if (ReadsGroupFlags(c))
         waiting.push_back(&c);
@@ -536,7 +478,7 @@ void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep) {
     for (cChara* c : waiting) activate(*c);
   } else {
     for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-      AskForAppearance(it.Ahead(kAskAhead), true);
+      AskForAppearance(it.Ahead(kAskAhead));
       AskForPlacement(it.Ahead(kAskAhead / 2));
       Appear(run, *it, false, view);
     }
