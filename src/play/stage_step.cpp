@@ -246,7 +246,7 @@ bool CharaPass(cGameScene& scene, bool blockCharas) {
   if (blockCharas && !AnyBlockCharas()) return true;
   // The characters are not asked for ahead: the crowd's hot lines stay in
   // the core's second-level cache from one walk to the next, and the asks
-  // (some 45 instructions a character) timed no faster than their misses.
+  // (some 50 instructions a character) timed no faster than their misses.
   cObjectList<cChara>::cPass pass(g_CharaList);
   for (cChara& c : g_CharaList) {
     if ((c.m_bBlockChara != 0) != blockCharas || c.m_bDead || !c.m_bAppeared || !c.m_bActivated) continue;
