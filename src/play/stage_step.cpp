@@ -82,7 +82,8 @@ void RemoveLifetimes(cStageRun& run, bool expired) {
 
 void RemoveOffscreen(cStageRun& run) {
   const auto& rules = g_StageData.m_OffscreenRules;
-  {
+  // The characters are walked only where a rule of theirs removes anything.
+  if (run.m_bOffscreenRemove[0] || run.m_bOffscreenRemove[1]) {
     cObjectList<cChara>::cPass pass(g_CharaList);
     for (cChara& c : g_CharaList) {
       const int rule = c.m_bBlockChara ? 1 : 0;
