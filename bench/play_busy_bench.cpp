@@ -695,26 +695,28 @@
 // us, the least run of a round lowest without any asks in 7 of the 10
 // against either of the others. The walk for the off-screen removals (once a
 // frame) passes the characters by while neither of their rules removes
-// anything, as the bench's stage has none. Instructions, 1ea4f07 / walk5:
-// the step 249.4 / 233.2 million (-6.5%); the activity walk 23.0 / 14.6, the
-// characters' pass 22.3 / 14.6, the off-screen walk 0.24 / 0; nothing else
-// moved. Before the off-screen walk's change, under the cache simulator (as
-// above): data reads and writes 97.9 / 93.8 million, first-level read misses
-// 6.11 / 6.03 million, write misses 1.25 / 1.21, last-level read misses 1.47
-// / 1.48 million; timed on core 5 alternating with 1ea4f07's Release build,
-// 8 rounds of 3 repetitions (the machine loaded, the memcpy 56.8 / 59.6 us
-// least / median before, 55.4 / 59.3 after): the step alone 557 / 587 us
-// before, 533 / 567 us after, the least run of every round lower; a second
-// session, 552 / 587 against 545 / 566 us (the memcpy 56.6 / 59.4 and 57.0 /
-// 60.1 us), lower in 7 of the 8 rounds: some 20 us a step. The walk with
-// appearance conditions keeps its asks (it reads the placements besides the
-// characters; this bench has none to measure it by). Left: what the two
-// walks still do a character is their own work (the activity walk some 97
-// instructions: the tests, the draw rectangle's truncations, the upkeep's
-// stores; the pass some 97 of glue around the turn, the moves and the
-// probes, which are calls); a character's activation fields lie in its
-// definition copy, a line apart from the rest the walk reads, but that copy
-// may be changed or copied wholesale, so a second copy of them was not kept.
+// anything, as the bench's stage has none, and a computer character's moves
+// are final, so that the pass calls them directly. Instructions, 1ea4f07 /
+// walk5: the step 249.4 / 232.7 million (-6.7%); the activity walk 23.0 /
+// 14.6, the characters' pass 22.3 / 14.2, the off-screen walk 0.24 / 0;
+// nothing else moved. Before the last two changes, under the cache simulator
+// (as above): data reads and writes 97.9 / 93.8 million, first-level read
+// misses 6.11 / 6.03 million, write misses 1.25 / 1.21, last-level read
+// misses 1.47 / 1.48 million; timed on core 5 alternating with 1ea4f07's
+// Release build, 8 rounds of 3 repetitions (the machine loaded, the memcpy
+// 56.8 / 59.6 us least / median before, 55.4 / 59.3 after): the step alone
+// 557 / 587 us before, 533 / 567 us after, the least run of every round
+// lower; a second session, 552 / 587 against 545 / 566 us (the memcpy 56.6 /
+// 59.4 and 57.0 / 60.1 us), lower in 7 of the 8 rounds: some 20 us a step.
+// The walk with appearance conditions keeps its asks (it reads the
+// placements besides the characters; this bench has none to measure it by).
+// Left: what the two walks still do a character is their own work (the
+// activity walk some 97 instructions: the tests, the draw rectangle's
+// truncations, the upkeep's stores; the pass some 94 of glue around the
+// turn, the moves and the probes, which are calls); a character's activation
+// fields lie in its definition copy, a line apart from the rest the walk
+// reads, but that copy may be changed or copied wholesale, so a second copy
+// of them was not kept.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

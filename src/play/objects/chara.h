@@ -52,8 +52,9 @@ class cChara : public cCharaBase {
   cItem* GetDropItem() override { return m_bDropHeld ? &m_DropItem : nullptr; }
   int32_t ClampPosX() override { return ClampX(2); }
   int32_t ClampPosY() override { return ClampY(2); }
-  int32_t MoveX() override;
-  int32_t MoveY() override;
+  // Final, so that the characters' pass calls them directly.
+  int32_t MoveX() final;
+  int32_t MoveY() final;
   int32_t RunFlows(bool deathOnly) override;
   // Final, so that its own flow pass runs them directly.
   bool FlowPassShouldEnd() final;
