@@ -715,6 +715,53 @@
 // pass's own tests (some 45: the flow's state, the command's, the routine
 // looked up), and an owner with several flows, whose flows each take the
 // quick tick but not the quick pass.
+//
+// walk5: counted first (callgrind over BM_BusyStepFixedFrames, the step
+// alone), the activity walk ran some 153 instructions a character a sub-step
+// and the characters' pass some 148 of its own; of them some 22 and 51 were
+// the asks ahead (the walk's look-ups a few places on, their null tests, and
+// the flow and command the pass's stages followed), and the activity walk
+// asked the field for its axes afresh for every in-view test, on-screen test
+// and draw rectangle (a pointer and its null test, the position and the
+// auto-scroll flag each time: the stores between them keep the compiler from
+// holding them). The walk now takes the view once (the positions, the far
+// edges, the auto-scroll flags; nothing it does moves the view) for the
+// characters, items and shots it passes; and neither the characters' pass
+// nor the activity walk without appearance conditions asks for anything
+// ahead. The crowd's hot lines (some 500 KB) stay in the core's 2 MB
+// second-level cache from one walk to the next, so the asks saved only
+// first-level misses, which the core mostly overlaps anyway. The ask for a
+// flow's current command had been compiled away all along (the compiler took
+// the function, which only asks, for one without effects and dropped its
+// call); forced inline it timed no better. Timed on core 5 with the view
+// taken once, ten rounds of three alternating (the machine loaded, the
+// memcpy 50-57 us least, 66-67 us median), every ask kept / the pass's
+// dropped / both dropped: least 503 / 500 / 535 us, median 639 / 631 / 621
+// us, the least run of a round lowest without any asks in 7 of the 10
+// against either of the others. The walk for the off-screen removals (once a
+// frame) passes the characters by while neither of their rules removes
+// anything, as the bench's stage has none, and a computer character's moves
+// are final, so that the pass calls them directly. Instructions, 1ea4f07 /
+// walk5: the step 249.4 / 232.7 million (-6.7%); the activity walk 23.0 /
+// 14.6, the characters' pass 22.3 / 14.2, the off-screen walk 0.24 / 0;
+// nothing else moved. Before the last two changes, under the cache simulator
+// (as above): data reads and writes 97.9 / 93.8 million, first-level read
+// misses 6.11 / 6.03 million, write misses 1.25 / 1.21, last-level read
+// misses 1.47 / 1.48 million; timed on core 5 alternating with 1ea4f07's
+// Release build, 8 rounds of 3 repetitions (the machine loaded, the memcpy
+// 56.8 / 59.6 us least / median before, 55.4 / 59.3 after): the step alone
+// 557 / 587 us before, 533 / 567 us after, the least run of every round
+// lower; a second session, 552 / 587 against 545 / 566 us (the memcpy 56.6 /
+// 59.4 and 57.0 / 60.1 us), lower in 7 of the 8 rounds: some 20 us a step.
+// The walk with appearance conditions keeps its asks (it reads the
+// placements besides the characters; this bench has none to measure it by).
+// Left: what the two walks still do a character is their own work (the
+// activity walk some 97 instructions: the tests, the draw rectangle's
+// truncations, the upkeep's stores; the pass some 94 of glue around the
+// turn, the moves and the probes, which are calls); a character's activation
+// fields lie in its definition copy, a line apart from the rest the walk
+// reads, but that copy may be changed or copied wholesale, so a second copy
+// of them was not kept.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

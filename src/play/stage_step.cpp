@@ -82,7 +82,8 @@ void RemoveLifetimes(cStageRun& run, bool expired) {
 
 void RemoveOffscreen(cStageRun& run) {
   const auto& rules = g_StageData.m_OffscreenRules;
-  {
+  // The characters are walked only where a rule of theirs removes anything.
+  if (run.m_bOffscreenRemove[0] || run.m_bOffscreenRemove[1]) {
     cObjectList<cChara>::cPass pass(g_CharaList);
     for (cChara& c : g_CharaList) {
       const int rule = c.m_bBlockChara ? 1 : 0;
@@ -240,71 +241,15 @@ bool CharaSubStep(cGameScene& scene, cChara& c) {
   return EndCharaMove(scene, c, mx, my);
 }
 
-// A character's turn waits on the scattered characters and their flows
-// unless asked for ahead, in stages a character apart, each reading only
-// what the stage before it asked for: four characters ahead the fields its
-// pass and first steps read (and write), the flow owner's fields among
-// them; three ahead its first flow and the definition of the command its
-// last pass ticked (kept on the owner's line, so that the definition,
-// which a step reads first, comes without waiting on the flow and the
-// command); two ahead that flow's current command; one ahead the lines its
-// moves read after the flows (its contact state, boxes and the probes'
-// memos, together).
-void AskForTurn(const cChara* c) {
-  if (!c) return;
-  __builtin_prefetch(&c->m_bBlockChara);
-  __builtin_prefetch(&c->m_bAppeared, 1);
-  __builtin_prefetch(&c->m_dVX, 1);
-  __builtin_prefetch(&c->m_bFrictionX, 1);
-  __builtin_prefetch(&c->m_Anim, 1);
-  __builtin_prefetch(&c->m_Flows);
-  __builtin_prefetch(&c->m_bDead, 1);
-  __builtin_prefetch(&c->m_bMoved, 1);
-  __builtin_prefetch(&c->m_nCountdown, 1);
-}
-// The fields from `from` up to the end of `last`, to be written when
-// `kWrite`: the vectors lay their elements on 16 bytes, so what a pass reads
-// of one may lie over two lines or three.
-template <int kWrite = 0, class T>
-void AskForSpan(const void* from, const T& last) {
-  const char* p = static_cast<const char*>(from);
-  const char* end = reinterpret_cast<const char*>(&last + 1) - 1;
-  for (; p < end; p += 64) __builtin_prefetch(p, kWrite);
-  __builtin_prefetch(end, kWrite);
-}
-void AskForMoves(const cChara* c) {
-  if (c) AskForSpan<1>(&c->m_SavedBox, c->m_EdgeMemos);
-}
-// The command's kind and the flags a step and the jump read lie a line
-// apart; a stale or null pointer only asks for nothing useful.
-void AskForFlows(const cChara* c) {
-  if (!c) return;
-  if (const cCommandData* data = c->m_pAskCommand) {
-    __builtin_prefetch(&data->m_nKind);
-    __builtin_prefetch(&data->m_bNoWait);
-  }
-  if (c->m_Flows.empty()) return;
-  const cFlowInstance& flow = c->m_Flows.front();
-  AskForSpan(&flow, flow.m_AnimeCues);
-}
-void AskForCommand(const cChara* c) {
-  if (!c || c->m_Flows.empty()) return;
-  const cFlowInstance& flow = c->m_Flows.front();
-  const size_t at = static_cast<size_t>(flow.m_nCurrent);
-  if (at < flow.m_Commands.size()) AskForSpan(&flow.m_Commands[at], flow.m_Commands[at].m_dSpeed);
-}
-
 // The computer characters that take part in a sub-step: block characters or the others.
 bool CharaPass(cGameScene& scene, bool blockCharas) {
   // Most stages have no block characters: their pass need not walk the list.
   if (blockCharas && !AnyBlockCharas()) return true;
+  // The characters are not asked for ahead: the crowd's hot lines stay in
+  // the core's second-level cache from one walk to the next, and the asks
+  // (some 50 instructions a character) timed no faster than their misses.
   cObjectList<cChara>::cPass pass(g_CharaList);
-  for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-    AskForTurn(it.Ahead(4));
-    AskForFlows(it.Ahead(3));
-    AskForCommand(it.Ahead(2));
-    AskForMoves(it.Ahead(1));
-    cChara& c = *it;
+  for (cChara& c : g_CharaList) {
     if ((c.m_bBlockChara != 0) != blockCharas || c.m_bDead || !c.m_bAppeared || !c.m_bActivated) continue;
     if (!(blockCharas ? BlockCharaSubStep(scene, c) : CharaSubStep(scene, c))) return false;
   }
@@ -441,15 +386,15 @@ bool CheckItemConditions(cItem& item) {
 
 namespace {
 
-// The activity walks are bound by fetching the scattered characters (and
-// the placements their conditions read): what each reads is asked for a
-// few characters ahead, the placement once the character's own line came.
+// The activity walks with appearance conditions wait on the placements
+// their conditions read besides the characters: what each reads is asked
+// for a few characters ahead, the placement once the character's own line
+// came.
 constexpr size_t kAskAhead = 4;
 
-// `placement`: the appearance reads the placement (through m_nDef).
-void AskForAppearance(const cChara* c, bool placement) {
+void AskForAppearance(const cChara* c) {
   if (!c) return;
-  if (placement) __builtin_prefetch(&c->m_nDef);
+  __builtin_prefetch(&c->m_nDef);
   __builtin_prefetch(&c->m_bAppeared);
   __builtin_prefetch(&c->m_dX);
   __builtin_prefetch(&c->m_bOnScreen);
@@ -485,12 +430,13 @@ bool AnyAppearanceConditions() {
 
 // `free`: no placement of the stage has conditions, so each holds (an empty
 // list holds) and its placement need not be read.
-void Appear(cStageRun& run, cChara& c, bool free) {
+// `view`: cViewPlace::Now(), which no appearance moves.
+void Appear(cStageRun& run, cChara& c, bool free, const cViewPlace& view) {
   if (free || CheckCharaConditions(c)) {
     c.m_bAppeared = 1;
-    const bool inView = c.IsInView();
+    const bool inView = c.IsInViewAxes(view, false, false);
     c.m_bInView = inView;
-    c.UpdateOnScreenState(run.m_GroupActive, inView);
+    c.UpdateOnScreenState(run.m_GroupActive, inView, view);
   } else {
     c.m_bAppeared = c.m_bInView = 0;
   }
@@ -506,8 +452,10 @@ template <class Upkeep>
 void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep) {
   if (cGameObject* hero = run.Hero()) hero->m_bAppeared = hero->m_bInView = 1;
   run.m_GroupActive.assign(kActivationGroupCount, 0);
-  const auto activate = [&run, &upkeep](cChara& c) {
-    c.m_bActivated = c.m_bAppeared && c.TryActivate(run.m_GroupActive);
+  // Nothing the walks do moves the view: it is read once for all of them.
+  const cViewPlace view = cViewPlace::Now();
+  const auto activate = [&run, &upkeep, &view](cChara& c) {
+    c.m_bActivated = c.m_bAppeared && c.TryActivate(run.m_GroupActive, view);
     upkeep(c);
   };
   // A character's activation and upkeep read and write its own fields and
@@ -515,16 +463,14 @@ void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep) {
   // its conditions only, another's. Without conditions, then, a character
   // whose activation reads no flag is activated in the same walk, while its
   // lines are at hand; the others wait until every flag is raised. Every
-  // appearance holds then, and no placement is read.
+  // appearance holds then, and no placement is read; nor are the characters
+  // asked for ahead, as in their pass.
   if (!conditions) {
     const cLease<std::vector<cChara*>> leased;
     std::vector<cChara*>& waiting = *leased;
     waiting.clear();
-    for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-      AskForAppearance(it.Ahead(kAskAhead), false);
-      AskForActivation(it.Ahead(kAskAhead));
-      cChara& c = *it;
-      Appear(run, c, true);
+    for (cChara& c : g_CharaList) {
+      Appear(run, c, true, view);
       if (ReadsGroupFlags(c))
         waiting.push_back(&c);
       else
@@ -533,9 +479,9 @@ void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep) {
     for (cChara* c : waiting) activate(*c);
   } else {
     for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
-      AskForAppearance(it.Ahead(kAskAhead), true);
+      AskForAppearance(it.Ahead(kAskAhead));
       AskForPlacement(it.Ahead(kAskAhead / 2));
-      Appear(run, *it, false);
+      Appear(run, *it, false, view);
     }
     // Every character has raised its group's flag before any is woken by it.
     for (auto it = g_CharaList.begin(), end = g_CharaList.end(); it != end; ++it) {
@@ -548,14 +494,14 @@ void RefreshCharas(cStageRun& run, bool conditions, Upkeep upkeep) {
     if (i.m_bHeld) continue;
     if (CheckItemConditions(i)) {
       i.m_bAppeared = 1;
-      i.m_bInView = i.IsInView();
+      i.m_bInView = i.IsInViewAxes(view, false, false);
     } else {
       i.m_bAppeared = i.m_bInView = 0;
     }
   }
   for (cShot& s : g_ShotList) {
     s.m_bAppeared = 1;
-    s.m_bInView = s.IsInView();
+    s.m_bInView = s.IsInViewAxes(view, false, false);
   }
 }
 

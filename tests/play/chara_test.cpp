@@ -298,6 +298,66 @@ TEST_F(CharaClassTest, ARefreshWakesAGroupSeenByACharacterLaterInTheList) {
   g_StageData.m_CharaPlacements.clear();
 }
 
+// A refresh reads the view once for its walks: what it writes of every
+// character is what the view as it stands gives, also after the view moved
+// (and began to scroll by itself, which truncates the draw rectangles' two
+// terms apart) between two refreshes, with or without appearance conditions.
+TEST_F(CharaClassTest, ARefreshTakesTheViewAsItStandsAtEachWalk) {
+  struct Place {
+    int col, row, area;
+    bool inView[2];  // before the view moves, after
+  };
+  const Place places[] = {
+      {5, 5, 0, {true, true}},    {1, 5, 0, {true, false}}, {21, 5, 0, {false, true}},
+      {5, 20, 3, {false, false}}, {1, 5, 3, {true, false}}, {5, 5, 3, {true, true}},
+  };
+  for (const bool conditions : {false, true}) {
+    SCOPED_TRACE(conditions ? "a placement with conditions" : "no conditions");
+    g_CharaList.Clear();
+    g_StageData.m_CharaPlacements.assign(2, Definition(1));
+    if (conditions) g_StageData.m_CharaPlacements[1].m_Conditions.resize(1);  // placement 1: used by none
+    std::vector<cChara*> charas;
+    for (const Place& p : places) {
+      cCharaData d = Definition(1);  // floating: awake only while on screen
+      d.m_nActivationOptC = static_cast<int8_t>(p.area);
+      charas.push_back(&Add(d, p.col, p.row));
+      charas.back()->m_nDef = 0;
+    }
+    m_X.m_dPosition = m_Y.m_dPosition = 320;
+    m_X.m_nAuto = 0;
+    for (int walk = 0; walk < 2; ++walk) {
+      cStageRun run;
+      RefreshActivity(run);
+      for (size_t i = 0; i < charas.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "walk " << walk << ", character " << i);
+        cChara& c = *charas[i];
+        const bool inView = places[i].inView[walk];
+        EXPECT_EQ(c.m_bInView, inView ? 1 : 0);
+        EXPECT_EQ(c.IsInView(), inView);
+        EXPECT_EQ(c.m_bActivated, inView || places[i].area == 3 ? 1 : 0);
+        if (!c.m_bActivated) continue;
+        const cScreenRect kept = c.m_rcScreen;
+        c.UpdateDrawRect();
+        EXPECT_EQ(kept.m_nLeft, c.m_rcScreen.m_nLeft);
+        EXPECT_EQ(kept.m_nTop, c.m_rcScreen.m_nTop);
+        EXPECT_EQ(kept.m_nRight, c.m_rcScreen.m_nRight);
+        EXPECT_EQ(kept.m_nBottom, c.m_rcScreen.m_nBottom);
+      }
+      m_X.m_dPosition = 399.75;
+      m_X.m_nAuto = 1;
+      m_Y.m_dPosition = 300.25;
+    }
+    // The character at column 5 is drawn from its truncated place and the
+    // truncated view, 399, a dot right of where truncating once puts it.
+    const cChara& first = *charas[0];
+    const int apart = static_cast<int>(first.m_dX) - 399 - first.m_nDrawOffX;
+    ASSERT_NE(apart, static_cast<int>(first.m_dX - 399.75 - first.m_nDrawOffX));
+    EXPECT_EQ(first.m_rcScreen.m_nLeft, apart);
+  }
+  g_StageData.m_CharaPlacements.clear();
+  m_X.m_nAuto = 0;
+}
+
 TEST_F(CharaClassTest, AGroundCharacterStaysAwakeWhileItFallsOrJumps) {
   std::vector<uint8_t> groups(60, 0);
   cChara& c = Add(Definition(0), 5, 5);

@@ -170,6 +170,38 @@ TEST_F(PlayStepTest, RefreshMarksTheHeroAndKeepsAOnceOnlyConditionMet) {
   EXPECT_FALSE(CheckBlockConditions(cell));
 }
 
+// A computer character past the view's right edge goes by the computer
+// characters' rule only, whichever other rules remove things: the walk over
+// the characters is left out only where neither of their rules removes any.
+TEST_F(PlayStepTest, AnOffscreenCharacterGoesByItsOwnKindsRuleOnly) {
+  struct Row {
+    const char* name;
+    bool rules[3];  // computer characters, block characters, items: the right side removes
+    bool gone;
+  };
+  const Row rows[] = {
+      {"none", {false, false, false}, false},
+      {"its own", {true, false, false}, true},
+      {"block characters'", {false, true, false}, false},
+      {"items'", {false, false, true}, false},
+      {"all", {true, true, true}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BuildStage(40, 15);
+    cCharaData c = g_StageData.m_CharaPlacements[0];
+    c.m_nRole = 1;
+    c.m_nCellX = 35;  // the view shows columns 0..19
+    g_StageData.m_CharaPlacements.push_back(c);
+    for (int i = 0; i < 3; ++i)
+      g_StageData.m_OffscreenRules[static_cast<size_t>(i)].Set(0, row.rules[i], 0, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(SetStage(scene, false, false));
+    ASSERT_EQ(g_CharaList.size(), 1u);
+    ASSERT_TRUE(StepPlay());
+    EXPECT_EQ(g_CharaList.size(), row.gone ? 0u : 1u);
+  }
+}
+
 TEST_F(PlayStepTest, BlockEffectsPushSlowAndEndWithAFloorStep) {
   g_StageData.m_nSpeedLevel = 2;
   ASSERT_TRUE(SetStage(scene, false, false));

@@ -52,8 +52,9 @@ class cChara : public cCharaBase {
   cItem* GetDropItem() override { return m_bDropHeld ? &m_DropItem : nullptr; }
   int32_t ClampPosX() override { return ClampX(2); }
   int32_t ClampPosY() override { return ClampY(2); }
-  int32_t MoveX() override;
-  int32_t MoveY() override;
+  // Final, so that the characters' pass calls them directly.
+  int32_t MoveX() final;
+  int32_t MoveY() final;
   int32_t RunFlows(bool deathOnly) override;
   // Final, so that its own flow pass runs them directly.
   bool FlowPassShouldEnd() final;
@@ -68,11 +69,16 @@ class cChara : public cCharaBase {
   void SetCharaTilePosition(int32_t col, int32_t row);
   // `groups` are the play's activation-group flags. Both inline (below):
   // the activity walk asks them of every character every sub-step.
-  bool UpdateOnScreenState(std::vector<uint8_t>& groups) { return UpdateOnScreenState(groups, IsInView()); }
+  bool UpdateOnScreenState(std::vector<uint8_t>& groups) {
+    const cViewPlace view = cViewPlace::Now();
+    return UpdateOnScreenState(groups, IsInViewAxes(view, false, false), view);
+  }
   // `inView`: IsInView(), just asked by the caller; a character that ignores
-  // neither axis of the view is on screen just when it is in view.
-  bool UpdateOnScreenState(std::vector<uint8_t>& groups, bool inView);
-  bool TryActivate(const std::vector<uint8_t>& groups);
+  // neither axis of the view is on screen just when it is in view. `view`:
+  // cViewPlace::Now(), taken once by a walk over the characters.
+  bool UpdateOnScreenState(std::vector<uint8_t>& groups, bool inView, const cViewPlace& view);
+  bool TryActivate(const std::vector<uint8_t>& groups) { return TryActivate(groups, cViewPlace::Now()); }
+  bool TryActivate(const std::vector<uint8_t>& groups, const cViewPlace& view);
   bool RectsOverlap(double left, double top, double right, double bottom) const;
   // Whether the mark showed in this draw.
   bool DrawCharaMark(DDSURFACEDATA* target);
@@ -98,16 +104,17 @@ auto ActivationGroupFlag(V& groups, int32_t group) -> decltype(&groups[0]) {
   return &groups[static_cast<size_t>(group)];
 }
 
-inline bool cChara::UpdateOnScreenState(std::vector<uint8_t>& groups, bool inView) {
-  const bool onScreen =
-      m_bIgnoreViewX || m_bIgnoreViewY ? IsInViewAxes(m_bIgnoreViewX != 0, m_bIgnoreViewY != 0) : inView;
+inline bool cChara::UpdateOnScreenState(std::vector<uint8_t>& groups, bool inView, const cViewPlace& view) {
+  const bool onScreen = m_bIgnoreViewX || m_bIgnoreViewY
+                            ? IsInViewAxes(view, m_bIgnoreViewX != 0, m_bIgnoreViewY != 0)
+                            : inView;
   m_bOnScreen = onScreen ? 1 : 0;
   if (m_bOnScreen && m_CharaData.m_bActivationGroupOn)
     if (uint8_t* flag = ActivationGroupFlag(groups, m_CharaData.m_nActivationGroup)) *flag = 1;
   return m_bOnScreen != 0;
 }
 
-inline bool cChara::TryActivate(const std::vector<uint8_t>& groups) {
+inline bool cChara::TryActivate(const std::vector<uint8_t>& groups, const cViewPlace& view) {
   bool active = m_bOnScreen != 0;
   if (!active && m_CharaData.m_bActivationGroupOn) {
     const uint8_t* flag = ActivationGroupFlag(groups, m_CharaData.m_nActivationGroup);
@@ -118,7 +125,7 @@ inline bool cChara::TryActivate(const std::vector<uint8_t>& groups) {
   if (!active) return false;
   m_bWasActivated = 1;
   if (m_CharaData.m_nActivationOptD == 1) m_bIgnoreViewX = m_bIgnoreViewY = 1;
-  UpdateDrawRect();
+  UpdateDrawRect(view);
   return true;
 }
 

@@ -132,6 +132,25 @@ inline const cScrollAxis& MoveAxisY() {
   return g_PlayField.m_pScrollY ? *g_PlayField.m_pScrollY : kDefaultAxis;
 }
 
+// The view as the in-view tests and the draw rectangles read it. A walk
+// over many objects that moves no view takes it once, instead of asking the
+// field's axes again for every object it passes.
+struct cViewPlace {
+  double m_dX = 0.0;  // the axes' positions
+  double m_dY = 0.0;
+  double m_dXEnd = 0.0;  // the first dots past the view: m_dX + 640, m_dY + 480
+  double m_dYEnd = 0.0;
+  int32_t m_nAutoX = 0;  // the axes scroll by themselves
+  int32_t m_nAutoY = 0;
+
+  static cViewPlace Now() {
+    const cScrollAxis& ax = g_PlayField.ScrollX();
+    const cScrollAxis& ay = g_PlayField.ScrollY();
+    return {ax.m_dPosition,       ay.m_dPosition, ax.m_dPosition + 640,
+            ay.m_dPosition + 480, ax.m_nAuto,     ay.m_nAuto};
+  }
+};
+
 class cGameObject : public cGameObjectFields {
  public:
   cGameObject() = default;
@@ -209,10 +228,13 @@ class cGameObject : public cGameObjectFields {
   int32_t FacingSign() const { return m_bFacingRight ? 1 : -1; }
 
   void UpdateScreenRect();
-  // Inline, as every character asks them every sub-step.
-  void UpdateDrawRect();
+  // Inline, as every character asks them every sub-step; `view` is
+  // cViewPlace::Now(), taken by a caller that asks many objects.
+  void UpdateDrawRect() { UpdateDrawRect(cViewPlace::Now()); }
+  void UpdateDrawRect(const cViewPlace& view);
   bool IsInView() const { return IsInViewAxes(false, false); }
-  bool IsInViewAxes(bool skipX, bool skipY) const;
+  bool IsInViewAxes(bool skipX, bool skipY) const { return IsInViewAxes(cViewPlace::Now(), skipX, skipY); }
+  bool IsInViewAxes(const cViewPlace& view, bool skipX, bool skipY) const;
   bool IsInsideStage(bool wholeMap) const;
   bool IsOutOfRange(const cOffscreenRule& rule) const;
   bool CornerBlockTest() const;
@@ -316,28 +338,24 @@ int32_t cGameObject::ClampYThen(int32_t mode, Moved&& moved) {
   return code;
 }
 
-inline void cGameObject::UpdateDrawRect() {
-  const cScrollAxis& ax = g_PlayField.ScrollX();
-  const cScrollAxis& ay = g_PlayField.ScrollY();
+inline void cGameObject::UpdateDrawRect(const cViewPlace& view) {
   // An auto-scrolling view moves by fractions: truncating both apart keeps
   // objects riding the screen from jittering by a dot.
-  if (ax.m_nAuto)
-    m_rcScreen.m_nLeft = TruncToInt(m_dX) - TruncToInt(ax.m_dPosition) - m_nDrawOffX;
+  if (view.m_nAutoX)
+    m_rcScreen.m_nLeft = TruncToInt(m_dX) - TruncToInt(view.m_dX) - m_nDrawOffX;
   else
-    m_rcScreen.m_nLeft = TruncToInt(m_dX - ax.m_dPosition - m_nDrawOffX);
-  if (ay.m_nAuto)
-    m_rcScreen.m_nTop = TruncToInt(m_dY) - TruncToInt(ay.m_dPosition) - m_nDrawOffY;
+    m_rcScreen.m_nLeft = TruncToInt(m_dX - view.m_dX - m_nDrawOffX);
+  if (view.m_nAutoY)
+    m_rcScreen.m_nTop = TruncToInt(m_dY) - TruncToInt(view.m_dY) - m_nDrawOffY;
   else
-    m_rcScreen.m_nTop = TruncToInt(m_dY - ay.m_dPosition - m_nDrawOffY);
+    m_rcScreen.m_nTop = TruncToInt(m_dY - view.m_dY - m_nDrawOffY);
   m_rcScreen.m_nRight = m_rcScreen.m_nLeft + m_nDrawW - 1;
   m_rcScreen.m_nBottom = m_rcScreen.m_nTop + m_nDrawH - 1;
 }
 
-inline bool cGameObject::IsInViewAxes(bool skipX, bool skipY) const {
-  const double sx = g_PlayField.ScrollX().m_dPosition;
-  const double sy = g_PlayField.ScrollY().m_dPosition;
-  if (!skipX && !(m_dRight >= sx && sx + 640 > m_dX)) return false;
-  if (!skipY && !(m_dBottom >= sy && sy + 480 > m_dY)) return false;
+inline bool cGameObject::IsInViewAxes(const cViewPlace& view, bool skipX, bool skipY) const {
+  if (!skipX && !(m_dRight >= view.m_dX && view.m_dXEnd > m_dX)) return false;
+  if (!skipY && !(m_dBottom >= view.m_dY && view.m_dYEnd > m_dY)) return false;
   return true;
 }
 
