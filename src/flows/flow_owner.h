@@ -76,11 +76,6 @@ class cFlowOwner {
   uint32_t m_nKindsIndexed = 0;
   uint8_t m_bGroupsChanged = 0;
   uint8_t m_bFlowsRemoved = 0;
-  // The definition of the first flow's current command as the last pass
-  // left it: the next pass most likely ticks it, so a walk over the owners
-  // asks for it ahead from here, without reading the flow and the command
-  // first. Only ever asked for, never read: it may be stale or gone.
-  const cCommandData* m_pAskCommand = nullptr;
 
   // ---- installation
   void SetFlows(std::vector<cFlowData>& flows, bool add, int32_t position);

@@ -224,12 +224,4 @@ template <class Owner>
     }
     owner.m_bGroupsChanged = 0;
   }
-  // The first flow's current command, which the next pass most likely ticks
-  // first; its lines are at hand now.
-  if (!flows.empty()) {
-    const std::vector<cCommandInstance>& commands = flows.front().m_Commands;
-    const int32_t at = flows.front().m_nCurrent;
-    if (flow_pass::IndexesCommand(commands, at))
-      owner.m_pAskCommand = commands[static_cast<size_t>(at)].m_pCommand;
-  }
 }
