@@ -238,6 +238,8 @@ constexpr uint64_t kMinPlacementBytes = 4 + kMinRecordBody + 12;
 // each read would wait for its element's memory: the element a few places on
 // is fetched for writing meanwhile.
 constexpr size_t kFetchAhead = 6;
+// How far ahead the file's bytes are fetched while placed blocks are read.
+constexpr uint64_t kFileFetchAhead = 512;
 
 template <typename T>
 void FetchAhead(const std::vector<T>& list, size_t i, size_t capacity) {
@@ -363,6 +365,9 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
         const size_t bytes = T::UsualBytes(p + 4, left - used - 4, shape);
         if (!bytes) break;
         FetchAhead(list, i, capacity);
+        // The file's bytes some eight blocks on, which the processor's own
+        // fetching does not bring in time.
+        if (kFileFetchAhead < left - used) __builtin_prefetch(p + kFileFetchAhead);
         used += 4 + bytes;
         data[i].ReadUsualAt(p + 4, bytes, shape);
         check(data[i]);
