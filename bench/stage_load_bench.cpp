@@ -199,7 +199,10 @@
 // the file in parts on the caller's thread while the loader parses what has
 // come (every bounded read of the file would have to wait for its bytes);
 // keeping the database counts a character's check looks up (some 60
-// instructions a character, a twentieth of the medium shape). Where it
+// instructions a character, a twentieth of the medium shape); fetching the
+// blocks 16 or 24 places ahead in their own loop instead of 6 (up to a
+// sixth faster while other programs kept the memory busy, a little slower
+// when it was quiet: left at 6). Where it
 // stands: the large stage is within 4x of the same run's raw read on this
 // loaded machine (2.7-3.8x round by round); on a quiet one, where the raw
 // read is faster, it is not known to be. The small shapes are not: the hero
