@@ -159,6 +159,56 @@
 // kernel's copy ~1.4 ms of it, the blocks' loop ~57%), the small ones are the
 // fixed cost load4 found (the loader thread's start and end, the open and
 // check, ~0.07 ms), which the loader's required thread keeps.
+//
+// load8: core 11, the build of 1ea4f07 and this one one after the other four
+// times, five repetitions each, the least of all and the median of the four
+// rounds' medians (the machine loaded 5-8 on 15 cores, so that the raw read
+// of the large stage took 1.0-1.4 ms rather than the 0.6 ms of a quiet one):
+//                          the hero alone   4000 blocks, 1000 charas   200000 blocks, 5000 charas
+//   raw read               0.001-0.002 ms   0.013-0.014 ms             0.99-1.14 ms
+//   for play, 1ea4f07      0.029 / 0.033 ms 0.147 / 0.174 ms           4.13 / 5.10 ms (4.2x / 4.7x)
+//   for play, now          0.015 / 0.016 ms 0.099 / 0.111 ms (7.6x)    2.85 / 3.55 ms (2.8x / 3.1x)
+//   record read, 1ea4f07   0.008 / 0.011 ms 0.110 / 0.128 ms           3.80 / 4.14 ms
+//   record read, now       0.008 / 0.009 ms 0.088 / 0.095 ms           2.91 / 3.52 ms
+// Counted (callgrind, cStageData::Load of the large stage): a load into lists
+// a load before had filled 38.19 M instructions before, 28.92 M now (some
+// 145 a placed block, was 190); the first load 69.27 M and 70.26 M. Three
+// changes. The loader thread is started once and kept: a load posts it the
+// read and it waits in its queue for the next one; a quit or its Exit (the
+// close, and the program's end, whose hook only posts the quit and joins,
+// since the ending thread's own messages are gone by then) ends it, and the
+// next load starts another. That takes the clone, the join and a new
+// thread's first steps out of every load (the hero alone 0.029 to 0.015 ms;
+// the medium shape for play gained some 0.02 ms more than its record read
+// did, not looked into). The caller takes the loader's wake-up only once a flag says it
+// has been posted, so none is left in its queue, and a thread's Exit now
+// sees the thread end at once rather than after a whole millisecond, since
+// ending a waiting loader is part of every close. Then the usual placed
+// block read into a list a load before filled has a loop of its own between
+// the list's quit checks, the shape, the place in the file and the count
+// held in locals: the blocks' byte-wide stores may alias anything, so the
+// shared loop loaded the file's place and bounds, the shape and the count
+// again after every block. It is flattened: with the read in two loops the
+// flags' resize and the palette check went out of line and the loop first
+// cost ten instructions a block more than before. Last, that loop fetches
+// the file's bytes 512 bytes ahead: the first look at a block's bytes was
+// its largest stall (an eighth of its samples); some 10% of the record read
+// (1024 and 2048 bytes ahead gained less). Tried and left out: mapping the
+// file instead of reading it (a file cut by another program while mapped
+// would end the player with a signal where the read now fails it); reading
+// the file in parts on the caller's thread while the loader parses what has
+// come (every bounded read of the file would have to wait for its bytes);
+// keeping the database counts a character's check looks up (some 60
+// instructions a character, a twentieth of the medium shape); fetching the
+// blocks 16 or 24 places ahead in their own loop instead of 6 (up to a
+// sixth faster while other programs kept the memory busy, a little slower
+// when it was quiet: left at 6). Where it
+// stands: the large stage is within 4x of the same run's raw read on this
+// loaded machine (2.7-3.8x round by round); on a quiet one, where the raw
+// read is faster, it is not known to be. The small shapes are not: the hero
+// alone is the open and check, the two hand-offs and a 0.008 ms record read;
+// the medium shape is instructions, some 1.07 M a load, two fifths of them
+// the 1,000 characters' reads and checks.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

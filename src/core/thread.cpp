@@ -40,6 +40,8 @@ void Run(std::shared_ptr<cThreadState> state, cThread::Procedure procedure, void
   std::lock_guard<std::mutex> lock(state->mutex);
   state->finished = true;
   if (state->abandoned) g_Abandoned.fetch_sub(1);
+  // Exit waits on the gate for the end.
+  state->gate.notify_all();
 }
 
 }  // namespace
@@ -137,7 +139,12 @@ void cThread::Exit() {
     // The thread may be blocked in a send to a window of this thread, which
     // cannot be served while we wait here.
     os::CancelSentMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+      // A thread that ends soon (one waiting for its next message, say)
+      // is seen at once rather than after the whole millisecond.
+      std::unique_lock<std::mutex> lock(s.mutex);
+      s.gate.wait_for(lock, std::chrono::milliseconds(1), [&s] { return s.finished; });
+    }
     PostThreadMessage(m_dwThreadId, WM_QUIT, 0, 0);
     if (poll == kThreadExitPolls)
       LogPrintf("thread %u did not end within %d ms", static_cast<unsigned>(m_dwThreadId), kThreadExitPolls);

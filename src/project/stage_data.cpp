@@ -238,6 +238,8 @@ constexpr uint64_t kMinPlacementBytes = 4 + kMinRecordBody + 12;
 // each read would wait for its element's memory: the element a few places on
 // is fetched for writing meanwhile.
 constexpr size_t kFetchAhead = 6;
+// How far ahead the file's bytes are fetched while placed blocks are read.
+constexpr uint64_t kFileFetchAhead = 512;
 
 template <typename T>
 void FetchAhead(const std::vector<T>& list, size_t i, size_t capacity) {
@@ -246,14 +248,23 @@ void FetchAhead(const std::vector<T>& list, size_t i, size_t capacity) {
   for (size_t b = 0; b < sizeof(T); b += 64) __builtin_prefetch(next + b, 1);
 }
 
+// Reads nothing; for the lists that have no run of their own.
+struct cNoRun {
+  size_t operator()(size_t i, size_t) const { return i; }
+};
+
 // Refills `list` with `count` elements read by `read`, each starting from
 // `blank`. Elements already there are reused, so a stage read after another
 // reuses what the last one allocated; on a failed read the list ends after
 // the last element read. `read(element, isBlank)` sets an element that is not
 // a blank yet to `blank` itself where its read needs that, and gives false,
 // with the element a blank, when there was nothing to read into it.
-template <typename T, typename Read>
-void RefillAndRead(std::vector<T>& list, uint32_t count, const T& blank, cDataFile* file, Read read) {
+// `run(i, end)` may read the elements from i on (below `end`, each already
+// there) as `read` would, stopping before any that it cannot and before every
+// quit check; it gives the index of the first it did not read.
+template <typename T, typename Read, typename Run = cNoRun>
+void RefillAndRead(std::vector<T>& list, uint32_t count, const T& blank, cDataFile* file, Read read,
+                   Run run = {}) {
   if (list.size() > count) list.erase(list.begin() + count, list.end());
   // Bounded by what the file can hold, so a damaged count reserves little.
   const size_t before = list.capacity();
@@ -266,6 +277,10 @@ void RefillAndRead(std::vector<T>& list, uint32_t count, const T& blank, cDataFi
   const size_t held = list.size();
   size_t capacity = list.capacity();
   for (uint32_t i = 0; i < count; ++i) {
+    if (i < held) {
+      i = static_cast<uint32_t>(run(i, std::min<size_t>(count, held)));
+      if (i == count) return;
+    }
     FetchAhead(list, i, capacity);
     const bool fresh = i >= held;
     if (fresh) {
@@ -312,7 +327,7 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
   if (!file->CheckCount(count, kMinPlacementBytes)) return;
   const T blank;
   const record_plan::Usual usual = UsualShapeOf<T>();
-  RefillAndRead(list, count, blank, file, [&](T& element, bool isBlank) {
+  auto one = [&](T& element, bool isBlank) {
     uint32_t ignored = 0;
     const bool head = file->ReadU32(&ignored);
     if (head && LoadIfUsual(element, file, usual)) {
@@ -326,7 +341,47 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
     check(element);
     ++*read;
     return true;
-  });
+  };
+  if constexpr (requires(const char* p) { T::UsualBytes(p, uint64_t{0}, usual); }) {
+    // Elements of the usual shape, each in a list a load before filled, are
+    // read one after the other in a loop of their own: what `one` does for
+    // them, with the shape's test and the list's bounds looked up once.
+    auto run = [&](size_t i, size_t end) __attribute__((flatten)) {
+      // Kept here: the elements' byte-wide stores could otherwise be the
+      // shape's, the count's or the file's, which would be loaded again
+      // after every element.
+      const record_plan::Usual shape = usual;
+      const char* const at = shape.fixed && shape.stringCount == 1 ? file->Peek(0) : nullptr;
+      if (!at) return i;
+      const uint64_t left = file->Remaining();
+      T* const data = list.data();
+      const size_t capacity = list.capacity();
+      uint64_t used = 0;
+      size_t done = 0;
+      for (; i < end && i % kCancelCheckEvery != 0; ++i) {
+        // The head word, then the body.
+        if (left - used < 4 + kUsualLeast) break;
+        const char* p = at + used;
+        const size_t bytes = T::UsualBytes(p + 4, left - used - 4, shape);
+        if (!bytes) break;
+        FetchAhead(list, i, capacity);
+        // The file's bytes some eight blocks on, which the processor's own
+        // fetching does not bring in time.
+        if (kFileFetchAhead < left - used) __builtin_prefetch(p + kFileFetchAhead);
+        used += 4 + bytes;
+        data[i].ReadUsualAt(p + 4, bytes, shape);
+        check(data[i]);
+        ++done;
+      }
+      // Nothing else reads the file meanwhile.
+      file->SkipPeeked(used);
+      *read += done;
+      return i;
+    };
+    RefillAndRead(list, count, blank, file, one, run);
+  } else {
+    RefillAndRead(list, count, blank, file, one);
+  }
 }
 
 template <typename T>

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <thread>
 
 #include "core/log.h"
 #include "core/message_box.h"
@@ -19,9 +21,12 @@ namespace {
 
 enum eStageRead : int { kReadNotOpened = 0, kReadDamaged, kReadLoaded };
 
-// Written by the loader before it ends, read by the caller after it saw the
-// end; the caller's id is written before the loader starts.
+// Written by the loader when its read is done, read by the caller after it
+// saw that; the caller's id is written before the read is asked for.
 std::atomic<bool> g_bReaderDone{false};
+// Set by the loader once its wake-up is in the caller's queue, after
+// g_bReaderDone: the caller takes the wake-up only once it is there.
+std::atomic<bool> g_bWakePosted{false};
 std::atomic<int> g_nReadResult{kReadNotOpened};
 std::atomic<DWORD> g_dwLoaderCaller{0};
 // Set from the start of a load to its end. A message served during the wait
@@ -141,7 +146,16 @@ int CheckStageTrailer(const std::string& path) {
   return 1;
 }
 
-unsigned StageLoadThreadProc(void*) {
+namespace {
+
+// Asks the loader thread for one read of g_StageData from its g_StagePath.
+constexpr UINT kReadAsked = WM_APP + 1;
+// The id of the last loader thread whose loop has ended (after a quit), so
+// that a caller never waits on a loader that will take no more reads.
+std::atomic<DWORD> g_dwLoaderEnded{0};
+std::atomic<bool> g_bLoaderEndsAtExit{false};
+
+void ReadForCaller() {
   int result = kReadNotOpened;
   FILE* checked = g_pCheckedFile.exchange(nullptr);
   cDataFile* file = checked ? OpenDataFileRead(checked, g_StageData.g_StagePath)
@@ -156,7 +170,42 @@ unsigned StageLoadThreadProc(void*) {
   g_bReaderDone.store(true);
   // Wakes the caller's wait; a WM_NULL means nothing to whoever takes it.
   PostThreadMessage(g_dwLoaderCaller.load(), WM_NULL, 0, 0);
-  return result == kReadLoaded ? 1u : 0u;
+  g_bWakePosted.store(true);
+}
+
+// The loader's thread as the next read finds it: the one already waiting, or
+// a new one. 0 when none can be started (shut-down has begun).
+DWORD ReadyLoader() {
+  DWORD loader = thStageLoad.RunningThreadId();
+  // Ended by a quit: let go of it before a new one starts.
+  if (loader && g_dwLoaderEnded.load() == loader) {
+    thStageLoad.WaitEnd();
+    loader = 0;
+  }
+  if (loader) return os::ShutdownBegun() ? 0 : loader;
+  if (!thStageLoad.Start(&StageLoadThreadProc, nullptr)) return 0;
+  // A loader still waiting when the program ends is ended while everything
+  // it uses is still there. By then the ending thread's own messages are
+  // gone (cThread::Exit would serve them): the quit goes through the
+  // loader's queue alone.
+  if (!g_bLoaderEndsAtExit.exchange(true))
+    std::atexit([] {
+      if (const DWORD id = thStageLoad.RunningThreadId()) PostThreadMessage(id, WM_QUIT, 0, 0);
+      thStageLoad.WaitEnd();
+    });
+  return thStageLoad.RunningThreadId();
+}
+
+}  // namespace
+
+unsigned StageLoadThreadProc(void*) {
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0))
+    if (msg.message == kReadAsked) ReadForCaller();
+  g_dwLoaderEnded.store(GetCurrentThreadId());
+  // A caller that asked for a read this loop never took still waits.
+  if (!g_bReaderDone.load()) PostThreadMessage(g_dwLoaderCaller.load(), WM_NULL, 0, 0);
+  return 0;
 }
 
 int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
@@ -189,9 +238,11 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
 
   g_StageData.m_bLoaded = 0;
   g_bReaderDone.store(false);
+  g_bWakePosted.store(false);
   g_nReadResult.store(kReadNotOpened);
   g_dwLoaderCaller.store(GetCurrentThreadId());
-  if (!thStageLoad.Start(&StageLoadThreadProc, nullptr)) {
+  const DWORD loader = ReadyLoader();
+  if (!loader || !PostThreadMessage(loader, kReadAsked, 0, 0)) {
     CloseUntaken();
     ErrorBoxPrintf("ステージファイル %s の読み込みに失敗しました！", path.c_str());
     return 0;
@@ -219,9 +270,18 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
       continue;
     }
     if (g_bReaderDone.load()) break;
+    if (g_dwLoaderEnded.load() == loader) {
+      // Ended without the read (a quit of its own came first): what it
+      // did not take is closed here.
+      if (g_bReaderDone.load()) break;
+      CloseUntaken();
+      break;
+    }
     WaitMessage(pumps ? kLoaderPollMs : kLoaderIdleMs);
   }
-  thStageLoad.WaitEnd();
+  // The loader is one post away from its wake-up when the read is done.
+  if (g_bReaderDone.load())
+    while (!g_bWakePosted.load()) std::this_thread::yield();
   TakeLoaderWakeUp();
 
   if (!g_StageData.m_bLoaded) {

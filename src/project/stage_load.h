@@ -15,13 +15,16 @@ extern cThread thStageLoad;
 // 0 after the failure box, or at once when no numbered file exists or a quit
 // arrived; 0 at once, touching nothing, when asked while a load runs (from a
 // message served during the wait). Does not return before the loader has
-// ended.
+// finished the read. The loader thread stays, waiting for the next load,
+// until a quit or thStageLoad.Exit ends it (the close, or the end of the
+// program); the next load then starts another.
 int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy);
 
 // The settings of `stage` into `copy`, without palettes and placements.
 void CopySettings(cStageData& copy, cStageData& stage);
 
-// The loader thread's body: reads g_StageData from its g_StagePath.
+// The loader thread's body: for each load asked of it, reads g_StageData
+// from its g_StagePath; returns at its quit.
 unsigned StageLoadThreadProc(void* unused);
 
 // 1 when the file may be read, 0 (after the box, WM_CLOSE posted to the main

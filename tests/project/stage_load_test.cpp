@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include "core/log.h"
 #include "core/str_format.h"
@@ -367,6 +368,57 @@ TEST_F(StageLoadTest, AQuitEndsTheLoadAndStaysSet) {
   std::ifstream trace(File("trace.txt"), std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("msg.message == WM_QUIT"), std::string::npos);
+}
+
+// One loader thread serves load after load, whichever thread asks; ended with
+// no load under way (as the close ends it) or by a quit, the next load starts
+// another. Each load leaves nothing in its caller's queue.
+TEST_F(StageLoadTest, TheLoaderServesEveryLoadUntilItIsEnded) {
+  WriteStage("a.stg4_001", 21);
+  WriteStage("b.stg4_001", 40);
+  auto nothingQueued = [] {
+    MSG left;
+    return !PeekMessage(&left, nullptr, 0, 0, PM_REMOVE);
+  };
+  ASSERT_EQ(LoadStageForPlay("a.stg4_001", 0, &g_StageDataCopy), 1);
+  const DWORD loader = thStageLoad.RunningThreadId();
+  EXPECT_NE(loader, 0u);
+  ASSERT_EQ(LoadStageForPlay("b.stg4_001", 0, &g_StageDataCopy), 1);
+  EXPECT_EQ(g_StageData.m_nWidth, 40);
+  EXPECT_EQ(thStageLoad.RunningThreadId(), loader);
+  EXPECT_TRUE(nothingQueued());
+
+  int otherResult = -1;
+  bool otherQueueEmpty = false;
+  std::thread other([&] {
+    otherResult = LoadStageForPlay("a.stg4_001", 0, &g_StageDataCopy);
+    otherQueueEmpty = nothingQueued();
+  });
+  other.join();
+  EXPECT_EQ(otherResult, 1);
+  EXPECT_TRUE(otherQueueEmpty);
+  EXPECT_EQ(g_StageData.m_nWidth, 21);
+  EXPECT_EQ(thStageLoad.RunningThreadId(), loader);
+  EXPECT_TRUE(nothingQueued());
+
+  // Ended while it waits for a load.
+  thStageLoad.Exit();
+  EXPECT_EQ(thStageLoad.m_hThread, nullptr);
+  EXPECT_EQ(cThread::CountAbandoned(), 0);
+  ASSERT_EQ(LoadStageForPlay("b.stg4_001", 0, &g_StageDataCopy), 1);
+  EXPECT_EQ(g_StageData.m_nWidth, 40);
+  EXPECT_NE(thStageLoad.RunningThreadId(), 0u);
+
+  // Ended by a quit that cancelled the load.
+  PostQuitMessage(0);
+  EXPECT_EQ(LoadStageForPlay("a.stg4_001", 0, &g_StageDataCopy), 0);
+  EXPECT_EQ(thStageLoad.m_hThread, nullptr);
+  os::ResetMessagingForTests();
+  ASSERT_EQ(LoadStageForPlay("a.stg4_001", 0, &g_StageDataCopy), 1);
+  EXPECT_EQ(g_StageData.m_nWidth, 21);
+  EXPECT_EQ(g_StageDataCopy.m_nWidth, 21);
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_TRUE(nothingQueued());
 }
 
 }  // namespace

@@ -310,6 +310,48 @@ TEST_F(StagePlanTest, AStageReadOverAnotherReadsAsRegisteringWould) {
   EXPECT_EQ(got[1], got[0]);
 }
 
+// A long list read over one a stage before filled: runs of usual blocks
+// across the list's quit checks (every 64th), broken by blocks of other
+// shapes and taken up again after them, cut or damaged anywhere.
+TEST_F(StagePlanTest, LongRunsOfBlocksReadOverAFilledListReadAsRegisteringWould) {
+  auto over = std::make_unique<cStageData>();
+  MakePlayableStage(*over, 40);
+  over->m_BlockPlacements.resize(200);
+  for (size_t i = 0; i < over->m_BlockPlacements.size(); ++i) {
+    cBlockData& b = over->m_BlockPlacements[i];
+    b.m_nPictureIndex = 5;
+    b.m_nSpecialValue = static_cast<int32_t>(i);
+    b.m_nCellX = static_cast<int16_t>(i % 40);
+    if (i % 3 == 0) b.m_Name = "old";
+    if (i % 5 == 0) b.m_Conditions.resize(1);
+    if (i % 7 == 0) b.m_InheritFlags.assign(cInheritFlags::kInPlace + 1, 1);
+  }
+  auto source = std::make_unique<cStageData>();
+  MakePlayableStage(*source, 40);
+  source->m_BlockPalette.resize(3);
+  source->m_BlockPalette[2].m_nPictureIndex = 6;
+  source->m_ItemPalette.resize(2);
+  source->m_BlockPlacements.clear();
+  for (int16_t i = 0; i < 150; ++i) {
+    cBlockData b = WithAValueInEveryMember<cBlockData>(static_cast<uint8_t>(i % 90 + 1), i / 40);
+    b.m_nPictureIndex = static_cast<int16_t>(1 + i % 4);
+    b.m_nItemPalette = i % 2 ? kPaletteStage : 0;
+    b.m_nItemEntry = static_cast<int16_t>(i % 3);
+    if (i == 70) b.m_Name = "named";
+    if (i == 100) b.m_Conditions.resize(1);
+    if (i == 127) b.m_InheritFlags.assign(cInheritFlags::kInPlace + 2, 0);
+    if (i == 128) b.m_InheritFlags.resize(3);
+    if (i == 140) {
+      b.m_nSourcePalette = kPaletteStage;
+      b.m_nSourceEntry = 2;
+      b.m_InheritFlags.assign(kBlockInheritGroups, 1);
+    }
+    source->m_BlockPlacements.push_back(b);
+  }
+  ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion}, File("long.stg4_001"), over.get(),
+                                    File("over.stg4_001"));
+}
+
 // One block read over a block that holds a name, conditions and flags of
 // another length, from blocks of each shape: as registering reads it.
 TEST_F(StagePlanTest, ABlockReadOverAnotherReadsAsRegisteringWould) {
