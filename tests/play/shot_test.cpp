@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -270,6 +271,76 @@ TEST_F(ShotTest, WideShotsSampleEvery32DotsNarrowOnesOnlyTheirCorners) {
   wide.m_Def.m_nShot42 = 1;
   EXPECT_FALSE(wide.HitsBlock());
   g_BlockMap.Write(wide.m_nCol, wide.m_nRow + 1).m_Block.m_nHit = 0;
+}
+
+// A narrow shot keeps its corner test's answer over plain cells while its
+// cells, its side and the map's cells stay as they were. Each case changes
+// one of them between some of the tests and leaves all alone between others
+// (a cell with conditions is asked afresh every time): every answer must be
+// the whole test's, and the answers must change, or the case shows nothing.
+TEST_F(ShotTest, KeptCornerAnswersFollowTheCellsTheSideAndTheMap) {
+  cEdShot d = Definition();
+  d.m_nShot42 = 0;  // meets blocks
+  cConditionData heroVarIs1;
+  heroVarIs1.m_nKind = 3;
+  heroVarIs1.m_nConstant = 1;
+  int32_t& heroVar = hero().m_Vars[0];
+  // The shot in cells 25..25 and 9..9, or stepped right into column 26.
+  const double inOne = 25 * 32 + 4, intoNext = 25 * 32 + 20;
+  struct Case {
+    const char* name;
+    std::function<void()> build;              // the cells, on an empty map
+    std::function<void(cShot&, int)> before;  // before each test
+  } cases[] = {
+      {"a corner's cell made solid, then cleared", [] {},
+       [](cShot&, int k) {
+         if (k % 3 != 0) g_BlockMap.Write(25, 9).m_Block.m_nHit = k % 3 == 1 ? 1 : 0;
+       }},
+      {"the shot stepping into a solid cell and back", [] { g_BlockMap.Write(26, 9).m_Block.m_nHit = 1; },
+       [&](cShot& s, int k) {
+         s.m_dX = k % 4 < 2 ? inOne : intoNext;
+         s.ClampX(2);
+       }},
+      {"the side a solid cell lets pass",
+       [] {
+         cBlockData& b = g_BlockMap.Write(25, 9).m_Block;
+         b.m_nHit = 1;
+         b.m_nPassSide = 1;
+       },
+       [](cShot& s, int k) { s.m_nSide = k % 4 < 2 ? 1 : 2; }},
+      {"a cell with conditions, the map's cells unchanged",
+       [&] {
+         cBlockData& b = g_BlockMap.Write(25, 9).m_Block;
+         b.m_nHit = 1;
+         b.m_Conditions = {heroVarIs1};
+       },
+       [&](cShot&, int k) { heroVar = k % 4 < 2 ? 0 : 1; }},
+  };
+  const cMapCell empty = g_BlockMap.At(25, 9);
+  for (const Case& c : cases) {
+    g_BlockMap.Write(25, 9) = empty;
+    g_BlockMap.Write(26, 9) = empty;
+    heroVar = 0;
+    c.build();
+    cShot& s = Fire(d, 0, 0, 25 * 32 + 4, 9 * 32 + 4);
+    s.m_nW = s.m_nBaseW = 16;
+    s.m_nH = s.m_nBaseH = 16;
+    s.ClampX(2);
+    s.ClampY(2);
+    int hits = 0;
+    for (int k = 0; k < 12; ++k) {
+      c.before(s, k);
+      const bool hit = s.HitsBlock();
+      EXPECT_EQ(hit, s.CornerBlockTest()) << c.name << ", test " << k;
+      hits += hit ? 1 : 0;
+    }
+    EXPECT_GT(hits, 0) << c.name;
+    EXPECT_LT(hits, 12) << c.name;
+    RemoveShot(run, s);
+  }
+  g_BlockMap.Write(25, 9) = empty;
+  g_BlockMap.Write(26, 9) = empty;
+  heroVar = 0;
 }
 
 class SwordTest : public ShotTest {

@@ -289,7 +289,20 @@ void cShot::OnMovedY() {
 
 bool cShot::HitsBlock() const {
   if (shotdef::PassesBlocks(m_Def)) return false;
-  if (m_nW <= 32) return CornerBlockTest();
+  if (m_nW <= 32) {
+    const uint64_t generation = g_PlayField.BlockMap().Generation();
+    const int32_t shift = g_PlayField.ScrollX().m_nShift;
+    cCornerMemo& memo = m_CornerMemo;
+    if (memo.generation == generation && memo.col == m_nCol && memo.row == m_nRow &&
+        memo.rightCol == m_nRightCol && memo.bottomRow == m_nBottomRow && memo.side == m_nSide &&
+        memo.shift == shift)
+      return memo.hit;
+    bool plain = false;
+    const bool hit = CornerBlockTest(plain);
+    // A cell with conditions (which may latch) or outside the map is asked afresh.
+    memo = {m_nCol, m_nRow, m_nRightCol, m_nBottomRow, m_nSide, shift, plain ? generation : 0, hit};
+    return hit;
+  }
   cBlockMap& map = g_PlayField.BlockMap();
   const int32_t shift = g_PlayField.ScrollX().m_nShift;
   const int32_t left = TruncToInt(m_dX);
