@@ -60,6 +60,8 @@ class cShot final : public cGameObject {
   int32_t StepX();
   int32_t StepY();
   bool HitsBlock() const;
+  // The same for a shot wider than 32 dots: every 32 dots, and the far edges.
+  bool HitsBlockWide() const;
   void Draw(DDSURFACEDATA* target, bool advance);
 
   void ScaleHitBoxes(int32_t zoom) override;
