@@ -138,13 +138,22 @@ class cShotHitTrigger {
   explicit cShotHitTrigger(cGameScene& scene)
       : m_Scene(scene), m_bDeaf(typeid(scene) == typeid(cGameScene)) {}
   void Fire(cCharaBase& k) const {
-    if (m_bDeaf && k.m_pContext == &m_Scene && !k.MayWaitFor(kTriggerShotHit))
+    if (PassesBy(k))
       m_Scene.ClearCurrent();
     else
       FireTrigger(k, kTriggerShotHit);
   }
+  // Whether firing it on `k` would do nothing at all: it would only clear
+  // the scene's current flow, which is clear.
+  bool DoesNothing(const cCharaBase& k) const {
+    return PassesBy(k) && !m_Scene.m_pCurChara && !m_Scene.m_pCurFlow && !m_Scene.m_pCurCommand;
+  }
 
  private:
+  bool PassesBy(const cCharaBase& k) const {
+    return m_bDeaf && k.m_pContext == &m_Scene && !k.MayWaitFor(kTriggerShotHit);
+  }
+
   cGameScene& m_Scene;
   bool m_bDeaf;
 };
@@ -159,6 +168,11 @@ int32_t ShotMeetsChara(cGameScene& scene, const cShotHitTrigger& trigger, cShot&
                        cCharaBase& k, bool meets, bool onScreenOnly, bool& remove, bool& moved) {
   // The boxes first: the cheaper test, and neither changes anything.
   if (!meets && !BoxesMeet(k.m_ShotBox.Rect(), shot.HitRect())) return 0;
+  // A shot without an effect only fires the trigger, which on most
+  // characters (a crowd whose flows wait for no shot hit) does nothing once
+  // the first meeting has cleared the scene's current flow: then nothing
+  // else of the character need be read.
+  if (!effects && trigger.DoesNothing(k)) return 0;
   if ((onScreenOnly && !k.m_bInView) || !k.m_bAppeared || k.m_bDead || k.m_CharaData.m_nInvincible == 2)
     return 0;
   // Most shots have hit nobody yet.

@@ -723,6 +723,49 @@ TEST_F(ShotPassTest, TheShotHitTriggerStartsOnlyTheFlowsWaitingForIt) {
   }
 }
 
+// A shot without an effect meets characters whose flows wait for no shot
+// hit: the first meeting clears the scene's current flow and the others do
+// nothing. Whichever part of the current flow is set before the pass, or is
+// set again by a flow that waits for the hit between two such meetings, it
+// ends cleared.
+TEST_F(ShotPassTest, MeetingsThatOnlyClearTheCurrentFlowLeaveItCleared) {
+  cFlowInstance flow;
+  cCommandInstance command;
+  const struct {
+    const char* name;
+    bool chara, flow, command;
+  } cases[] = {
+      {"nothing set", false, false, false}, {"the character", true, false, false},
+      {"the flow", false, true, false},     {"the command", false, false, true},
+      {"all three", true, true, true},
+  };
+  for (const auto& c : cases) {
+    for (const bool waiterBetween : {false, true}) {
+      cChara& a = Enemy(800, 300, 10);
+      cChara& waiter = Enemy(800, 300, 10);
+      cChara& b = Enemy(800, 300, 10);
+      if (waiterBetween) {
+        cFlowData& f = waiter.m_CharaData.m_Flows.emplace_back();
+        f.m_nTrigger = 7;  // a shot hit
+        cCommandData& move = f.m_Commands.emplace_back();
+        move.m_nKind = kCmdStraightMove;
+        move.m_nTime = 10;
+        waiter.SetFlows(waiter.m_CharaData.m_Flows, false, 0);
+      }
+      Fire(Definition(), 4, 0, 808, 308);
+      scene.m_pCurChara = c.chara ? &a : nullptr;
+      scene.m_pCurFlow = c.flow ? &flow : nullptr;
+      scene.m_pCurCommand = c.command ? &command : nullptr;
+      EXPECT_EQ(CheckShotHits(scene), 0) << c.name;
+      EXPECT_EQ(scene.m_pCurChara, nullptr) << c.name << ", " << waiterBetween;
+      EXPECT_EQ(scene.m_pCurFlow, nullptr) << c.name << ", " << waiterBetween;
+      EXPECT_EQ(scene.m_pCurCommand, nullptr) << c.name << ", " << waiterBetween;
+      ClearShots(run);
+      for (cChara* k : {&a, &waiter, &b}) RemoveChara(run, *k);
+    }
+  }
+}
+
 TEST_F(ShotPassTest, AKillingShotRunsTheDeathAndAShotOnTheHeroEndsThePass) {
   cChara& a = Enemy(800, 300, 2);
   cEdShot d = Definition();
