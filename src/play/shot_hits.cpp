@@ -145,8 +145,15 @@ class cShotHitTrigger {
   }
   // Whether firing it on `k` would do nothing at all: it would only clear
   // the scene's current flow, which is clear.
-  bool DoesNothing(const cCharaBase& k) const {
-    return PassesBy(k) && !m_Scene.m_pCurChara && !m_Scene.m_pCurFlow && !m_Scene.m_pCurCommand;
+  bool DoesNothing(const cCharaBase& k) const { return PassesBy(k) && CurrentClear(); }
+  bool CurrentClear() const { return !m_Scene.m_pCurChara && !m_Scene.m_pCurFlow && !m_Scene.m_pCurCommand; }
+  // Whether it would only clear the current flow on every one of them.
+  template <class T>
+  bool PassesByAll(const std::vector<T*>& charas) const {
+    if (!m_bDeaf) return false;
+    for (const T* k : charas)
+      if (!PassesBy(*k)) return false;
+    return true;
   }
 
  private:
@@ -239,22 +246,37 @@ int32_t CheckShotHits(cGameScene& scene) {
       const auto& shots = *shotList;
       const cKeptGridLoan kept(static_cast<size_t>(g));
       cSnapshotGrid grid(charas, shotBox, shots.size(), kept.Grid());
+      // Whether the trigger passes every character of the group by (-1: not
+      // asked since the pass began or since something ran that may have
+      // changed their flows).
+      int32_t allPassBy = -1;
       for (size_t i = 0; i < shots.size(); ++i) {
         cShot* shot = shots[i];
         if (i + 4 < shots.size()) AskForShot(*shots[i + 4]);
         if (!Live(shot) || (onScreenOnly && !shot->m_bInView)) continue;
+        const bool effects = HasEffectOnHit(*shot);
+        // A shot without an effect, while the current flow is clear, does
+        // nothing on a character that the trigger passes by (as
+        // ShotMeetsChara has it): with every one of them such, whatever it
+        // meets, it need not look. Off with the grids: every pair is walked.
+        if (g_bHitPassGrid && !effects && trigger.CurrentClear()) {
+          if (allPassBy < 0) allPassBy = trigger.PassesByAll(charas) ? 1 : 0;
+          if (allPassBy) continue;
+        }
         bool remove = false;
         grid.Walk(shot->HitRect());
         size_t count = grid.Count();
         if (count == 0) continue;
-        const bool effects = HasEffectOnHit(*shot);
         for (size_t n = 0; n < count; ++n) {
           if (!Live(shot)) break;
           bool moved = false;
           const int32_t r = ShotMeetsChara(scene, trigger, *shot, effects, *charas[grid.At(n)], grid.Meets(),
                                            onScreenOnly, remove, moved);
           if (r) return r;
-          if (moved) grid.Moved(n, count);
+          if (moved) {
+            grid.Moved(n, count);
+            allPassBy = -1;
+          }
         }
         if (remove && Live(shot)) RemoveShot(run, *shot);
       }

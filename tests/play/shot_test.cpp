@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "flows/flow_instance.h"
 #include "platform/input/input_state.h"
 #include "play/block_map.h"
+#include "play/box_grid.h"
 #include "play/objects/shot_def.h"
 #include "play/objects/shot_patterns.h"
 #include "play/scroll_axis.h"
@@ -763,6 +765,71 @@ TEST_F(ShotPassTest, MeetingsThatOnlyClearTheCurrentFlowLeaveItCleared) {
       ClearShots(run);
       for (cChara* k : {&a, &waiter, &b}) RemoveChara(run, *k);
     }
+  }
+}
+
+// Shots with and without an effect over characters of whom some wait for
+// the shot hit and some die, the scene's current flow set or clear as the
+// pass begins: the pass that passes by the shots whose meetings would do
+// nothing (with its grids) leaves what the walk over every pair leaves.
+TEST_F(ShotPassTest, PassingByShotsThatWouldDoNothingLeavesWhatTheWholeWalkLeaves) {
+  struct Field {
+    uint32_t seed;
+    bool currentSet, waiters, power;
+  };
+  const auto play = [&](const Field& f, bool grid) {
+    uint64_t state = f.seed;
+    const auto next = [&state](int32_t n) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      return static_cast<int32_t>((state >> 33) % static_cast<uint64_t>(n));
+    };
+    std::vector<cChara*> charas;
+    for (int k = 0; k < 24; ++k) {
+      cChara& c = Enemy(700 + next(200), 260 + next(80), 1 + next(6));
+      if (f.waiters && next(4) == 0) {
+        cFlowData& flow = c.m_CharaData.m_Flows.emplace_back();
+        flow.m_nTrigger = 7;  // a shot hit
+        cCommandData& move = flow.m_Commands.emplace_back();
+        move.m_nKind = kCmdStraightMove;
+        move.m_nTime = 10;
+        c.SetFlows(c.m_CharaData.m_Flows, false, 0);
+      }
+      charas.push_back(&c);
+    }
+    for (int k = 0; k < 16; ++k) {
+      cEdShot d = Definition();
+      d.m_nShot43 = 1;                                                              // pierces
+      if (f.power && next(3) == 0) d.m_nShot47 = static_cast<int8_t>(1 + next(3));  // power
+      Fire(d, 4, 0, 700 + next(200), 260 + next(80));
+    }
+    g_bHitPassGrid = grid;
+    std::vector<int64_t> out;
+    for (int round = 0; round < 4; ++round) {
+      scene.m_pCurChara = f.currentSet && round % 2 == 0 ? charas.front() : nullptr;
+      out.push_back(CheckShotHits(scene));
+      out.push_back(scene.m_pCurChara == nullptr);
+      for (const cChara* c : charas) {
+        out.push_back(c->m_nHp);
+        out.push_back(c->m_bDead);
+        for (const cFlowInstance& flow : c->m_Flows) out.push_back(flow.m_bTriggered | flow.m_bRunning << 1);
+      }
+      for (const cShot& s : g_ShotList) out.push_back(static_cast<int64_t>(s.m_HitCharas.size()));
+      for (cChara* c : charas) c->m_nInvincible = 0;
+    }
+    g_bHitPassGrid = true;
+    ClearShots(run);
+    for (cChara* c : charas) RemoveChara(run, *c);
+    return out;
+  };
+  const Field fields[] = {
+      {1, false, false, false}, {2, true, false, false}, {3, true, true, false},
+      {4, false, false, true},  {5, true, false, true},  {6, true, true, true},
+  };
+  for (const Field& f : fields) {
+    const std::vector<int64_t> whole = play(f, false);
+    EXPECT_EQ(play(f, true), whole) << "field " << f.seed << (f.currentSet ? ", the current flow set" : "")
+                                    << (f.waiters ? ", some wait for the hit" : "")
+                                    << (f.power ? ", some shots with power" : "");
   }
 }
 
