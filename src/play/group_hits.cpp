@@ -72,7 +72,10 @@ class cFewWalk {
   }
 
  private:
-  // The few boxes (none where a member has left its group).
+  // The few boxes (none where a member has left its group, or takes no body
+  // hits: the pass passes its every meeting by, and nothing that may change
+  // that runs before a hit may have moved boxes, when what was found is
+  // dropped).
   struct cFew {
     cRectD boxes[kGridLookups];
     bool present[kGridLookups];
@@ -81,7 +84,7 @@ class cFewWalk {
     cRectD bounds = {kFar, kFar, -kFar, -kFar};
     explicit cFew(const std::vector<cCharaBase*>& group) : count(group.size()) {
       for (size_t f = 0; f < count; ++f) {
-        present[f] = group[f] != nullptr;
+        present[f] = group[f] != nullptr && TakesBodyHits(*group[f]);
         boxes[f] = present[f] ? group[f]->m_CharaBox.Rect() : cRectD{};
         if (!present[f]) continue;
         // Asked so that a NaN edge, which meets nothing, widens nothing.
