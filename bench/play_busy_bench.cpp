@@ -743,9 +743,13 @@ Env& Setup() {
 
 // The demo stage's hero and blocks, with the crowd placed over the stage's
 // width a few rows above the ground, in rows of its own per character.
-void AddCrowd(cStageData& stage) {
+// Powered, the crowd is invincible (shots do not pass through it), so that
+// every meeting runs the whole hit (the damage refused, the sound, the
+// invincibility) and nobody dies.
+void AddCrowd(cStageData& stage, bool powered) {
   const int32_t hero = stage.FindHeroChara();
   cCharaData c = stage.m_CharaPlacements[static_cast<size_t>(hero)];
+  if (powered) c.m_nInvincible = 1;
   c.m_nRole = 1;
   c.m_nCarriedItem = -1;
   c.m_nActivationOptC = 3;  // awake everywhere
@@ -789,7 +793,8 @@ void TopUp(cStageRun& run, const cEdShot& def, int32_t& serial) {
 // the caches as the step leaves them).
 enum class Timed { kFrame, kStep, kDraw };
 
-void BusyFrame(benchmark::State& state, int d3d, Timed timed) {
+// `powered`: the shots carry power, against an invincible crowd.
+void BusyFrame(benchmark::State& state, int d3d, Timed timed, bool powered = false) {
   const bool draw = timed != Timed::kStep;
   Env& env = Setup();
   if (!env.ready ||
@@ -808,7 +813,7 @@ void BusyFrame(benchmark::State& state, int d3d, Timed timed) {
   g_StageDataCopy.m_bLoaded = 1;
   BuildAnimeFrameTables(g_AnimeFrameTables);
   BuildEffectFrameTables(g_EffectFrameTables);
-  AddCrowd(g_StageData);
+  AddCrowd(g_StageData, powered);
   g_SaveData.m_nStartLives = 999999;
   {
     QuietHost host;
@@ -832,7 +837,8 @@ void BusyFrame(benchmark::State& state, int d3d, Timed timed) {
       def.SetDefaults();
       def.m_nShot22 = 0;
       def.m_nShot23 = 1;
-      def.m_nShot43 = 1;  // pierces
+      def.m_nShot43 = 1;               // pierces
+      if (powered) def.m_nShot47 = 1;  // power
       int32_t serial = 0;
       DDBeginScene();
       for (auto _ : state) {
@@ -888,6 +894,13 @@ BENCHMARK(BM_BusyStepOnlyWholeWalk)->Unit(benchmark::kMicrosecond);
 // under a simulator or perf stat, which single timings here vary too much for.
 void BM_BusyStepFixedFrames(benchmark::State& s) { BusyFrame(s, 1, Timed::kStep); }
 BENCHMARK(BM_BusyStepFixedFrames)->Iterations(30)->Unit(benchmark::kMicrosecond);
+// The same two with shots that carry power, so that every meeting of a shot
+// and a character is looked up and hits (the bench's own shots have no
+// effect on a hit, and the shot pass need not look them up).
+void BM_BusyStepOnlyPoweredShots(benchmark::State& s) { BusyFrame(s, 1, Timed::kStep, true); }
+BENCHMARK(BM_BusyStepOnlyPoweredShots)->Unit(benchmark::kMicrosecond);
+void BM_BusyStepFixedFramesPoweredShots(benchmark::State& s) { BusyFrame(s, 1, Timed::kStep, true); }
+BENCHMARK(BM_BusyStepFixedFramesPoweredShots)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy640x480x4(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_Memcpy640x480x4)->Unit(benchmark::kMicrosecond);
