@@ -182,9 +182,10 @@ int32_t ShotMeetsChara(cGameScene& scene, const cShotHitTrigger& trigger, cShot&
   if (!effects && trigger.DoesNothing(k)) return 0;
   if ((onScreenOnly && !k.m_bInView) || !k.m_bAppeared || k.m_bDead || k.m_CharaData.m_nInvincible == 2)
     return 0;
-  // Most shots have hit nobody yet.
+  // Most shots have hit nobody yet. A piercing shot meets the ones it hit
+  // last again and again while it passes through them: they are sought first.
   auto& hit = shot.m_HitCharas;
-  if (!hit.empty() && std::find(hit.begin(), hit.end(), &k) != hit.end()) return 0;
+  if (!hit.empty() && std::find(hit.rbegin(), hit.rend(), &k) != hit.rend()) return 0;
   trigger.Fire(k);
   if (!effects || k.IsInvincible()) return 0;
   if (TakeShotHit(scene, k, shot)) {
