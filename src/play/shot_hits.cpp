@@ -135,8 +135,9 @@ static_assert(std::is_same_v<decltype(&cGameScene::OnTrigger), void (cPlayContex
 class cShotHitTrigger {
  public:
   // A scene of a kind derived from the scene's may hear of them.
+  // Off with the grids, no meeting is passed by: every pair is walked whole.
   explicit cShotHitTrigger(cGameScene& scene)
-      : m_Scene(scene), m_bDeaf(typeid(scene) == typeid(cGameScene)) {}
+      : m_Scene(scene), m_bDeaf(typeid(scene) == typeid(cGameScene)), m_bPassesBy(g_bHitPassGrid) {}
   void Fire(cCharaBase& k) const {
     if (PassesBy(k))
       m_Scene.ClearCurrent();
@@ -145,7 +146,7 @@ class cShotHitTrigger {
   }
   // Whether firing it on `k` would do nothing at all: it would only clear
   // the scene's current flow, which is clear.
-  bool DoesNothing(const cCharaBase& k) const { return PassesBy(k) && CurrentClear(); }
+  bool DoesNothing(const cCharaBase& k) const { return m_bPassesBy && PassesBy(k) && CurrentClear(); }
   bool CurrentClear() const { return !m_Scene.m_pCurChara && !m_Scene.m_pCurFlow && !m_Scene.m_pCurCommand; }
   // Whether it would only clear the current flow on every one of them.
   template <class T>
@@ -163,6 +164,7 @@ class cShotHitTrigger {
 
   cGameScene& m_Scene;
   bool m_bDeaf;
+  bool m_bPassesBy;
 };
 
 // One shot against one character of another group: 0, or what ends the pass.

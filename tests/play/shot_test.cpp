@@ -769,9 +769,10 @@ TEST_F(ShotPassTest, MeetingsThatOnlyClearTheCurrentFlowLeaveItCleared) {
 }
 
 // Shots with and without an effect over characters of whom some wait for
-// the shot hit and some die, the scene's current flow set or clear as the
-// pass begins: the pass that passes by the shots whose meetings would do
-// nothing (with its grids) leaves what the walk over every pair leaves.
+// the shot hit, some are invincible and some die, the scene's current flow
+// set or clear as the pass begins: the pass that passes by the shots and
+// meetings that would do nothing (with its grids) leaves what the walk over
+// every pair leaves.
 TEST_F(ShotPassTest, PassingByShotsThatWouldDoNothingLeavesWhatTheWholeWalkLeaves) {
   struct Field {
     uint32_t seed;
@@ -814,7 +815,8 @@ TEST_F(ShotPassTest, PassingByShotsThatWouldDoNothingLeavesWhatTheWholeWalkLeave
         for (const cFlowInstance& flow : c->m_Flows) out.push_back(flow.m_bTriggered | flow.m_bRunning << 1);
       }
       for (const cShot& s : g_ShotList) out.push_back(static_cast<int64_t>(s.m_HitCharas.size()));
-      for (cChara* c : charas) c->m_nInvincible = 0;
+      // Some invincible as the next pass begins (a hit makes others so).
+      for (cChara* c : charas) c->m_nInvincible = next(3) == 0 ? 3 : 0;
     }
     g_bHitPassGrid = true;
     ClearShots(run);
@@ -830,6 +832,42 @@ TEST_F(ShotPassTest, PassingByShotsThatWouldDoNothingLeavesWhatTheWholeWalkLeave
     EXPECT_EQ(play(f, true), whole) << "field " << f.seed << (f.currentSet ? ", the current flow set" : "")
                                     << (f.waiters ? ", some wait for the hit" : "")
                                     << (f.power ? ", some shots with power" : "");
+  }
+}
+
+// A shot with power on a character still invincible from a hit does no
+// damage and is not kept as hit, but fires the shot-hit trigger: a flow
+// waiting for it is marked, and the scene's current flow ends cleared.
+TEST_F(ShotPassTest, APoweredShotOnAnInvincibleCharacterStillFiresTheTrigger) {
+  for (const bool waits : {false, true}) {
+    for (const bool currentSet : {false, true}) {
+      cChara& a = Enemy(800, 300, 10);
+      if (waits) {
+        cFlowData& flow = a.m_CharaData.m_Flows.emplace_back();
+        flow.m_nTrigger = 7;  // a shot hit
+        cCommandData& move = flow.m_Commands.emplace_back();
+        move.m_nKind = kCmdStraightMove;
+        move.m_nTime = 10;
+        a.SetFlows(a.m_CharaData.m_Flows, false, 0);
+      }
+      a.m_nInvincible = 5;
+      cEdShot d = Definition();
+      d.m_nShot47 = 3;  // power
+      d.m_nShot43 = 1;  // pierces
+      cShot& s = Fire(d, 4, 0, 808, 308);
+      scene.m_pCurChara = currentSet ? &a : nullptr;
+      EXPECT_EQ(CheckShotHits(scene), 0);
+      const char* name = waits ? "waits for the hit" : "waits for none";
+      EXPECT_EQ(a.m_nHp, 10) << name;
+      EXPECT_TRUE(s.m_HitCharas.empty()) << name;
+      EXPECT_EQ(scene.m_pCurChara, nullptr) << name << (currentSet ? ", the current flow set" : "");
+      bool marked = false;
+      for (const cFlowInstance& flow : a.m_Flows)
+        marked |= flow.m_bTriggered || flow.m_bRunning || flow.m_bStarted;
+      EXPECT_EQ(marked, waits) << name << (currentSet ? ", the current flow set" : "");
+      ClearShots(run);
+      RemoveChara(run, a);
+    }
   }
 }
 
