@@ -762,6 +762,59 @@
 // fields lie in its definition copy, a line apart from the rest the walk
 // reads, but that copy may be changed or copied wholesale, so a second copy
 // of them was not kept.
+//
+// hits6: counted under callgrind over BM_BusyStepFixedFrames (the step alone),
+// the bench's shots carry no power, impact or item, and the crowd's flows wait
+// for no shot hit, so each of the ~135 thousand meetings only cleared the
+// scene's current flow, which the first had cleared already: the ~60 thousand
+// lookups, the kept grid's updates and builds and the meetings' tests did
+// nothing at all. The shot pass now asks once a pass (again after a hit that
+// may have run flows) whether the trigger passes every character of the group
+// by, and while the current flow is clear it does not look up a shot without an
+// effect; one that does look passes by a meeting that would do nothing before
+// reading the character's flags. A piercing shot seeks a character among those
+// it hit from the last one (it meets them again while it passes through them).
+// A narrow shot keeps its corner test's answer while its four cells, side and
+// row shift stay and the map's change mark has not moved, and asks it inline
+// (98% of the tests are answered so, a cell with conditions never kept). The
+// few walk of the body pass leaves out of the few a member that takes no body
+// hits (two of the hero's group of three are out of view and spanned the stage,
+// so 28% of the crowd was tested against each) and keeps only the meetings it
+// finds, not a start for each of the crowd; a kept grid's lookup writes each
+// entry whole and drops the marks of the few it keeps once, two entries a turn.
+// BM_BusyStepOnlyPoweredShots and BM_BusyStepFixedFramesPoweredShots give the
+// shots power against an invincible crowd, so that the lookups and the hits
+// stay measured. Instructions, 1ea4f07's build / this one: the step 249.4 /
+// 207.1 million (-17.0%); the group hits (CheckShotHits, the lookups, the kept
+// grid's updates, the few walk, CheckBodyHits) 46.3 / 10.6; the shots' step
+// (StepShots, the corner test, StepX, Update) 19.7 / 15.5 (CornerBlockTest 6.3
+// to 0.2). Powered: 253.1 / 242.9 million (-4.0%; the group hits 49.5 / 44.7,
+// the lookups 17.8 / 17.3). Under the cache simulator (first level 32 KB 8-way,
+// last level 1 MB 16-way), data reads and writes 97.8 / 84.2 million,
+// first-level read misses 6.07 / 5.21 million, write misses 1.20 / 1.15
+// million, last-level read misses 1.29 / 0.97 million, write misses 183 / 126
+// thousand; powered, first-level read misses 5.80 / 5.85 million, last-level
+// 1.22 / 1.39 million (runs of one build differ by up to a fifth in the last
+// level, where the objects happen to lie). Timed on core 9 alternating with
+// 1ea4f07's Release build, 4 runs of 3 repetitions a side, the machine loaded
+// (the memcpy 68.2 / 78.7 us least / median before, 69.0 / 80.2 after), least /
+// median: the step alone 627 / 694 us before, 538 / 594 us after; Direct3D 817
+// / 997 and 766 / 849 us a frame; DirectDraw 790 / 941 and 745 / 842 us; the
+// powered step 498 / 608 and 455 / 559 us. Tried and left out: a mask of bits
+// over each shot's hit list (the finds mostly succeed, so it only added its own
+// test: 244.2 to 244.9 million powered); the shot's update and moves inlined
+// into the shots' step (the compiler then left the clamp and the scroll base as
+// calls: 211.3 to 212.8 million; the x move alone inline 0.1% fewer); a powered
+// shot's meeting with an invincible character passed by before the search of
+// the hit (its trigger doing nothing): 0.3 million more powered, most of those
+// searches find the character, met again while the shot passes through it.
+// Left: the pass's walk over the group asking whether the trigger passes each
+// by (~15 instructions a character a sub-step), which no change mark of the
+// characters' flows lets it keep; the two copies a sub-step of the crowd's
+// group list (the shot pass's and the body pass's); the kept grid asking again
+// every update of some 23 boxes that lie past the bounds of its build in the
+// edge cells; the lookups themselves (some 15 instructions an entry) where
+// shots hit.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -835,9 +888,13 @@ Env& Setup() {
 
 // The demo stage's hero and blocks, with the crowd placed over the stage's
 // width a few rows above the ground, in rows of its own per character.
-void AddCrowd(cStageData& stage) {
+// Powered, the crowd is invincible (shots do not pass through it), so that
+// every meeting runs the whole hit (the damage refused, the sound, the
+// invincibility) and nobody dies.
+void AddCrowd(cStageData& stage, bool powered) {
   const int32_t hero = stage.FindHeroChara();
   cCharaData c = stage.m_CharaPlacements[static_cast<size_t>(hero)];
+  if (powered) c.m_nInvincible = 1;
   c.m_nRole = 1;
   c.m_nCarriedItem = -1;
   c.m_nActivationOptC = 3;  // awake everywhere
@@ -881,7 +938,8 @@ void TopUp(cStageRun& run, const cEdShot& def, int32_t& serial) {
 // the caches as the step leaves them).
 enum class Timed { kFrame, kStep, kDraw };
 
-void BusyFrame(benchmark::State& state, int d3d, Timed timed) {
+// `powered`: the shots carry power, against an invincible crowd.
+void BusyFrame(benchmark::State& state, int d3d, Timed timed, bool powered = false) {
   const bool draw = timed != Timed::kStep;
   Env& env = Setup();
   if (!env.ready ||
@@ -900,7 +958,7 @@ void BusyFrame(benchmark::State& state, int d3d, Timed timed) {
   g_StageDataCopy.m_bLoaded = 1;
   BuildAnimeFrameTables(g_AnimeFrameTables);
   BuildEffectFrameTables(g_EffectFrameTables);
-  AddCrowd(g_StageData);
+  AddCrowd(g_StageData, powered);
   g_SaveData.m_nStartLives = 999999;
   {
     QuietHost host;
@@ -924,7 +982,8 @@ void BusyFrame(benchmark::State& state, int d3d, Timed timed) {
       def.SetDefaults();
       def.m_nShot22 = 0;
       def.m_nShot23 = 1;
-      def.m_nShot43 = 1;  // pierces
+      def.m_nShot43 = 1;               // pierces
+      if (powered) def.m_nShot47 = 1;  // power
       int32_t serial = 0;
       DDBeginScene();
       for (auto _ : state) {
@@ -980,6 +1039,13 @@ BENCHMARK(BM_BusyStepOnlyWholeWalk)->Unit(benchmark::kMicrosecond);
 // under a simulator or perf stat, which single timings here vary too much for.
 void BM_BusyStepFixedFrames(benchmark::State& s) { BusyFrame(s, 1, Timed::kStep); }
 BENCHMARK(BM_BusyStepFixedFrames)->Iterations(30)->Unit(benchmark::kMicrosecond);
+// The same two with shots that carry power, so that every meeting of a shot
+// and a character is looked up and hits (the bench's own shots have no
+// effect on a hit, and the shot pass need not look them up).
+void BM_BusyStepOnlyPoweredShots(benchmark::State& s) { BusyFrame(s, 1, Timed::kStep, true); }
+BENCHMARK(BM_BusyStepOnlyPoweredShots)->Unit(benchmark::kMicrosecond);
+void BM_BusyStepFixedFramesPoweredShots(benchmark::State& s) { BusyFrame(s, 1, Timed::kStep, true); }
+BENCHMARK(BM_BusyStepFixedFramesPoweredShots)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy640x480x4(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_Memcpy640x480x4)->Unit(benchmark::kMicrosecond);

@@ -529,16 +529,24 @@ const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
     // of many, and which ones cannot be guessed. Past the first column and
     // row, only where the rectangle's cells begin (the first cell, which
     // most lookups are, asks no marks).
+    // The entries are written whole, their marks dropped once from those
+    // kept (a few of many); the index above the marks orders them as the
+    // indices do. Two a turn.
     const auto walk = [&](const cCell cell, auto marked, uint32_t need) {
-      for (uint32_t e = cell.start, end = cell.start + cell.count; e < end; ++e) {
-        const uint32_t entry = slots[e];
-        const uint32_t i = entry >> kMarkBits;
-        o[kept] = i;
+      const auto take = [&](uint32_t entry) {
+        o[kept] = entry;
         if constexpr (decltype(marked)::value)
           kept += static_cast<size_t>(((entry & need) == need) & meets(entry));
         else
           kept += static_cast<size_t>(meets(entry));
+      };
+      const uint32_t* e = slots + cell.start;
+      const uint32_t* const end = e + cell.count;
+      for (; end - e >= 2; e += 2) {
+        take(e[0]);
+        take(e[1]);
       }
+      if (e != end) take(*e);
     };
     if (s.x0 == s.x1 && s.y0 == s.y1) {
       // Most lookups: one cell, which holds each of its rectangles once, in order.
@@ -556,6 +564,7 @@ const uint32_t* cKeptBoxGrid::Overlapping(const cRectD& r, size_t& count) {
       }
       std::sort(o, o + kept);
     }
+    for (size_t k = 0; k < kept; ++k) o[k] >>= kMarkBits;
   }
   if (!m_Everywhere.empty()) {
     // Tested as BoxesMeet has them (a NaN edge lies past nothing), so that

@@ -48,20 +48,21 @@ class cFewWalk {
     m_bAll = m_bMoved;
     if (m_bAll) return;
     if (!m_bFound) Find();
-    m_nFrom = (*m_Starts)[member];
-    m_nCount = (*m_Starts)[member + 1] - m_nFrom;
+    const std::vector<cMeeting>& found = *m_Found;
+    m_nFrom = First(member);
+    size_t to = m_nFrom;
+    while (to < found.size() && found[to].member == member) ++to;
+    m_nCount = to - m_nFrom;
   }
   size_t Count() const { return m_bAll ? m_Js.size() : m_nCount; }
-  size_t At(size_t n) const { return m_bAll ? n : (*m_Found)[m_nFrom + n]; }
+  size_t At(size_t n) const { return m_bAll ? n : (*m_Found)[m_nFrom + n].other; }
   // The first member from `member` on that the walk gives anything to
   // (one past the last where none): every one once boxes may have moved.
   size_t NextToWalk(size_t member) {
     if (m_bMoved) return member;
     if (!m_bFound) Find();
-    const size_t* const starts = m_Starts->data();
-    const size_t end = m_Is.size();
-    while (member < end && starts[member + 1] == starts[member]) ++member;
-    return member;
+    const size_t at = First(member);
+    return at < m_Found->size() ? (*m_Found)[at].member : m_Is.size();
   }
   void Moved(size_t& n, size_t& count) {
     m_bMoved = true;
@@ -72,7 +73,24 @@ class cFewWalk {
   }
 
  private:
-  // The few boxes (none where a member has left its group).
+  // A member of group i and one of group j whose boxes meet. What was found
+  // is ordered by the member of group i, and then as group j walks them.
+  struct cMeeting {
+    uint32_t member, other;
+  };
+  // The first meeting of `member` or of a member after it. Most members of
+  // the many meet nothing, so only the meetings are kept, not a start for
+  // every member.
+  size_t First(size_t member) const {
+    const std::vector<cMeeting>& found = *m_Found;
+    return static_cast<size_t>(std::lower_bound(found.begin(), found.end(), member,
+                                                [](const cMeeting& m, size_t at) { return m.member < at; }) -
+                               found.begin());
+  }
+  // The few boxes (none where a member has left its group, or takes no body
+  // hits: the pass passes its every meeting by, and nothing that may change
+  // that runs before a hit may have moved boxes, when what was found is
+  // dropped).
   struct cFew {
     cRectD boxes[kGridLookups];
     bool present[kGridLookups];
@@ -81,7 +99,7 @@ class cFewWalk {
     cRectD bounds = {kFar, kFar, -kFar, -kFar};
     explicit cFew(const std::vector<cCharaBase*>& group) : count(group.size()) {
       for (size_t f = 0; f < count; ++f) {
-        present[f] = group[f] != nullptr;
+        present[f] = group[f] != nullptr && TakesBodyHits(*group[f]);
         boxes[f] = present[f] ? group[f]->m_CharaBox.Rect() : cRectD{};
         if (!present[f]) continue;
         // Asked so that a NaN edge, which meets nothing, widens nothing.
@@ -112,11 +130,9 @@ class cFewWalk {
   }
   void Find() {
     m_bFound = true;
-    std::vector<size_t>& starts = *m_Starts;
-    std::vector<uint32_t>& found = *m_Found;
+    std::vector<cMeeting>& found = *m_Found;
     found.clear();
     if (m_Is.size() < kGridLookups) {
-      starts.assign(m_Is.size() + 1, 0);
       // Met in the large group's order: each meeting as the index into it
       // and the member of the few, then put in the few's order.
       const cFew few(m_Is);
@@ -129,35 +145,30 @@ class cFewWalk {
         for (size_t l = 0; l < few.count; ++l)
           if (few.Meets(l, box)) pairs.push_back(static_cast<uint32_t>(n * kGridLookups + l));
       });
-      for (const uint32_t p : pairs) ++starts[p % kGridLookups + 1];
-      for (size_t l = 0; l < m_Is.size(); ++l) starts[l + 1] += starts[l];
-      size_t fill[kGridLookups];
-      std::copy(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(m_Is.size()), fill);
+      size_t fill[kGridLookups + 1] = {};
+      for (const uint32_t p : pairs) ++fill[p % kGridLookups + 1];
+      for (size_t l = 0; l < kGridLookups; ++l) fill[l + 1] += fill[l];
       found.resize(pairs.size());
-      for (const uint32_t p : pairs) found[fill[p % kGridLookups]++] = p / kGridLookups;
+      for (const uint32_t p : pairs)
+        found[fill[p % kGridLookups]++] = {static_cast<uint32_t>(p % kGridLookups),
+                                           static_cast<uint32_t>(p / kGridLookups)};
       return;
     }
-    // Met in group i's order already. Members that have left their group
-    // start where the next one does.
-    starts.resize(m_Is.size() + 1);
+    // Met in group i's order already.
     const cFew few(m_Js);
-    size_t* const start = starts.data();
     WalkMany(m_Is, [&](size_t l, const cCharaBase* c) {
-      start[l] = found.size();
       if (!c) return;
       const cRectD box = c->m_CharaBox.Rect();
       if (!few.Near(box)) return;
       for (size_t n = 0; n < few.count; ++n)
-        if (few.Meets(n, box)) found.push_back(static_cast<uint32_t>(n));
+        if (few.Meets(n, box)) found.push_back({static_cast<uint32_t>(l), static_cast<uint32_t>(n)});
     });
-    start[m_Is.size()] = found.size();
   }
 
   const std::vector<cCharaBase*>& m_Is;
   const std::vector<cCharaBase*>& m_Js;
   cLease<std::vector<uint32_t>> m_Pairs;
-  cLease<std::vector<uint32_t>> m_Found;
-  cLease<std::vector<size_t>> m_Starts;
+  cLease<std::vector<cMeeting>> m_Found;
   size_t m_nFrom = 0, m_nCount = 0;
   bool m_bFound = false;
   bool m_bMoved = false;

@@ -135,18 +135,36 @@ static_assert(std::is_same_v<decltype(&cGameScene::OnTrigger), void (cPlayContex
 class cShotHitTrigger {
  public:
   // A scene of a kind derived from the scene's may hear of them.
+  // Off with the grids, no meeting is passed by: every pair is walked whole.
   explicit cShotHitTrigger(cGameScene& scene)
-      : m_Scene(scene), m_bDeaf(typeid(scene) == typeid(cGameScene)) {}
+      : m_Scene(scene), m_bDeaf(typeid(scene) == typeid(cGameScene)), m_bPassesBy(g_bHitPassGrid) {}
   void Fire(cCharaBase& k) const {
-    if (m_bDeaf && k.m_pContext == &m_Scene && !k.MayWaitFor(kTriggerShotHit))
+    if (PassesBy(k))
       m_Scene.ClearCurrent();
     else
       FireTrigger(k, kTriggerShotHit);
   }
+  // Whether firing it on `k` would do nothing at all: it would only clear
+  // the scene's current flow, which is clear.
+  bool DoesNothing(const cCharaBase& k) const { return m_bPassesBy && PassesBy(k) && CurrentClear(); }
+  bool CurrentClear() const { return !m_Scene.m_pCurChara && !m_Scene.m_pCurFlow && !m_Scene.m_pCurCommand; }
+  // Whether it would only clear the current flow on every one of them.
+  template <class T>
+  bool PassesByAll(const std::vector<T*>& charas) const {
+    if (!m_bDeaf) return false;
+    for (const T* k : charas)
+      if (!PassesBy(*k)) return false;
+    return true;
+  }
 
  private:
+  bool PassesBy(const cCharaBase& k) const {
+    return m_bDeaf && k.m_pContext == &m_Scene && !k.MayWaitFor(kTriggerShotHit);
+  }
+
   cGameScene& m_Scene;
   bool m_bDeaf;
+  bool m_bPassesBy;
 };
 
 // One shot against one character of another group: 0, or what ends the pass.
@@ -159,11 +177,17 @@ int32_t ShotMeetsChara(cGameScene& scene, const cShotHitTrigger& trigger, cShot&
                        cCharaBase& k, bool meets, bool onScreenOnly, bool& remove, bool& moved) {
   // The boxes first: the cheaper test, and neither changes anything.
   if (!meets && !BoxesMeet(k.m_ShotBox.Rect(), shot.HitRect())) return 0;
+  // A shot without an effect only fires the trigger, which on most
+  // characters (a crowd whose flows wait for no shot hit) does nothing once
+  // the first meeting has cleared the scene's current flow: then nothing
+  // else of the character need be read.
+  if (!effects && trigger.DoesNothing(k)) return 0;
   if ((onScreenOnly && !k.m_bInView) || !k.m_bAppeared || k.m_bDead || k.m_CharaData.m_nInvincible == 2)
     return 0;
-  // Most shots have hit nobody yet.
+  // Most shots have hit nobody yet. A piercing shot meets the ones it hit
+  // last again and again while it passes through them: they are sought first.
   auto& hit = shot.m_HitCharas;
-  if (!hit.empty() && std::find(hit.begin(), hit.end(), &k) != hit.end()) return 0;
+  if (!hit.empty() && std::find(hit.rbegin(), hit.rend(), &k) != hit.rend()) return 0;
   trigger.Fire(k);
   if (!effects || k.IsInvincible()) return 0;
   if (TakeShotHit(scene, k, shot)) {
@@ -225,22 +249,37 @@ int32_t CheckShotHits(cGameScene& scene) {
       const auto& shots = *shotList;
       const cKeptGridLoan kept(static_cast<size_t>(g));
       cSnapshotGrid grid(charas, shotBox, shots.size(), kept.Grid());
+      // Whether the trigger passes every character of the group by (-1: not
+      // asked since the pass began or since something ran that may have
+      // changed their flows).
+      int32_t allPassBy = -1;
       for (size_t i = 0; i < shots.size(); ++i) {
         cShot* shot = shots[i];
         if (i + 4 < shots.size()) AskForShot(*shots[i + 4]);
         if (!Live(shot) || (onScreenOnly && !shot->m_bInView)) continue;
+        const bool effects = HasEffectOnHit(*shot);
+        // A shot without an effect, while the current flow is clear, does
+        // nothing on a character that the trigger passes by (as
+        // ShotMeetsChara has it): with every one of them such, whatever it
+        // meets, it need not look. Off with the grids: every pair is walked.
+        if (g_bHitPassGrid && !effects && trigger.CurrentClear()) {
+          if (allPassBy < 0) allPassBy = trigger.PassesByAll(charas) ? 1 : 0;
+          if (allPassBy) continue;
+        }
         bool remove = false;
         grid.Walk(shot->HitRect());
         size_t count = grid.Count();
         if (count == 0) continue;
-        const bool effects = HasEffectOnHit(*shot);
         for (size_t n = 0; n < count; ++n) {
           if (!Live(shot)) break;
           bool moved = false;
           const int32_t r = ShotMeetsChara(scene, trigger, *shot, effects, *charas[grid.At(n)], grid.Meets(),
                                            onScreenOnly, remove, moved);
           if (r) return r;
-          if (moved) grid.Moved(n, count);
+          if (moved) {
+            grid.Moved(n, count);
+            allPassBy = -1;
+          }
         }
         if (remove && Live(shot)) RemoveShot(run, *shot);
       }

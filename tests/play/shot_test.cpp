@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "flows/flow_instance.h"
 #include "platform/input/input_state.h"
 #include "play/block_map.h"
+#include "play/box_grid.h"
 #include "play/objects/shot_def.h"
 #include "play/objects/shot_patterns.h"
 #include "play/scroll_axis.h"
@@ -270,6 +273,76 @@ TEST_F(ShotTest, WideShotsSampleEvery32DotsNarrowOnesOnlyTheirCorners) {
   wide.m_Def.m_nShot42 = 1;
   EXPECT_FALSE(wide.HitsBlock());
   g_BlockMap.Write(wide.m_nCol, wide.m_nRow + 1).m_Block.m_nHit = 0;
+}
+
+// A narrow shot keeps its corner test's answer over plain cells while its
+// cells, its side and the map's cells stay as they were. Each case changes
+// one of them between some of the tests and leaves all alone between others
+// (a cell with conditions is asked afresh every time): every answer must be
+// the whole test's, and the answers must change, or the case shows nothing.
+TEST_F(ShotTest, KeptCornerAnswersFollowTheCellsTheSideAndTheMap) {
+  cEdShot d = Definition();
+  d.m_nShot42 = 0;  // meets blocks
+  cConditionData heroVarIs1;
+  heroVarIs1.m_nKind = 3;
+  heroVarIs1.m_nConstant = 1;
+  int32_t& heroVar = hero().m_Vars[0];
+  // The shot in cells 25..25 and 9..9, or stepped right into column 26.
+  const double inOne = 25 * 32 + 4, intoNext = 25 * 32 + 20;
+  struct Case {
+    const char* name;
+    std::function<void()> build;              // the cells, on an empty map
+    std::function<void(cShot&, int)> before;  // before each test
+  } cases[] = {
+      {"a corner's cell made solid, then cleared", [] {},
+       [](cShot&, int k) {
+         if (k % 3 != 0) g_BlockMap.Write(25, 9).m_Block.m_nHit = k % 3 == 1 ? 1 : 0;
+       }},
+      {"the shot stepping into a solid cell and back", [] { g_BlockMap.Write(26, 9).m_Block.m_nHit = 1; },
+       [&](cShot& s, int k) {
+         s.m_dX = k % 4 < 2 ? inOne : intoNext;
+         s.ClampX(2);
+       }},
+      {"the side a solid cell lets pass",
+       [] {
+         cBlockData& b = g_BlockMap.Write(25, 9).m_Block;
+         b.m_nHit = 1;
+         b.m_nPassSide = 1;
+       },
+       [](cShot& s, int k) { s.m_nSide = k % 4 < 2 ? 1 : 2; }},
+      {"a cell with conditions, the map's cells unchanged",
+       [&] {
+         cBlockData& b = g_BlockMap.Write(25, 9).m_Block;
+         b.m_nHit = 1;
+         b.m_Conditions = {heroVarIs1};
+       },
+       [&](cShot&, int k) { heroVar = k % 4 < 2 ? 0 : 1; }},
+  };
+  const cMapCell empty = g_BlockMap.At(25, 9);
+  for (const Case& c : cases) {
+    g_BlockMap.Write(25, 9) = empty;
+    g_BlockMap.Write(26, 9) = empty;
+    heroVar = 0;
+    c.build();
+    cShot& s = Fire(d, 0, 0, 25 * 32 + 4, 9 * 32 + 4);
+    s.m_nW = s.m_nBaseW = 16;
+    s.m_nH = s.m_nBaseH = 16;
+    s.ClampX(2);
+    s.ClampY(2);
+    int hits = 0;
+    for (int k = 0; k < 12; ++k) {
+      c.before(s, k);
+      const bool hit = s.HitsBlock();
+      EXPECT_EQ(hit, s.CornerBlockTest()) << c.name << ", test " << k;
+      hits += hit ? 1 : 0;
+    }
+    EXPECT_GT(hits, 0) << c.name;
+    EXPECT_LT(hits, 12) << c.name;
+    RemoveShot(run, s);
+  }
+  g_BlockMap.Write(25, 9) = empty;
+  g_BlockMap.Write(26, 9) = empty;
+  heroVar = 0;
 }
 
 class SwordTest : public ShotTest {
@@ -649,6 +722,152 @@ TEST_F(ShotPassTest, TheShotHitTriggerStartsOnlyTheFlowsWaitingForIt) {
     EXPECT_EQ(scene.m_pCurChara, nullptr) << c.name;
     ClearShots(run);
     RemoveChara(run, a);
+  }
+}
+
+// A shot without an effect meets characters whose flows wait for no shot
+// hit: the first meeting clears the scene's current flow and the others do
+// nothing. Whichever part of the current flow is set before the pass, or is
+// set again by a flow that waits for the hit between two such meetings, it
+// ends cleared.
+TEST_F(ShotPassTest, MeetingsThatOnlyClearTheCurrentFlowLeaveItCleared) {
+  cFlowInstance flow;
+  cCommandInstance command;
+  const struct {
+    const char* name;
+    bool chara, flow, command;
+  } cases[] = {
+      {"nothing set", false, false, false}, {"the character", true, false, false},
+      {"the flow", false, true, false},     {"the command", false, false, true},
+      {"all three", true, true, true},
+  };
+  for (const auto& c : cases) {
+    for (const bool waiterBetween : {false, true}) {
+      cChara& a = Enemy(800, 300, 10);
+      cChara& waiter = Enemy(800, 300, 10);
+      cChara& b = Enemy(800, 300, 10);
+      if (waiterBetween) {
+        cFlowData& f = waiter.m_CharaData.m_Flows.emplace_back();
+        f.m_nTrigger = 7;  // a shot hit
+        cCommandData& move = f.m_Commands.emplace_back();
+        move.m_nKind = kCmdStraightMove;
+        move.m_nTime = 10;
+        waiter.SetFlows(waiter.m_CharaData.m_Flows, false, 0);
+      }
+      Fire(Definition(), 4, 0, 808, 308);
+      scene.m_pCurChara = c.chara ? &a : nullptr;
+      scene.m_pCurFlow = c.flow ? &flow : nullptr;
+      scene.m_pCurCommand = c.command ? &command : nullptr;
+      EXPECT_EQ(CheckShotHits(scene), 0) << c.name;
+      EXPECT_EQ(scene.m_pCurChara, nullptr) << c.name << ", " << waiterBetween;
+      EXPECT_EQ(scene.m_pCurFlow, nullptr) << c.name << ", " << waiterBetween;
+      EXPECT_EQ(scene.m_pCurCommand, nullptr) << c.name << ", " << waiterBetween;
+      ClearShots(run);
+      for (cChara* k : {&a, &waiter, &b}) RemoveChara(run, *k);
+    }
+  }
+}
+
+// Shots with and without an effect over characters of whom some wait for
+// the shot hit, some are invincible and some die, the scene's current flow
+// set or clear as the pass begins: the pass that passes by the shots and
+// meetings that would do nothing (with its grids) leaves what the walk over
+// every pair leaves.
+TEST_F(ShotPassTest, PassingByShotsThatWouldDoNothingLeavesWhatTheWholeWalkLeaves) {
+  struct Field {
+    uint32_t seed;
+    bool currentSet, waiters, power;
+  };
+  const auto play = [&](const Field& f, bool grid) {
+    uint64_t state = f.seed;
+    const auto next = [&state](int32_t n) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      return static_cast<int32_t>((state >> 33) % static_cast<uint64_t>(n));
+    };
+    std::vector<cChara*> charas;
+    for (int k = 0; k < 24; ++k) {
+      cChara& c = Enemy(700 + next(200), 260 + next(80), 1 + next(6));
+      if (f.waiters && next(4) == 0) {
+        cFlowData& flow = c.m_CharaData.m_Flows.emplace_back();
+        flow.m_nTrigger = 7;  // a shot hit
+        cCommandData& move = flow.m_Commands.emplace_back();
+        move.m_nKind = kCmdStraightMove;
+        move.m_nTime = 10;
+        c.SetFlows(c.m_CharaData.m_Flows, false, 0);
+      }
+      charas.push_back(&c);
+    }
+    for (int k = 0; k < 16; ++k) {
+      cEdShot d = Definition();
+      d.m_nShot43 = 1;                                                              // pierces
+      if (f.power && next(3) == 0) d.m_nShot47 = static_cast<int8_t>(1 + next(3));  // power
+      Fire(d, 4, 0, 700 + next(200), 260 + next(80));
+    }
+    g_bHitPassGrid = grid;
+    std::vector<int64_t> out;
+    for (int round = 0; round < 4; ++round) {
+      scene.m_pCurChara = f.currentSet && round % 2 == 0 ? charas.front() : nullptr;
+      out.push_back(CheckShotHits(scene));
+      out.push_back(scene.m_pCurChara == nullptr);
+      for (const cChara* c : charas) {
+        out.push_back(c->m_nHp);
+        out.push_back(c->m_bDead);
+        for (const cFlowInstance& flow : c->m_Flows) out.push_back(flow.m_bTriggered | flow.m_bRunning << 1);
+      }
+      for (const cShot& s : g_ShotList) out.push_back(static_cast<int64_t>(s.m_HitCharas.size()));
+      // Some invincible as the next pass begins (a hit makes others so).
+      for (cChara* c : charas) c->m_nInvincible = next(3) == 0 ? 3 : 0;
+    }
+    g_bHitPassGrid = true;
+    ClearShots(run);
+    for (cChara* c : charas) RemoveChara(run, *c);
+    return out;
+  };
+  const Field fields[] = {
+      {1, false, false, false}, {2, true, false, false}, {3, true, true, false},
+      {4, false, false, true},  {5, true, false, true},  {6, true, true, true},
+  };
+  for (const Field& f : fields) {
+    const std::vector<int64_t> whole = play(f, false);
+    EXPECT_EQ(play(f, true), whole) << "field " << f.seed << (f.currentSet ? ", the current flow set" : "")
+                                    << (f.waiters ? ", some wait for the hit" : "")
+                                    << (f.power ? ", some shots with power" : "");
+  }
+}
+
+// A shot with power on a character still invincible from a hit does no
+// damage and is not kept as hit, but fires the shot-hit trigger: a flow
+// waiting for it is marked, and the scene's current flow ends cleared.
+TEST_F(ShotPassTest, APoweredShotOnAnInvincibleCharacterStillFiresTheTrigger) {
+  for (const bool waits : {false, true}) {
+    for (const bool currentSet : {false, true}) {
+      cChara& a = Enemy(800, 300, 10);
+      if (waits) {
+        cFlowData& flow = a.m_CharaData.m_Flows.emplace_back();
+        flow.m_nTrigger = 7;  // a shot hit
+        cCommandData& move = flow.m_Commands.emplace_back();
+        move.m_nKind = kCmdStraightMove;
+        move.m_nTime = 10;
+        a.SetFlows(a.m_CharaData.m_Flows, false, 0);
+      }
+      a.m_nInvincible = 5;
+      cEdShot d = Definition();
+      d.m_nShot47 = 3;  // power
+      d.m_nShot43 = 1;  // pierces
+      cShot& s = Fire(d, 4, 0, 808, 308);
+      scene.m_pCurChara = currentSet ? &a : nullptr;
+      EXPECT_EQ(CheckShotHits(scene), 0);
+      const char* name = waits ? "waits for the hit" : "waits for none";
+      EXPECT_EQ(a.m_nHp, 10) << name;
+      EXPECT_TRUE(s.m_HitCharas.empty()) << name;
+      EXPECT_EQ(scene.m_pCurChara, nullptr) << name << (currentSet ? ", the current flow set" : "");
+      bool marked = false;
+      for (const cFlowInstance& flow : a.m_Flows)
+        marked |= flow.m_bTriggered || flow.m_bRunning || flow.m_bStarted;
+      EXPECT_EQ(marked, waits) << name << (currentSet ? ", the current flow set" : "");
+      ClearShots(run);
+      RemoveChara(run, a);
+    }
   }
 }
 

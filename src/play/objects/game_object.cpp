@@ -146,12 +146,21 @@ bool cGameObject::IsOutOfRange(const cOffscreenRule& rule) const {
 }
 
 bool cGameObject::CornerBlockTest() const {
+  bool plain;
+  return CornerBlockTest(plain);
+}
+
+bool cGameObject::CornerBlockTest(bool& plain) const {
   const cHitReader hits(g_PlayField.BlockMap());
   const int32_t shift = g_PlayField.ScrollX().m_nShift;
   const int32_t corners[4][2] = {
       {m_nCol, m_nRow}, {m_nCol, m_nBottomRow}, {m_nRightCol, m_nRow}, {m_nRightCol, m_nBottomRow}};
+  plain = true;
   for (const auto& corner : corners) {
-    if (hits.Hit(cBlockMap::Index(corner[0], corner[1], shift), m_nSide) != 0) return true;
+    bool cellPlain;
+    const int32_t hit = hits.Hit(cBlockMap::Index(corner[0], corner[1], shift), m_nSide, cellPlain);
+    plain &= cellPlain;
+    if (hit != 0) return true;
   }
   return false;
 }

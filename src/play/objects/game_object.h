@@ -238,6 +238,9 @@ class cGameObject : public cGameObjectFields {
   bool IsInsideStage(bool wholeMap) const;
   bool IsOutOfRange(const cOffscreenRule& rule) const;
   bool CornerBlockTest() const;
+  // The same, with `plain` set when every cell it asked was plain (in the
+  // map, without conditions): asked again, they give the same and do nothing.
+  bool CornerBlockTest(bool& plain) const;
 
   // Screen centre of the drawn picture.
   int32_t ScreenCenterX() const { return m_rcScreen.m_nLeft + (m_nDrawW >> 1); }

@@ -287,9 +287,41 @@ void cShot::OnMovedY() {
   m_rcHit.m_dBottom = m_rcHit.m_dTop + m_nHitH - 1;
 }
 
-bool cShot::HitsBlock() const {
-  if (shotdef::PassesBlocks(m_Def)) return false;
-  if (m_nW <= 32) return CornerBlockTest();
+namespace {
+
+// The corner test of a narrow shot whose kept answer does not hold, kept out
+// of line: the test that the answer holds stays small and inline.
+[[gnu::noinline]] bool CornerTestAfresh(const cShot& shot, uint64_t generation, int32_t shift) {
+  bool plain = false;
+  const bool hit = shot.CornerBlockTest(plain);
+  // A cell with conditions (which may latch) or outside the map is asked afresh.
+  shot.m_CornerMemo = {shot.m_nCol,  shot.m_nRow, shot.m_nRightCol,       shot.m_nBottomRow,
+                       shot.m_nSide, shift,       plain ? generation : 0, hit};
+  return hit;
+}
+
+// Every shot asks it every sub-step: inline into the shots' step.
+[[gnu::always_inline]] inline bool ShotHitsBlock(const cShot& shot) {
+  if (shotdef::PassesBlocks(shot.m_Def)) return false;
+  if (shot.m_nW <= 32) {
+    const uint64_t generation = g_PlayField.BlockMap().Generation();
+    const int32_t shift = g_PlayField.ScrollX().m_nShift;
+    const cShot::cCornerMemo& memo = shot.m_CornerMemo;
+    // The four cells with one comparison each way.
+    const bool same =
+        ((memo.col ^ shot.m_nCol) | (memo.row ^ shot.m_nRow) | (memo.rightCol ^ shot.m_nRightCol) |
+         (memo.bottomRow ^ shot.m_nBottomRow) | (memo.side ^ shot.m_nSide) | (memo.shift ^ shift)) == 0;
+    if (same & (memo.generation == generation)) return memo.hit;
+    return CornerTestAfresh(shot, generation, shift);
+  }
+  return shot.HitsBlockWide();
+}
+
+}  // namespace
+
+bool cShot::HitsBlock() const { return ShotHitsBlock(*this); }
+
+bool cShot::HitsBlockWide() const {
   cBlockMap& map = g_PlayField.BlockMap();
   const int32_t shift = g_PlayField.ScrollX().m_nShift;
   const int32_t left = TruncToInt(m_dX);
@@ -422,6 +454,6 @@ void StepShots(cStageRun& run) {
         continue;
       }
     }
-    if (s.HitsBlock()) RemoveShot(run, s);
+    if (ShotHitsBlock(s)) RemoveShot(run, s);
   }
 }

@@ -60,6 +60,8 @@ class cShot final : public cGameObject {
   int32_t StepX();
   int32_t StepY();
   bool HitsBlock() const;
+  // The same for a shot wider than 32 dots: every 32 dots, and the far edges.
+  bool HitsBlockWide() const;
   void Draw(DDSURFACEDATA* target, bool advance);
 
   void ScaleHitBoxes(int32_t zoom) override;
@@ -110,6 +112,18 @@ class cShot final : public cGameObject {
   int32_t m_bVanish = 0;
   // Taken out of the list; still there until the pass that walks it ends.
   int32_t m_bGone = 0;
+  // The last corner test of a box whose four corner cells were all plain (in
+  // the map, without conditions): the same cells, side and row shift over
+  // the same state of the map's cells (its change mark, never drawn twice)
+  // give the same answer, with nothing else done. A shot moves a fraction of
+  // a cell a sub-step, so most sub-steps ask the cells of the one before.
+  struct cCornerMemo {
+    int32_t col = 0, row = 0, rightCol = 0, bottomRow = 0;
+    int32_t side = 0, shift = 0;
+    uint64_t generation = 0;  // 0: nothing kept (no map's mark is 0)
+    bool hit = false;
+  };
+  mutable cCornerMemo m_CornerMemo;
 
   // The state a run's hash covers.
   template <class H>
