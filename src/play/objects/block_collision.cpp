@@ -272,14 +272,6 @@ struct cBoxDots {
 };
 inline cBoxDots BoxDots(const cCharaBase& c) { return {Left(c), Top(c), Right(c), Bottom(c)}; }
 
-// The machine's truncation; the smallest int for what it cannot hold.
-inline int32_t MachineTrunc(double v) {
-#if defined(__SSE2__)
-  return _mm_cvttsd_si32(_mm_set_sd(v));
-#else
-  return v >= -2147483648.0 && v < 2147483648.0 ? static_cast<int32_t>(v) : INT32_MIN;
-#endif
-}
 // A line of samples no stamp is kept for (see StampHolds).
 constexpr int32_t kVagueLine = INT32_MIN >> 5;
 

@@ -115,15 +115,9 @@ void cChara::ScaleHitBoxes(int32_t zoom) {
   m_ShotBox.Scale(zoom);
 }
 
-void cChara::OnMovedX() {
-  m_CharaBox.PlaceX(m_dX);
-  m_ShotBox.PlaceX(m_dX);
-}
+void cChara::OnMovedX() { PlaceBoxesX(TruncToInt(m_dX)); }
 
-void cChara::OnMovedY() {
-  m_CharaBox.PlaceY(m_dY);
-  m_ShotBox.PlaceY(m_dY);
-}
+void cChara::OnMovedY() { PlaceBoxesY(TruncToInt(m_dY)); }
 
 int32_t cChara::MoveX() {
   if (m_dExtSpeedX != 0) {
@@ -132,9 +126,17 @@ int32_t cChara::MoveX() {
     ApplyFriction(m_dMoveVX, m_bFrictionX != 0);
     m_dVX += m_dMoveVX;
   }
-  const int32_t code = StepXThen(2, [this] { OnMovedX(); });
+  // The step cannot change the axis, only the map size the width is held to.
+  const cScrollAxis& axis = MoveAxisX();
+  const int32_t code = StepXThen(2, [this](int32_t left) { PlaceBoxesX(left); });
   // The step's clamp holds it in the map already, unless it is wider than the map.
-  if (m_nW > MoveAxisX().m_nMapSize) ClampPosX();
+  if (m_nW > axis.m_nMapSize) [[unlikely]]
+    return ClampWideX(code);
+  return code == kEdgeBorder ? kMoveLeftStageX : code;
+}
+
+int32_t cChara::ClampWideX(int32_t code) {
+  ClampPosX();
   return code == kEdgeBorder ? kMoveLeftStageX : code;
 }
 
@@ -144,10 +146,16 @@ int32_t cChara::MoveY() {
     ApplyFriction(m_dMoveVY, m_bFrictionY != 0);
     m_dVY += m_dMoveVY;
   }
-  const int32_t code = StepYThen(2, [this] { OnMovedY(); });
-  if (m_nH > MoveAxisY().m_nMapSize) ClampPosY();
-  if (m_bFloating) return code == kEdgeBorder || code == kEdgeBottom ? kMoveLeftStageY : code;
-  return code == kEdgeMarginBelow || code == kEdgeBottom ? kMoveFell : code;
+  const cScrollAxis& axis = MoveAxisY();
+  const int32_t code = StepYThen(2, [this](int32_t top) { PlaceBoxesY(top); });
+  if (m_nH > axis.m_nMapSize) [[unlikely]]
+    return ClampTallY(code);
+  return MoveYCode(code);
+}
+
+int32_t cChara::ClampTallY(int32_t code) {
+  ClampPosY();
+  return MoveYCode(code);
 }
 
 int32_t cChara::RunFlows(bool deathOnly) {

@@ -49,11 +49,28 @@ class cChara : public cCharaBase {
   // Final, so that its own moves run them inline.
   void OnMovedX() final;
   void OnMovedY() final;
+  // Both boxes placed at `left` (`top`), TruncToInt of the position.
+  void PlaceBoxesX(int32_t left) {
+    m_CharaBox.PlaceXAt(left);
+    m_ShotBox.PlaceXAt(left);
+  }
+  void PlaceBoxesY(int32_t top) {
+    m_CharaBox.PlaceYAt(top);
+    m_ShotBox.PlaceYAt(top);
+  }
   cItem* GetDropItem() override { return m_bDropHeld ? &m_DropItem : nullptr; }
   int32_t ClampPosX() override { return ClampX(2); }
   int32_t ClampPosY() override { return ClampY(2); }
   int32_t MoveX() override;
   int32_t MoveY() override;
+  // The rest of a move for a box wider (taller) than the map, out of line.
+  [[gnu::noinline]] int32_t ClampWideX(int32_t code);
+  [[gnu::noinline]] int32_t ClampTallY(int32_t code);
+  // A vertical step's edge code as MoveY reports it.
+  int32_t MoveYCode(int32_t code) const {
+    if (m_bFloating) return code == kEdgeBorder || code == kEdgeBottom ? kMoveLeftStageY : code;
+    return code == kEdgeMarginBelow || code == kEdgeBottom ? kMoveFell : code;
+  }
   int32_t RunFlows(bool deathOnly) override;
   // Final, so that its own flow pass runs them directly.
   bool FlowPassShouldEnd() final;
