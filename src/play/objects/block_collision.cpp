@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "play/block_map.h"
+#include "play/objects/chara.h"
 #include "play/objects/chara_base.h"
 #include "play/objects/player.h"
 #include "play/play_field.h"
@@ -586,13 +587,28 @@ int32_t ProbeBottom(cCharaBase& chara) {
                    moved);
 }
 
-int32_t CollideMapX(cCharaBase& chara) {
+namespace {
+
+// CollideMapX; `clear` when its stamp held with nothing at either edge, so
+// that the pass did nothing.
+[[gnu::always_inline]] inline int32_t CollideMapX(cCharaBase& chara, bool& clear) {
+  clear = false;
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const bool rightFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVX > 0;
   const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampX];
   const bool kept = StampHolds<kStampX>(chara, stamp);
-  if (kept && StampClear(stamp)) return kCollideNone;
+  if (kept && StampClear(stamp)) {
+    clear = true;
+    return kCollideNone;
+  }
+  const bool rightFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVX > 0;
   return rightFirst ? ProbeSides<kMemoRight>(chara, kept) : ProbeSides<kMemoLeft>(chara, kept);
+}
+
+}  // namespace
+
+int32_t CollideMapX(cCharaBase& chara) {
+  bool clear;
+  return CollideMapX(chara, clear);
 }
 
 int32_t CollideMapXBoth(cCharaBase& chara) {
@@ -666,15 +682,39 @@ namespace {
 
 }  // namespace
 
-int32_t CollideMapY(cCharaBase& chara) {
+namespace {
+
+// CollideMapY; `clear` as CollideMapX tells it, the feet's count gone on.
+[[gnu::always_inline]] inline int32_t CollideMapY(cCharaBase& chara, bool& clear) {
+  clear = false;
   if (chara.PassesThroughBlocks()) return kCollideNone;
   chara.m_pFootCell = nullptr;
-  const bool bottomFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVY > 0;
   const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampY];
   const bool kept = StampHolds<kStampY>(chara, stamp);
   // Nothing above or below, in either order: only the feet's count goes on.
-  if (kept && StampClear(stamp)) return NothingUnderFeet(chara);
+  if (kept && StampClear(stamp)) {
+    clear = true;
+    return NothingUnderFeet(chara);
+  }
+  const bool bottomFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVY > 0;
   return CollideMapYProbed(chara, bottomFirst, kept);
+}
+
+// Whether the X stamp, which held clear for the character's first pass over
+// x, holds for it now that it has moved on y alone: the same map, the first
+// sample within the stamp's dots (the columns and the form are those the
+// first pass found).
+inline bool ClearXStampHoldsAfterY(const cCharaBase& c) {
+  const cAxisProbeStamp& s = c.m_AxisStamps[kStampX];
+  return s.m_nGeneration == g_PlayField.BlockMap().Generation() &&
+         static_cast<uint32_t>(MachineTrunc(c.m_dY)) - static_cast<uint32_t>(s.m_nFrom) <= s.m_nWidth;
+}
+
+}  // namespace
+
+int32_t CollideMapY(cCharaBase& chara) {
+  bool clear;
+  return CollideMapY(chara, clear);
 }
 
 int32_t CollideMapYBoth(cCharaBase& chara) {
@@ -683,6 +723,30 @@ int32_t CollideMapYBoth(cCharaBase& chara) {
   const bool kept = StampHolds<kStampY>(chara, stamp);
   if (kept && StampClear(stamp)) return kCollideNone;
   return CollideMapYBothProbed(chara, kept);
+}
+
+cCharaMoves MoveCharaAgainstBlocks(cChara& c) {
+  cCharaMoves m;
+  bool xClear, yClear, untouched;
+  m.m_nMoveX = c.MoveX();
+  const int32_t cx = CollideMapX(c, xClear);
+  c.ApplyGravity();
+  m.m_nMoveY = c.MoveY();
+  const int32_t cy = CollideMapY(c, yClear);
+  const int32_t contact = ContactBlockCharas(c, untouched);
+  // Since the first passes, both clear by their stamps, only the vertical
+  // move and the feet's count have run, and the contacts did nothing: the
+  // second pass over x is answered by its stamp while the rows of samples
+  // keep to its dots, and the second pass over y by the first one's stamp,
+  // untouched since.
+  if (xClear && yClear && untouched && ClearXStampHoldsAfterY(c)) {
+    m.m_bDies = cx == kCollideDies || cy == kCollideDies || contact == kCollideDies;
+    return m;
+  }
+  CollideMapXBoth(c);
+  CollideMapYBoth(c);
+  m.m_bDies = cx == kCollideDies || cy == kCollideDies || contact == kCollideDies;
+  return m;
 }
 
 bool IsCharaBlocked(cCharaBase& chara) {

@@ -61,8 +61,9 @@ class cChara : public cCharaBase {
   cItem* GetDropItem() override { return m_bDropHeld ? &m_DropItem : nullptr; }
   int32_t ClampPosX() override { return ClampX(2); }
   int32_t ClampPosY() override { return ClampY(2); }
-  int32_t MoveX() override;
-  int32_t MoveY() override;
+  // Final, so that the moves against the blocks call them directly.
+  int32_t MoveX() final;
+  int32_t MoveY() final;
   // The rest of a move for a box wider (taller) than the map, out of line.
   [[gnu::noinline]] int32_t ClampWideX(int32_t code);
   [[gnu::noinline]] int32_t ClampTallY(int32_t code);
