@@ -191,6 +191,12 @@ class cGameObject : public cGameObjectFields {
   int32_t ClampXThen(int32_t mode, Moved&& moved);
   template <class Moved>
   int32_t ClampYThen(int32_t mode, Moved&& moved);
+  // Their bounds compared one by one as doubles: out of line, for the
+  // values the quick way of the map clamp leaves and the other modes.
+  template <class Moved>
+  [[gnu::noinline]] int32_t ClampXChain(int32_t mode, Moved&& moved);
+  template <class Moved>
+  [[gnu::noinline]] int32_t ClampYChain(int32_t mode, Moved&& moved);
   template <class Moved>
   int32_t StepXThen(int32_t mode, Moved&& moved) {
     m_dVX = LimitSpeed(m_dVX);
@@ -264,6 +270,14 @@ int32_t cGameObject::ClampXThen(int32_t mode, Moved&& moved) {
       return code;
     }
   }
+  return ClampXChain(mode, moved);
+}
+
+template <class Moved>
+int32_t cGameObject::ClampXChain(int32_t mode, Moved&& moved) {
+  const cScrollAxis& axis = MoveAxisX();
+  const int32_t w = m_nW;
+  const double right = m_dX + w - 1;
   int32_t code = kEdgeInside;
   switch (mode) {
     case 0:
@@ -329,6 +343,14 @@ int32_t cGameObject::ClampYThen(int32_t mode, Moved&& moved) {
       return code;
     }
   }
+  return ClampYChain(mode, moved);
+}
+
+template <class Moved>
+int32_t cGameObject::ClampYChain(int32_t mode, Moved&& moved) {
+  const cScrollAxis& axis = MoveAxisY();
+  const int32_t h = m_nH;
+  const double bottom = m_dY + h - 1;
   int32_t code = kEdgeInside;
   switch (mode) {
     case 0:
