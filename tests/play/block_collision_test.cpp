@@ -778,6 +778,22 @@ TEST_F(BlockCollisionTest, MovesAgainstTheBlocksAnswerAsEveryPassInTurn) {
          b.m_bBlockChara = b.m_bAppeared = 1;
          Place(b, CellX(30), CellY(18), 32, 32);
        }},
+      {"floating into a wall, then through blocks", CellX(11) + 10, CellY(17), 1.5, 0.5,
+       [&] { Block(12, 17); },
+       [](cChara& c, int k) {
+         c.m_bFloating = 1;
+         c.m_nBlockMode = k < 12 ? 1 : 0;
+       }},
+      {"floating by a block character standing elsewhere", CellX(5) + 3, CellY(8), 0.3, 0.5,
+       [] {
+         cChara& b = g_CharaList.Add(std::make_unique<cChara>());
+         b.m_bBlockChara = b.m_bAppeared = 1;
+         Place(b, CellX(30), CellY(18), 32, 32);
+       },
+       [](cChara& c, int) {
+         c.m_bFloating = 1;
+         c.m_nBlockMode = 1;
+       }},
       {"a wall written beside it between sub-steps", CellX(12) + 20, CellY(12), 0, 0.5, [] {},
        [&](cChara&, int k) {
          if (k == 4) Block(13, 12);

@@ -733,7 +733,14 @@ cCharaMoves MoveCharaAgainstBlocks(cChara& c) {
   c.ApplyGravity();
   m.m_nMoveY = c.MoveY();
   const int32_t cy = CollideMapY(c, yClear);
-  const int32_t contact = ContactBlockCharas(c, untouched);
+  // The contacts' own first look, inline: no block character to meet, and
+  // a character that floats, or stands with no contact flag or ride to look
+  // after, is left untouched.
+  int32_t contact = kCollideNone;
+  untouched =
+      g_CharaList.Changes() == g_nNoBlockCharasSeen &&
+      (c.m_bFloating || (c.m_bRiding | c.m_bHitLeft | c.m_bHitRight | c.m_bHitTop | c.m_bHitBottom) == 0);
+  if (!untouched) contact = ContactBlockCharas(c, untouched);
   // Since the first passes, both clear by their stamps, only the vertical
   // move and the feet's count have run, and the contacts did nothing: the
   // second pass over x is answered by its stamp while the rows of samples

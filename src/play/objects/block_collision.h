@@ -116,6 +116,9 @@ bool IsOverlappingBlockChara(const cCharaBase& chara);
 // Whether the character list holds a block character (found again only when
 // the list has changed).
 bool AnyBlockCharas();
+// The character list's count of changes for which it was last found to hold
+// no block character; 0 when it held some (a list counts from 1).
+extern uint64_t g_nNoBlockCharasSeen;
 bool IsOverlappingBlockCharaExcept(const cCharaBase& chara, int32_t key);
 // The ridden one, or the first one, within 5 dots below the feet.
 bool IsOnRiddenBlockChara(const cCharaBase& chara);

@@ -56,11 +56,18 @@ class cCharaRefs {
 std::vector<cChara*> g_BlockCharas;
 uint64_t g_nBlockCharasSeen = 0;
 
+}  // namespace
+
+uint64_t g_nNoBlockCharasSeen = 0;
+
+namespace {
+
 [[gnu::noinline]] void FindBlockCharas() {
   g_nBlockCharasSeen = g_CharaList.Changes();
   g_BlockCharas.clear();
   for (cChara& x : g_CharaList)
     if (x.m_bBlockChara) g_BlockCharas.push_back(&x);
+  g_nNoBlockCharasSeen = g_BlockCharas.empty() ? g_nBlockCharasSeen : 0;
 }
 
 inline cCharaRefs BlockCharas() {
