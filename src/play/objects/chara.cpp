@@ -119,38 +119,9 @@ void cChara::OnMovedX() { PlaceBoxesX(TruncToInt(m_dX)); }
 
 void cChara::OnMovedY() { PlaceBoxesY(TruncToInt(m_dY)); }
 
-int32_t cChara::MoveX() {
-  if (m_dExtSpeedX != 0) {
-    m_dVX = m_dExtSpeedX;
-  } else if (m_dMoveVX != 0) {
-    ApplyFriction(m_dMoveVX, m_bFrictionX != 0);
-    m_dVX += m_dMoveVX;
-  }
-  // The step cannot change the axis, only the map size the width is held to.
-  const cScrollAxis& axis = MoveAxisX();
-  const int32_t code = StepXThen(2, [this](int32_t left) { PlaceBoxesX(left); });
-  // The step's clamp holds it in the map already, unless it is wider than the map.
-  if (m_nW > axis.m_nMapSize) [[unlikely]]
-    return ClampWideX(code);
-  return code == kEdgeBorder ? kMoveLeftStageX : code;
-}
-
 int32_t cChara::ClampWideX(int32_t code) {
   ClampPosX();
   return code == kEdgeBorder ? kMoveLeftStageX : code;
-}
-
-int32_t cChara::MoveY() {
-  ApplyExternalSpeed();
-  if (m_dExtSpeedY == 0 && m_bFloating && m_dMoveVY != 0) {
-    ApplyFriction(m_dMoveVY, m_bFrictionY != 0);
-    m_dVY += m_dMoveVY;
-  }
-  const cScrollAxis& axis = MoveAxisY();
-  const int32_t code = StepYThen(2, [this](int32_t top) { PlaceBoxesY(top); });
-  if (m_nH > axis.m_nMapSize) [[unlikely]]
-    return ClampTallY(code);
-  return MoveYCode(code);
 }
 
 int32_t cChara::ClampTallY(int32_t code) {

@@ -61,7 +61,7 @@ class cChara : public cCharaBase {
   cItem* GetDropItem() override { return m_bDropHeld ? &m_DropItem : nullptr; }
   int32_t ClampPosX() override { return ClampX(2); }
   int32_t ClampPosY() override { return ClampY(2); }
-  // Final, so that the moves against the blocks call them directly.
+  // Final, so that the moves against the blocks have them inline (below).
   int32_t MoveX() final;
   int32_t MoveY() final;
   // The rest of a move for a box wider (taller) than the map, out of line.
@@ -114,6 +114,36 @@ template <class V>
 auto ActivationGroupFlag(V& groups, int32_t group) -> decltype(&groups[0]) {
   if (group < 0 || static_cast<size_t>(group) >= groups.size()) return nullptr;
   return &groups[static_cast<size_t>(group)];
+}
+
+// Inline: the moves against the blocks run both every sub-step.
+inline int32_t cChara::MoveX() {
+  if (m_dExtSpeedX != 0) {
+    m_dVX = m_dExtSpeedX;
+  } else if (m_dMoveVX != 0) {
+    ApplyFriction(m_dMoveVX, m_bFrictionX != 0);
+    m_dVX += m_dMoveVX;
+  }
+  // The step cannot change the axis, only the map size the width is held to.
+  const cScrollAxis& axis = MoveAxisX();
+  const int32_t code = StepXThen(2, [this](int32_t left) { PlaceBoxesX(left); });
+  // The step's clamp holds it in the map already, unless it is wider than the map.
+  if (m_nW > axis.m_nMapSize) [[unlikely]]
+    return ClampWideX(code);
+  return code == kEdgeBorder ? kMoveLeftStageX : code;
+}
+
+inline int32_t cChara::MoveY() {
+  ApplyExternalSpeed();
+  if (m_dExtSpeedY == 0 && m_bFloating && m_dMoveVY != 0) {
+    ApplyFriction(m_dMoveVY, m_bFrictionY != 0);
+    m_dVY += m_dMoveVY;
+  }
+  const cScrollAxis& axis = MoveAxisY();
+  const int32_t code = StepYThen(2, [this](int32_t top) { PlaceBoxesY(top); });
+  if (m_nH > axis.m_nMapSize) [[unlikely]]
+    return ClampTallY(code);
+  return MoveYCode(code);
 }
 
 inline bool cChara::UpdateOnScreenState(std::vector<uint8_t>& groups, bool inView) {
