@@ -283,8 +283,19 @@ constexpr int32_t kVagueLine = INT32_MIN >> 5;
 // The edges are truncated by the machine's conversion alone, without
 // TruncToInt's second look: where they differ (the smallest int) the lines
 // are ones no stamp keeps and the first sample lies past any memo's dots.
+// What a stamp's form is compared with besides the step: read once for both
+// axes where nothing between could change them.
+struct cStampForm {
+  int32_t m_nSamples;
+  int32_t m_nSide;
+  int32_t m_nShift;
+};
+inline cStampForm StampForm(const cCharaBase& c) { return {c.m_CharaData.m_nSize + 1, c.m_nSide, Shift()}; }
+
 template <eAxisStamp axis>
-[[gnu::always_inline]] inline bool StampHolds(const cCharaBase& c, const cAxisProbeStamp& s) {
+[[gnu::always_inline]] inline bool StampHolds(const cCharaBase& c, const cAxisProbeStamp& s,
+                                              const cStampForm& form = {}, bool formRead = false) {
+  const cStampForm f = formRead ? form : StampForm(c);
   if (s.m_nGeneration != g_PlayField.BlockMap().Generation()) return false;
   const int32_t left = MachineTrunc(c.m_dX);
   const int32_t top = MachineTrunc(c.m_dY);
@@ -292,11 +303,10 @@ template <eAxisStamp axis>
   const int32_t bottom = axis == kStampX ? 0 : MachineTrunc(c.m_dBottom);
   const int32_t step = axis == kStampX ? c.m_nBaseH - 1 : c.m_nBaseW - 1;
   const int32_t along = axis == kStampX ? top : left;
-  const uint32_t differs =
-      static_cast<uint32_t>((s.m_Form.m_nStep ^ step) | (s.m_Form.m_nSamples ^ (c.m_CharaData.m_nSize + 1)) |
-                            (s.m_Form.m_nSide ^ c.m_nSide) | (s.m_Form.m_nShift ^ Shift()) |
-                            (s.m_nLowLine ^ ((axis == kStampX ? left : top) >> 5)) |
-                            (s.m_nHighLine ^ ((axis == kStampX ? right : bottom) >> 5)));
+  const uint32_t differs = static_cast<uint32_t>(
+      (s.m_Form.m_nStep ^ step) | (s.m_Form.m_nSamples ^ f.m_nSamples) | (s.m_Form.m_nSide ^ f.m_nSide) |
+      (s.m_Form.m_nShift ^ f.m_nShift) | (s.m_nLowLine ^ ((axis == kStampX ? left : top) >> 5)) |
+      (s.m_nHighLine ^ ((axis == kStampX ? right : bottom) >> 5)));
   const bool within = static_cast<uint32_t>(along) - static_cast<uint32_t>(s.m_nFrom) <= s.m_nWidth;
   const bool span = axis == kStampX || int64_t{right} - left == s.m_nSpan;
   return (differs == 0) & within & span;
@@ -591,11 +601,12 @@ namespace {
 
 // CollideMapX; `clear` when its stamp held with nothing at either edge, so
 // that the pass did nothing.
-[[gnu::always_inline]] inline int32_t CollideMapX(cCharaBase& chara, bool& clear) {
+[[gnu::always_inline]] inline int32_t CollideMapX(cCharaBase& chara, bool& clear, const cStampForm& form = {},
+                                                  bool formRead = false) {
   clear = false;
   if (chara.PassesThroughBlocks()) return kCollideNone;
   const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampX];
-  const bool kept = StampHolds<kStampX>(chara, stamp);
+  const bool kept = StampHolds<kStampX>(chara, stamp, form, formRead);
   if (kept && StampClear(stamp)) {
     clear = true;
     return kCollideNone;
@@ -685,12 +696,13 @@ namespace {
 namespace {
 
 // CollideMapY; `clear` as CollideMapX tells it, the feet's count gone on.
-[[gnu::always_inline]] inline int32_t CollideMapY(cCharaBase& chara, bool& clear) {
+[[gnu::always_inline]] inline int32_t CollideMapY(cCharaBase& chara, bool& clear, const cStampForm& form = {},
+                                                  bool formRead = false) {
   clear = false;
   if (chara.PassesThroughBlocks()) return kCollideNone;
   chara.m_pFootCell = nullptr;
   const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampY];
-  const bool kept = StampHolds<kStampY>(chara, stamp);
+  const bool kept = StampHolds<kStampY>(chara, stamp, form, formRead);
   // Nothing above or below, in either order: only the feet's count goes on.
   if (kept && StampClear(stamp)) {
     clear = true;
@@ -728,11 +740,14 @@ int32_t CollideMapYBoth(cCharaBase& chara) {
 cCharaMoves MoveCharaAgainstBlocks(cChara& c) {
   cCharaMoves m;
   bool xClear, yClear, untouched;
+  // The stamps' form, read once: only a first pass over x that probed (and
+  // may have fired triggers) leaves it to be read again.
+  const cStampForm form = StampForm(c);
   m.m_nMoveX = c.MoveX();
-  const int32_t cx = CollideMapX(c, xClear);
+  const int32_t cx = CollideMapX(c, xClear, form, true);
   c.ApplyGravity();
   m.m_nMoveY = c.MoveY();
-  const int32_t cy = CollideMapY(c, yClear);
+  const int32_t cy = CollideMapY(c, yClear, form, xClear);
   // The contacts' own first look, inline: no block character to meet, and
   // a character that floats, or stands with no contact flag or ride to look
   // after, is left untouched.
