@@ -192,24 +192,26 @@ class cGameObject : public cGameObjectFields {
   template <class Moved>
   int32_t ClampYThen(int32_t mode, Moved&& moved);
   // Their bounds compared one by one as doubles: out of line, for the
-  // values the quick way of the map clamp leaves and the other modes.
+  // values the quick way of the map clamp leaves and the other modes. The
+  // hook is taken by value (a pointer's worth), so the quick way need not
+  // keep it in memory.
   template <class Moved>
-  [[gnu::noinline]] int32_t ClampXChain(int32_t mode, Moved&& moved);
+  [[gnu::noinline]] int32_t ClampXChain(int32_t mode, Moved moved);
   template <class Moved>
-  [[gnu::noinline]] int32_t ClampYChain(int32_t mode, Moved&& moved);
+  [[gnu::noinline]] int32_t ClampYChain(int32_t mode, Moved moved);
+  // A step answers its clamp's edge code (every code a clamp answers is one
+  // of its own).
   template <class Moved>
   int32_t StepXThen(int32_t mode, Moved&& moved) {
     m_dVX = LimitSpeed(m_dVX);
     m_dX += m_dVX;
-    const int32_t code = ClampXThen(mode, moved);
-    return code >= kEdgeOutside && code <= kEdgeBorder ? code : kEdgeInside;
+    return ClampXThen(mode, moved);
   }
   template <class Moved>
   int32_t StepYThen(int32_t mode, Moved&& moved) {
     m_dVY = LimitSpeed(m_dVY);
     m_dY += m_dVY;
-    const int32_t code = ClampYThen(mode, moved);
-    return code >= kEdgeOutside && code <= kEdgeBottom ? code : kEdgeInside;
+    return ClampYThen(mode, moved);
   }
   // A speed within the field's limit per sub-step.
   static double LimitSpeed(double v) {
@@ -274,7 +276,7 @@ int32_t cGameObject::ClampXThen(int32_t mode, Moved&& moved) {
 }
 
 template <class Moved>
-int32_t cGameObject::ClampXChain(int32_t mode, Moved&& moved) {
+int32_t cGameObject::ClampXChain(int32_t mode, Moved moved) {
   const cScrollAxis& axis = MoveAxisX();
   const int32_t w = m_nW;
   const double right = m_dX + w - 1;
@@ -347,7 +349,7 @@ int32_t cGameObject::ClampYThen(int32_t mode, Moved&& moved) {
 }
 
 template <class Moved>
-int32_t cGameObject::ClampYChain(int32_t mode, Moved&& moved) {
+int32_t cGameObject::ClampYChain(int32_t mode, Moved moved) {
   const cScrollAxis& axis = MoveAxisY();
   const int32_t h = m_nH;
   const double bottom = m_dY + h - 1;
