@@ -692,21 +692,25 @@
 // stamp while the first sample's row keeps to the stamp's dots, and the
 // second pass over y by the first one's stamp, which nothing since could
 // change: 144,311 of 150,300 sub-steps here; the stamps' form (samples,
-// side, row shift) is read once for both first passes. Instructions,
-// 1ea4f07 / move5: the step 249.4 / 225.2 million (-9.7%); the characters'
-// pass with the moves, passes and contacts (CharaPass, MoveX, MoveY,
-// CollideMap*, ContactBlockCharas, now mostly MoveCharaAgainstBlocks) 93.8 /
-// 69.7 million (-26%); the shots' steps, which take the same clamps, 13.3 /
-// 13.2. Under the cache simulator (as above) data reads and writes 97.8 /
-// 87.3 million; first-level read misses 6.03 / 5.99 million, write misses
-// 1.21 / 1.24; last-level read misses 1.44 / 1.41 million, write misses 228 /
-// 194 thousand. Timed on core 7 alternating with 1ea4f07's Release build,
-// six turns of three repetitions a side, the machine loaded (the memcpy 64.3
-// / 73.5 us least / median before, 65.1 / 75.7 after), least / median: the
-// step alone 612 / 724 us before, 564 / 633 after; a Direct3D frame 828 /
-// 957 and 781 / 936; a DirectDraw frame 834 / 928 and 759 / 869 (an earlier
-// round of the same, before the moves were inline: 580 / 635 against 518 /
-// 579 us, the memcpy 56.5-67.1 us). Tried and left out: the exactness test of
+// side, row shift) is read once for both first passes. A step answers its
+// clamp's code as it is (the clamps answer no other), and the chain takes
+// its hook by value. Instructions, 1ea4f07 / move5: the step 249.4 / 224.0
+// million (-10.2%); the characters' pass with the moves, passes and
+// contacts (CharaPass, MoveX, MoveY, CollideMap*, ContactBlockCharas, now
+// mostly MoveCharaAgainstBlocks) 93.8 / 68.6 million (-27%), some 624
+// instructions a character a sub-step to 456; the shots' steps, which take
+// the same clamps, 13.3 / 13.1. Under the cache simulator (as above) data
+// reads and writes 97.8 / 86.9 million; first-level read misses 6.03 / 6.16
+// million, write misses 1.21 / 1.27; last-level read misses 1.44 / 1.41
+// million, write misses 228 / 209 thousand (the first level's misses moved
+// by 3% either way between this round's builds). Timed on core 7
+// alternating with 1ea4f07's Release build, eight turns of three
+// repetitions a side, the machine loaded (the memcpy 66.1 / 73.0 us least /
+// median before, 58.1 / 67.6 after), least / median: the step alone 632 /
+// 753 us before, 524 / 611 after; a Direct3D frame 840 / 937 and 773 / 852;
+// a DirectDraw frame 834 / 906 and 726 / 858 (earlier rounds of the same,
+// before the last changes: 580 / 635 against 518 / 579 us, then 612 / 724
+// against 564 / 633, the memcpy 56-76 us). Tried and left out: the exactness test of
 // the clamp's quick way with non-short-circuit ands (the compiler kept the
 // flag in memory and every truncation's second look; with branches it drops
 // them); the box placement left to truncate the position itself (it
