@@ -815,6 +815,59 @@
 // every update of some 23 boxes that lie past the bounds of its build in the
 // edge cells; the lookups themselves (some 15 instructions an entry) where
 // shots hit.
+//
+// move5: counted under callgrind over BM_BusyStepFixedFrames (the step
+// alone, 1ea4f07's build against this one), a computer character's moves
+// and passes against the blocks ran some 620 instructions a sub-step, of
+// them some 110 in each move and 45-70 in each of the four passes, which
+// their stamps answered nearly every time. The map clamp now compares whole
+// dots: while both edges of a box lie in the map's first 2^31 dots the
+// machine's truncation of each is its floor, so an edge lies below an
+// integer bound just when its dot does, and the five bounds past 0 are
+// compared as integers, not each converted and compared as a double (the
+// edges' signs are the two compares left); both truncations go on to place
+// the boxes and set the cells, and the bound-by-bound chain (for the values
+// left and the other modes) is out of line. A box's far
+// edge is summed in 64-bit integers (the double sum of whole numbers is
+// exact). A computer character's moves and passes run as one call with its
+// moves inline: when both first passes found nothing by their stamps and the
+// contacts did nothing (no block character in the list, the contacts' first
+// look inline; no contact flag, no ride), only the vertical move has run
+// since the first pass over x, so the second pass over x is answered by its
+// stamp while the first sample's row keeps to the stamp's dots, and the
+// second pass over y by the first one's stamp, which nothing since could
+// change: 144,311 of 150,300 sub-steps here; the stamps' form (samples,
+// side, row shift) is read once for both first passes. A step answers its
+// clamp's code as it is (the clamps answer no other), and the chain takes
+// its hook by value. Instructions, 1ea4f07 / move5: the step 249.4 / 224.0
+// million (-10.2%); the characters' pass with the moves, passes and
+// contacts (CharaPass, MoveX, MoveY, CollideMap*, ContactBlockCharas, now
+// mostly MoveCharaAgainstBlocks) 93.8 / 68.6 million (-27%), some 624
+// instructions a character a sub-step to 456; the shots' steps, which take
+// the same clamps, 13.3 / 13.1. Under the cache simulator (as above) data
+// reads and writes 97.8 / 86.9 million; first-level read misses 6.03 / 6.16
+// million, write misses 1.21 / 1.27; last-level read misses 1.44 / 1.41
+// million, write misses 228 / 209 thousand (the first level's misses moved
+// by 3% either way between this round's builds). Timed on core 7
+// alternating with 1ea4f07's Release build, eight turns of three
+// repetitions a side, the machine loaded (the memcpy 66.1 / 73.0 us least /
+// median before, 58.1 / 67.6 after), least / median: the step alone 632 /
+// 753 us before, 524 / 611 after; a Direct3D frame 840 / 937 and 773 / 852;
+// a DirectDraw frame 834 / 906 and 726 / 858 (earlier rounds of the same,
+// before the last changes: 580 / 635 against 518 / 579 us, then 612 / 724
+// against 564 / 633, the memcpy 56-76 us). Tried and left out: the exactness test of
+// the clamp's quick way with non-short-circuit ands (the compiler kept the
+// flag in memory and every truncation's second look; with branches it drops
+// them); the box placement left to truncate the position itself (it
+// truncated again, with the second look). Kept though not needed here: the
+// map's mark compared again before the second pass over x is answered (the
+// first pass over y, answered by a stamp of the same mark, already shows
+// that it has not moved), some 7 instructions a sub-step. Left: each move's
+// speeds and their tests, the limit, the position's conversions and both
+// boxes placed (some 22 instructions of each move); the first passes' stamp
+// tests (some 25 and 35 instructions, their truncations and compares); the
+// registers the one call keeps; the first pass over y of a character that
+// lands every sub-step or two.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -228,17 +228,9 @@ bool CharaSubStep(cGameScene& scene, cChara& c) {
   bool goesOn = true;
   if (!RunCharaTurn(scene, c, goesOn)) return goesOn;
   if (c.m_bRiding) RideBlockChara(c);
-  const int32_t mx = c.MoveX();
-  const int32_t cx = CollideMapX(c);
-  c.ApplyGravity();
-  const int32_t my = c.MoveY();
-  const int32_t cy = CollideMapY(c);
-  const int32_t contact = ContactBlockCharas(c);
-  CollideMapXBoth(c);
-  CollideMapYBoth(c);
-  if (Crushed(c) || my == kMoveFell || cx == kCollideDies || cy == kCollideDies || contact == kCollideDies)
-    return MoveDeath(scene, c);
-  return EndCharaMove(scene, c, mx, my);
+  const cCharaMoves m = MoveCharaAgainstBlocks(c);
+  if (Crushed(c) || m.m_nMoveY == kMoveFell || m.m_bDies) return MoveDeath(scene, c);
+  return EndCharaMove(scene, c, m.m_nMoveX, m.m_nMoveY);
 }
 
 // The computer characters that take part in a sub-step: block characters or the others.

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "chara_fixture.h"
+#include "play/objects/chara.h"
 #include "project/command_kinds.h"
 
 namespace {
@@ -734,6 +736,108 @@ TEST_F(BlockCollisionTest, PassesOverBothEdgesAnswerAsOneEdgeAtATime) {
     }
     EXPECT_EQ(trails[0], trails[1]);
   }
+}
+
+// A computer character's moves against the blocks in one call answer as
+// the moves and passes asked one at a time: where both first passes find
+// nothing by their stamps and the second passes are answered from them, and
+// where the character's move, a wall its samples meet after the vertical
+// move, a landing, a ceiling, a contact flag or a ride make them look again.
+TEST_F(BlockCollisionTest, MovesAgainstTheBlocksAnswerAsEveryPassInTurn) {
+  g_Players.resize(1);
+  struct Case {
+    const char* name;
+    double x, y, vx, vy;
+    std::function<void()> build;
+    std::function<void(cChara&, int)> before = [](cChara&, int) {};
+  };
+  const Case cases[] = {
+      {"falling through open air", CellX(5) + 3, CellY(8), 0.3, 0, [] {}},
+      {"zoomed, its side's last sample falling into a wall's row, its feet in that row already",
+       CellX(12) + 1, CellY(12) + 17, 0, 0, [&] { Block(13, 14); },
+       [](cChara& c, int) {
+         // The feet's samples span 30 dots of the 32: the right edge's column is the side's alone.
+         c.m_CharaData.m_nSize = 2;
+         c.m_nBaseW = 16;
+         c.m_nBaseH = 24;
+         c.m_nW = 32;
+         c.m_nH = 48;
+       }},
+      {"falling past a wall that rises out of its samples' reach", CellX(12) + 20, CellY(11), 0.2, 3.5,
+       [&] { Block(13, 10), Block(11, 9); }},
+      {"walking by fractions on the ground", CellX(5) + 3, CellY(20) - 24, 0.35, 0, [] {}},
+      {"walking into a wall as it falls", CellX(11) + 20, CellY(16), 1.5, 0,
+       [&] { Block(12, 17), Block(12, 18); }},
+      {"rising into a ceiling", CellX(5) + 3, CellY(16), 0, -6, [&] { Block(5, 12); }},
+      {"a contact flag left on", CellX(5) + 3, CellY(8), 0, 0, [] {},
+       [](cChara& c, int k) { c.m_bHitLeft = k % 3 == 1; }},
+      {"riding", CellX(5) + 3, CellY(8), 0, 1, [] {}, [](cChara& c, int k) { c.m_bRiding = k % 4 == 2; }},
+      {"a block character standing elsewhere", CellX(5) + 3, CellY(8), 0.3, 0,
+       [] {
+         cChara& b = g_CharaList.Add(std::make_unique<cChara>());
+         b.m_bBlockChara = b.m_bAppeared = 1;
+         Place(b, CellX(30), CellY(18), 32, 32);
+       }},
+      {"floating into a wall, then through blocks", CellX(11) + 10, CellY(17), 1.5, 0.5,
+       [&] { Block(12, 17); },
+       [](cChara& c, int k) {
+         c.m_bFloating = 1;
+         c.m_nBlockMode = k < 12 ? 1 : 0;
+       }},
+      {"floating by a block character standing elsewhere", CellX(5) + 3, CellY(8), 0.3, 0.5,
+       [] {
+         cChara& b = g_CharaList.Add(std::make_unique<cChara>());
+         b.m_bBlockChara = b.m_bAppeared = 1;
+         Place(b, CellX(30), CellY(18), 32, 32);
+       },
+       [](cChara& c, int) {
+         c.m_bFloating = 1;
+         c.m_nBlockMode = 1;
+       }},
+      {"a wall written beside it between sub-steps", CellX(12) + 20, CellY(12), 0, 0.5, [] {},
+       [&](cChara&, int k) {
+         if (k == 4) Block(13, 12);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<double> trails[2];
+    for (int inTurn = 0; inTurn < 2; ++inTurn) {
+      g_CharaList.Clear();
+      FreshMap(k.build);
+      cChara c;
+      c.m_nController = 1;
+      c.m_nSide = 1;
+      c.m_pContext = &CharaContext();
+      Place(c, k.x, k.y, 16, 24);
+      c.m_dVY = k.vy;
+      for (int step = 0; step < 24; ++step) {
+        c.ClearContactFlags();
+        k.before(c, step);
+        c.m_dVX = k.vx;
+        cCharaMoves m;
+        int32_t codes[3] = {};
+        if (inTurn) {
+          m.m_nMoveX = c.MoveX();
+          codes[0] = CollideMapX(c);
+          c.ApplyGravity();
+          m.m_nMoveY = c.MoveY();
+          codes[1] = CollideMapY(c);
+          codes[2] = ContactBlockCharas(c);
+          CollideMapXBoth(c);
+          CollideMapYBoth(c);
+          m.m_bDies = codes[0] == kCollideDies || codes[1] == kCollideDies || codes[2] == kCollideDies;
+        } else {
+          m = MoveCharaAgainstBlocks(c);
+        }
+        NoteProbe(trails[inTurn], c, m.m_nMoveX);
+        trails[inTurn].insert(trails[inTurn].end(), {double(m.m_nMoveY), double(m.m_bDies), c.m_dRight,
+                                                     c.m_dBottom, c.m_dVX, c.m_dVY, double(c.m_bFalling)});
+      }
+    }
+    EXPECT_EQ(trails[0], trails[1]);
+  }
+  g_CharaList.Clear();
 }
 
 TEST(HitSubSteps, SpreadOverTheFrame) {

@@ -201,6 +201,37 @@ TEST_F(CharaBaseTest, CollisionBoxCentredOrStanding) {
   EXPECT_EQ(c.m_CharaBox.m_nBaseOffY, 32 - 8 - 21);
 }
 
+// A box's far edge is its placed edge plus its size less one, as doubles;
+// the placement sums whole numbers, which must give the same even where an
+// int sum would overflow.
+TEST(HitBox, PlacedEdgesAreTheDoubleSums) {
+  struct Row {
+    double at;
+    int32_t off;
+    int32_t size;
+  };
+  const Row rows[] = {{0, 0, 1},
+                      {5.7, -3, 7},
+                      {-5.7, 2, 30},
+                      {0.999, 0, 0},
+                      {2147483000.5, 600, 2147483647},
+                      {-2147483000.5, -600, 2147483647},
+                      {100, 5, -20},
+                      {2147483647, 0, 2}};
+  for (const Row& row : rows) {
+    cHitBox box;
+    box.m_nOffX = box.m_nOffY = row.off;
+    box.m_nW = box.m_nH = row.size;
+    box.PlaceX(row.at);
+    box.PlaceY(row.at);
+    const double edge = TruncToInt(row.at) + row.off;
+    EXPECT_EQ(box.m_dLeft, edge) << row.at;
+    EXPECT_EQ(box.m_dTop, edge) << row.at;
+    EXPECT_EQ(box.m_dRight, edge + row.size - 1) << row.at << " size " << row.size;
+    EXPECT_EQ(box.m_dBottom, edge + row.size - 1) << row.at << " size " << row.size;
+  }
+}
+
 TEST_F(CharaBaseTest, AnimeSetBecomesThePatternList) {
   cAnimeSetData& set = g_DatabaseSet.AnimeSets().front();
   set.m_Animes[1].m_Frames.clear();

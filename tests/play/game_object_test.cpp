@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/gfx/surface_data.h"
 #include "play_fixture.h"
@@ -82,6 +84,103 @@ TEST_F(GameObjectTest, ClampYEdgeCodesTellTheSide) {
     EXPECT_EQ(o.m_dBottom, row.to + 31);
     EXPECT_EQ(o.m_nRow, static_cast<int>(row.to) >> 5);
     EXPECT_EQ(o.m_nBottomRow, static_cast<int>(row.to + 31) >> 5);
+  }
+}
+
+// The map clamp (mode 2) worked out with the doubles alone, every bound
+// compared in turn: what the clamps must give wherever their quick way,
+// which compares whole dots, is taken or refused.
+struct MapClampAnswer {
+  int code;
+  double pos;
+  double far;
+  int cell;
+  int farCell;
+};
+MapClampAnswer MapClampByDoubles(double pos, int size, const cScrollAxis& a, bool vertical) {
+  const double far = pos + size - 1;
+  int code = 0;
+  if (pos < 0) {
+    pos = 0;
+    code = 3;
+  } else if (far >= a.m_nMapSize) {
+    pos = a.m_nMapSize - size;
+    code = vertical ? 6 : 3;
+  } else if (vertical) {
+    if (pos < a.m_nStageMin)
+      code = 2;
+    else if (far >= a.m_nStageMax)
+      code = 5;
+    else if (pos < a.m_nScrollMin)
+      code = 1;
+    else if (far >= a.m_nScrollMax)
+      code = 4;
+  } else if (pos < a.m_nStageMin || far >= a.m_nStageMax) {
+    code = 2;
+  } else if (pos < a.m_nScrollMin || far >= a.m_nScrollMax) {
+    code = 1;
+  }
+  const double placedFar = size + pos - 1;
+  return {code, pos, placedFar, TruncToInt(pos) >> 5, TruncToInt(placedFar) >> 5};
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Positions on, just off and a fraction off every bound a box of `size` can
+// meet on the axis, with the values no whole dot holds.
+std::vector<double> PositionsAroundBounds(const cScrollAxis& a, int size) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> at = {-0.0,         std::nan(""), inf,          -inf,          -1e300,       1e300,
+                            2147483647.0, 2147483647.5, 2147483648.0, -2147483648.0, -2147483649.0};
+  const int bounds[] = {0,
+                        a.m_nStageMin,
+                        a.m_nScrollMin,
+                        a.m_nScrollMax - size + 1,
+                        a.m_nStageMax - size + 1,
+                        a.m_nMapSize - size + 1,
+                        2147483647 - size + 1};
+  for (int k : bounds)
+    for (double d : {-1.0, -0.5, -1e-9, 0.0, 1e-9, 0.5, 1.0}) at.push_back(k + d);
+  return at;
+}
+
+TEST_F(GameObjectTest, MapClampsGiveWhatEveryBoundComparedGives) {
+  struct Limits {
+    int scrollMin, scrollMax, stageMin, stageMax;
+  };
+  // The fixture's limits, limits past the stage's own, limits that lie at
+  // the map's edges, and a scroll range of nothing at the map's start (a box
+  // of no size there has its far edge a fraction below 0).
+  const Limits limits[] = {
+      {480, 1280, 320, 1600}, {100, 1800, 320, 1600}, {0, 1920, 0, 1920}, {0, 0, 0, 1920}};
+  for (const Limits& l : limits) {
+    for (cScrollAxis* a : {&m_X, &m_Y}) {
+      a->m_nScrollMin = l.scrollMin;
+      a->m_nScrollMax = l.scrollMax;
+      a->m_nStageMin = l.stageMin;
+      a->m_nStageMax = l.stageMax;
+    }
+    m_Y.m_nMapSize = 1600;
+    for (int size : {32, 1, 0, -3, 1600, 1921}) {
+      for (const bool vertical : {false, true}) {
+        const cScrollAxis& a = vertical ? m_Y : m_X;
+        for (double pos : PositionsAroundBounds(a, size)) {
+          cGameObject o = vertical ? Box(16, size) : Box(size, 16);
+          (vertical ? o.m_dY : o.m_dX) = pos;
+          const int code = vertical ? o.ClampY(2) : o.ClampX(2);
+          const MapClampAnswer want = MapClampByDoubles(pos, size, a, vertical);
+          const double got = vertical ? o.m_dY : o.m_dX;
+          const double gotFar = vertical ? o.m_dBottom : o.m_dRight;
+          SCOPED_TRACE(testing::Message() << (vertical ? "y " : "x ") << pos << " size " << size << " scroll "
+                                          << l.scrollMin << ".." << l.scrollMax);
+          EXPECT_EQ(code, want.code);
+          EXPECT_TRUE(SameBits(got, want.pos)) << got;
+          EXPECT_TRUE(SameBits(gotFar, want.far)) << gotFar;
+          EXPECT_EQ(vertical ? o.m_nRow : o.m_nCol, want.cell);
+          EXPECT_EQ(vertical ? o.m_nBottomRow : o.m_nRightCol, want.farCell);
+        }
+      }
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "play/block_map.h"
+#include "play/objects/chara.h"
 #include "play/objects/chara_base.h"
 #include "play/objects/player.h"
 #include "play/play_field.h"
@@ -272,14 +273,6 @@ struct cBoxDots {
 };
 inline cBoxDots BoxDots(const cCharaBase& c) { return {Left(c), Top(c), Right(c), Bottom(c)}; }
 
-// The machine's truncation; the smallest int for what it cannot hold.
-inline int32_t MachineTrunc(double v) {
-#if defined(__SSE2__)
-  return _mm_cvttsd_si32(_mm_set_sd(v));
-#else
-  return v >= -2147483648.0 && v < 2147483648.0 ? static_cast<int32_t>(v) : INT32_MIN;
-#endif
-}
 // A line of samples no stamp is kept for (see StampHolds).
 constexpr int32_t kVagueLine = INT32_MIN >> 5;
 
@@ -290,8 +283,19 @@ constexpr int32_t kVagueLine = INT32_MIN >> 5;
 // The edges are truncated by the machine's conversion alone, without
 // TruncToInt's second look: where they differ (the smallest int) the lines
 // are ones no stamp keeps and the first sample lies past any memo's dots.
+// What a stamp's form is compared with besides the step: read once for both
+// axes where nothing between could change them.
+struct cStampForm {
+  int32_t m_nSamples;
+  int32_t m_nSide;
+  int32_t m_nShift;
+};
+inline cStampForm StampForm(const cCharaBase& c) { return {c.m_CharaData.m_nSize + 1, c.m_nSide, Shift()}; }
+
 template <eAxisStamp axis>
-[[gnu::always_inline]] inline bool StampHolds(const cCharaBase& c, const cAxisProbeStamp& s) {
+[[gnu::always_inline]] inline bool StampHolds(const cCharaBase& c, const cAxisProbeStamp& s,
+                                              const cStampForm& form = {}, bool formRead = false) {
+  const cStampForm f = formRead ? form : StampForm(c);
   if (s.m_nGeneration != g_PlayField.BlockMap().Generation()) return false;
   const int32_t left = MachineTrunc(c.m_dX);
   const int32_t top = MachineTrunc(c.m_dY);
@@ -299,11 +303,10 @@ template <eAxisStamp axis>
   const int32_t bottom = axis == kStampX ? 0 : MachineTrunc(c.m_dBottom);
   const int32_t step = axis == kStampX ? c.m_nBaseH - 1 : c.m_nBaseW - 1;
   const int32_t along = axis == kStampX ? top : left;
-  const uint32_t differs =
-      static_cast<uint32_t>((s.m_Form.m_nStep ^ step) | (s.m_Form.m_nSamples ^ (c.m_CharaData.m_nSize + 1)) |
-                            (s.m_Form.m_nSide ^ c.m_nSide) | (s.m_Form.m_nShift ^ Shift()) |
-                            (s.m_nLowLine ^ ((axis == kStampX ? left : top) >> 5)) |
-                            (s.m_nHighLine ^ ((axis == kStampX ? right : bottom) >> 5)));
+  const uint32_t differs = static_cast<uint32_t>(
+      (s.m_Form.m_nStep ^ step) | (s.m_Form.m_nSamples ^ f.m_nSamples) | (s.m_Form.m_nSide ^ f.m_nSide) |
+      (s.m_Form.m_nShift ^ f.m_nShift) | (s.m_nLowLine ^ ((axis == kStampX ? left : top) >> 5)) |
+      (s.m_nHighLine ^ ((axis == kStampX ? right : bottom) >> 5)));
   const bool within = static_cast<uint32_t>(along) - static_cast<uint32_t>(s.m_nFrom) <= s.m_nWidth;
   const bool span = axis == kStampX || int64_t{right} - left == s.m_nSpan;
   return (differs == 0) & within & span;
@@ -594,13 +597,29 @@ int32_t ProbeBottom(cCharaBase& chara) {
                    moved);
 }
 
-int32_t CollideMapX(cCharaBase& chara) {
+namespace {
+
+// CollideMapX; `clear` when its stamp held with nothing at either edge, so
+// that the pass did nothing.
+[[gnu::always_inline]] inline int32_t CollideMapX(cCharaBase& chara, bool& clear, const cStampForm& form = {},
+                                                  bool formRead = false) {
+  clear = false;
   if (chara.PassesThroughBlocks()) return kCollideNone;
-  const bool rightFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVX > 0;
   const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampX];
-  const bool kept = StampHolds<kStampX>(chara, stamp);
-  if (kept && StampClear(stamp)) return kCollideNone;
+  const bool kept = StampHolds<kStampX>(chara, stamp, form, formRead);
+  if (kept && StampClear(stamp)) {
+    clear = true;
+    return kCollideNone;
+  }
+  const bool rightFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVX > 0;
   return rightFirst ? ProbeSides<kMemoRight>(chara, kept) : ProbeSides<kMemoLeft>(chara, kept);
+}
+
+}  // namespace
+
+int32_t CollideMapX(cCharaBase& chara) {
+  bool clear;
+  return CollideMapX(chara, clear);
 }
 
 int32_t CollideMapXBoth(cCharaBase& chara) {
@@ -674,15 +693,40 @@ namespace {
 
 }  // namespace
 
-int32_t CollideMapY(cCharaBase& chara) {
+namespace {
+
+// CollideMapY; `clear` as CollideMapX tells it, the feet's count gone on.
+[[gnu::always_inline]] inline int32_t CollideMapY(cCharaBase& chara, bool& clear, const cStampForm& form = {},
+                                                  bool formRead = false) {
+  clear = false;
   if (chara.PassesThroughBlocks()) return kCollideNone;
   chara.m_pFootCell = nullptr;
-  const bool bottomFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVY > 0;
   const cAxisProbeStamp& stamp = chara.m_AxisStamps[kStampY];
-  const bool kept = StampHolds<kStampY>(chara, stamp);
+  const bool kept = StampHolds<kStampY>(chara, stamp, form, formRead);
   // Nothing above or below, in either order: only the feet's count goes on.
-  if (kept && StampClear(stamp)) return NothingUnderFeet(chara);
+  if (kept && StampClear(stamp)) {
+    clear = true;
+    return NothingUnderFeet(chara);
+  }
+  const bool bottomFirst = (chara.m_bFloating && chara.m_nBlockMode == 1) || chara.m_dVY > 0;
   return CollideMapYProbed(chara, bottomFirst, kept);
+}
+
+// Whether the X stamp, which held clear for the character's first pass over
+// x, holds for it now that it has moved on y alone: the same map, the first
+// sample within the stamp's dots (the columns and the form are those the
+// first pass found).
+inline bool ClearXStampHoldsAfterY(const cCharaBase& c) {
+  const cAxisProbeStamp& s = c.m_AxisStamps[kStampX];
+  return s.m_nGeneration == g_PlayField.BlockMap().Generation() &&
+         static_cast<uint32_t>(MachineTrunc(c.m_dY)) - static_cast<uint32_t>(s.m_nFrom) <= s.m_nWidth;
+}
+
+}  // namespace
+
+int32_t CollideMapY(cCharaBase& chara) {
+  bool clear;
+  return CollideMapY(chara, clear);
 }
 
 int32_t CollideMapYBoth(cCharaBase& chara) {
@@ -691,6 +735,40 @@ int32_t CollideMapYBoth(cCharaBase& chara) {
   const bool kept = StampHolds<kStampY>(chara, stamp);
   if (kept && StampClear(stamp)) return kCollideNone;
   return CollideMapYBothProbed(chara, kept);
+}
+
+cCharaMoves MoveCharaAgainstBlocks(cChara& c) {
+  cCharaMoves m;
+  bool xClear, yClear, untouched;
+  // The stamps' form, read once: only a first pass over x that probed (and
+  // may have fired triggers) leaves it to be read again.
+  const cStampForm form = StampForm(c);
+  m.m_nMoveX = c.MoveX();
+  const int32_t cx = CollideMapX(c, xClear, form, true);
+  c.ApplyGravity();
+  m.m_nMoveY = c.MoveY();
+  const int32_t cy = CollideMapY(c, yClear, form, xClear);
+  // The contacts' own first look, inline: no block character to meet, and
+  // a character that floats, or stands with no contact flag or ride to look
+  // after, is left untouched.
+  int32_t contact = kCollideNone;
+  untouched =
+      g_CharaList.Changes() == g_nNoBlockCharasSeen &&
+      (c.m_bFloating || (c.m_bRiding | c.m_bHitLeft | c.m_bHitRight | c.m_bHitTop | c.m_bHitBottom) == 0);
+  if (!untouched) contact = ContactBlockCharas(c, untouched);
+  // Since the first passes, both clear by their stamps, only the vertical
+  // move and the feet's count have run, and the contacts did nothing: the
+  // second pass over x is answered by its stamp while the rows of samples
+  // keep to its dots, and the second pass over y by the first one's stamp,
+  // untouched since.
+  if (xClear && yClear && untouched && ClearXStampHoldsAfterY(c)) {
+    m.m_bDies = cx == kCollideDies || cy == kCollideDies || contact == kCollideDies;
+    return m;
+  }
+  CollideMapXBoth(c);
+  CollideMapYBoth(c);
+  m.m_bDies = cx == kCollideDies || cy == kCollideDies || contact == kCollideDies;
+  return m;
 }
 
 bool IsCharaBlocked(cCharaBase& chara) {

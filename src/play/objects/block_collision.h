@@ -87,6 +87,17 @@ int32_t CollideMapXBoth(cCharaBase& chara);
 int32_t CollideMapY(cCharaBase& chara);
 int32_t CollideMapYBoth(cCharaBase& chara);
 
+// A computer character's moves against the blocks in a sub-step: MoveX,
+// CollideMapX, ApplyGravity, MoveY, CollideMapY, ContactBlockCharas,
+// CollideMapXBoth and CollideMapYBoth in turn, the second passes answered
+// by the first ones' stamps where nothing between could have changed them.
+struct cCharaMoves {
+  int32_t m_nMoveX = 0;  // MoveX's and MoveY's codes
+  int32_t m_nMoveY = 0;
+  bool m_bDies = false;  // a first pass or the contacts killed it
+};
+cCharaMoves MoveCharaAgainstBlocks(cChara& chara);
+
 // A new or warped character may not stand where this is true.
 bool IsCharaBlocked(cCharaBase& chara);
 
@@ -94,6 +105,9 @@ bool IsCharaBlocked(cCharaBase& chara);
 // (block_contacts.cpp). Only block characters that have appeared, are not
 // dying and are not the character itself take part.
 int32_t ContactBlockCharas(cCharaBase& chara);
+// The same; `untouched` when the contacts did nothing at all (no block
+// character met, no contact flag or ride to look after).
+int32_t ContactBlockCharas(cCharaBase& chara, bool& untouched);
 // The push of a floating character on its other axis.
 void PushOutOfBlockCharas(cCharaBase& chara, bool vertical);
 // Carries a rider along with the block character it rides.
@@ -102,6 +116,9 @@ bool IsOverlappingBlockChara(const cCharaBase& chara);
 // Whether the character list holds a block character (found again only when
 // the list has changed).
 bool AnyBlockCharas();
+// The character list's count of changes for which it was last found to hold
+// no block character; 0 when it held some (a list counts from 1).
+extern uint64_t g_nNoBlockCharasSeen;
 bool IsOverlappingBlockCharaExcept(const cCharaBase& chara, int32_t key);
 // The ridden one, or the first one, within 5 dots below the feet.
 bool IsOnRiddenBlockChara(const cCharaBase& chara);

@@ -56,11 +56,18 @@ class cCharaRefs {
 std::vector<cChara*> g_BlockCharas;
 uint64_t g_nBlockCharasSeen = 0;
 
+}  // namespace
+
+uint64_t g_nNoBlockCharasSeen = 0;
+
+namespace {
+
 [[gnu::noinline]] void FindBlockCharas() {
   g_nBlockCharasSeen = g_CharaList.Changes();
   g_BlockCharas.clear();
   for (cChara& x : g_CharaList)
     if (x.m_bBlockChara) g_BlockCharas.push_back(&x);
+  g_nNoBlockCharasSeen = g_BlockCharas.empty() ? g_nBlockCharasSeen : 0;
 }
 
 inline cCharaRefs BlockCharas() {
@@ -437,10 +444,28 @@ int32_t ContactFloating(cCharaBase& q) {
 }  // namespace
 
 int32_t ContactBlockCharas(cCharaBase& chara) {
-  if (chara.PassesThroughBlocks()) return kCollideNone;
-  if (chara.m_bFloating) return ContactFloating(chara);
+  bool untouched;
+  return ContactBlockCharas(chara, untouched);
+}
+
+int32_t ContactBlockCharas(cCharaBase& chara, bool& untouched) {
+  untouched = false;
+  if (chara.PassesThroughBlocks()) {
+    untouched = true;
+    return kCollideNone;
+  }
   // Most stages have no block characters, and then none is met.
-  if (BlockCharas().Empty()) return EndGroundContact(chara, false, false, BoxOf(chara));
+  const bool none = BlockCharas().Empty();
+  if (chara.m_bFloating) {
+    untouched = none;
+    return none ? kCollideNone : ContactFloating(chara);
+  }
+  if (none) {
+    // As EndGroundContact leaves it at once.
+    untouched =
+        (chara.m_bRiding | chara.m_bHitLeft | chara.m_bHitRight | chara.m_bHitTop | chara.m_bHitBottom) == 0;
+    return EndGroundContact(chara, false, false, BoxOf(chara));
+  }
   return ContactGround(chara);
 }
 

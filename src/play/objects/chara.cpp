@@ -115,39 +115,18 @@ void cChara::ScaleHitBoxes(int32_t zoom) {
   m_ShotBox.Scale(zoom);
 }
 
-void cChara::OnMovedX() {
-  m_CharaBox.PlaceX(m_dX);
-  m_ShotBox.PlaceX(m_dX);
-}
+void cChara::OnMovedX() { PlaceBoxesX(TruncToInt(m_dX)); }
 
-void cChara::OnMovedY() {
-  m_CharaBox.PlaceY(m_dY);
-  m_ShotBox.PlaceY(m_dY);
-}
+void cChara::OnMovedY() { PlaceBoxesY(TruncToInt(m_dY)); }
 
-int32_t cChara::MoveX() {
-  if (m_dExtSpeedX != 0) {
-    m_dVX = m_dExtSpeedX;
-  } else if (m_dMoveVX != 0) {
-    ApplyFriction(m_dMoveVX, m_bFrictionX != 0);
-    m_dVX += m_dMoveVX;
-  }
-  const int32_t code = StepXThen(2, [this] { OnMovedX(); });
-  // The step's clamp holds it in the map already, unless it is wider than the map.
-  if (m_nW > MoveAxisX().m_nMapSize) ClampPosX();
+int32_t cChara::ClampWideX(int32_t code) {
+  ClampPosX();
   return code == kEdgeBorder ? kMoveLeftStageX : code;
 }
 
-int32_t cChara::MoveY() {
-  ApplyExternalSpeed();
-  if (m_dExtSpeedY == 0 && m_bFloating && m_dMoveVY != 0) {
-    ApplyFriction(m_dMoveVY, m_bFrictionY != 0);
-    m_dVY += m_dMoveVY;
-  }
-  const int32_t code = StepYThen(2, [this] { OnMovedY(); });
-  if (m_nH > MoveAxisY().m_nMapSize) ClampPosY();
-  if (m_bFloating) return code == kEdgeBorder || code == kEdgeBottom ? kMoveLeftStageY : code;
-  return code == kEdgeMarginBelow || code == kEdgeBottom ? kMoveFell : code;
+int32_t cChara::ClampTallY(int32_t code) {
+  ClampPosY();
+  return MoveYCode(code);
 }
 
 int32_t cChara::RunFlows(bool deathOnly) {

@@ -49,12 +49,29 @@ class cChara : public cCharaBase {
   // Final, so that its own moves run them inline.
   void OnMovedX() final;
   void OnMovedY() final;
+  // Both boxes placed at `left` (`top`), TruncToInt of the position.
+  void PlaceBoxesX(int32_t left) {
+    m_CharaBox.PlaceXAt(left);
+    m_ShotBox.PlaceXAt(left);
+  }
+  void PlaceBoxesY(int32_t top) {
+    m_CharaBox.PlaceYAt(top);
+    m_ShotBox.PlaceYAt(top);
+  }
   cItem* GetDropItem() override { return m_bDropHeld ? &m_DropItem : nullptr; }
   int32_t ClampPosX() override { return ClampX(2); }
   int32_t ClampPosY() override { return ClampY(2); }
-  // Final, so that the characters' pass calls them directly.
+  // Final, so that the moves against the blocks have them inline (below).
   int32_t MoveX() final;
   int32_t MoveY() final;
+  // The rest of a move for a box wider (taller) than the map, out of line.
+  [[gnu::noinline]] int32_t ClampWideX(int32_t code);
+  [[gnu::noinline]] int32_t ClampTallY(int32_t code);
+  // A vertical step's edge code as MoveY reports it.
+  int32_t MoveYCode(int32_t code) const {
+    if (m_bFloating) return code == kEdgeBorder || code == kEdgeBottom ? kMoveLeftStageY : code;
+    return code == kEdgeMarginBelow || code == kEdgeBottom ? kMoveFell : code;
+  }
   int32_t RunFlows(bool deathOnly) override;
   // Final, so that its own flow pass runs them directly.
   bool FlowPassShouldEnd() final;
@@ -102,6 +119,36 @@ template <class V>
 auto ActivationGroupFlag(V& groups, int32_t group) -> decltype(&groups[0]) {
   if (group < 0 || static_cast<size_t>(group) >= groups.size()) return nullptr;
   return &groups[static_cast<size_t>(group)];
+}
+
+// Inline: the moves against the blocks run both every sub-step.
+inline int32_t cChara::MoveX() {
+  if (m_dExtSpeedX != 0) {
+    m_dVX = m_dExtSpeedX;
+  } else if (m_dMoveVX != 0) {
+    ApplyFriction(m_dMoveVX, m_bFrictionX != 0);
+    m_dVX += m_dMoveVX;
+  }
+  // The step cannot change the axis, only the map size the width is held to.
+  const cScrollAxis& axis = MoveAxisX();
+  const int32_t code = StepXThen(2, [this](int32_t left) { PlaceBoxesX(left); });
+  // The step's clamp holds it in the map already, unless it is wider than the map.
+  if (m_nW > axis.m_nMapSize) [[unlikely]]
+    return ClampWideX(code);
+  return code == kEdgeBorder ? kMoveLeftStageX : code;
+}
+
+inline int32_t cChara::MoveY() {
+  ApplyExternalSpeed();
+  if (m_dExtSpeedY == 0 && m_bFloating && m_dMoveVY != 0) {
+    ApplyFriction(m_dMoveVY, m_bFrictionY != 0);
+    m_dVY += m_dMoveVY;
+  }
+  const cScrollAxis& axis = MoveAxisY();
+  const int32_t code = StepYThen(2, [this](int32_t top) { PlaceBoxesY(top); });
+  if (m_nH > axis.m_nMapSize) [[unlikely]]
+    return ClampTallY(code);
+  return MoveYCode(code);
 }
 
 inline bool cChara::UpdateOnScreenState(std::vector<uint8_t>& groups, bool inView, const cViewPlace& view) {

@@ -63,13 +63,20 @@ struct cHitBox {
   int32_t m_nBaseH = 0;
 
   // Inline: every move of a character places both its boxes.
-  void PlaceX(double x) {
-    m_dLeft = TruncToInt(x) + m_nOffX;
-    m_dRight = m_dLeft + m_nW - 1;
+  void PlaceX(double x) { PlaceXAt(TruncToInt(x)); }
+  void PlaceY(double y) { PlaceYAt(TruncToInt(y)); }
+  // The same given TruncToInt of the position. The far edge is worked out
+  // in 64-bit integers: the double sum of the whole numbers (m_dLeft + m_nW
+  // - 1) is exact, so it is the same.
+  void PlaceXAt(int32_t x) {
+    const int32_t left = x + m_nOffX;
+    m_dLeft = left;
+    m_dRight = static_cast<double>(int64_t{left} + m_nW - 1);
   }
-  void PlaceY(double y) {
-    m_dTop = TruncToInt(y) + m_nOffY;
-    m_dBottom = m_dTop + m_nH - 1;
+  void PlaceYAt(int32_t y) {
+    const int32_t top = y + m_nOffY;
+    m_dTop = top;
+    m_dBottom = static_cast<double>(int64_t{top} + m_nH - 1);
   }
   void Scale(int32_t zoom);
   cRectD Rect() const { return {m_dLeft, m_dTop, m_dRight, m_dBottom}; }

@@ -96,19 +96,19 @@ void cGameObject::RecentreX(int32_t newZoom, int32_t oldZoom) {
 }
 
 int32_t cGameObject::ClampX(int32_t mode) {
-  return ClampXThen(mode, [this] { OnMovedX(); });
+  return ClampXThen(mode, [this](int32_t) { OnMovedX(); });
 }
 
 int32_t cGameObject::ClampY(int32_t mode) {
-  return ClampYThen(mode, [this] { OnMovedY(); });
+  return ClampYThen(mode, [this](int32_t) { OnMovedY(); });
 }
 
 int32_t cGameObject::StepX(int32_t mode) {
-  return StepXThen(mode, [this] { OnMovedX(); });
+  return StepXThen(mode, [this](int32_t) { OnMovedX(); });
 }
 
 int32_t cGameObject::StepY(int32_t mode) {
-  return StepYThen(mode, [this] { OnMovedY(); });
+  return StepYThen(mode, [this](int32_t) { OnMovedY(); });
 }
 
 void cGameObject::ApplyGravity() {

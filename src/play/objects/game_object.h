@@ -121,6 +121,26 @@ struct cGameObjectFields {
 
 constexpr int32_t kUnlimitedLifetime = 2147483647;
 
+// The machine's truncation of a double; the smallest int for any value it
+// cannot hold (TruncToInt takes a second look at that one answer).
+inline int32_t MachineTrunc(double v) {
+#if defined(__SSE2__)
+  return _mm_cvttsd_si32(_mm_set_sd(v));
+#else
+  return v >= -2147483648.0 && v < 2147483648.0 ? static_cast<int32_t>(v) : INT32_MIN;
+#endif
+}
+
+// Whether `l` and `h`, the machine's truncations of a box's edges `low` and
+// `high` on one axis, stand for them in the clamps: true when both edges lie
+// in 0..2^31, where the truncation of each is its floor, so that for any
+// integer bound k, `edge < k` and `edge >= k` read the same of the dot as of
+// the double (and TruncToInt gives the same dot). A NaN fails the compares;
+// a truncation that could not hold its value answers the smallest int.
+inline bool DotsExact(double low, double high, int32_t l, int32_t h) {
+  return low >= 0 && high >= 0 && (l | h) >= 0;
+}
+
 // The field's axes as the moves read them. Without a stage's axis the field
 // serves a fresh empty one; a default one reads the same without a call,
 // which would keep the moves' registers saved on their every way.
@@ -183,25 +203,34 @@ class cGameObject : public cGameObjectFields {
   int32_t ClampY(int32_t mode);
   int32_t StepX(int32_t mode);
   int32_t StepY(int32_t mode);
-  // The same with `moved` run where they run OnMovedX or OnMovedY: a caller
-  // that knows its own hook has the whole move inlined.
+  // The same with `moved` run where they run OnMovedX or OnMovedY, given
+  // TruncToInt of the new position: a caller that knows its own hook has the
+  // whole move inlined.
   template <class Moved>
   int32_t ClampXThen(int32_t mode, Moved&& moved);
   template <class Moved>
   int32_t ClampYThen(int32_t mode, Moved&& moved);
+  // Their bounds compared one by one as doubles: out of line, for the
+  // values the quick way of the map clamp leaves and the other modes. The
+  // hook is taken by value (a pointer's worth), so the quick way need not
+  // keep it in memory.
+  template <class Moved>
+  [[gnu::noinline]] int32_t ClampXChain(int32_t mode, Moved moved);
+  template <class Moved>
+  [[gnu::noinline]] int32_t ClampYChain(int32_t mode, Moved moved);
+  // A step answers its clamp's edge code (every code a clamp answers is one
+  // of its own).
   template <class Moved>
   int32_t StepXThen(int32_t mode, Moved&& moved) {
     m_dVX = LimitSpeed(m_dVX);
     m_dX += m_dVX;
-    const int32_t code = ClampXThen(mode, moved);
-    return code >= kEdgeOutside && code <= kEdgeBorder ? code : kEdgeInside;
+    return ClampXThen(mode, moved);
   }
   template <class Moved>
   int32_t StepYThen(int32_t mode, Moved&& moved) {
     m_dVY = LimitSpeed(m_dVY);
     m_dY += m_dVY;
-    const int32_t code = ClampYThen(mode, moved);
-    return code >= kEdgeOutside && code <= kEdgeBottom ? code : kEdgeInside;
+    return ClampYThen(mode, moved);
   }
   // A speed within the field's limit per sub-step.
   static double LimitSpeed(double v) {
@@ -252,6 +281,30 @@ int32_t cGameObject::ClampXThen(int32_t mode, Moved&& moved) {
   const cScrollAxis& axis = MoveAxisX();
   const int32_t w = m_nW;
   const double right = m_dX + w - 1;
+  if (mode == 2) {
+    const int32_t low = MachineTrunc(m_dX);
+    const int32_t high = MachineTrunc(right);
+    if (DotsExact(m_dX, right, low, high) && high < axis.m_nMapSize) [[likely]] {
+      int32_t code = kEdgeInside;
+      if (low < axis.m_nStageMin || high >= axis.m_nStageMax)
+        code = kEdgeMargin;
+      else if (low < axis.m_nScrollMin || high >= axis.m_nScrollMax)
+        code = kEdgeOutside;
+      m_dRight = right;  // w + m_dX - 1: the sum's order does not matter
+      moved(low);
+      m_nCol = low >> 5;
+      m_nRightCol = high >> 5;
+      return code;
+    }
+  }
+  return ClampXChain(mode, moved);
+}
+
+template <class Moved>
+int32_t cGameObject::ClampXChain(int32_t mode, Moved moved) {
+  const cScrollAxis& axis = MoveAxisX();
+  const int32_t w = m_nW;
+  const double right = m_dX + w - 1;
   int32_t code = kEdgeInside;
   switch (mode) {
     case 0:
@@ -285,14 +338,43 @@ int32_t cGameObject::ClampXThen(int32_t mode, Moved&& moved) {
       break;
   }
   m_dRight = w + m_dX - 1;
-  moved();
-  m_nCol = TruncToInt(m_dX) >> 5;
+  const int32_t left = TruncToInt(m_dX);
+  moved(left);
+  m_nCol = left >> 5;
   m_nRightCol = TruncToInt(m_dRight) >> 5;
   return code;
 }
 
 template <class Moved>
 int32_t cGameObject::ClampYThen(int32_t mode, Moved&& moved) {
+  const cScrollAxis& axis = MoveAxisY();
+  const int32_t h = m_nH;
+  const double bottom = m_dY + h - 1;
+  if (mode == 2) {
+    const int32_t low = MachineTrunc(m_dY);
+    const int32_t high = MachineTrunc(bottom);
+    if (DotsExact(m_dY, bottom, low, high) && high < axis.m_nMapSize) [[likely]] {
+      int32_t code = kEdgeInside;
+      if (low < axis.m_nStageMin)
+        code = kEdgeMargin;
+      else if (high >= axis.m_nStageMax)
+        code = kEdgeMarginBelow;
+      else if (low < axis.m_nScrollMin)
+        code = kEdgeOutside;
+      else if (high >= axis.m_nScrollMax)
+        code = kEdgeBelow;
+      m_dBottom = bottom;  // h + m_dY - 1: the sum's order does not matter
+      moved(low);
+      m_nRow = low >> 5;
+      m_nBottomRow = high >> 5;
+      return code;
+    }
+  }
+  return ClampYChain(mode, moved);
+}
+
+template <class Moved>
+int32_t cGameObject::ClampYChain(int32_t mode, Moved moved) {
   const cScrollAxis& axis = MoveAxisY();
   const int32_t h = m_nH;
   const double bottom = m_dY + h - 1;
@@ -335,8 +417,9 @@ int32_t cGameObject::ClampYThen(int32_t mode, Moved&& moved) {
       break;
   }
   m_dBottom = h + m_dY - 1;
-  moved();
-  m_nRow = TruncToInt(m_dY) >> 5;
+  const int32_t top = TruncToInt(m_dY);
+  moved(top);
+  m_nRow = top >> 5;
   m_nBottomRow = TruncToInt(m_dBottom) >> 5;
   return code;
 }

@@ -251,7 +251,7 @@ bool cShot::Update() {
 int32_t cShot::StepY() {
   if (m_dMoveVY != 0) m_dVY += m_dMoveVY;
   if (m_dVY != 0) {
-    const auto moved = [this] { cShot::OnMovedY(); };
+    const auto moved = [this](int32_t) { cShot::OnMovedY(); };
     StepYThen(2, moved);
     // Clamped again only where the step left it past the map's edges (a
     // shot taller than the map): anywhere else that changes nothing.
@@ -261,7 +261,7 @@ int32_t cShot::StepY() {
 }
 
 int32_t cShot::ClampXToMap() {
-  return ClampXThen(2, [this] { cShot::OnMovedX(); }) == kEdgeBorder ? kEdgeBorder : kEdgeInside;
+  return ClampXThen(2, [this](int32_t) { cShot::OnMovedX(); }) == kEdgeBorder ? kEdgeBorder : kEdgeInside;
 }
 
 void cShot::ScaleHitBoxes(int32_t zoom) {
