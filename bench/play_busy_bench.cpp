@@ -868,6 +868,27 @@
 // tests (some 25 and 35 instructions, their truncations and compares); the
 // registers the one call keeps; the first pass over y of a character that
 // lands every sub-step or two.
+//
+// The round merged (flow5, walk5, hits6, move5), against 1ea4f07: the step
+// of BM_BusyStepFixedFrames under callgrind 249.4 / 141.0 million
+// instructions (-43%); with powered shots (BM_BusyStepFixedFramesPoweredShots,
+// every meeting looked up and hit) 253.1 / 176.8 million (-30%). Of what is
+// left, the moves against the blocks 36% (MoveCharaAgainstBlocks with the
+// moves and first passes inline), the flows 14% (cChara::RunFlows with the
+// quick pass inline, RunCharaTurn 6% more), the activity walk 10%, the
+// characters' pass 6%, the shots' step 6% and the shot pass 5%. Timed on
+// core 13 of a machine other than the earlier notes' (its memcpy of the
+// frame is 57-70 us, against some 26 us there), the two builds taking turns
+// six times, three repetitions each (18 runs a side), least / median: the
+// memcpy 61.7 / 70.2 us before, 57.2 / 66.7 after; the step alone 579 / 675
+// before, 374 / 404 after; a Direct3D frame 810 / 892 before (13x the
+// memcpy), 572 / 663 after (10x); a DirectDraw frame 736 / 845 before, 570 /
+// 629 after (10x / 9x). Counted over 30 whole frames
+// (BM_BusyFrameFixedFrames*, the drawing alone under callgrind's toggle on
+// cGameScene::DrawFrame), the drawing runs 1.85 million instructions a
+// frame under Direct3D, 45% of them the sprites' blended rows and 17% the
+// back buffer's fill, and 2.58 million under DirectDraw, most of them the
+// fill's memset and the keyed rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -1099,6 +1120,11 @@ void BM_BusyStepOnlyPoweredShots(benchmark::State& s) { BusyFrame(s, 1, Timed::k
 BENCHMARK(BM_BusyStepOnlyPoweredShots)->Unit(benchmark::kMicrosecond);
 void BM_BusyStepFixedFramesPoweredShots(benchmark::State& s) { BusyFrame(s, 1, Timed::kStep, true); }
 BENCHMARK(BM_BusyStepFixedFramesPoweredShots)->Iterations(30)->Unit(benchmark::kMicrosecond);
+// Whole frames over the same fixed run, per back end, for counting the drawing.
+void BM_BusyFrameFixedFramesDirect3D(benchmark::State& s) { BusyFrame(s, 1, Timed::kFrame); }
+void BM_BusyFrameFixedFramesDirectDraw(benchmark::State& s) { BusyFrame(s, 0, Timed::kFrame); }
+BENCHMARK(BM_BusyFrameFixedFramesDirect3D)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyFrameFixedFramesDirectDraw)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy640x480x4(benchmark::State& state) { CopyFrames(state); }
 BENCHMARK(BM_Memcpy640x480x4)->Unit(benchmark::kMicrosecond);
