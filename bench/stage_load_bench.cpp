@@ -209,6 +209,14 @@
 // alone is the open and check, the two hand-offs and a 0.008 ms record read;
 // the medium shape is instructions, some 1.07 M a load, two fifths of them
 // the 1,000 characters' reads and checks.
+//
+// Merged, on a quieter machine (load 2, core 13), 1ea4f07's build and main's
+// taking turns four times, five repetitions each (least / median of the 20):
+// the large stage for play 3.75 / 3.92 ms before, 2.72 / 3.06 ms after,
+// against a raw read of 0.94-1.07 ms (2.9x either way); the medium shape
+// 0.136 / 0.146 ms before, 0.095 / 0.101 ms after, against 0.0125-0.0142 ms
+// (7.4-7.6x); the hero alone 0.027 / 0.029 ms before, 0.015 / 0.016 ms after,
+// against 0.0014-0.0015 ms (some 10x).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
