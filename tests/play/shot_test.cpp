@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -869,6 +870,64 @@ TEST_F(ShotPassTest, APoweredShotOnAnInvincibleCharacterStillFiresTheTrigger) {
       RemoveChara(run, a);
     }
   }
+}
+
+// The pass knows that every character of a group passes a harmless shot's
+// trigger by, and skips such shots; an item a shot carries may give one of
+// them a flow that waits for the hit while the pass runs. A harmless shot
+// after that item must fire the trigger on it, as the whole walk does: here
+// the hero, which the item reaches, in the group the shots are fired at.
+TEST_F(ShotPassTest, AnItemThatGivesAFlowWaitingForTheHitIsHeardByTheShotsAfterIt) {
+  constexpr int8_t kShotHit = 7;
+  cPlayer& h = hero();
+  size_t group = 0;
+  while (group < run.m_CharaGroups.size() &&
+         std::find(run.m_CharaGroups[group].begin(), run.m_CharaGroups[group].end(), &h) ==
+             run.m_CharaGroups[group].end())
+    ++group;
+  ASSERT_LT(group, run.m_CharaGroups.size()) << "the hero is in a group";
+  ASSERT_NE(group, 1u) << "the shots are of side 1";
+  ASSERT_EQ(h.m_pContext, &scene);
+  ASSERT_FALSE(h.MayWaitFor(kShotHit));
+  // The stage's item: a flow change that adds a flow waiting for a shot hit.
+  cCommandData change;
+  change.m_nCategory = 1;
+  change.m_nKind = kItemCmdFlowChange;
+  change.m_Params.assign(4, 0);  // add
+  cFlowData& waits = change.m_Flows.emplace_back();
+  waits.m_nTrigger = kShotHit;
+  cCommandData& move = waits.m_Commands.emplace_back();
+  move.m_nKind = kCmdStraightMove;
+  move.m_nTime = 10;
+  g_StageData.m_ItemPalette.assign(1, cItemData{});
+  g_StageData.m_ItemPalette[0].m_nPictureIndex = 1;  // an item (picture 0 is none)
+  g_StageData.m_ItemPalette[0].m_Commands.push_back(change);
+  const int32_t x = TruncToInt(h.m_ShotBox.m_dLeft), y = TruncToInt(h.m_ShotBox.m_dTop);
+  const std::vector<cFlowInstance> flowsBefore = h.m_Flows;
+  const int32_t hpBefore = h.m_nHp;
+  for (const bool grid : {false, true}) {
+    g_bHitPassGrid = grid;
+    cEdShot harmless = Definition();
+    harmless.m_nShot43 = 1;  // pierces
+    cEdShot carrier = harmless;
+    carrier.m_nItemPalette = 2;  // the stage's palette, entry 0
+    carrier.m_nItemEntry = 0;
+    Fire(harmless, 0, 0, x, y);
+    Fire(carrier, 0, 0, x, y);
+    Fire(harmless, 0, 0, x, y);
+    EXPECT_EQ(CheckShotHits(scene), 0);
+    bool heard = false;
+    for (const cFlowInstance& flow : h.m_Flows)
+      if (flow.m_pFlow && flow.m_pFlow->m_nTrigger == kShotHit)
+        heard |= flow.m_bTriggered || flow.m_bRunning || flow.m_bStarted;
+    EXPECT_TRUE(heard) << (grid ? "with the grids" : "the whole walk");
+    ClearShots(run);
+    h.m_Flows = flowsBefore;
+    h.RelinkFlows();
+    h.m_nHp = hpBefore;
+    h.m_nInvincible = 0;
+  }
+  g_bHitPassGrid = true;
 }
 
 TEST_F(ShotPassTest, AKillingShotRunsTheDeathAndAShotOnTheHeroEndsThePass) {
