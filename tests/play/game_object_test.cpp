@@ -132,15 +132,17 @@ std::vector<double> PositionsAroundBounds(const cScrollAxis& a, int size) {
   const double inf = std::numeric_limits<double>::infinity();
   std::vector<double> at = {-0.0,         std::nan(""), inf,          -inf,          -1e300,       1e300,
                             2147483647.0, 2147483647.5, 2147483648.0, -2147483648.0, -2147483649.0};
-  const int bounds[] = {0,
-                        a.m_nStageMin,
-                        a.m_nScrollMin,
-                        a.m_nScrollMax - size + 1,
-                        a.m_nStageMax - size + 1,
-                        a.m_nMapSize - size + 1,
-                        2147483647 - size + 1};
-  for (int k : bounds)
-    for (double d : {-1.0, -0.5, -1e-9, 0.0, 1e-9, 0.5, 1.0}) at.push_back(k + d);
+  // In 64 bits: a negative size takes the last bound past the int range.
+  const int64_t s = size;
+  const int64_t bounds[] = {0,
+                            a.m_nStageMin,
+                            a.m_nScrollMin,
+                            int64_t{a.m_nScrollMax} - s + 1,
+                            int64_t{a.m_nStageMax} - s + 1,
+                            int64_t{a.m_nMapSize} - s + 1,
+                            int64_t{2147483647} - s + 1};
+  for (int64_t k : bounds)
+    for (double d : {-1.0, -0.5, -1e-9, 0.0, 1e-9, 0.5, 1.0}) at.push_back(static_cast<double>(k) + d);
   return at;
 }
 

@@ -651,6 +651,19 @@ class ShotPassTest : public ShotTest {
     run.m_CharaGroups[2].push_back(&added);
     return added;
   }
+  // A flow that waits for a shot hit (a straight move of 10 ticks).
+  static void AddFlowWaitingForTheHit(std::vector<cFlowData>& flows) {
+    cFlowData& flow = flows.emplace_back();
+    flow.m_nTrigger = 7;  // a shot hit
+    cCommandData& move = flow.m_Commands.emplace_back();
+    move.m_nKind = kCmdStraightMove;
+    move.m_nTime = 10;
+  }
+  // The same on `c`, its flows taken anew.
+  static void WaitForTheHit(cChara& c) {
+    AddFlowWaitingForTheHit(c.m_CharaData.m_Flows);
+    c.SetFlows(c.m_CharaData.m_Flows, false, 0);
+  }
 };
 
 TEST_F(ShotPassTest, AShotHitsOnceDamagesAndGoesUnlessItPierces) {
@@ -747,14 +760,7 @@ TEST_F(ShotPassTest, MeetingsThatOnlyClearTheCurrentFlowLeaveItCleared) {
       cChara& a = Enemy(800, 300, 10);
       cChara& waiter = Enemy(800, 300, 10);
       cChara& b = Enemy(800, 300, 10);
-      if (waiterBetween) {
-        cFlowData& f = waiter.m_CharaData.m_Flows.emplace_back();
-        f.m_nTrigger = 7;  // a shot hit
-        cCommandData& move = f.m_Commands.emplace_back();
-        move.m_nKind = kCmdStraightMove;
-        move.m_nTime = 10;
-        waiter.SetFlows(waiter.m_CharaData.m_Flows, false, 0);
-      }
+      if (waiterBetween) WaitForTheHit(waiter);
       Fire(Definition(), 4, 0, 808, 308);
       scene.m_pCurChara = c.chara ? &a : nullptr;
       scene.m_pCurFlow = c.flow ? &flow : nullptr;
@@ -788,14 +794,7 @@ TEST_F(ShotPassTest, PassingByShotsThatWouldDoNothingLeavesWhatTheWholeWalkLeave
     std::vector<cChara*> charas;
     for (int k = 0; k < 24; ++k) {
       cChara& c = Enemy(700 + next(200), 260 + next(80), 1 + next(6));
-      if (f.waiters && next(4) == 0) {
-        cFlowData& flow = c.m_CharaData.m_Flows.emplace_back();
-        flow.m_nTrigger = 7;  // a shot hit
-        cCommandData& move = flow.m_Commands.emplace_back();
-        move.m_nKind = kCmdStraightMove;
-        move.m_nTime = 10;
-        c.SetFlows(c.m_CharaData.m_Flows, false, 0);
-      }
+      if (f.waiters && next(4) == 0) WaitForTheHit(c);
       charas.push_back(&c);
     }
     for (int k = 0; k < 16; ++k) {
@@ -843,14 +842,7 @@ TEST_F(ShotPassTest, APoweredShotOnAnInvincibleCharacterStillFiresTheTrigger) {
   for (const bool waits : {false, true}) {
     for (const bool currentSet : {false, true}) {
       cChara& a = Enemy(800, 300, 10);
-      if (waits) {
-        cFlowData& flow = a.m_CharaData.m_Flows.emplace_back();
-        flow.m_nTrigger = 7;  // a shot hit
-        cCommandData& move = flow.m_Commands.emplace_back();
-        move.m_nKind = kCmdStraightMove;
-        move.m_nTime = 10;
-        a.SetFlows(a.m_CharaData.m_Flows, false, 0);
-      }
+      if (waits) WaitForTheHit(a);
       a.m_nInvincible = 5;
       cEdShot d = Definition();
       d.m_nShot47 = 3;  // power
@@ -894,11 +886,7 @@ TEST_F(ShotPassTest, AnItemThatGivesAFlowWaitingForTheHitIsHeardByTheShotsAfterI
   change.m_nCategory = 1;
   change.m_nKind = kItemCmdFlowChange;
   change.m_Params.assign(4, 0);  // add
-  cFlowData& waits = change.m_Flows.emplace_back();
-  waits.m_nTrigger = kShotHit;
-  cCommandData& move = waits.m_Commands.emplace_back();
-  move.m_nKind = kCmdStraightMove;
-  move.m_nTime = 10;
+  AddFlowWaitingForTheHit(change.m_Flows);
   g_StageData.m_ItemPalette.assign(1, cItemData{});
   g_StageData.m_ItemPalette[0].m_nPictureIndex = 1;  // an item (picture 0 is none)
   g_StageData.m_ItemPalette[0].m_Commands.push_back(change);
