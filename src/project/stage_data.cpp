@@ -344,7 +344,10 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
     ++*read;
     return true;
   };
-  if constexpr (requires(const char* p) { T::UsualBytes(p, uint64_t{0}, usual); }) {
+  if constexpr (requires(T & e, const char* p) {
+                  T::UsualBytes(p, uint64_t{0}, usual);
+                  e.ReadUsualInRun(p, size_t{0}, usual.path, uint16_t{0}, false);
+                }) {
     // Elements of the usual shape, each in a list a load before filled, are
     // read one after the other in a loop of their own: what `one` does for
     // them, with the shape's test and the list's bounds looked up once.
@@ -363,6 +366,9 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
       if (!at || file->Remaining() < kLongest) return i;
       const uint64_t last = file->Remaining() - kLongest;
       const uint32_t members = shape.members;
+      const record_layout::Path* const path = shape.path;
+      const auto depth = static_cast<uint16_t>(path->depth);
+      const bool upgrade = static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered;
       T* const data = list.data();
       uint64_t used = 0;
       const size_t first = i;
@@ -410,9 +416,8 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
           for (size_t b = 0; b < sizeof(T); b += 64)
             __builtin_prefetch(reinterpret_cast<const void*>(next + b), 1);
           __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + kFileFetchAhead));
-          const size_t bytes = kUsualLeast + flags;
-          used += 4 + bytes;
-          data[i].ReadUsualAt(body, bytes, shape);
+          used += 4 + kUsualLeast + flags;
+          data[i].ReadUsualInRun(body, flags, path, depth, upgrade);
           own(data[i]);
         }
         if (broke) break;
