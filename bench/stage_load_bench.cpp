@@ -217,6 +217,41 @@
 // 0.136 / 0.146 ms before, 0.095 / 0.101 ms after, against 0.0125-0.0142 ms
 // (7.4-7.6x); the hero alone 0.027 / 0.029 ms before, 0.015 / 0.016 ms after,
 // against 0.0014-0.0015 ms (some 10x).
+//
+// load9: core 11, the build of c073384 and this one one after the other
+// three times, three repetitions each, least / median of the nine (the
+// machine loaded 3-5 on 15 cores):
+//                          4000 blocks, 1000 charas   200000 blocks, 5000 charas
+//   raw read (both runs)   0.013 / 0.013-0.014 ms     0.93-0.96 / 0.96-1.11 ms
+//   for play, c073384      0.093 / 0.097 ms (7.5x)    2.74 / 2.78 ms
+//   for play, now          0.084 / 0.090 ms (6.8x)    2.50 / 2.58 ms
+//   record read, c073384   0.086 / 0.087 ms           2.71 / 2.74 ms
+//   record read, now       0.079 / 0.080 ms           2.55 / 2.72 ms
+// Counted (callgrind, cStageData::Load of the medium shape, two runs of
+// different lengths solved for one load): a load into lists a load before
+// filled 1.086 M instructions before, 0.914 M now; the first load 2.30 M and
+// 2.23 M. The placed blocks' loop went from some 130 instructions a block to
+// some 85. Its run now goes on across the list's quit checks (it makes the
+// check of every 64th block itself, so that block no longer takes the
+// one-by-one way), a block's shape is one look at its counts with no test
+// of the bytes left (the loop stops where a block's longest usual shape
+// would reach the file's end; the last few take the one-by-one way), and the
+// fetches ahead are made without a test of their place, since a fetch past
+// either end does nothing. A block's members are declared so that runs of
+// them lie as the file stores them: its 14 own members are copied in five
+// pieces, each a move or two, where they were copied one by one (36
+// instructions a block before, 18 with the head's four now); the usual
+// shape is taken only where a probe finds the members where the pieces put
+// them. The path's depth and the file version's answer for the shot
+// pictures' upgrade are found once a run, and a block with no source
+// palette and a picture, nearly every one, skips the upgrade, inheritance
+// and check, which leave such a block as it is. Left as found: the flags'
+// resize still tests the length twice before the fixed 11-byte copy, and
+// some of the run's values are kept on the stack for want of registers.
+// The medium shape is still instructions: the 1,000 characters are now the
+// larger part (their reads some 15.6 M of the run's 60.7 M counted, their
+// checks and the databases' counts some 7.4 M more), which this work left to
+// the characters' own read.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

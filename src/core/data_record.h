@@ -457,6 +457,12 @@ class cDataRecord {
   // Takes the registration of a body read in the usual shape `u` by a
   // class's own reader (as ReadUsual does).
   void TakeUsualPath(const record_plan::Usual& u) { UsePath(u.path); }
+  // The same with the path's depth already at hand, for a loop over many
+  // records of one shape.
+  void TakeUsualPath(const record_layout::Path* path, uint16_t depth) {
+    SetPath(path);
+    m_nAt = depth;
+  }
   // The members by the plan's runs, for ReadUsual.
   void CopyByPlan(const record_plan::Usual& u, const char* all) {
     record_plan::CopyByPlan(*u.plan, reinterpret_cast<char*>(Base()), all);

@@ -4,7 +4,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data_record.h"
@@ -17,21 +19,23 @@ class cBlockData : public cPaletteEntry {
  public:
   // Registered members after the entry's head (conditions: group 1). They
   // are declared so that they fill the entry's last bytes and a placed block
-  // is 128 bytes; the stored order is RegisterMembers'.
+  // is 128 bytes, and so that runs of them lie as the file stores them: the
+  // usual read copies them in five pieces (see kPackedPieces) rather than
+  // one by one. The stored order is RegisterMembers'.
   int8_t m_nPictureKind = 0;     // group 2: 0 chips, 1 chara, 2 item, 3 shot, 4 dedicated
-  int32_t m_nSpecialValue = 0;   // group 8: the X of the special effect
-  int16_t m_nPictureIndex = 0;   // group 2: 0 no picture (not drawn, no hit)
   int16_t m_nPictureFrame = 0;   // group 2
-  int16_t m_nOverlayChip = 0;    // group 5: chip of the system chip sheet
-  int16_t m_nItemEntry = 0;      // group 9
   int8_t m_bFrontLayer = 0;      // group 3: drawn after the characters
   int8_t m_bHidden = 0;          // group 4: not drawn, still hits
   int8_t m_nOverlayDisplay = 0;  // group 5: 1 overlay chip drawn (2: editor only)
+  int8_t m_nItemPalette = 0;     // group 9: palette of the item it refers to
+  int16_t m_nItemEntry = 0;      // group 9
+  int8_t m_bProtected = 0;       // group 10: a summoned block does not replace it
   int8_t m_nHit = 1;             // group 6: 0 none, 1 solid, 2 deadly to the hero
   int8_t m_nPassSide = -1;       // group 7: side that passes through, -1 none
   int8_t m_nSpecialEffect = 0;   // group 8
-  int8_t m_nItemPalette = 0;     // group 9: palette of the item it refers to
-  int8_t m_bProtected = 0;       // group 10: a summoned block does not replace it
+  int32_t m_nSpecialValue = 0;   // group 8: the X of the special effect
+  int16_t m_nOverlayChip = 0;    // group 5: chip of the system chip sheet
+  int16_t m_nPictureIndex = 0;   // group 2: 0 no picture (not drawn, no hit)
 
   cBlockData();
   cBlockData(const cBlockData& other) = default;
@@ -58,6 +62,12 @@ class cBlockData : public cPaletteEntry {
                                                          const record_plan::Usual& usual);
   [[gnu::always_inline]] inline void ReadUsualAt(const char* p, size_t bytes,
                                                  const record_plan::Usual& usual);
+  // ReadUsualAt for a loop over a list's blocks of one usual shape: the
+  // body's `flags`, the shape's path and its depth, and whether the file's
+  // version has the shot pictures' upgrade, each found once for the loop.
+  [[gnu::always_inline]] inline void ReadUsualInRun(const char* p, size_t flags,
+                                                    const record_layout::Path* path, uint16_t depth,
+                                                    bool upgrade);
   void Save(cDataFile* file) override;
 
   // The built-in defaults on an existing record (the cell is kept).
@@ -77,6 +87,11 @@ class cBlockData : public cPaletteEntry {
   // What follows the read: the upgrade, inheritance and the check. Inline
   // in the reads: it runs for every placed block.
   [[gnu::always_inline]] inline void FinishLoad();
+  // The usual body's values, its flags `flags` long, the path taken.
+  [[gnu::always_inline]] inline void ReadUsualBody(const char* p, size_t flags,
+                                                   const record_layout::Path* path, uint16_t depth);
+  // True when the members lie as the pieces of kPackedPieces take them.
+  static bool PackedLayoutHolds(const cBlockData& probe);
 };
 
 // What RegisterMembers stores at the current version, in its order.
@@ -95,6 +110,24 @@ using cStoredBlock =
 constexpr size_t kUsualStringsAt = 4 + cStoredBlock::kBytes;
 constexpr size_t kUsualCellAt = kUsualStringsAt + 8;
 constexpr size_t kUsualLeast = kUsualCellAt + 12;  // with no flags
+
+// The usual read's pieces of the stored members (cStoredBlock's bytes): each
+// copies `bytes` stored bytes from `from` to the block's byte `to`, in this
+// order, so that a piece's bytes beyond its members are the next pieces' and
+// are written over by them. The head's four (the source and the condition
+// settings) are copied one by one.
+struct cPackedPiece {
+  size_t from;
+  size_t to;
+  size_t bytes;
+};
+constexpr cPackedPiece kPackedPieces[] = {
+    {7, 107, 8},   // picture kind and frame, front layer, hidden, overlay display (two more bytes)
+    {22, 113, 4},  // item palette and entry, protected
+    {15, 117, 8},  // hit, pass side, special effect and value (one more byte)
+    {13, 124, 2},  // overlay chip
+    {5, 126, 2},   // picture index
+};
 
 // The copiers of the 11 attribute groups, by group number.
 extern const std::array<InheritCopier<cBlockData>, kBlockInheritGroups> g_PaletteInheritCopiers;
@@ -128,24 +161,49 @@ inline size_t cBlockData::UsualBytes(const char* p, uint64_t left, const record_
   return 0;
 }
 
-inline void cBlockData::ReadUsualAt(const char* p, size_t bytes, const record_plan::Usual& usual) {
-  const size_t flags = bytes - kUsualLeast;
+inline void cBlockData::ReadUsualBody(const char* p, size_t flags, const record_layout::Path* path,
+                                      uint16_t depth) {
   // UsualBytes found them held in place.
   if (flags > cInheritFlags::kInPlace) __builtin_unreachable();
-  cStoredBlock::Copy(*this, p + 4);
+  const char* stored = p + 4;
+  std::memcpy(&m_nSourcePalette, stored, 1);
+  std::memcpy(&m_nSourceEntry, stored + 1, 2);
+  std::memcpy(&m_nConditionMode, stored + 3, 1);
+  std::memcpy(&m_bConditionsLatch, stored + 4, 1);
+  // UsualShape found the members where the pieces put them.
+  char* base = reinterpret_cast<char*>(static_cast<cDataRecord*>(this));
+  // Each piece in a constant size, so that each is a move or two.
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (std::memcpy(base + kPackedPieces[I].to, stored + kPackedPieces[I].from, kPackedPieces[I].bytes), ...);
+  }
+  (std::make_index_sequence<std::size(kPackedPieces)>());
   // Read as empty; no CR to strip.
   if (!m_Name.empty()) m_Name.clear();
-  TakeUsualPath(usual);
+  TakeUsualPath(path, depth);
   std::memcpy(&m_nCellX, p + kUsualCellAt, 2);
   std::memcpy(&m_nCellY, p + kUsualCellAt + 2, 2);
-  m_InheritFlags.resize(flags);
+  if (m_InheritFlags.size() != flags) m_InheritFlags.resize(flags);
+  if (m_InheritFlags.size() > cInheritFlags::kInPlace) __builtin_unreachable();
   // A block's own count (nearly every one) copies in a fixed size.
   if (flags == kBlockInheritGroups)
     std::memcpy(m_InheritFlags.data(), p + kUsualCellAt + 8, kBlockInheritGroups);
   else
     CopySmall(m_InheritFlags.data(), p + kUsualCellAt + 8, flags);
   if (!m_Conditions.empty()) m_Conditions.clear();
+}
+
+inline void cBlockData::ReadUsualAt(const char* p, size_t bytes, const record_plan::Usual& usual) {
+  ReadUsualBody(p, bytes - kUsualLeast, usual.path, static_cast<uint16_t>(usual.path->depth));
   FinishLoad();
+}
+
+inline void cBlockData::ReadUsualInRun(const char* p, size_t flags, const record_layout::Path* path,
+                                       uint16_t depth, bool upgrade) {
+  ReadUsualBody(p, flags, path, depth);
+  // Without the upgrade, a block with no source palette and a picture is
+  // left as it is by FinishLoad: no source to inherit from or to check, and
+  // its hit and protection kept. Nearly every placed block is one.
+  if (upgrade || m_nSourcePalette != 0 || m_nPictureIndex == 0) FinishLoad();
 }
 
 inline bool cBlockData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {

@@ -260,8 +260,10 @@ struct cNoRun {
 // a blank yet to `blank` itself where its read needs that, and gives false,
 // with the element a blank, when there was nothing to read into it.
 // `run(i, end)` may read the elements from i on (below `end`, each already
-// there) as `read` would, stopping before any that it cannot and before every
-// quit check; it gives the index of the first it did not read.
+// there) as `read` would, stopping before any that it cannot; before reading
+// an element whose index is a multiple of kCancelCheckEvery it makes the
+// quit check and stops there when it finds a quit (the check below then
+// finds the file failed). It gives the index of the first it did not read.
 template <typename T, typename Read, typename Run = cNoRun>
 void RefillAndRead(std::vector<T>& list, uint32_t count, const T& blank, cDataFile* file, Read read,
                    Run run = {}) {
@@ -342,40 +344,87 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
     ++*read;
     return true;
   };
-  if constexpr (requires(const char* p) { T::UsualBytes(p, uint64_t{0}, usual); }) {
+  if constexpr (requires(T & e, const char* p) {
+                  T::UsualBytes(p, uint64_t{0}, usual);
+                  e.ReadUsualInRun(p, size_t{0}, usual.path, uint16_t{0}, false);
+                }) {
     // Elements of the usual shape, each in a list a load before filled, are
     // read one after the other in a loop of their own: what `one` does for
     // them, with the shape's test and the list's bounds looked up once.
     auto run = [&](size_t i, size_t end) __attribute__((flatten)) {
       // Kept here: the elements' byte-wide stores could otherwise be the
-      // shape's, the count's or the file's, which would be loaded again
-      // after every element.
+      // shape's, the count's, the check's or the file's, which would be
+      // loaded again after every element.
       const record_plan::Usual shape = usual;
+      const Check own = check;
       const char* const at = shape.fixed && shape.stringCount == 1 ? file->Peek(0) : nullptr;
-      if (!at) return i;
-      const uint64_t left = file->Remaining();
+      // Every element the loop reads starts where its longest usual shape
+      // (the most flags held in place) still ends inside the file, so that
+      // its counts are looked at without a test of the bytes left; the last
+      // few go the one-by-one way.
+      constexpr uint64_t kLongest = 4 + kUsualLeast + cInheritFlags::kInPlace;
+      if (!at || file->Remaining() < kLongest) return i;
+      const uint64_t last = file->Remaining() - kLongest;
+      const uint32_t members = shape.members;
+      const record_layout::Path* const path = shape.path;
+      const auto depth = static_cast<uint16_t>(path->depth);
+      const bool upgrade = static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered;
       T* const data = list.data();
-      const size_t capacity = list.capacity();
       uint64_t used = 0;
-      size_t done = 0;
-      for (; i < end && i % kCancelCheckEvery != 0; ++i) {
-        // The head word, then the body.
-        if (left - used < 4 + kUsualLeast) break;
-        const char* p = at + used;
-        const size_t bytes = T::UsualBytes(p + 4, left - used - 4, shape);
-        if (!bytes) break;
-        FetchAhead(list, i, capacity);
-        // The file's bytes some eight blocks on, which the processor's own
-        // fetching does not bring in time.
-        if (kFileFetchAhead < left - used) __builtin_prefetch(p + kFileFetchAhead);
-        used += 4 + bytes;
-        data[i].ReadUsualAt(p + 4, bytes, shape);
-        check(data[i]);
-        ++done;
+      const size_t first = i;
+      while (i < end) {
+        // The quit check of every 64th element, as the list's loop makes it;
+        // a quit found is left for that loop to act on.
+        const size_t stop = std::min(end, (i / kCancelCheckEvery + 1) * kCancelCheckEvery);
+        bool broke = false;
+        for (; i < stop; ++i) {
+          if (used > last) {
+            broke = true;
+            break;
+          }
+          // The head word, then the body: its member count, one string of
+          // length 0 or 1, the flags held in place and no conditions, as
+          // UsualBytes finds them.
+          const char* p = at + used;
+          const char* body = p + 4;
+          uint32_t count = 0;
+          uint64_t strings = 0;
+          uint32_t flags = 0;
+          uint32_t conditions = 0;
+          std::memcpy(&count, body, 4);
+          std::memcpy(&strings, body + kUsualStringsAt, 8);
+          std::memcpy(&flags, body + kUsualCellAt + 4, 4);
+          if (count != members || (strings | uint64_t{1} << 32) != (uint64_t{1} << 32 | 1) ||
+              flags > cInheritFlags::kInPlace) {
+            broke = true;
+            break;
+          }
+          std::memcpy(&conditions, body + kUsualCellAt + 8 + flags, 4);
+          if (conditions != 0) {
+            broke = true;
+            break;
+          }
+          if (i % kCancelCheckEvery == 0 && ReadCancelled(file)) {
+            broke = true;
+            break;
+          }
+          // The elements a few places on and the file's bytes some eight
+          // blocks on, which the processor's own fetching does not bring in
+          // time. A fetch has no effect past the end of either, so its place
+          // is not tested (and taken as a number, never as a pointer there).
+          const uintptr_t next = reinterpret_cast<uintptr_t>(data + i) + kFetchAhead * sizeof(T);
+          for (size_t b = 0; b < sizeof(T); b += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(next + b), 1);
+          __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + kFileFetchAhead));
+          used += 4 + kUsualLeast + flags;
+          data[i].ReadUsualInRun(body, flags, path, depth, upgrade);
+          own(data[i]);
+        }
+        if (broke) break;
       }
       // Nothing else reads the file meanwhile.
       file->SkipPeeked(used);
-      *read += done;
+      *read += i - first;
       return i;
     };
     RefillAndRead(list, count, blank, file, one, run);

@@ -352,6 +352,39 @@ TEST_F(StagePlanTest, LongRunsOfBlocksReadOverAFilledListReadAsRegisteringWould)
                                     File("over.stg4_001"));
 }
 
+// Blocks at the edges of the usual shape, one after the other in a long list
+// read over a filled one: no flags, the most held in place and one more, a
+// name of no byte and of one, the shot pictures' upgrade of an old file; cut
+// or damaged anywhere, also where the file ends within a block's longest
+// usual shape.
+TEST_F(StagePlanTest, BlocksAtTheEdgesOfTheUsualShapeReadOverAFilledListAsRegisteringWould) {
+  auto over = std::make_unique<cStageData>();
+  MakePlayableStage(*over, 40);
+  over->m_BlockPlacements.resize(160);
+  for (size_t i = 0; i < over->m_BlockPlacements.size(); ++i) {
+    over->m_BlockPlacements[i].m_nPictureIndex = 3;
+    if (i % 4 == 0) over->m_BlockPlacements[i].m_InheritFlags.assign(cInheritFlags::kInPlace, 1);
+  }
+  auto source = std::make_unique<cStageData>();
+  MakePlayableStage(*source, 40);
+  source->m_BlockPlacements.clear();
+  const size_t flagCounts[] = {0, 1, kBlockInheritGroups, cInheritFlags::kInPlace,
+                               cInheritFlags::kInPlace + 1};
+  const char* const names[] = {"", "a"};
+  for (int16_t i = 0; i < 140; ++i) {
+    cBlockData b;
+    b.m_nPictureIndex = static_cast<int16_t>(i % 9);
+    b.m_nPictureKind = static_cast<int8_t>(i % 5 == 0 ? 3 : 0);
+    b.m_nCellX = i;
+    b.m_InheritFlags.assign(flagCounts[i % 5], static_cast<uint8_t>(i % 2));
+    // Most blocks are unnamed, so that the runs of usual ones are long.
+    b.m_Name = i % 23 == 0 ? names[1] : names[0];
+    source->m_BlockPlacements.push_back(b);
+  }
+  ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion, 200}, File("edges.stg4_001"), over.get(),
+                                    File("edges_over.stg4_001"));
+}
+
 // One block read over a block that holds a name, conditions and flags of
 // another length, from blocks of each shape: as registering reads it.
 TEST_F(StagePlanTest, ABlockReadOverAnotherReadsAsRegisteringWould) {
