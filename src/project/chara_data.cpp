@@ -210,16 +210,7 @@ void cCharaData::Save(cDataFile* file) {
 
 void cCharaData::Inherit() { InheritPaletteGroups(*this, g_CharaInheritCopiers); }
 
-void cCharaData::Validate() {
-  ClampPaletteRef<cCharaData>(m_nSourcePalette, m_nSourceEntry);
-  // A dedicated picture outside the list falls back to picture 1, or to 0
-  // when the list does not hold a picture 1 either.
-  if (m_nPictureKind == 4) ClampDatabaseRef<int16_t>(m_nPictureIndex, g_DatabaseSet.Count(kDbCharaExc), 1);
-  if (m_nSize <= 0) m_nSize = 1;
-  ClampDatabaseRef<int16_t>(m_nAnimeSet, g_DatabaseSet.Count(kDbAnimeSet));
-  ClampDatabaseRef<int16_t>(m_nStartEffect, g_DatabaseSet.Count(kDbCharaEffect));
-  ClampDatabaseRef<int16_t>(m_nDeathEffect, g_DatabaseSet.Count(kDbCharaEffect));
-  ClampDatabaseRef<int16_t>(m_nHitEffect, g_DatabaseSet.Count(kDbEffect));
+void cCharaData::ValidateLists() {
   for (auto& condition : m_Conditions) condition.Validate();
   for (auto& flow : m_Flows) flow.Validate();
   for (size_t i = 0; i < m_Flows.size();) {

@@ -8,6 +8,7 @@
 
 #include "core/data_record.h"
 #include "project/command_data.h"
+#include "project/database_set.h"
 #include "project/flow_data.h"
 #include "project/palette_entry.h"
 
@@ -101,7 +102,8 @@ class cCharaData : public cPaletteEntry {
   // The built-in defaults on an existing record (the cell is kept).
   void Reset();
   void Inherit();
-  void Validate();
+  // Inline up to the lists, which the usual character read has none of.
+  inline void Validate();
   // The palette references of the flows' commands (once all lists are loaded).
   // Inline: most placed characters read have no flows.
   void ValidatePaletteRefs() {
@@ -120,6 +122,8 @@ class cCharaData : public cPaletteEntry {
   // Inline in the usual read, the upgrades out of line.
   [[gnu::always_inline]] inline void FinishLoad();
   void Upgrade(int32_t version);
+  // Validate's part for the conditions and flows.
+  void ValidateLists();
 };
 
 // The copiers of the 37 attribute groups, by group number.
@@ -152,6 +156,19 @@ constexpr size_t kCharaStringsAt = 4 + cStoredChara::kBytes;
 constexpr size_t kCharaCellAt = kCharaStringsAt + 8;
 constexpr size_t kCharaFlagsAt = kCharaCellAt + 12;
 constexpr size_t kCharaUsualLeast = kCharaFlagsAt + 8;  // with no flags
+
+inline void cCharaData::Validate() {
+  ClampPaletteRef<cCharaData>(m_nSourcePalette, m_nSourceEntry);
+  // A dedicated picture outside the list falls back to picture 1, or to 0
+  // when the list does not hold a picture 1 either.
+  if (m_nPictureKind == 4) ClampDatabaseRef<int16_t>(m_nPictureIndex, g_DatabaseSet.Count(kDbCharaExc), 1);
+  if (m_nSize <= 0) m_nSize = 1;
+  ClampDatabaseRef<int16_t>(m_nAnimeSet, g_DatabaseSet.Count(kDbAnimeSet));
+  ClampDatabaseRef<int16_t>(m_nStartEffect, g_DatabaseSet.Count(kDbCharaEffect));
+  ClampDatabaseRef<int16_t>(m_nDeathEffect, g_DatabaseSet.Count(kDbCharaEffect));
+  ClampDatabaseRef<int16_t>(m_nHitEffect, g_DatabaseSet.Count(kDbEffect));
+  if (!m_Conditions.empty() || !m_Flows.empty()) ValidateLists();
+}
 
 inline void cCharaData::FinishLoad() {
   // No flows (a character of the usual shape): none to drop.
