@@ -217,6 +217,40 @@
 // 0.136 / 0.146 ms before, 0.095 / 0.101 ms after, against 0.0125-0.0142 ms
 // (7.4-7.6x); the hero alone 0.027 / 0.029 ms before, 0.015 / 0.016 ms after,
 // against 0.0014-0.0015 ms (some 10x).
+//
+// load10: core 9, the build of c073384 and this one one after the other four
+// times, five repetitions each, the least / median of the 20 (the medium
+// shape; two rounds of the other two moved only within their noise):
+//                          4000 blocks, 1000 charas
+//   raw read               0.013 ms
+//   for play, c073384      0.094 / 0.096 ms (7.2-7.4x)
+//   for play, now          0.081 / 0.084 ms (6.2-6.5x)
+//   record read, c073384   0.084 / 0.086 ms
+//   record read, now       0.073 / 0.075 ms
+// Counted (callgrind, cStageData::Load of the medium shape into lists a load
+// before filled, two runs of different lengths taken apart so that the first
+// load drops out): 1.086 M instructions a load before, 0.868 M now. The
+// placed characters took some 495 a character: their read 240 and its call
+// 39, their check 77 and its four database counts 60 (a call and a table's
+// call each), the dropped-flow pass over an empty list 19, the flags' copy
+// by call 11, the palette check after the load 11, and the list's loop
+// around them; now some 285. A character of the usual shape read into a list
+// a load before filled takes the loop the usual blocks have, its shape's test
+// and read inline: the member count, the name's length, the cell, the
+// carried item, the flags and the two empty lists are looked at in the
+// file's bytes, as the general read's test looks at them. Its stored members
+// are copied through a copy of their 82 bytes on the stack, which no store to
+// the record can change, so that the compiler copies the members that lie
+// side by side in both together: copied straight from the file's bytes
+// (which a byte stored into the record might alias) the read took some 45
+// instructions more. The 37 flags are three 16-byte copies that may overlap,
+// a database count is inline (the list's length, no table and no call), and
+// the dropped-flow pass and the checks of conditions and flows run only for a
+// character that has some. Not done: keeping the four counts for the whole
+// list (inline, each is now two loads and a multiply); declaring the
+// character's members so that more of them lie as the file stores them (the
+// copy of the members is still the largest part of the read); the out-of-line
+// Inherit (a call that returns at once for a character with no source).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
