@@ -208,8 +208,6 @@ void cCharaData::Save(cDataFile* file) {
   WriteFlowList(file, m_Flows);
 }
 
-void cCharaData::Inherit() { InheritPaletteGroups(*this, g_CharaInheritCopiers); }
-
 void cCharaData::ValidateLists() {
   for (auto& condition : m_Conditions) condition.Validate();
   for (auto& flow : m_Flows) flow.Validate();

@@ -101,7 +101,8 @@ class cCharaData : public cPaletteEntry {
 
   // The built-in defaults on an existing record (the cell is kept).
   void Reset();
-  void Inherit();
+  // Inline up to the answer most characters give (no source).
+  inline void Inherit();
   // Inline up to the lists, which the usual character read has none of.
   inline void Validate();
   // The palette references of the flows' commands (once all lists are loaded).
@@ -156,6 +157,8 @@ constexpr size_t kCharaStringsAt = 4 + cStoredChara::kBytes;
 constexpr size_t kCharaCellAt = kCharaStringsAt + 8;
 constexpr size_t kCharaFlagsAt = kCharaCellAt + 12;
 constexpr size_t kCharaUsualLeast = kCharaFlagsAt + 8;  // with no flags
+
+inline void cCharaData::Inherit() { InheritPaletteGroups(*this, g_CharaInheritCopiers); }
 
 inline void cCharaData::Validate() {
   ClampPaletteRef<cCharaData>(m_nSourcePalette, m_nSourceEntry);
