@@ -240,7 +240,10 @@
 // a load before filled takes the loop the usual blocks have, its shape's test
 // and read inline: the member count, the name's length, the cell, the
 // carried item, the flags and the two empty lists are looked at in the
-// file's bytes, as the general read's test looks at them. Its stored members
+// file's bytes, as the general read's test looks at them (the same inline
+// test and read serve the one-by-one way: with the list's own loop kept from
+// the characters, a load counts 0.870 M, so the loop itself saves only some
+// 12 instructions a character). Its stored members
 // are copied through a copy of their 82 bytes on the stack, which no store to
 // the record can change, so that the compiler copies the members that lie
 // side by side in both together: copied straight from the file's bytes
