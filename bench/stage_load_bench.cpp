@@ -252,6 +252,47 @@
 // larger part (their reads some 15.6 M of the run's 60.7 M counted, their
 // checks and the databases' counts some 7.4 M more), which this work left to
 // the characters' own read.
+//
+// load10: core 9, the build of c073384 and this one one after the other four
+// times, five repetitions each, the least / median of the 20, two such runs
+// (the medium shape; two rounds of the other two moved only within their
+// noise):
+//                          4000 blocks, 1000 charas
+//   raw read               0.013 ms
+//   for play, c073384      0.094 / 0.096 ms, 0.096 / 0.099 ms (7.2-7.6x)
+//   for play, now          0.081 / 0.084 ms, 0.083 / 0.087 ms (6.2-6.7x)
+//   record read, c073384   0.084 / 0.086 ms, 0.085 / 0.089 ms
+//   record read, now       0.073 / 0.075 ms, 0.073 / 0.077 ms
+// (the first run's "now" is the build before the inline inheritance below).
+// Counted (callgrind, cStageData::Load of the medium shape into lists a load
+// before filled, two runs of different lengths taken apart so that the first
+// load drops out): 1.086 M instructions a load before, 0.858 M now. The
+// placed characters took some 495 a character: their read 240 and its call
+// 39, their check 77 and its four database counts 60 (a call and a table's
+// call each), the dropped-flow pass over an empty list 19, the flags' copy
+// by call 11, the palette check after the load 11, and the list's loop
+// around them; now some 280. A character of the usual shape read into a list
+// a load before filled takes the loop the usual blocks have, its shape's test
+// and read inline: the member count, the name's length, the cell, the
+// carried item, the flags and the two empty lists are looked at in the
+// file's bytes, as the general read's test looks at them (the same inline
+// test and read serve the one-by-one way: with the list's own loop kept from
+// the characters, a load counts 0.870 M, so the loop itself saves only some
+// 12 instructions a character). Its stored members
+// are copied through a copy of their 82 bytes on the stack, which no store to
+// the record can change, so that the compiler copies the members that lie
+// side by side in both together: copied straight from the file's bytes
+// (which a byte stored into the record might alias) the read took some 45
+// instructions more. The 37 flags are three 16-byte copies that may overlap,
+// a database count is inline (the list's length, no table and no call), the
+// inheritance is inline up to its test for a source, and the dropped-flow
+// pass and the checks of conditions and flows run only for a character that
+// has some. Not done: keeping the four counts for the whole list (inline,
+// each is now two loads and a multiply); declaring the character's members
+// so that more of them lie as the file stores them (the copy of the members
+// is still the largest part of the read). The medium shape stays some 6.5x
+// its raw read: the 4,000 blocks' loop (some 130 instructions a block, 0.52 M
+// of the 0.86 M) is now the larger part of it, the characters 0.28 M.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -185,41 +185,18 @@ void cCharaData::Load(cDataFile* file) {
   FinishLoad();
 }
 
-namespace {
-
-// What RegisterMembers stores at the current version, in its order.
-using cStoredChara = record_plan::Fixed<
-    &C::m_nSourcePalette, &C::m_nSourceEntry, &C::m_nConditionMode, &C::m_bConditionsLatch, &C::m_nFacing,
-    &C::m_nGroup6Value, &C::m_nSpawnXBase, &C::m_nSpawnXStep, &C::m_nSpawnYBase, &C::m_nSpawnYStep,
-    &C::m_bSpawnXMirror, &C::m_bSpawnYMirror, &C::m_nPictureIndex, &C::m_nPictureKind, &C::m_nPictureFrame,
-    &C::m_nAnimeSet, &C::m_nGroup11Value, &C::m_bHidden, &C::m_nStartEffect, &C::m_nStartEffectDir,
-    &C::m_bStartEffectRepeat, &C::m_nDeathEffect, &C::m_nDeathEffectDir, &C::m_nOverlayDisplay,
-    &C::m_nOverlayChip, &C::m_nRole, &C::m_nGroup1Value, &C::m_nSide, &C::m_nGroup, &C::m_nFlying,
-    &C::m_bFixedFacing, &C::m_nInvincible, &C::m_nColourPalette, &C::m_bOffsetB, &C::m_nSize,
-    &C::m_bAutoScrollSync, &C::m_nViewMode, &C::m_nViewRadius, &C::m_nHitPoints, &C::m_nSkillPoints,
-    &C::m_nSpeed, &C::m_nBodyKind, &C::m_nAttack, &C::m_nImpact, &C::m_nHitEffect, &C::m_nDefence,
-    &C::m_nImpactResist, &C::m_nScore, &C::m_nGroup35Value, &C::m_bActivationGroupOn, &C::m_nActivationGroup,
-    &C::m_nActivationOptC, &C::m_nActivationOptD>;
-
-}  // namespace
-
 record_plan::Usual cCharaData::UsualShape() { return UsualShapeOf<cCharaData, cStoredChara>(); }
 
-bool cCharaData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
+bool cCharaData::LoadIfUsualShape(cDataFile* file, const record_plan::Usual& usual) {
   if (!LoadStoredEntry<cCharaData, cStoredChara>(file, usual, &m_nCarriedItem)) return false;
   m_Flows.clear();
   FinishLoad();
   return true;
 }
 
-void cCharaData::FinishLoad() {
-  if (ShouldRemoveDroppedFlows()) RemoveDroppedFlows(m_Flows);
-  const int32_t version = static_cast<int32_t>(g_FileVersion);
-  if (version < kCurrentDataVersion)
-    for (const auto& row : kCharaUpgrades)
-      if (version < row.below) row.apply(*this);
-  Inherit();
-  Validate();
+void cCharaData::Upgrade(int32_t version) {
+  for (const auto& row : kCharaUpgrades)
+    if (version < row.below) row.apply(*this);
 }
 
 void cCharaData::Save(cDataFile* file) {
@@ -231,18 +208,7 @@ void cCharaData::Save(cDataFile* file) {
   WriteFlowList(file, m_Flows);
 }
 
-void cCharaData::Inherit() { InheritPaletteGroups(*this, g_CharaInheritCopiers); }
-
-void cCharaData::Validate() {
-  ClampPaletteRef<cCharaData>(m_nSourcePalette, m_nSourceEntry);
-  // A dedicated picture outside the list falls back to picture 1, or to 0
-  // when the list does not hold a picture 1 either.
-  if (m_nPictureKind == 4) ClampDatabaseRef<int16_t>(m_nPictureIndex, g_DatabaseSet.Count(kDbCharaExc), 1);
-  if (m_nSize <= 0) m_nSize = 1;
-  ClampDatabaseRef<int16_t>(m_nAnimeSet, g_DatabaseSet.Count(kDbAnimeSet));
-  ClampDatabaseRef<int16_t>(m_nStartEffect, g_DatabaseSet.Count(kDbCharaEffect));
-  ClampDatabaseRef<int16_t>(m_nDeathEffect, g_DatabaseSet.Count(kDbCharaEffect));
-  ClampDatabaseRef<int16_t>(m_nHitEffect, g_DatabaseSet.Count(kDbEffect));
+void cCharaData::ValidateLists() {
   for (auto& condition : m_Conditions) condition.Validate();
   for (auto& flow : m_Flows) flow.Validate();
   for (size_t i = 0; i < m_Flows.size();) {
@@ -252,10 +218,6 @@ void cCharaData::Validate() {
     else
       ++i;
   }
-}
-
-void cCharaData::ValidatePaletteRefs() {
-  for (auto& flow : m_Flows) flow.ValidateCommands();
 }
 
 double cCharaData::SpawnOffsetX(int32_t n, int32_t facing) const {

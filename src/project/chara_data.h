@@ -8,6 +8,7 @@
 
 #include "core/data_record.h"
 #include "project/command_data.h"
+#include "project/database_set.h"
 #include "project/flow_data.h"
 #include "project/palette_entry.h"
 
@@ -81,19 +82,34 @@ class cCharaData : public cPaletteEntry {
   void Load(cDataFile* file) override;
   // Load, when the character at the read position has the usual shape (see
   // LoadUsualEntry) and no flows: every value it holds is then read or reset.
-  // False, with nothing read or changed, otherwise.
-  bool LoadIfUsual(cDataFile* file, const record_plan::Usual& usual);
+  // False, with nothing read or changed, otherwise. Inline up to the shape
+  // nearly every placed character has, read in one look.
+  inline bool LoadIfUsual(cDataFile* file, const record_plan::Usual& usual);
   // The usual shape of characters in the file being read, found once for a
   // list of them.
   static record_plan::Usual UsualShape();
+  // The body as cStoredChara with an empty name, the cell, the carried item,
+  // the flags, and no conditions and no flows, every count looked at in
+  // place. UsualBytes gives the bytes of such a body at `p` (`left` bytes
+  // there) or 0 when it has another shape; ReadUsualAt reads one UsualBytes
+  // found, as LoadIfUsual would.
+  [[gnu::always_inline]] static inline size_t UsualBytes(const char* p, uint64_t left,
+                                                         const record_plan::Usual& usual);
+  [[gnu::always_inline]] inline void ReadUsualAt(const char* p, size_t bytes,
+                                                 const record_plan::Usual& usual);
   void Save(cDataFile* file) override;
 
   // The built-in defaults on an existing record (the cell is kept).
   void Reset();
-  void Inherit();
-  void Validate();
+  // Inline up to the answer most characters give (no source).
+  inline void Inherit();
+  // Inline up to the lists, which the usual character read has none of.
+  inline void Validate();
   // The palette references of the flows' commands (once all lists are loaded).
-  void ValidatePaletteRefs();
+  // Inline: most placed characters read have no flows.
+  void ValidatePaletteRefs() {
+    for (auto& flow : m_Flows) flow.ValidateCommands();
+  }
 
   // Spawn offsets of repetition n; mirrored when facing left (1) and the
   // axis's mirror is set.
@@ -101,9 +117,118 @@ class cCharaData : public cPaletteEntry {
   double SpawnOffsetY(int32_t n, int32_t facing) const;
 
  private:
+  // LoadIfUsual for any usual shape.
+  bool LoadIfUsualShape(cDataFile* file, const record_plan::Usual& usual);
   // What follows the read: dropped flows, upgrades, inheritance, the check.
-  void FinishLoad();
+  // Inline in the usual read, the upgrades out of line.
+  [[gnu::always_inline]] inline void FinishLoad();
+  void Upgrade(int32_t version);
+  // Validate's part for the conditions and flows.
+  void ValidateLists();
 };
 
 // The copiers of the 37 attribute groups, by group number.
 extern const std::array<InheritCopier<cCharaData>, kCharaInheritGroups> g_CharaInheritCopiers;
+
+// What RegisterMembers stores at the current version, in its order.
+using cStoredChara = record_plan::Fixed<
+    &cCharaData::m_nSourcePalette, &cCharaData::m_nSourceEntry, &cCharaData::m_nConditionMode,
+    &cCharaData::m_bConditionsLatch, &cCharaData::m_nFacing, &cCharaData::m_nGroup6Value,
+    &cCharaData::m_nSpawnXBase, &cCharaData::m_nSpawnXStep, &cCharaData::m_nSpawnYBase,
+    &cCharaData::m_nSpawnYStep, &cCharaData::m_bSpawnXMirror, &cCharaData::m_bSpawnYMirror,
+    &cCharaData::m_nPictureIndex, &cCharaData::m_nPictureKind, &cCharaData::m_nPictureFrame,
+    &cCharaData::m_nAnimeSet, &cCharaData::m_nGroup11Value, &cCharaData::m_bHidden,
+    &cCharaData::m_nStartEffect, &cCharaData::m_nStartEffectDir, &cCharaData::m_bStartEffectRepeat,
+    &cCharaData::m_nDeathEffect, &cCharaData::m_nDeathEffectDir, &cCharaData::m_nOverlayDisplay,
+    &cCharaData::m_nOverlayChip, &cCharaData::m_nRole, &cCharaData::m_nGroup1Value, &cCharaData::m_nSide,
+    &cCharaData::m_nGroup, &cCharaData::m_nFlying, &cCharaData::m_bFixedFacing, &cCharaData::m_nInvincible,
+    &cCharaData::m_nColourPalette, &cCharaData::m_bOffsetB, &cCharaData::m_nSize,
+    &cCharaData::m_bAutoScrollSync, &cCharaData::m_nViewMode, &cCharaData::m_nViewRadius,
+    &cCharaData::m_nHitPoints, &cCharaData::m_nSkillPoints, &cCharaData::m_nSpeed, &cCharaData::m_nBodyKind,
+    &cCharaData::m_nAttack, &cCharaData::m_nImpact, &cCharaData::m_nHitEffect, &cCharaData::m_nDefence,
+    &cCharaData::m_nImpactResist, &cCharaData::m_nScore, &cCharaData::m_nGroup35Value,
+    &cCharaData::m_bActivationGroupOn, &cCharaData::m_nActivationGroup, &cCharaData::m_nActivationOptC,
+    &cCharaData::m_nActivationOptD>;
+
+// Where the usual character's parts lie: the member count and members, the
+// string count and the name's length, the cell, the carried item, the flag
+// count, the flags, and the condition and flow counts.
+constexpr size_t kCharaStringsAt = 4 + cStoredChara::kBytes;
+constexpr size_t kCharaCellAt = kCharaStringsAt + 8;
+constexpr size_t kCharaFlagsAt = kCharaCellAt + 12;
+constexpr size_t kCharaUsualLeast = kCharaFlagsAt + 8;  // with no flags
+
+inline void cCharaData::Inherit() { InheritPaletteGroups(*this, g_CharaInheritCopiers); }
+
+inline void cCharaData::Validate() {
+  ClampPaletteRef<cCharaData>(m_nSourcePalette, m_nSourceEntry);
+  // A dedicated picture outside the list falls back to picture 1, or to 0
+  // when the list does not hold a picture 1 either.
+  if (m_nPictureKind == 4) ClampDatabaseRef<int16_t>(m_nPictureIndex, g_DatabaseSet.Count(kDbCharaExc), 1);
+  if (m_nSize <= 0) m_nSize = 1;
+  ClampDatabaseRef<int16_t>(m_nAnimeSet, g_DatabaseSet.Count(kDbAnimeSet));
+  ClampDatabaseRef<int16_t>(m_nStartEffect, g_DatabaseSet.Count(kDbCharaEffect));
+  ClampDatabaseRef<int16_t>(m_nDeathEffect, g_DatabaseSet.Count(kDbCharaEffect));
+  ClampDatabaseRef<int16_t>(m_nHitEffect, g_DatabaseSet.Count(kDbEffect));
+  if (!m_Conditions.empty() || !m_Flows.empty()) ValidateLists();
+}
+
+inline void cCharaData::FinishLoad() {
+  // No flows (a character of the usual shape): none to drop.
+  if (!m_Flows.empty() && ShouldRemoveDroppedFlows()) RemoveDroppedFlows(m_Flows);
+  const int32_t version = static_cast<int32_t>(g_FileVersion);
+  if (version < kCurrentDataVersion) Upgrade(version);
+  Inherit();
+  Validate();
+}
+
+inline size_t cCharaData::UsualBytes(const char* p, uint64_t left, const record_plan::Usual& usual) {
+  if (!usual.fixed || usual.stringCount != 1 || left < kCharaUsualLeast) return 0;
+  uint32_t members = 0, strings = 0, length = 0, flags = 0, conditions = 1, flows = 1;
+  std::memcpy(&members, p, 4);
+  std::memcpy(&strings, p + kCharaStringsAt, 4);
+  std::memcpy(&length, p + kCharaStringsAt + 4, 4);
+  std::memcpy(&flags, p + kCharaFlagsAt - 4, 4);
+  if (flags <= left - kCharaUsualLeast) {
+    std::memcpy(&conditions, p + kCharaFlagsAt + flags, 4);
+    std::memcpy(&flows, p + kCharaFlagsAt + 4 + flags, 4);
+  }
+  if (members == usual.members && strings == 1 && length <= 1 && conditions == 0 && flows == 0)
+    return kCharaUsualLeast + flags;
+  return 0;
+}
+
+inline void cCharaData::ReadUsualAt(const char* p, size_t bytes, const record_plan::Usual& usual) {
+  const size_t flags = bytes - kCharaUsualLeast;
+  {
+    // Through a copy of the stored bytes of its own, which no store to the
+    // record can change: members that lie side by side in both are then
+    // copied together rather than one by one.
+    char stored[cStoredChara::kBytes];
+    std::memcpy(stored, p + 4, cStoredChara::kBytes);
+    cStoredChara::Copy(*this, stored);
+  }
+  // Read as empty; no CR to strip.
+  if (!m_Name.empty()) m_Name.clear();
+  TakeUsualPath(usual);
+  std::memcpy(&m_nCellX, p + kCharaCellAt, 2);
+  std::memcpy(&m_nCellY, p + kCharaCellAt + 2, 2);
+  std::memcpy(&m_nCarriedItem, p + kCharaCellAt + 4, 4);
+  m_InheritFlags.resize(flags);
+  palette_entry_detail::CopyFlagBytes(m_InheritFlags.data(), p + kCharaFlagsAt, flags);
+  if (!m_Conditions.empty()) m_Conditions.clear();
+  if (!m_Flows.empty()) m_Flows.clear();
+  FinishLoad();
+}
+
+inline bool cCharaData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
+  const char* p = usual.fixed && usual.stringCount == 1 ? file->Peek(kCharaUsualLeast) : nullptr;
+  if (p) {
+    if (const size_t bytes = UsualBytes(p, file->Remaining(), usual)) {
+      file->SkipPeeked(bytes);
+      ReadUsualAt(p, bytes, usual);
+      return true;
+    }
+  }
+  return LoadIfUsualShape(file, usual);
+}

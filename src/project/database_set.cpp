@@ -71,19 +71,17 @@ void BuildFrameTables(std::vector<cFrameTimingTable>& tables, const std::vector<
 }
 }  // namespace
 
-// The ten lists in list order, each with its stored path, its reader and its
-// size; loading, counting and the paths all walk this one table. A friend of
-// the set, so the rows may name its lists.
+// The ten lists in list order, each with its stored path and its reader;
+// loading and the paths walk this one table (Count names the lists itself).
+// A friend of the set, so the rows may name its lists.
 struct cDatabaseListTable {
   struct Row {
     eDataPath path;
     eLoadResult (*load)(cDatabaseSet& set, const std::string& path);
-    size_t (*size)(const cDatabaseSet& set);
   };
   template <auto List, auto Reader>
   static constexpr Row Make(eDataPath path) {
-    return {path, [](cDatabaseSet& set, const std::string& p) { return LoadListFile(set.*List, p, Reader); },
-            [](const cDatabaseSet& set) { return (set.*List).size(); }};
+    return {path, [](cDatabaseSet& set, const std::string& p) { return LoadListFile(set.*List, p, Reader); }};
   }
   static const Row kRows[kDatabaseFileCount];
   static const Row* Find(eDatabaseList list) {
@@ -212,11 +210,6 @@ void cDatabaseSet::ZeroEffectEntryKinds() {
 void cDatabaseSet::MakeEffectWorkingCopies() {
   m_CharaEffectsWork = m_CharaEffects;
   m_ScrEffectsWork = m_ScrEffects;
-}
-
-int32_t cDatabaseSet::Count(eDatabaseList list) const {
-  const cDatabaseListTable::Row* row = cDatabaseListTable::Find(list);
-  return row ? static_cast<int32_t>(row->size(*this)) : 0;
 }
 
 bool LoadDatabases() { return g_DatabaseSet.LoadDatabases(); }

@@ -76,10 +76,41 @@ class cDatabaseSet : public cDataRecord {
   const std::vector<cScrEffectData>& ScrEffectsWork() const { return m_ScrEffectsWork; }
 
   // Entry count of one of the ten lists (0 for a number outside them).
-  int32_t Count(eDatabaseList list) const;
+  // Inline: the checks of every placed character ask it for constant lists,
+  // which then come down to the list's own length.
+  int32_t Count(eDatabaseList list) const {
+    switch (list) {
+      case kDbAnimeSet:
+        return SizeOf(m_AnimeSets);
+      case kDbAnime:
+        return SizeOf(m_Animes);
+      case kDbCharaExc:
+        return SizeOf(m_CharaExcs);
+      case kDbSwordType:
+        return SizeOf(m_SwordTypes);
+      case kDbEffect:
+        return SizeOf(m_Effects);
+      case kDbCharaEffect:
+        return SizeOf(m_CharaEffects);
+      case kDbScrEffect:
+        return SizeOf(m_ScrEffects);
+      case kDbPicture:
+        return SizeOf(m_Pictures);
+      case kDbSound:
+        return SizeOf(m_Sounds);
+      case kDbBgm:
+        return SizeOf(m_Bgms);
+      default:
+        return 0;
+    }
+  }
 
  private:
   friend struct cDatabaseListTable;
+  template <typename T>
+  static int32_t SizeOf(const std::vector<T>& list) {
+    return static_cast<int32_t>(list.size());
+  }
   std::vector<cAnimeSetData> m_AnimeSets;
   std::vector<cAnimeData> m_Animes;
   std::vector<cCharaExcData> m_CharaExcs;

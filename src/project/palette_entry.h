@@ -57,8 +57,10 @@ class cPaletteEntry : public cDataRecord {
   // carries (read into it) after the cell, and an empty flow list after the
   // conditions (the caller empties its flows). `copy(stored members)` copies
   // the members.
+  // Inline into the kind's read, where `carried` is known to be set or not.
   template <typename Copy>
-  bool LoadUsualEntry(cDataFile* file, const record_plan::Usual& usual, int32_t* carried, Copy copy);
+  [[gnu::always_inline]] inline bool LoadUsualEntry(cDataFile* file, const record_plan::Usual& usual,
+                                                    int32_t* carried, Copy copy);
   // The usual shape of kind T in the file being read; `fixed` when Stored
   // (a record_plan::Fixed) matches its plan.
   template <typename T, typename Stored>
@@ -88,11 +90,23 @@ size_t UsualEntryTail(const char* at, uint64_t left) {
   return fixed + flags;
 }
 
+// The flags' bytes: a character's 37 as three 16-byte copies that may
+// overlap, without a call; other counts as CopySmall copies them.
+inline void CopyFlagBytes(uint8_t* to, const char* from, size_t bytes) {
+  if (bytes > 16 && bytes <= 48) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + bytes / 2 - 8, from + bytes / 2 - 8, 16);
+    std::memcpy(to + bytes - 16, from + bytes - 16, 16);
+    return;
+  }
+  CopySmall(to, from, bytes);
+}
+
 }  // namespace palette_entry_detail
 
 template <typename Copy>
-bool cPaletteEntry::LoadUsualEntry(cDataFile* file, const record_plan::Usual& usual, int32_t* carried,
-                                   Copy copy) {
+inline bool cPaletteEntry::LoadUsualEntry(cDataFile* file, const record_plan::Usual& usual, int32_t* carried,
+                                          Copy copy) {
   using palette_entry_detail::UsualEntryTail;
   const char* tail =
       carried ? ReadUsual(
@@ -112,8 +126,8 @@ bool cPaletteEntry::LoadUsualEntry(cDataFile* file, const record_plan::Usual& us
   uint32_t flags = 0;
   std::memcpy(&flags, tail, 4);
   m_InheritFlags.resize(flags);
-  // A few bytes (a block has 11 flags): copied without a call.
-  CopySmall(m_InheritFlags.data(), tail + 4, flags);
+  // A few bytes (a block has 11 flags, a character 37): copied without a call.
+  palette_entry_detail::CopyFlagBytes(m_InheritFlags.data(), tail + 4, flags);
   if (!m_Conditions.empty()) m_Conditions.clear();
   return true;
 }
@@ -129,8 +143,14 @@ record_plan::Usual cPaletteEntry::UsualShapeOf() {
 template <typename T, typename Stored>
 bool cPaletteEntry::LoadStoredEntry(cDataFile* file, const record_plan::Usual& usual, int32_t* carried) {
   if (usual.fixed)
-    return LoadUsualEntry(file, usual, carried,
-                          [this](const char* all) { Stored::Copy(static_cast<T&>(*this), all); });
+    return LoadUsualEntry(file, usual, carried, [this](const char* all) {
+      // Through a copy of the stored bytes of its own, which no store to the
+      // record can change: members that lie side by side in both are then
+      // copied together rather than one by one.
+      char stored[Stored::kBytes];
+      std::memcpy(stored, all, Stored::kBytes);
+      Stored::Copy(static_cast<T&>(*this), stored);
+    });
   return LoadUsualEntry(file, usual, carried, [this, &usual](const char* all) { CopyByPlan(usual, all); });
 }
 

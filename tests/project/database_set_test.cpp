@@ -121,6 +121,26 @@ TEST(DatabaseDefaults, SetDefaultsEmptiesWhatWasLoaded) {
   EXPECT_TRUE(set.CharaEffectsWork().empty());
 }
 
+// Each list's count is its own list's length, whatever the others hold (the
+// defaults give several lists the same length), and 0 outside the ten.
+TEST(DatabaseDefaults, EachCountFollowsItsOwnList) {
+  cDatabaseSet set;
+  set.AnimeSets().resize(3);
+  set.Animes().resize(4);
+  set.CharaExcs().resize(5);
+  set.SwordTypes().resize(6);
+  set.Effects().resize(7);
+  set.CharaEffects().resize(8);
+  set.ScrEffects().resize(9);
+  set.Pictures().resize(10);
+  set.Sounds().resize(11);
+  set.Bgms().resize(12);
+  set.MakeEffectWorkingCopies();
+  EXPECT_EQ(Counts(set), (std::vector<int32_t>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(set.Count(kDatabaseFileCount), 0);
+  EXPECT_EQ(set.Count(static_cast<eDatabaseList>(-1)), 0);
+}
+
 TEST(DatabaseDefaults, PathsAreTheTenFilesOfTheDatabaseFolder) {
   EXPECT_EQ(DatabaseFilePath(kDbAnimeSet), "data\\database\\AnimeSet.dat");
   EXPECT_EQ(DatabaseFilePath(kDbCharaExc), "data\\database\\Bmp_CharaExc.dat");

@@ -2,6 +2,7 @@
 // registering each record gives: whole files of each version band, and the
 // same files cut short anywhere or with a count the file cannot hold.
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,6 +384,64 @@ TEST_F(StagePlanTest, BlocksAtTheEdgesOfTheUsualShapeReadOverAFilledListAsRegist
   }
   ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion, 200}, File("edges.stg4_001"), over.get(),
                                     File("edges_over.stg4_001"));
+}
+
+// A long list of characters read over one a stage before filled: runs of
+// usual characters across the list's quit checks (every 64th), broken by
+// characters with a name, conditions, flows (one of them dropped), flags of
+// other counts or a source to inherit from, and taken up again after them,
+// cut or damaged anywhere. Their checks against the databases and palettes
+// repair some of the members.
+TEST_F(StagePlanTest, LongRunsOfCharactersReadOverAFilledListReadAsRegisteringWould) {
+  cFlowData flow;
+  flow.m_nTrigger = 2;
+  flow.m_Commands.emplace_back();
+  auto over = std::make_unique<cStageData>();
+  MakePlayableStage(*over, 40);
+  over->m_CharaPlacements.resize(80);
+  for (size_t i = 0; i < over->m_CharaPlacements.size(); ++i) {
+    cCharaData& c = over->m_CharaPlacements[i];
+    c.m_nPictureIndex = 5;
+    c.m_nScore = static_cast<int32_t>(i);
+    c.m_nCarriedItem = static_cast<int32_t>(i);
+    c.m_nCellX = static_cast<int16_t>(i % 40);
+    if (i % 3 == 0) c.m_Name = "old";
+    if (i % 5 == 0) c.m_Conditions.resize(1);
+    if (i % 7 == 0) c.m_Flows.assign(1, flow);
+    if (i % 11 == 0) c.m_InheritFlags.assign(5, 1);
+  }
+  auto source = std::make_unique<cStageData>();
+  MakePlayableStage(*source, 40);
+  source->m_CharaPalette.resize(3);
+  source->m_CharaPalette[2].m_nPictureIndex = 6;
+  source->m_CharaPalette[2].m_nHitPoints = 3;
+  source->m_CharaPalette[2].m_Flows.assign(1, flow);
+  source->m_CharaPlacements.clear();
+  // Flag counts around the ways their bytes are copied.
+  const size_t flagCounts[] = {0, 3, 16, 17, 36, 48, 49, 60};
+  for (int16_t i = 0; i < 72; ++i) {
+    cCharaData c = WithAValueInEveryMember<cCharaData>(static_cast<uint8_t>(i % 90 + 1), i / 40);
+    // A dedicated picture is checked against its database list.
+    c.m_nPictureKind = static_cast<int8_t>(i % 5 == 0 ? 4 : 1);
+    c.m_nCarriedItem = i % 4 - 1;
+    if (i == 10) c.m_Name = "named";
+    if (i == 14) c.m_Conditions.resize(1);
+    if (i == 18) c.m_Flows.assign(1, flow);
+    if (i == 22) {
+      c.m_Flows.assign(2, flow);
+      c.m_Flows[0].m_bDropped = 1;
+    }
+    if (i >= 30 && i < 30 + static_cast<int16_t>(std::size(flagCounts)))
+      c.m_InheritFlags.assign(flagCounts[i - 30], 1);
+    if (i == 68) {
+      c.m_nSourcePalette = kPaletteStage;
+      c.m_nSourceEntry = 2;
+      c.m_InheritFlags.assign(kCharaInheritGroups, 1);
+    }
+    source->m_CharaPlacements.push_back(c);
+  }
+  ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion}, File("charas.stg4_001"), over.get(),
+                                    File("over.stg4_001"));
 }
 
 // One block read over a block that holds a name, conditions and flags of
