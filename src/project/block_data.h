@@ -207,15 +207,8 @@ inline void cBlockData::ReadUsualInRun(const char* p, size_t flags, const record
 }
 
 inline bool cBlockData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
-  const char* p = usual.fixed && usual.stringCount == 1 ? file->Peek(kUsualLeast) : nullptr;
-  if (p) {
-    if (const size_t bytes = UsualBytes(p, file->Remaining(), usual)) {
-      file->SkipPeeked(bytes);
-      ReadUsualAt(p, bytes, usual);
-      return true;
-    }
-  }
-  return LoadIfUsualShape(file, usual);
+  return palette_entry_detail::ReadUsualHere<kUsualLeast>(*this, file, usual) ||
+         LoadIfUsualShape(file, usual);
 }
 
 // Labels of stored block values, in value order, each list ended by an empty

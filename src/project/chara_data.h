@@ -222,13 +222,6 @@ inline void cCharaData::ReadUsualAt(const char* p, size_t bytes, const record_pl
 }
 
 inline bool cCharaData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
-  const char* p = usual.fixed && usual.stringCount == 1 ? file->Peek(kCharaUsualLeast) : nullptr;
-  if (p) {
-    if (const size_t bytes = UsualBytes(p, file->Remaining(), usual)) {
-      file->SkipPeeked(bytes);
-      ReadUsualAt(p, bytes, usual);
-      return true;
-    }
-  }
-  return LoadIfUsualShape(file, usual);
+  return palette_entry_detail::ReadUsualHere<kCharaUsualLeast>(*this, file, usual) ||
+         LoadIfUsualShape(file, usual);
 }

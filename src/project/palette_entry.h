@@ -102,6 +102,21 @@ inline void CopyFlagBytes(uint8_t* to, const char* from, size_t bytes) {
   CopySmall(to, from, bytes);
 }
 
+// A placed entry's usual body at the file's place (a fixed shape with one
+// string, its least `kLeast` bytes there), read by the entry's own
+// UsualBytes and ReadUsualAt; false, with nothing read, for any other.
+template <size_t kLeast, class Entry>
+[[gnu::always_inline]] inline bool ReadUsualHere(Entry& entry, cDataFile* file,
+                                                 const record_plan::Usual& usual) {
+  const char* p = usual.fixed && usual.stringCount == 1 ? file->Peek(kLeast) : nullptr;
+  if (!p) return false;
+  const size_t bytes = Entry::UsualBytes(p, file->Remaining(), usual);
+  if (!bytes) return false;
+  file->SkipPeeked(bytes);
+  entry.ReadUsualAt(p, bytes, usual);
+  return true;
+}
+
 }  // namespace palette_entry_detail
 
 template <typename Copy>
