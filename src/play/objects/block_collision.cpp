@@ -752,9 +752,7 @@ cCharaMoves MoveCharaAgainstBlocks(cChara& c) {
   // a character that floats, or stands with no contact flag or ride to look
   // after, is left untouched.
   int32_t contact = kCollideNone;
-  untouched =
-      g_CharaList.Changes() == g_nNoBlockCharasSeen &&
-      (c.m_bFloating || (c.m_bRiding | c.m_bHitLeft | c.m_bHitRight | c.m_bHitTop | c.m_bHitBottom) == 0);
+  untouched = g_CharaList.Changes() == g_nNoBlockCharasSeen && (c.m_bFloating || !c.HasContactsToKeep());
   if (!untouched) contact = ContactBlockCharas(c, untouched);
   // Since the first passes, both clear by their stamps, only the vertical
   // move and the feet's count have run, and the contacts did nothing: the

@@ -239,8 +239,7 @@ void Land(cCharaBase& q, const cPush& land) {
                                                        const cRectD& before) {
   // Untouched, not riding and without a contact flag (nearly every
   // character on foot, every sub-step): nothing below has anything to do.
-  const int32_t flags = q.m_bHitLeft | q.m_bHitRight | q.m_bHitTop | q.m_bHitBottom;
-  if (!touched && (q.m_bRiding | flags) == 0) return kCollideNone;
+  if (!touched && !q.HasContactsToKeep()) return kCollideNone;
   if (touched || q.m_bRiding) {
     FireTrigger(q, kTriggerBlockChara);
     if (q.m_bRiding) FireTrigger(q, kTriggerRiding);
@@ -462,8 +461,7 @@ int32_t ContactBlockCharas(cCharaBase& chara, bool& untouched) {
   }
   if (none) {
     // As EndGroundContact leaves it at once.
-    untouched =
-        (chara.m_bRiding | chara.m_bHitLeft | chara.m_bHitRight | chara.m_bHitTop | chara.m_bHitBottom) == 0;
+    untouched = !chara.HasContactsToKeep();
     return EndGroundContact(chara, false, false, BoxOf(chara));
   }
   return ContactGround(chara);

@@ -380,6 +380,11 @@ class cCharaBase : public cGameObject, public cFlowOwner, public cCharaBaseField
   bool IsOnSolidBlock() const;
   // Inline: every sub-step asks them of every character.
   void ClearContactFlags() { m_bHitLeft = m_bHitRight = m_bHitTop = m_bHitBottom = 0; }
+  // Whether the contacts with block characters have a ride or a contact
+  // flag to look after, even where no block character is met.
+  bool HasContactsToKeep() const {
+    return (m_bRiding | m_bHitLeft | m_bHitRight | m_bHitTop | m_bHitBottom) != 0;
+  }
   void SavePosition() { m_SavedBox = {m_dX, m_dY, m_dRight, m_dBottom}; }
   void RestorePosition();
   // Leaves the block character it rides (block_contacts.cpp).
