@@ -687,6 +687,8 @@ void cStageData::SetHitSizeDefaults() {
 
 void cStageData::Load(cDataFile* file) {
   cStagePaletteScope palette(*this);
+  // The databases' counts, found once for every character's check.
+  cKeepCharaCounts charaCounts;
   const int32_t version = static_cast<int32_t>(g_FileVersion);
   cDataRecord::Load(file);
   if (!file->Failed()) ReadValueList(file, m_ResultTotals);
