@@ -125,7 +125,7 @@ class cCharaData : public cPaletteEntry {
   // LoadUsualEntry) and no flows: every value it holds is then read or reset.
   // False, with nothing read or changed, otherwise. Inline up to the shape
   // nearly every placed character has, read in one look.
-  inline bool LoadIfUsual(cDataFile* file, const record_plan::Usual& usual);
+  [[gnu::always_inline]] inline bool LoadIfUsual(cDataFile* file, const record_plan::Usual& usual);
   // The usual shape of characters in the file being read, found once for a
   // list of them.
   static record_plan::Usual UsualShape();
@@ -256,16 +256,16 @@ inline void cCharaData::FinishLoad() {
 
 inline size_t cCharaData::UsualBytes(const char* p, uint64_t left, const record_plan::Usual& usual) {
   if (!usual.fixed || usual.stringCount != 1 || left < kCharaUsualLeast) return 0;
-  uint32_t members = 0, strings = 0, length = 0, flags = 0, conditions = 1, flows = 1;
+  uint32_t members = 0, flags = 0;
+  // The string count and the name's length, and the condition and flow
+  // counts, each pair in one look (the file's words are little-endian).
+  uint64_t strings = 0, lists = 1;
   std::memcpy(&members, p, 4);
-  std::memcpy(&strings, p + kCharaStringsAt, 4);
-  std::memcpy(&length, p + kCharaStringsAt + 4, 4);
+  std::memcpy(&strings, p + kCharaStringsAt, 8);
   std::memcpy(&flags, p + kCharaFlagsAt - 4, 4);
-  if (flags <= left - kCharaUsualLeast) {
-    std::memcpy(&conditions, p + kCharaFlagsAt + flags, 4);
-    std::memcpy(&flows, p + kCharaFlagsAt + 4 + flags, 4);
-  }
-  if (members == usual.members && strings == 1 && length <= 1 && conditions == 0 && flows == 0)
+  if (flags <= left - kCharaUsualLeast) std::memcpy(&lists, p + kCharaFlagsAt + flags, 8);
+  // One string, of length 0 or 1, and both lists empty.
+  if (members == usual.members && (strings | uint64_t{1} << 32) == (uint64_t{1} << 32 | 1) && lists == 0)
     return kCharaUsualLeast + flags;
   return 0;
 }
@@ -290,24 +290,40 @@ inline void cCharaData::ReadUsualAt(const char* p, size_t bytes, const record_pl
   std::memcpy(&m_nCellX, p + kCharaCellAt, 2);
   std::memcpy(&m_nCellY, p + kCharaCellAt + 2, 2);
   std::memcpy(&m_nCarriedItem, p + kCharaCellAt + 4, 4);
-  // The usual count (the list's last load left it): no call.
-  if (m_InheritFlags.size() != flags) m_InheritFlags.resize(flags);
-  palette_entry_detail::CopyFlagBytes(m_InheritFlags.data(), p + kCharaFlagsAt, flags);
+  if (flags == kCharaInheritGroups && m_InheritFlags.size() == kCharaInheritGroups) {
+    // A character's own count, which the list's last load left (nearly
+    // every one): the bytes copied over as three 16-byte copies that
+    // overlap.
+    static_assert(kCharaInheritGroups > 32 && kCharaInheritGroups <= 48);
+    uint8_t* to = m_InheritFlags.data();
+    const char* from = p + kCharaFlagsAt;
+    constexpr size_t kMid = kCharaInheritGroups / 2 - 8, kLast = kCharaInheritGroups - 16;
+    std::memcpy(to, from, 16);
+    std::memcpy(to + kMid, from + kMid, 16);
+    std::memcpy(to + kLast, from + kLast, 16);
+  } else {
+    if (m_InheritFlags.size() != flags) m_InheritFlags.resize(flags);
+    palette_entry_detail::CopyFlagBytes(m_InheritFlags.data(), p + kCharaFlagsAt, flags);
+  }
   if (!m_Conditions.empty()) m_Conditions.clear();
   if (!m_Flows.empty()) m_Flows.clear();
   // FinishLoad, with no flows to drop.
   const int32_t version = static_cast<int32_t>(g_FileVersion);
   if (version < kCurrentDataVersion) Upgrade(version);
-  const cCharaCheckCounts* kept = g_pKeptCharaCounts;
-  const cCharaCheckCounts& counts = kept ? *kept : cCharaCheckCounts::Now();
+  cCharaCheckCounts now;
+  const cCharaCheckCounts* counts = g_pKeptCharaCounts;
+  if (!counts) {
+    now = cCharaCheckCounts::Now();
+    counts = &now;
+  }
   if (m_nSourcePalette != 0) {
     Inherit();
-    Validate(counts);
+    Validate(*counts);
     return;
   }
   // No source palette: nothing to inherit, no reference to check, and the
   // lists are empty as read.
-  ValidateValues(counts);
+  ValidateValues(*counts);
 }
 
 inline bool cCharaData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {
