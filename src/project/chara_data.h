@@ -228,8 +228,8 @@ inline void cCharaData::ValidateValues(const cCharaCheckCounts& counts) {
   auto in = [](int16_t index, int32_t count) {
     return static_cast<uint32_t>(int32_t{index}) < static_cast<uint32_t>(count);
   };
-  const bool kept = (m_nPictureKind != 4) & (m_nSize > 0) & in(m_nAnimeSet, counts.animeSets) &
-                    in(m_nStartEffect, counts.charaEffects) & in(m_nDeathEffect, counts.charaEffects) &
+  const bool kept = m_nPictureKind != 4 && m_nSize > 0 && in(m_nAnimeSet, counts.animeSets) &&
+                    in(m_nStartEffect, counts.charaEffects) && in(m_nDeathEffect, counts.charaEffects) &&
                     in(m_nHitEffect, counts.effects);
   if (!kept) RepairValues(counts);
 }
