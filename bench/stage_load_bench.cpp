@@ -293,6 +293,52 @@
 // is still the largest part of the read). The medium shape stays some 6.5x
 // its raw read: the 4,000 blocks' loop (some 130 instructions a block, 0.52 M
 // of the 0.86 M) is now the larger part of it, the characters 0.28 M.
+//
+// chara12: core 9, the build of f1b87b2 and this one one after the other four
+// times, five repetitions each, the least / median of the 20 (the machine
+// quiet):
+//                          the hero alone      4000 blocks, 1000 charas   200000 blocks, 5000 charas
+//   raw read (both runs)   0.0011 ms           0.0100 / 0.0101 ms         0.86-0.87 / 0.90-0.95 ms
+//   for play, f1b87b2      0.0116 / 0.0120 ms  0.0584 / 0.0608 ms (6.0x)  2.06 / 2.47 ms
+//   for play, now          0.0116 / 0.0117 ms  0.0517 / 0.0538 ms (5.3x)  2.02 / 2.21 ms
+//   record read, f1b87b2   0.0060 / 0.0060 ms  0.0502 / 0.0525 ms         2.04 / 2.23 ms
+//   record read, now       0.0060 / 0.0061 ms  0.0440 / 0.0448 ms         2.01 / 2.04 ms
+// Counted (callgrind, cStageData::Load of the medium shape into lists a load
+// before filled, two runs of different lengths taken apart): 0.692 M
+// instructions a load before, 0.571 M now, the placed characters some 265
+// instructions each before and some 144 now (the blocks' loop is as it was,
+// 0.348 M). Before, the characters' part was cStageData::Load's own 0.209 M
+// (the read inline there), cCharaData::Validate 0.064 M, the flags' resize
+// out of line 0.017 M and the check after the load 0.017 M; now it is all
+// inline in cStageData::Load's own 0.186 M, and the check after the load
+// takes 0.0003 M. The character's members were already declared nearly as
+// the file stores them: with the first of them a byte on, they lie in six
+// runs, each copied as one constant-size piece straight from the file's bytes
+// (the head's four one by one), where the copy through 82 bytes on the stack
+// took some 66 instructions; a probe takes the usual shape only where every
+// member lies where the pieces put it (0.692 M to 0.605 M with the next two).
+// The flags' length is tested inline, and a character's own 37 over a list
+// that held 37 are three fixed 16-byte copies (a constant 37-byte copy came
+// out as 43 instructions). The database counts the checks compare against
+// are found once a load, when it begins (the databases do not change while a
+// stage is read), and the usual character's picture, size and four
+// references are one test, the repair out of line; without a source palette
+// the read skips the inheritance and the palette and list checks, which
+// leave such a character as it is. The shape test looks at the name's count
+// and length, and at the condition and flow counts, as two 8-byte words
+// (0.594 M; the one test as a chain of branches rather than of ands, 0.591 M).
+// Last, a placed character's palette references (its commands')
+// are checked as it is read where all three palettes already hold two
+// entries, the counts the check after the load would publish published
+// before the read, so that check starts after the characters read (0.591 M
+// to 0.571 M). Tried and left out: the pieces rounded up to 8 or 16 bytes
+// (some 8 instructions less), since every gap between them is a byte no
+// member holds and the probe would have to know every member of the class
+// to allow writes there; the list's own loop for the characters (its shape
+// test and constants are the blocks'). What is left around each character is
+// mostly the list's loop, its fetch ahead and the head word's read (some 40
+// instructions), and the probe character that UsualShape builds every list
+// every load (some 1,200 a load).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

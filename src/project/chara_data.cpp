@@ -55,6 +55,8 @@ constexpr cCharaUpgrade kCharaUpgrades[] = {
 
 }  // namespace
 
+thread_local constinit const cCharaCheckCounts* g_pKeptCharaCounts = nullptr;
+
 const std::array<InheritCopier<cCharaData>, kCharaInheritGroups> g_CharaInheritCopiers = {
     &CopyGroup<C, &C::m_Name>,                                                           // 0
     &CopyGroup<C, &C::m_nRole, &C::m_nGroup1Value>,                                      // 1
@@ -185,7 +187,16 @@ void cCharaData::Load(cDataFile* file) {
   FinishLoad();
 }
 
-record_plan::Usual cCharaData::UsualShape() { return UsualShapeOf<cCharaData, cStoredChara>(); }
+record_plan::Usual cCharaData::UsualShape() {
+  record_plan::Usual usual = UsualShapeOf<cCharaData, cStoredChara>();
+  // The class's layout, the same for every probe.
+  static const bool kPiecesHold = [] {
+    const cCharaData probe;
+    return palette_entry_detail::PiecesHold<cStoredChara>(probe, kCharaPieces, 4);
+  }();
+  if (!kPiecesHold) usual.fixed = false;
+  return usual;
+}
 
 bool cCharaData::LoadIfUsualShape(cDataFile* file, const record_plan::Usual& usual) {
   if (!LoadStoredEntry<cCharaData, cStoredChara>(file, usual, &m_nCarriedItem)) return false;
@@ -218,6 +229,17 @@ void cCharaData::ValidateLists() {
     else
       ++i;
   }
+}
+
+void cCharaData::RepairValues(const cCharaCheckCounts& counts) {
+  // A dedicated picture outside the list falls back to picture 1, or to 0
+  // when the list does not hold a picture 1 either.
+  if (m_nPictureKind == 4) ClampDatabaseRef<int16_t>(m_nPictureIndex, counts.charaExcs, 1);
+  if (m_nSize <= 0) m_nSize = 1;
+  ClampDatabaseRef<int16_t>(m_nAnimeSet, counts.animeSets);
+  ClampDatabaseRef<int16_t>(m_nStartEffect, counts.charaEffects);
+  ClampDatabaseRef<int16_t>(m_nDeathEffect, counts.charaEffects);
+  ClampDatabaseRef<int16_t>(m_nHitEffect, counts.effects);
 }
 
 double cCharaData::SpawnOffsetX(int32_t n, int32_t facing) const {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data_record.h"
@@ -14,11 +15,51 @@
 
 constexpr size_t kCharaInheritGroups = 37;
 
+// The database entry counts a character's check holds its references to,
+// each 0 or more.
+struct cCharaCheckCounts {
+  int32_t charaExcs = 0;     // dedicated pictures
+  int32_t animeSets = 0;     // the animation set
+  int32_t charaEffects = 0;  // the start and death effects
+  int32_t effects = 0;       // the hit effect
+  // As g_DatabaseSet holds them now.
+  static cCharaCheckCounts Now() {
+    auto atLeast0 = [](int32_t n) { return n > 0 ? n : 0; };
+    return {atLeast0(g_DatabaseSet.Count(kDbCharaExc)), atLeast0(g_DatabaseSet.Count(kDbAnimeSet)),
+            atLeast0(g_DatabaseSet.Count(kDbCharaEffect)), atLeast0(g_DatabaseSet.Count(kDbEffect))};
+  }
+};
+
+// The counts a stage's load found when it began, while it lasts (the
+// databases do not change while a stage is read); null otherwise, when every
+// check asks the databases.
+extern thread_local constinit const cCharaCheckCounts* g_pKeptCharaCounts;
+
+// Keeps the counts as they are now for the checks made on this thread while
+// it lasts.
+class cKeepCharaCounts {
+ public:
+  cKeepCharaCounts() : counts_(cCharaCheckCounts::Now()), old_(g_pKeptCharaCounts) {
+    g_pKeptCharaCounts = &counts_;
+  }
+  ~cKeepCharaCounts() { g_pKeptCharaCounts = old_; }
+  cKeepCharaCounts(const cKeepCharaCounts&) = delete;
+  cKeepCharaCounts& operator=(const cKeepCharaCounts&) = delete;
+
+ private:
+  cCharaCheckCounts counts_;
+  const cCharaCheckCounts* old_;
+};
+
 class cCharaData : public cPaletteEntry {
  public:
   // Registered members after the entry's head (conditions: group 4), in file
-  // order. "since V": stored from file version V.
-  int8_t m_nFacing = 0;             // group 5: 1 left
+  // order. "since V": stored from file version V. They are declared so that
+  // runs of them lie as the file stores them (the first one a byte on, so
+  // that the 16-bit members after it are aligned where the file's bytes put
+  // them): the usual read copies them in six pieces (see kCharaPieces)
+  // rather than one by one.
+  alignas(2) int8_t m_nFacing = 0;  // group 5: 1 left
   int8_t m_nGroup6Value = 0;        // group 6
   int16_t m_nSpawnXBase = 0;        // group 7
   int16_t m_nSpawnXStep = 0;        // group 7
@@ -84,7 +125,7 @@ class cCharaData : public cPaletteEntry {
   // LoadUsualEntry) and no flows: every value it holds is then read or reset.
   // False, with nothing read or changed, otherwise. Inline up to the shape
   // nearly every placed character has, read in one look.
-  inline bool LoadIfUsual(cDataFile* file, const record_plan::Usual& usual);
+  [[gnu::always_inline]] inline bool LoadIfUsual(cDataFile* file, const record_plan::Usual& usual);
   // The usual shape of characters in the file being read, found once for a
   // list of them.
   static record_plan::Usual UsualShape();
@@ -104,7 +145,9 @@ class cCharaData : public cPaletteEntry {
   // Inline up to the answer most characters give (no source).
   inline void Inherit();
   // Inline up to the lists, which the usual character read has none of.
+  // Against the kept counts while a stage loads, else the databases'.
   inline void Validate();
+  inline void Validate(const cCharaCheckCounts& counts);
   // The palette references of the flows' commands (once all lists are loaded).
   // Inline: most placed characters read have no flows.
   void ValidatePaletteRefs() {
@@ -125,6 +168,11 @@ class cCharaData : public cPaletteEntry {
   void Upgrade(int32_t version);
   // Validate's part for the conditions and flows.
   void ValidateLists();
+  // Validate's part for the picture, the size and the database references:
+  // inline up to one test that finds them all as the check leaves them, the
+  // repair out of line.
+  [[gnu::always_inline]] inline void ValidateValues(const cCharaCheckCounts& counts);
+  void RepairValues(const cCharaCheckCounts& counts);
 };
 
 // The copiers of the 37 attribute groups, by group number.
@@ -158,19 +206,43 @@ constexpr size_t kCharaCellAt = kCharaStringsAt + 8;
 constexpr size_t kCharaFlagsAt = kCharaCellAt + 12;
 constexpr size_t kCharaUsualLeast = kCharaFlagsAt + 8;  // with no flags
 
+// The usual read's pieces of the stored members (cStoredChara's bytes): each
+// copies `bytes` stored bytes from `from` to the character's byte `to`. The
+// head's four (the source and the condition settings) are copied one by one.
+// UsualShape takes the usual shape only where a probe finds the members
+// where the pieces put them.
+constexpr palette_entry_detail::cPiece kCharaPieces[] = {
+    {5, 108, 15},   // facing to the picture kind
+    {20, 124, 29},  // the picture frame to the view radius
+    {49, 156, 11},  // hit and skill points, speed, body kind
+    {60, 168, 5},   // attack, impact
+    {65, 174, 7},   // hit effect, defence, impact resistance
+    {72, 184, 10},  // score to the activation options
+};
+
 inline void cCharaData::Inherit() { InheritPaletteGroups(*this, g_CharaInheritCopiers); }
 
-inline void cCharaData::Validate() {
+inline void cCharaData::ValidateValues(const cCharaCheckCounts& counts) {
+  // An index of a list of `count` entries (0 or more) names one of them:
+  // a negative index is a large unsigned one.
+  auto in = [](int16_t index, int32_t count) {
+    return static_cast<uint32_t>(int32_t{index}) < static_cast<uint32_t>(count);
+  };
+  const bool kept = m_nPictureKind != 4 && m_nSize > 0 && in(m_nAnimeSet, counts.animeSets) &&
+                    in(m_nStartEffect, counts.charaEffects) && in(m_nDeathEffect, counts.charaEffects) &&
+                    in(m_nHitEffect, counts.effects);
+  if (!kept) RepairValues(counts);
+}
+
+inline void cCharaData::Validate(const cCharaCheckCounts& counts) {
   ClampPaletteRef<cCharaData>(m_nSourcePalette, m_nSourceEntry);
-  // A dedicated picture outside the list falls back to picture 1, or to 0
-  // when the list does not hold a picture 1 either.
-  if (m_nPictureKind == 4) ClampDatabaseRef<int16_t>(m_nPictureIndex, g_DatabaseSet.Count(kDbCharaExc), 1);
-  if (m_nSize <= 0) m_nSize = 1;
-  ClampDatabaseRef<int16_t>(m_nAnimeSet, g_DatabaseSet.Count(kDbAnimeSet));
-  ClampDatabaseRef<int16_t>(m_nStartEffect, g_DatabaseSet.Count(kDbCharaEffect));
-  ClampDatabaseRef<int16_t>(m_nDeathEffect, g_DatabaseSet.Count(kDbCharaEffect));
-  ClampDatabaseRef<int16_t>(m_nHitEffect, g_DatabaseSet.Count(kDbEffect));
+  ValidateValues(counts);
   if (!m_Conditions.empty() || !m_Flows.empty()) ValidateLists();
+}
+
+inline void cCharaData::Validate() {
+  const cCharaCheckCounts* kept = g_pKeptCharaCounts;
+  Validate(kept ? *kept : cCharaCheckCounts::Now());
 }
 
 inline void cCharaData::FinishLoad() {
@@ -184,41 +256,74 @@ inline void cCharaData::FinishLoad() {
 
 inline size_t cCharaData::UsualBytes(const char* p, uint64_t left, const record_plan::Usual& usual) {
   if (!usual.fixed || usual.stringCount != 1 || left < kCharaUsualLeast) return 0;
-  uint32_t members = 0, strings = 0, length = 0, flags = 0, conditions = 1, flows = 1;
+  uint32_t members = 0, flags = 0;
+  // The string count and the name's length, and the condition and flow
+  // counts, each pair in one look (the file's words are little-endian).
+  uint64_t strings = 0, lists = 1;
   std::memcpy(&members, p, 4);
-  std::memcpy(&strings, p + kCharaStringsAt, 4);
-  std::memcpy(&length, p + kCharaStringsAt + 4, 4);
+  std::memcpy(&strings, p + kCharaStringsAt, 8);
   std::memcpy(&flags, p + kCharaFlagsAt - 4, 4);
-  if (flags <= left - kCharaUsualLeast) {
-    std::memcpy(&conditions, p + kCharaFlagsAt + flags, 4);
-    std::memcpy(&flows, p + kCharaFlagsAt + 4 + flags, 4);
-  }
-  if (members == usual.members && strings == 1 && length <= 1 && conditions == 0 && flows == 0)
+  if (flags <= left - kCharaUsualLeast) std::memcpy(&lists, p + kCharaFlagsAt + flags, 8);
+  // One string, of length 0 or 1, and both lists empty.
+  if (members == usual.members && (strings | uint64_t{1} << 32) == (uint64_t{1} << 32 | 1) && lists == 0)
     return kCharaUsualLeast + flags;
   return 0;
 }
 
 inline void cCharaData::ReadUsualAt(const char* p, size_t bytes, const record_plan::Usual& usual) {
   const size_t flags = bytes - kCharaUsualLeast;
-  {
-    // Through a copy of the stored bytes of its own, which no store to the
-    // record can change: members that lie side by side in both are then
-    // copied together rather than one by one.
-    char stored[cStoredChara::kBytes];
-    std::memcpy(stored, p + 4, cStoredChara::kBytes);
-    cStoredChara::Copy(*this, stored);
+  const char* stored = p + 4;
+  std::memcpy(&m_nSourcePalette, stored, 1);
+  std::memcpy(&m_nSourceEntry, stored + 1, 2);
+  std::memcpy(&m_nConditionMode, stored + 3, 1);
+  std::memcpy(&m_bConditionsLatch, stored + 4, 1);
+  // UsualShape found the members where the pieces put them.
+  char* base = reinterpret_cast<char*>(static_cast<cDataRecord*>(this));
+  // Each piece in a constant size, so that each is a move or two.
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (std::memcpy(base + kCharaPieces[I].to, stored + kCharaPieces[I].from, kCharaPieces[I].bytes), ...);
   }
+  (std::make_index_sequence<std::size(kCharaPieces)>());
   // Read as empty; no CR to strip.
   if (!m_Name.empty()) m_Name.clear();
   TakeUsualPath(usual);
   std::memcpy(&m_nCellX, p + kCharaCellAt, 2);
   std::memcpy(&m_nCellY, p + kCharaCellAt + 2, 2);
   std::memcpy(&m_nCarriedItem, p + kCharaCellAt + 4, 4);
-  m_InheritFlags.resize(flags);
-  palette_entry_detail::CopyFlagBytes(m_InheritFlags.data(), p + kCharaFlagsAt, flags);
+  if (flags == kCharaInheritGroups && m_InheritFlags.size() == kCharaInheritGroups) {
+    // A character's own count, which the list's last load left (nearly
+    // every one): the bytes copied over as three 16-byte copies that
+    // overlap.
+    static_assert(kCharaInheritGroups > 32 && kCharaInheritGroups <= 48);
+    uint8_t* to = m_InheritFlags.data();
+    const char* from = p + kCharaFlagsAt;
+    constexpr size_t kMid = kCharaInheritGroups / 2 - 8, kLast = kCharaInheritGroups - 16;
+    std::memcpy(to, from, 16);
+    std::memcpy(to + kMid, from + kMid, 16);
+    std::memcpy(to + kLast, from + kLast, 16);
+  } else {
+    if (m_InheritFlags.size() != flags) m_InheritFlags.resize(flags);
+    palette_entry_detail::CopyFlagBytes(m_InheritFlags.data(), p + kCharaFlagsAt, flags);
+  }
   if (!m_Conditions.empty()) m_Conditions.clear();
   if (!m_Flows.empty()) m_Flows.clear();
-  FinishLoad();
+  // FinishLoad, with no flows to drop.
+  const int32_t version = static_cast<int32_t>(g_FileVersion);
+  if (version < kCurrentDataVersion) Upgrade(version);
+  cCharaCheckCounts now;
+  const cCharaCheckCounts* counts = g_pKeptCharaCounts;
+  if (!counts) {
+    now = cCharaCheckCounts::Now();
+    counts = &now;
+  }
+  if (m_nSourcePalette != 0) {
+    Inherit();
+    Validate(*counts);
+    return;
+  }
+  // No source palette: nothing to inherit, no reference to check, and the
+  // lists are empty as read.
+  ValidateValues(*counts);
 }
 
 inline bool cCharaData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {

@@ -102,6 +102,63 @@ inline void CopyFlagBytes(uint8_t* to, const char* from, size_t bytes) {
   CopySmall(to, from, bytes);
 }
 
+// One piece of a usual read's copy of the stored members: `bytes` stored
+// bytes from byte `from` of them to byte `to` of the record (counted from its
+// cDataRecord).
+struct cPiece {
+  size_t from;
+  size_t to;
+  size_t bytes;
+};
+
+// Where each member of Stored (a record_plan::Fixed) lies in a record, and
+// its width.
+template <typename Stored>
+struct StoredMembers;
+template <auto... Members>
+struct StoredMembers<record_plan::Fixed<Members...>> {
+  static constexpr size_t kCount = sizeof...(Members);
+  template <typename T>
+  static void Places(const T& probe, size_t* at, size_t* widths) {
+    const char* base = reinterpret_cast<const char*>(static_cast<const cDataRecord*>(&probe));
+    size_t i = 0;
+    ((at[i] = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*Members)) - base),
+      widths[i] = sizeof(probe.*Members), ++i),
+     ...);
+  }
+};
+
+// True when `pieces`, copied in their order, put every stored member of
+// Stored after the first `head` (which are copied one by one) where `probe`
+// holds it, and write no byte that is not one of those members'.
+template <typename Stored, typename T, size_t N>
+bool PiecesHold(const T& probe, const cPiece (&pieces)[N], size_t head) {
+  constexpr size_t kCount = StoredMembers<Stored>::kCount;
+  constexpr size_t kSize = sizeof(T);
+  size_t at[kCount];
+  size_t widths[kCount];
+  StoredMembers<Stored>::Places(probe, at, widths);
+  // The stored byte each record byte is left with: the last piece to write
+  // a byte decides it.
+  size_t from[kSize];
+  for (size_t& f : from) f = SIZE_MAX;
+  for (const cPiece& piece : pieces) {
+    if (piece.to + piece.bytes > kSize || piece.from + piece.bytes > Stored::kBytes) return false;
+    for (size_t b = 0; b < piece.bytes; ++b) from[piece.to + b] = piece.from + b;
+  }
+  bool member[kSize] = {};
+  size_t byte = 0;
+  for (size_t m = 0; m < kCount; ++m)
+    for (size_t b = 0; b < widths[m]; ++b, ++byte) {
+      if (m < head) continue;
+      if (at[m] + b >= kSize || from[at[m] + b] != byte) return false;
+      member[at[m] + b] = true;
+    }
+  for (size_t b = 0; b < kSize; ++b)
+    if (from[b] != SIZE_MAX && !member[b]) return false;
+  return byte == Stored::kBytes;
+}
+
 // A placed entry's usual body at the file's place (a fixed shape with one
 // string, its least `kLeast` bytes there), read by the entry's own
 // UsualBytes and ReadUsualAt; false, with nothing read, for any other.

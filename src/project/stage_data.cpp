@@ -687,6 +687,8 @@ void cStageData::SetHitSizeDefaults() {
 
 void cStageData::Load(cDataFile* file) {
   cStagePaletteScope palette(*this);
+  // The databases' counts, found once for every character's check.
+  cKeepCharaCounts charaCounts;
   const int32_t version = static_cast<int32_t>(g_FileVersion);
   cDataRecord::Load(file);
   if (!file->Failed()) ReadValueList(file, m_ResultTotals);
@@ -707,6 +709,10 @@ void cStageData::Load(cDataFile* file) {
   const bool plans = record_plan::g_bUsePlans.load(std::memory_order_relaxed);
   const bool blocksAsRead = plans && m_BlockPalette.size() >= 2 && m_ItemPalette.size() >= 2;
   const bool charasAsRead = plans && m_CharaPalette.size() >= 2;
+  // A character's palette references (its flows' commands') are checked as
+  // it is read where all three palettes are as the check pads them: the
+  // counts the check publishes are published before the read.
+  const bool charaRefsAsRead = charasAsRead && m_BlockPalette.size() >= 2 && m_ItemPalette.size() >= 2;
   size_t blocksRead = 0;
   size_t charasRead = 0;
   if (!file->Failed())
@@ -717,9 +723,15 @@ void cStageData::Load(cDataFile* file) {
         },
         &blocksRead);
   // A character's own check runs at the end of its read.
-  if (!file->Failed())
+  if (!file->Failed()) {
+    if (charaRefsAsRead) PublishPaletteCounts();
     ReadPlacementList(
-        m_CharaPlacements, file, [](cCharaData&) {}, &charasRead);
+        m_CharaPlacements, file,
+        [charaRefsAsRead](cCharaData& c) {
+          if (charaRefsAsRead) c.ValidatePaletteRefs();
+        },
+        &charasRead);
+  }
   if (!file->Failed()) ReadPlacementList(m_ItemPlacements, file);
   if (!file->Failed()) ReadBackgroundList(m_Backgrounds, file);
   if (!file->Failed()) ReadStageStringList(m_Strings, file);
@@ -732,7 +744,7 @@ void cStageData::Load(cDataFile* file) {
       if (version < step.below) step.apply(*this);
   if (m_ResultTotals.size() < kResultTotalCount) m_ResultTotals.resize(kResultTotalCount, 0);
   // Also after a failed read: the record stays one that play can use.
-  Validate(blocksAsRead ? blocksRead : 0, charasAsRead ? charasRead : 0);
+  Validate(blocksAsRead ? blocksRead : 0, charaRefsAsRead ? charasRead : 0);
 }
 
 void cStageData::SaveLists(cDataFile* file) {
@@ -802,9 +814,9 @@ void cStageData::Validate(size_t blocksChecked, size_t charasChecked) {
     m_BlockPlacements[i].Validate();
     m_BlockPlacements[i].ValidateItemRef();
   }
-  for (size_t i = 0; i < m_CharaPlacements.size(); ++i) {
+  for (size_t i = charasChecked; i < m_CharaPlacements.size(); ++i) {
     cCharaData& chara = m_CharaPlacements[i];
-    if (i >= charasChecked) chara.Validate();
+    chara.Validate();
     // Against the palette counts published above.
     chara.ValidatePaletteRefs();
   }

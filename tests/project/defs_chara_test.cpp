@@ -1,5 +1,7 @@
 // Character definitions: layouts by version, upgrades, checks, flows.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "defs_fixtures.h"
 
@@ -180,6 +182,76 @@ TEST_F(CharaTest, ChecksRepairDatabaseReferences) {
     cCharaData loaded = RoundTrip("c.dat", 744, stored);
     EXPECT_TRUE(row.holds(loaded));
   }
+}
+
+// While counts are kept, a character's check holds them whatever the
+// databases become; a keeping inside another keeps the counts of its own
+// start, and each end gives back the counts kept before it.
+TEST_F(CharaTest, KeptCountsHoldUntilTheKeepingEnds) {
+  auto animeSetAfterCheck = [](int16_t stored) {
+    cCharaData c;
+    c.m_nAnimeSet = stored;
+    c.Validate();
+    return c.m_nAnimeSet;
+  };
+  SetDatabaseCounts(4, 4, 4, 4, 4);
+  EXPECT_EQ(g_pKeptCharaCounts, nullptr);
+  {
+    cKeepCharaCounts outer;
+    g_DatabaseSet.AnimeSets().resize(8);
+    EXPECT_EQ(animeSetAfterCheck(5), 0);  // four kept
+    {
+      cKeepCharaCounts inner;
+      g_DatabaseSet.AnimeSets().resize(2);
+      EXPECT_EQ(animeSetAfterCheck(5), 5);  // eight kept
+      EXPECT_EQ(animeSetAfterCheck(3), 3);
+    }
+    EXPECT_EQ(animeSetAfterCheck(3), 3);  // four kept again
+    EXPECT_EQ(animeSetAfterCheck(4), 0);
+  }
+  EXPECT_EQ(g_pKeptCharaCounts, nullptr);
+  EXPECT_EQ(animeSetAfterCheck(3), 0);  // the two the databases hold now
+  EXPECT_EQ(animeSetAfterCheck(1), 1);
+}
+
+// The usual read copies the stored members in pieces only where a probe
+// finds every member where the pieces put it: the character's own pieces
+// hold, and pieces that misplace, miss or overrun a member, or write a byte
+// that is no member's, do not.
+TEST_F(CharaTest, StoredPiecesHoldOnlyWhereTheyPutEveryMember) {
+  using palette_entry_detail::cPiece;
+  using palette_entry_detail::PiecesHold;
+  constexpr size_t kCount = std::size(kCharaPieces);
+  struct Row {
+    const char* what;
+    void (*change)(cPiece (&pieces)[kCount]);
+    bool holds;
+  };
+  const Row rows[] = {
+      {"the character's own", [](cPiece(&)[kCount]) {}, true},
+      {"a piece a byte on", [](cPiece(&p)[kCount]) { ++p[2].to; }, false},
+      {"a piece from a byte on", [](cPiece(&p)[kCount]) { ++p[1].from; }, false},
+      {"a piece a byte short", [](cPiece(&p)[kCount]) { --p[3].bytes; }, false},
+      {"a piece a byte long", [](cPiece(&p)[kCount]) { ++p[0].bytes; }, false},
+      {"a piece left out", [](cPiece(&p)[kCount]) { p[5].bytes = 0; }, false},
+      {"a piece from the head on, over a byte no member holds",
+       [](cPiece(&p)[kCount]) {
+         p[0] = {p[0].from - 1, p[0].to - 1, p[0].bytes + 1};
+       },
+       false},
+      {"a piece past the stored bytes", [](cPiece(&p)[kCount]) { p[5].bytes = cStoredChara::kBytes; }, false},
+  };
+  const cCharaData probe;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    cPiece pieces[kCount];
+    std::copy(std::begin(kCharaPieces), std::end(kCharaPieces), pieces);
+    row.change(pieces);
+    EXPECT_EQ(PiecesHold<cStoredChara>(probe, pieces, 4), row.holds);
+  }
+  // The usual shape takes them where they hold.
+  g_FileVersion = kCurrentDataVersion;
+  EXPECT_TRUE(cCharaData::UsualShape().fixed);
 }
 
 // The fallback picture 1 exists only when the list holds two entries.

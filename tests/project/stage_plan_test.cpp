@@ -9,6 +9,7 @@
 
 #include "core/str_format.h"
 #include "project/command_data.h"
+#include "project/command_kinds.h"
 #include "stage_fixtures.h"
 
 namespace stage_test {
@@ -442,6 +443,120 @@ TEST_F(StagePlanTest, LongRunsOfCharactersReadOverAFilledListReadAsRegisteringWo
   }
   ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion}, File("charas.stg4_001"), over.get(),
                                     File("over.stg4_001"));
+}
+
+// A placed character whose flow's commands refer to stage palette entries 1
+// and 2 (a shot's item, summons of each kind), read where
+// each palette is stored with one, two or three entries: the references are
+// judged against the palettes as the check after the load pads them, as
+// registering judges them.
+TEST_F(StagePlanTest, PlacedCharactersCommandsAgainstEachPalettesSizeReadAsRegisteringWould) {
+  struct Case {
+    const char* name;
+    size_t blocks, charas, items;  // palette sizes as stored
+  };
+  const Case cases[] = {
+      {"every palette full", 3, 3, 3},  {"every palette padded", 2, 2, 2}, {"short item palette", 3, 3, 1},
+      {"short block palette", 1, 3, 3}, {"short chara palette", 3, 1, 3},  {"every palette short", 1, 1, 1},
+  };
+  cFlowData flow;
+  flow.m_nTrigger = 1;
+  const eFlowCommandKind kinds[] = {kCmdShot, kCmdSummonBlock, kCmdSummonChara, kCmdSummonItem};
+  for (eFlowCommandKind kind : kinds)
+    for (int16_t entry : {1, 2}) {
+      cCommandData command;
+      command.m_nKind = static_cast<uint8_t>(kind);
+      NewShotDefinition(command.m_pShot);
+      command.m_pShot->m_nItemPalette = kPaletteStage;
+      command.m_pShot->m_nItemEntry = entry;
+      command.m_pShot->m_nSummonPalette = 1;  // the stage palette
+      command.m_pShot->m_nSummonEntry = entry;
+      flow.m_Commands.push_back(command);
+    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto source = std::make_unique<cStageData>();
+    MakePlayableStage(*source, 25);
+    source->m_BlockPalette.resize(c.blocks);
+    source->m_CharaPalette.resize(c.charas);
+    source->m_ItemPalette.resize(c.items);
+    // Between usual characters.
+    for (int16_t i = 0; i < 3; ++i) {
+      cCharaData chara = Chara(1, 2);
+      chara.m_nCellX = i;
+      if (i == 1) chara.m_Flows.assign(1, flow);
+      source->m_CharaPlacements.push_back(chara);
+    }
+    ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion}, File("refs.stg4_001"));
+  }
+}
+
+// The characters' checks during a load hold the database counts that load
+// found when it began: each load of a stage read over the last one, with the
+// databases grown or shrunk between them, leaves every character as its own
+// check against the databases of that load leaves it, and no load leaves
+// its counts behind for checks after it.
+TEST_F(StagePlanTest, EachLoadChecksItsCharactersAgainstTheDatabasesAsTheyAreThen) {
+  auto source = std::make_unique<cStageData>();
+  MakePlayableStage(*source, 25);
+  source->m_CharaPalette.resize(3);
+  source->m_CharaPalette[2].m_nAnimeSet = 2;
+  for (int16_t i = 0; i < 4; ++i) {
+    cCharaData chara = Chara(1, 3);
+    chara.m_nCellX = i;
+    chara.m_nPictureKind = 4;
+    chara.m_nAnimeSet = 3;
+    chara.m_nStartEffect = 4;
+    chara.m_nDeathEffect = 1;
+    chara.m_nHitEffect = 5;
+    if (i == 1) chara.m_Name = "named";  // not of the usual shape
+    if (i == 2) {
+      // Inherits its animation set from palette entry 2.
+      chara.m_nSourcePalette = kPaletteStage;
+      chara.m_nSourceEntry = 2;
+      chara.m_InheritFlags.assign(kCharaInheritGroups, 0);
+      chara.m_InheritFlags[10] = 1;
+    }
+    source->m_CharaPlacements.push_back(chara);
+  }
+  // Written (and checked by the write) against databases that hold them all.
+  g_DatabaseSet.CharaExcs().resize(6);
+  g_DatabaseSet.AnimeSets().resize(6);
+  g_DatabaseSet.CharaEffects().resize(6);
+  g_DatabaseSet.Effects().resize(6);
+  ASSERT_TRUE(WriteRawStage(File("counts.stg4_001"), kCurrentDataVersion, *source));
+  // The databases' sizes each load sees: dedicated pictures, animation sets,
+  // character effects, effects.
+  const size_t sizes[][4] = {{6, 6, 6, 6}, {2, 2, 2, 2}, {4, 3, 5, 6}, {0, 0, 0, 0}, {6, 6, 6, 6}};
+  for (int plans : {1, 0}) {
+    record_plan::g_bUsePlans = plans == 1;
+    auto loaded = std::make_unique<cStageData>();
+    for (const auto& size : sizes) {
+      SCOPED_TRACE("plans " + std::to_string(plans) + " sizes " + std::to_string(size[0]) + " " +
+                   std::to_string(size[1]) + " " + std::to_string(size[2]) + " " + std::to_string(size[3]));
+      g_DatabaseSet.CharaExcs().resize(size[0]);
+      g_DatabaseSet.AnimeSets().resize(size[1]);
+      g_DatabaseSet.CharaEffects().resize(size[2]);
+      g_DatabaseSet.Effects().resize(size[3]);
+      ASSERT_TRUE(loaded->LoadFile(File("counts.stg4_001")));
+      EXPECT_EQ(g_pKeptCharaCounts, nullptr);
+      ASSERT_EQ(loaded->m_CharaPlacements.size(), source->m_CharaPlacements.size());
+      for (size_t i = 0; i < source->m_CharaPlacements.size(); ++i) {
+        SCOPED_TRACE(i);
+        // The stored character, inherited from as the load would, checked
+        // on its own against the databases as they are now.
+        cCharaData want = source->m_CharaPlacements[i];
+        if (want.m_nSourcePalette == kPaletteStage) want.m_nAnimeSet = 2;
+        want.Validate();
+        const cCharaData& got = loaded->m_CharaPlacements[i];
+        EXPECT_EQ(got.m_nPictureIndex, want.m_nPictureIndex);
+        EXPECT_EQ(got.m_nAnimeSet, want.m_nAnimeSet);
+        EXPECT_EQ(got.m_nStartEffect, want.m_nStartEffect);
+        EXPECT_EQ(got.m_nDeathEffect, want.m_nDeathEffect);
+        EXPECT_EQ(got.m_nHitEffect, want.m_nHitEffect);
+      }
+    }
+  }
 }
 
 // One block read over a block that holds a name, conditions and flags of
