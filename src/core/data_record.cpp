@@ -592,6 +592,27 @@ void record_plan::CopyByPlan(const Plan& plan, char* base, const char* all) {
     std::memcpy(base + r->to, all + r->from, r->bytes);
 }
 
+namespace {
+
+template <size_t width>
+const record_plan::Run* ZeroPieces(const record_plan::Run* r, uint32_t count, char* base) {
+  static constexpr char kZero[8] = {};
+  for (const record_plan::Run* end = r + count; r != end; ++r) std::memcpy(base + r->to, kZero, width);
+  return r;
+}
+
+}  // namespace
+
+void record_plan::ZeroByPlan(const Plan& plan, char* base) {
+  const record_plan::Run* r = plan.runs.data();
+  r = ZeroPieces<8>(r, plan.wide[0], base);
+  r = ZeroPieces<4>(r, plan.wide[1], base);
+  r = ZeroPieces<2>(r, plan.wide[2], base);
+  r = ZeroPieces<1>(r, plan.wide[3], base);
+  for (const record_plan::Run* end = plan.runs.data() + plan.runs.size(); r != end; ++r)
+    std::memset(base + r->to, 0, r->bytes);
+}
+
 const record_plan::Plan* cDataRecord::MakePlan(record_plan::Cache& cache, int32_t version) {
   std::lock_guard<std::mutex> hold(cache.Lock());
   if (const record_plan::Plan* p = cache.Find(version)) return p;
@@ -784,6 +805,13 @@ void cDataRecord::SaveStrings(cDataFile* file) {
 }
 
 void cDataRecord::ResetMembers() {
+  if (const record_plan::Plan* p = PlanFor(g_DataVersion)) {
+    // The plan's pieces cover the members' bytes and nothing else.
+    UsePath(p->path);
+    record_plan::ZeroByPlan(*p, reinterpret_cast<char*>(Base()));
+    for (const Entry& e : p->path->tables.strings) reinterpret_cast<std::string*>(Base() + e.offset)->clear();
+    return;
+  }
   const Tables& t = CurrentRegistration();
   static constexpr char kZero[8] = {};
   for (const Entry& e : t.members) {
