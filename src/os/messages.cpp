@@ -30,7 +30,9 @@ struct ThreadContext {
   std::condition_variable wake;
   uint64_t generation = 0;  // bumped by every post, send and quit
   std::deque<MSG> posted;
-  bool quit = false;
+  // Written under the lock; QuitPosted looks at it without the lock, since
+  // long work asks it between its steps.
+  std::atomic<bool> quit{false};
   WPARAM quitCode = 0;
   bool closed = false;  // the thread has ended
   std::deque<std::shared_ptr<SentRequest>> sent;
@@ -296,11 +298,7 @@ void BeginShutdown() {
 
 bool ShutdownBegun() { return g_Shutdown.load(); }
 
-bool QuitPosted() {
-  auto& ctx = Current();
-  std::lock_guard<std::mutex> lock(Mx());
-  return ctx.quit;
-}
+bool QuitPosted() { return Current().quit.load(); }
 
 void ResetMessagingForTests() {
   auto& ctx = Current();
