@@ -613,6 +613,10 @@ void record_plan::ZeroByPlan(const Plan& plan, char* base) {
     std::memset(base + r->to, 0, r->bytes);
 }
 
+void record_plan::CopyRecordByPlan(const Plan& plan, char* base, const char* from) {
+  for (const record_plan::Run& r : plan.runs) std::memcpy(base + r.to, from + r.to, r.bytes);
+}
+
 const record_plan::Plan* cDataRecord::MakePlan(record_plan::Cache& cache, int32_t version) {
   std::lock_guard<std::mutex> hold(cache.Lock());
   if (const record_plan::Plan* p = cache.Find(version)) return p;
@@ -828,6 +832,17 @@ void cDataRecord::ResetMembers() {
 void cDataRecord::CopyValues(cDataRecord& other) {
   const Tables& mine = CurrentRegistration();
   const Tables& theirs = other.CurrentRegistration();
+  const record_plan::Plan* plan = PlanFor(g_DataVersion);
+  if (plan && &mine == &plan->path->tables && &theirs == &mine) {
+    // One registration, planned: each member lies at the same place in both,
+    // and the plan's pieces cover the members' bytes.
+    record_plan::CopyRecordByPlan(*plan, reinterpret_cast<char*>(Base()),
+                                  reinterpret_cast<const char*>(other.Base()));
+    for (const Entry& e : mine.strings)
+      *reinterpret_cast<std::string*>(Base() + e.offset) =
+          *reinterpret_cast<const std::string*>(other.Base() + e.offset);
+    return;
+  }
   size_t n = std::min(mine.members.size(), theirs.members.size());
   for (size_t i = 0; i < n; ++i) {
     const Entry& a = mine.members[i];

@@ -334,6 +334,9 @@ extern std::atomic<bool> g_bUsePlans;
 void CopyByPlan(const Plan& plan, char* base, const char* all);
 // Sets every member of the record at `base` that `plan` copies to zero.
 void ZeroByPlan(const Plan& plan, char* base);
+// Copies every member that `plan` copies from the record at `from`, of the
+// same class and registration, into the record at `base`.
+void CopyRecordByPlan(const Plan& plan, char* base, const char* from);
 
 // The usual shape of one class's bodies in the file being read (every member
 // stored, every string empty), found once for a list of them.

@@ -149,11 +149,9 @@ std::string ConvertedOrRaw(const std::string& name) {
 }
 
 // A path of plain ASCII names (bytes 1 to 127, which every conversion
-// leaves as they are) that is there as written: each leading part of it is
-// then there too, under the name as written, which is what Resolve finds for
-// every component; so the path is Resolve's answer, its components joined
-// with '/'. False (nothing found) for any other path; `st` is the path's.
-bool ResolvePlain(const std::string& path, std::string* out, struct stat* st) {
+// leaves as they are), its components joined with '/' as Resolve joins
+// them. False for any other path.
+bool JoinPlain(const std::string& path, std::string* out) {
   std::string joined;
   joined.reserve(path.size() + 1);
   if (!path.empty() && IsSeparator(path[0])) joined.push_back('/');
@@ -171,7 +169,18 @@ bool ResolvePlain(const std::string& path, std::string* out, struct stat* st) {
     named = true;
     joined.push_back(c);
   }
-  if (!named || stat(joined.c_str(), st) != 0) return false;
+  if (!named) return false;
+  *out = std::move(joined);
+  return true;
+}
+
+// A plain path that is there as written: each leading part of it is then
+// there too, under the name as written, which is what Resolve finds for every
+// component; so the joined path is Resolve's answer. False (nothing found)
+// for any other path; `st` is the path's.
+bool ResolvePlain(const std::string& path, std::string* out, struct stat* st) {
+  std::string joined;
+  if (!JoinPlain(path, &joined) || stat(joined.c_str(), st) != 0) return false;
   *out = std::move(joined);
   return true;
 }
@@ -232,9 +241,35 @@ void SetMemoryFileContents(const std::string& path, const std::string& bytes) {
   m.bytes = bytes;
 }
 
+namespace {
+
+bool MemoryFileSet() {
+  MemoryFile& m = Memory();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  return !m.real.empty();
+}
+
+}  // namespace
+
 FILE* OpenFile(const std::string& path, const char* mode) {
   std::string writing = mode ? mode : "";
   bool creates = writing.find_first_of("wa") != std::string::npos;
+  // Read only: a plain path that opens as written is there, so it is the
+  // resolved path (see ResolvePlain), and a folder is refused as below. Not
+  // while a memory file stands for a path: it is matched against the path
+  // resolved.
+  std::string plain;
+  if (!creates && writing.find('+') == std::string::npos && !MemoryFileSet() && JoinPlain(path, &plain)) {
+    if (FILE* f = std::fopen(plain.c_str(), mode)) {
+      struct stat st;
+      if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return nullptr;
+      }
+      return f;
+    }
+  }
   // Both ways resolve alike (ResolvePathForCreate is Resolve).
   struct stat st;
   bool statted = false;
