@@ -83,7 +83,14 @@ const std::string& NameOrErr(const std::string& path) {
   return path.empty() ? err : path;
 }
 
-FILE* OpenForRead(const std::string& path) { return os::OpenFile(NameOrErr(path), "rb"); }
+// The file is read whole with one read into a buffer of its own (see
+// OpenRawFileRead), so the stream gets no buffer: making one costs a look at
+// the file and an allocation, and its refills more reads.
+FILE* OpenForRead(const std::string& path) {
+  FILE* f = os::OpenFile(NameOrErr(path), "rb");
+  if (f) std::setvbuf(f, nullptr, _IONBF, 0);
+  return f;
+}
 
 }  // namespace
 

@@ -219,6 +219,9 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
   // Checked and read through one open. One that does not open is left to the
   // loader, whose read reports it.
   if (FILE* f = os::OpenFile(path, "rb")) {
+    // Read whole into a buffer of the loader's (as OpenDataFileRead's own
+    // open does): the stream needs none.
+    std::setvbuf(f, nullptr, _IONBF, 0);
     bool untouched = false;
     if (!TrailerHolds(f, &untouched)) {
       std::fclose(f);
