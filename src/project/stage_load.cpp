@@ -57,6 +57,8 @@ constexpr DWORD kLoaderIdleMs = 50;
 
 // A version and a trailer.
 constexpr uint64_t kSmallestStageFile = 8;
+// The largest file whose check reads it whole (one read instead of two).
+constexpr uint64_t kWholeCheckBytes = 4096;
 
 void ReportDamaged(const std::string& path) {
   ErrorBoxPrintf("ステージファイル %s が破損しています！", path.c_str());
@@ -98,7 +100,17 @@ bool TrailerHolds(FILE* f, bool* untouched) {
   struct stat st;
   *untouched = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (*untouched) {
-    if (pread(fd, head, 4, 0) != 4 || static_cast<uint64_t>(st.st_size) < kSmallestStageFile) return false;
+    const auto size = static_cast<uint64_t>(st.st_size);
+    // A small file is looked at with one read of the whole of it; one that
+    // reads short (it changed meanwhile) is looked at as a large one is.
+    unsigned char whole[kWholeCheckBytes];
+    if (size >= kSmallestStageFile && size <= kWholeCheckBytes &&
+        pread(fd, whole, size, 0) == static_cast<ssize_t>(size)) {
+      g_FileVersion = LittleEndianU32(whole);
+      if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) return true;
+      return LittleEndianU32(whole + size - 4) == kStageTrailer;
+    }
+    if (pread(fd, head, 4, 0) != 4 || size < kSmallestStageFile) return false;
     g_FileVersion = LittleEndianU32(head);
     if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) return true;
     return pread(fd, tail, 4, st.st_size - 4) == 4 && LittleEndianU32(tail) == kStageTrailer;
