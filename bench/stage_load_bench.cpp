@@ -339,6 +339,58 @@
 // mostly the list's loop, its fetch ahead and the head word's read (some 40
 // instructions), and the probe character that UsualShape builds every list
 // every load (some 1,200 a load).
+//
+// fixed12: what every load costs whatever the stage holds. Core 5, the
+// build of f1b87b2 and this one one after the other, five repetitions each,
+// least / median; two rounds on a quiet machine (load 1-2) and four on a
+// busier one (load 3):
+//                          the hero alone              4000 blocks, 1000 charas
+//   raw read (both)        0.0011 / 0.0011 ms          0.0099-0.0101 / 0.0100 ms
+//   for play, f1b87b2      0.0116 / 0.0117 ms          0.058 / 0.059 ms (5.9x)
+//   for play, now          0.0056 / 0.0056 ms          0.051 / 0.052 ms (5.1x)
+//   record read, f1b87b2   0.0060 / 0.0060 ms          0.050 / 0.051 ms
+//   record read, now       0.0021 / 0.0022 ms          0.045 / 0.045 ms
+//   busier: for play       0.0159 / 0.0172 -> 0.0077 / 0.0085 ms, 0.077 / 0.088 -> 0.072 / 0.079 ms
+//   busier: record read    0.0081 / 0.0093 -> 0.0030 / 0.0033 ms, 0.066 / 0.077 -> 0.063 / 0.072 ms
+// (the large stage moved only within its noise: for play 2.83 ms before,
+// 2.77 ms now, median of 15, its raw read 1.09 ms). Counted (callgrind,
+// cStageData::Load into lists a load before filled, two runs of different
+// lengths solved for one load): the hero alone 33.0 K instructions before,
+// 8.5 K now; the medium shape 0.692 M and 0.662 M. A load for play made
+// some 4.5 context switches, now 2.2. Seven changes. A wake-up is given once
+// the one message lock is let go (a thread woken while the waker held it ran
+// only to block on the lock and switch back), and the loader's answer is a
+// flag and a wake, with nothing queued: the caller's wait looks at the flag
+// under the lock the wake takes, so the WM_NULL it took out of its queue
+// again and the spin until that was posted are gone. The blanks each list
+// reader built every load (a placed character's some 1,220 instructions and
+// heap blocks, a palette entry's blank and its reset, a command's, a
+// background's) and each kind's usual shape (a probe record and, for blocks,
+// the layout check) are kept per thread with the record version, file
+// version and plans setting they were made for, and made again when any of
+// those differs. A palette list keeps its entries: one of the usual shape is
+// read as a placed one is (every value read or reset), any other is set to
+// the blank and loaded; before, the list freed its entries and copied a new
+// blank into each. A reset of a planned record zeroes the plan's pieces, and
+// a copy of its values (the settings kept for restarts) copies them, where
+// both went member by member. The path: a plain ASCII path that exists as
+// written is what the component-by-component lookup finds (each leading
+// part exists under its own name), so it is looked at once, or for a read
+// opened as written with the folder test on the open file; ASCII text skips
+// the converter; a thread's quit flag is read without the lock (asked three
+// times a load and every 64 placements). Data files are read through
+// streams without a buffer of their own (the stream's buffer cost a look at
+// the file, an allocation and a read), and a stage file of up to 4 KiB is
+// checked with one read of the whole of it. Tried and left out: checking the
+// trailer on the loader after its read of the whole file (three system
+// calls fewer), since the caller would then wait, and serve its messages,
+// before a damaged file is reported, where it now reports it before any
+// message is served. Left as found: the two context switches and the
+// open, check and read's system calls are most of what the hero alone costs
+// for play now (some 0.0034 ms over its record read); the palette items'
+// reads (no usual shape of their own, some 1,000 instructions each) and the
+// stage's own body are most of its 8.5 K; the medium shape's ratio is its
+// record read's instructions.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -83,7 +83,14 @@ const std::string& NameOrErr(const std::string& path) {
   return path.empty() ? err : path;
 }
 
-FILE* OpenForRead(const std::string& path) { return os::OpenFile(NameOrErr(path), "rb"); }
+// The file is read whole with one read into a buffer of its own (see
+// OpenRawFileRead), so the stream gets no buffer: making one costs a look at
+// the file and an allocation, and its refills more reads.
+FILE* OpenForRead(const std::string& path) {
+  FILE* f = os::OpenFile(NameOrErr(path), "rb");
+  if (f) std::setvbuf(f, nullptr, _IONBF, 0);
+  return f;
+}
 
 }  // namespace
 
@@ -592,6 +599,31 @@ void record_plan::CopyByPlan(const Plan& plan, char* base, const char* all) {
     std::memcpy(base + r->to, all + r->from, r->bytes);
 }
 
+namespace {
+
+template <size_t width>
+const record_plan::Run* ZeroPieces(const record_plan::Run* r, uint32_t count, char* base) {
+  static constexpr char kZero[8] = {};
+  for (const record_plan::Run* end = r + count; r != end; ++r) std::memcpy(base + r->to, kZero, width);
+  return r;
+}
+
+}  // namespace
+
+void record_plan::ZeroByPlan(const Plan& plan, char* base) {
+  const record_plan::Run* r = plan.runs.data();
+  r = ZeroPieces<8>(r, plan.wide[0], base);
+  r = ZeroPieces<4>(r, plan.wide[1], base);
+  r = ZeroPieces<2>(r, plan.wide[2], base);
+  r = ZeroPieces<1>(r, plan.wide[3], base);
+  for (const record_plan::Run* end = plan.runs.data() + plan.runs.size(); r != end; ++r)
+    std::memset(base + r->to, 0, r->bytes);
+}
+
+void record_plan::CopyRecordByPlan(const Plan& plan, char* base, const char* from) {
+  for (const record_plan::Run& r : plan.runs) std::memcpy(base + r.to, from + r.to, r.bytes);
+}
+
 const record_plan::Plan* cDataRecord::MakePlan(record_plan::Cache& cache, int32_t version) {
   std::lock_guard<std::mutex> hold(cache.Lock());
   if (const record_plan::Plan* p = cache.Find(version)) return p;
@@ -784,6 +816,13 @@ void cDataRecord::SaveStrings(cDataFile* file) {
 }
 
 void cDataRecord::ResetMembers() {
+  if (const record_plan::Plan* p = PlanFor(g_DataVersion)) {
+    // The plan's pieces cover the members' bytes and nothing else.
+    UsePath(p->path);
+    record_plan::ZeroByPlan(*p, reinterpret_cast<char*>(Base()));
+    for (const Entry& e : p->path->tables.strings) reinterpret_cast<std::string*>(Base() + e.offset)->clear();
+    return;
+  }
   const Tables& t = CurrentRegistration();
   static constexpr char kZero[8] = {};
   for (const Entry& e : t.members) {
@@ -800,6 +839,17 @@ void cDataRecord::ResetMembers() {
 void cDataRecord::CopyValues(cDataRecord& other) {
   const Tables& mine = CurrentRegistration();
   const Tables& theirs = other.CurrentRegistration();
+  const record_plan::Plan* plan = PlanFor(g_DataVersion);
+  if (plan && &mine == &plan->path->tables && &theirs == &mine) {
+    // One registration, planned: each member lies at the same place in both,
+    // and the plan's pieces cover the members' bytes.
+    record_plan::CopyRecordByPlan(*plan, reinterpret_cast<char*>(Base()),
+                                  reinterpret_cast<const char*>(other.Base()));
+    for (const Entry& e : mine.strings)
+      *reinterpret_cast<std::string*>(Base() + e.offset) =
+          *reinterpret_cast<const std::string*>(other.Base() + e.offset);
+    return;
+  }
   size_t n = std::min(mine.members.size(), theirs.members.size());
   for (size_t i = 0; i < n; ++i) {
     const Entry& a = mine.members[i];

@@ -332,6 +332,11 @@ extern std::atomic<bool> g_bUsePlans;
 
 // Copies the stored members at `all` into the record at `base` by `plan`.
 void CopyByPlan(const Plan& plan, char* base, const char* all);
+// Sets every member of the record at `base` that `plan` copies to zero.
+void ZeroByPlan(const Plan& plan, char* base);
+// Copies every member that `plan` copies from the record at `from`, of the
+// same class and registration, into the record at `base`.
+void CopyRecordByPlan(const Plan& plan, char* base, const char* from);
 
 // The usual shape of one class's bodies in the file being read (every member
 // stored, every string empty), found once for a list of them.

@@ -148,9 +148,46 @@ std::string ConvertedOrRaw(const std::string& name) {
   return Cp932ToUtf8(name, &utf8) ? utf8 : name;
 }
 
+// A path of plain ASCII names (bytes 1 to 127, which every conversion
+// leaves as they are), its components joined with '/' as Resolve joins
+// them. False for any other path.
+bool JoinPlain(const std::string& path, std::string* out) {
+  std::string joined;
+  joined.reserve(path.size() + 1);
+  if (!path.empty() && IsSeparator(path[0])) joined.push_back('/');
+  bool split = false;  // a separator since the last name byte
+  bool named = false;
+  for (char c : path) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0 || b >= 0x80) return false;
+    if (IsSeparator(c)) {
+      split = true;
+      continue;
+    }
+    if (split && named) joined.push_back('/');
+    split = false;
+    named = true;
+    joined.push_back(c);
+  }
+  if (!named) return false;
+  *out = std::move(joined);
+  return true;
+}
+
+// A plain path that is there as written: each leading part of it is then
+// there too, under the name as written, which is what Resolve finds for every
+// component; so the joined path is Resolve's answer. False (nothing found)
+// for any other path; `st` is the path's.
+bool ResolvePlain(const std::string& path, std::string* out, struct stat* st) {
+  std::string joined;
+  if (!JoinPlain(path, &joined) || stat(joined.c_str(), st) != 0) return false;
+  *out = std::move(joined);
+  return true;
+}
+
 // Resolves every component; from the first missing one on, the names are
 // taken as given (a new file or folder).
-std::string Resolve(const std::string& path) {
+std::string ResolveComponents(const std::string& path) {
   std::vector<std::string> parts = SplitStored(path);
   std::string cur = (!path.empty() && IsSeparator(path[0])) ? "/" : "";
   size_t i = 0;
@@ -162,6 +199,19 @@ std::string Resolve(const std::string& path) {
   for (; i < parts.size(); ++i) cur = Join(cur, ConvertedOrRaw(parts[i]));
   if (cur.empty()) return std::string(1, '.');
   return cur;
+}
+
+// Resolve, with the resolved path's stat when it was taken on the way.
+std::string ResolveAndStat(const std::string& path, struct stat* st, bool* statted) {
+  std::string plain;
+  *statted = ResolvePlain(path, &plain, st);
+  return *statted ? plain : ResolveComponents(path);
+}
+
+std::string Resolve(const std::string& path) {
+  struct stat st;
+  bool statted = false;
+  return ResolveAndStat(path, &st, &statted);
 }
 
 }  // namespace
@@ -191,12 +241,40 @@ void SetMemoryFileContents(const std::string& path, const std::string& bytes) {
   m.bytes = bytes;
 }
 
+namespace {
+
+bool MemoryFileSet() {
+  MemoryFile& m = Memory();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  return !m.real.empty();
+}
+
+}  // namespace
+
 FILE* OpenFile(const std::string& path, const char* mode) {
   std::string writing = mode ? mode : "";
   bool creates = writing.find_first_of("wa") != std::string::npos;
-  std::string real = creates ? ResolvePathForCreate(path) : ResolvePath(path);
+  // Read only: a plain path that opens as written is there, so it is the
+  // resolved path (see ResolvePlain), and a folder is refused as below. Not
+  // while a memory file stands for a path: it is matched against the path
+  // resolved.
+  std::string plain;
+  if (!creates && writing.find('+') == std::string::npos && !MemoryFileSet() && JoinPlain(path, &plain)) {
+    if (FILE* f = std::fopen(plain.c_str(), mode)) {
+      struct stat st;
+      if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return nullptr;
+      }
+      return f;
+    }
+  }
+  // Both ways resolve alike (ResolvePathForCreate is Resolve).
   struct stat st;
-  if (stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  bool statted = false;
+  const std::string real = ResolveAndStat(path, &st, &statted);
+  if ((statted || stat(real.c_str(), &st) == 0) && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     return nullptr;
   }

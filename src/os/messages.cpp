@@ -30,7 +30,9 @@ struct ThreadContext {
   std::condition_variable wake;
   uint64_t generation = 0;  // bumped by every post, send and quit
   std::deque<MSG> posted;
-  bool quit = false;
+  // Written under the lock; QuitPosted looks at it without the lock, since
+  // long work asks it between its steps.
+  std::atomic<bool> quit{false};
   WPARAM quitCode = 0;
   bool closed = false;  // the thread has ended
   std::deque<std::shared_ptr<SentRequest>> sent;
@@ -107,17 +109,26 @@ ThreadContext& Current() {
   return *tl_Context.ctx;
 }
 
-// Wakes a thread waiting on its context. True when the pumping thread may
-// sit in an SDL wait instead: the caller then calls WakeSdlPump once it has
-// let go of the lock (SDL may run event watchers inside the push).
-bool WakeLocked(ThreadContext& ctx) {
-  ++ctx.generation;
-  ctx.wake.notify_all();
-  return tl_Context.ctx.get() != &ctx && ctx.id == detail::SdlPumpThreadId();
+// A wake-up decided under the lock and given once the lock is let go: a
+// thread woken while the waker still held it would run only to block on the
+// lock (on a shared core, two more switches). The context is held so that it
+// outlives its thread's end meanwhile.
+struct PendingWake {
+  std::shared_ptr<ThreadContext> ctx;
+  bool sdl = false;  // the pumping thread may sit in an SDL wait instead
+};
+
+// Marks the change a thread waiting on its context looks for.
+PendingWake WakeLocked(const std::shared_ptr<ThreadContext>& ctx) {
+  ++ctx->generation;
+  return {ctx, tl_Context.ctx != ctx && ctx->id == detail::SdlPumpThreadId()};
 }
 
-void WakeSdlIf(bool needed) {
-  if (needed) detail::WakeSdlPump();
+// Without the lock (SDL may run event watchers inside its push).
+void Wake(const PendingWake& wake) {
+  if (!wake.ctx) return;
+  wake.ctx->wake.notify_all();
+  if (wake.sdl) detail::WakeSdlPump();
 }
 
 bool LiveLocked(HWND hwnd) { return hwnd && Windows().count(hwnd) != 0; }
@@ -156,16 +167,16 @@ void CancelLocked(std::deque<std::shared_ptr<SentRequest>>& sent, HWND only) {
 // Queues a request for the window's thread and waits for it. False when it
 // was refused or cancelled.
 bool SendAndWait(const std::shared_ptr<SentRequest>& req) {
-  bool wakeSdl;
+  PendingWake wake;
   {
     std::lock_guard<std::mutex> lock(Mx());
     if (g_Shutdown.load() || !LiveLocked(req->hwnd)) return false;
     auto owner = req->hwnd->owner;
     if (!owner || owner->closed) return false;
     owner->sent.push_back(req);
-    wakeSdl = WakeLocked(*owner);
+    wake = WakeLocked(owner);
   }
-  WakeSdlIf(wakeSdl);
+  Wake(wake);
   std::unique_lock<std::mutex> lock(Mx());
   SentDone().wait(lock,
                   [&] { return req->state == SentRequest::kDone || req->state == SentRequest::kCancelled; });
@@ -175,13 +186,13 @@ bool SendAndWait(const std::shared_ptr<SentRequest>& req) {
 }  // namespace
 
 bool MessageQueue::Post(const MSG& m) {
-  bool wakeSdl = false;
+  PendingWake wake;
   {
     std::lock_guard<std::mutex> lock(Mx());
     queue_.push_back(m);
-    if (LiveLocked(m.hwnd) && m.hwnd->owner) wakeSdl = WakeLocked(*m.hwnd->owner);
+    if (LiveLocked(m.hwnd) && m.hwnd->owner) wake = WakeLocked(m.hwnd->owner);
   }
-  WakeSdlIf(wakeSdl);
+  Wake(wake);
   return true;
 }
 
@@ -287,11 +298,7 @@ void BeginShutdown() {
 
 bool ShutdownBegun() { return g_Shutdown.load(); }
 
-bool QuitPosted() {
-  auto& ctx = Current();
-  std::lock_guard<std::mutex> lock(Mx());
-  return ctx.quit;
-}
+bool QuitPosted() { return Current().quit.load(); }
 
 void ResetMessagingForTests() {
   auto& ctx = Current();
@@ -324,14 +331,14 @@ using os::Mx;
 
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return false;
-  bool wakeSdl = false;
+  os::PendingWake wake;
   {
     std::lock_guard<std::mutex> lock(Mx());
     if (!os::LiveLocked(hwnd)) return false;
     os::MessagingAccess::Q(hwnd->queue).push_back(MSG{hwnd, msg, wParam, lParam});
-    if (hwnd->owner) wakeSdl = os::WakeLocked(*hwnd->owner);
+    if (hwnd->owner) wake = os::WakeLocked(hwnd->owner);
   }
-  os::WakeSdlIf(wakeSdl);
+  os::Wake(wake);
   return true;
 }
 
@@ -362,7 +369,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
-  bool wakeSdl;
+  os::PendingWake wake;
   {
     std::lock_guard<std::mutex> lock(Mx());
     auto it = os::Threads().find(threadId);
@@ -374,9 +381,21 @@ bool PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
     } else {
       ctx.posted.push_back(MSG{nullptr, msg, wParam, lParam});
     }
-    wakeSdl = os::WakeLocked(ctx);
+    wake = os::WakeLocked(it->second);
   }
-  os::WakeSdlIf(wakeSdl);
+  os::Wake(wake);
+  return true;
+}
+
+bool os::WakeThread(DWORD threadId) {
+  PendingWake wake;
+  {
+    std::lock_guard<std::mutex> lock(Mx());
+    auto it = Threads().find(threadId);
+    if (it == Threads().end() || it->second->closed) return false;
+    wake = WakeLocked(it->second);
+  }
+  Wake(wake);
   return true;
 }
 
@@ -387,7 +406,8 @@ void PostQuitMessage(int exitCode) {
   std::lock_guard<std::mutex> lock(Mx());
   if (!ctx.quit) ctx.quitCode = static_cast<WPARAM>(exitCode);
   ctx.quit = true;
-  os::WakeLocked(ctx);
+  ++ctx.generation;
+  ctx.wake.notify_all();
 }
 
 bool PeekMessage(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
@@ -418,18 +438,23 @@ int GetMessage(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax) {
   return m.message == WM_QUIT ? 0 : 1;
 }
 
-bool WaitMessage(DWORD timeoutMs) {
-  auto& ctx = os::Current();
-  if (os::detail::IsSdlPumpThread()) {
+namespace os {
+namespace {
+
+// WaitMessage, also ending at once when `done` is set (when given).
+bool WaitFor(DWORD timeoutMs, const std::atomic<bool>* done) {
+  auto& ctx = Current();
+  auto ready = [&] { return HasWorkLocked(ctx) || (done && done->load()); };
+  if (detail::IsSdlPumpThread()) {
     {
       std::lock_guard<std::mutex> lock(Mx());
-      if (os::HasWorkLocked(ctx)) return true;
+      if (ready()) return true;
     }
-    // Posts and sends push a wake event, so one SDL wait covers both.
-    return os::detail::WaitSdlEvent(timeoutMs);
+    // Posts, sends and wakes push a wake event, so one SDL wait covers all.
+    return detail::WaitSdlEvent(timeoutMs);
   }
   std::unique_lock<std::mutex> lock(Mx());
-  if (os::HasWorkLocked(ctx)) return true;
+  if (ready()) return true;
   uint64_t seen = ctx.generation;
   auto changed = [&] { return ctx.generation != seen; };
   if (timeoutMs == INFINITE) {
@@ -437,6 +462,15 @@ bool WaitMessage(DWORD timeoutMs) {
     return true;
   }
   return ctx.wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), changed);
+}
+
+}  // namespace
+}  // namespace os
+
+bool WaitMessage(DWORD timeoutMs) { return os::WaitFor(timeoutMs, nullptr); }
+
+bool os::WaitMessageUnless(const std::atomic<bool>& done, DWORD timeoutMs) {
+  return WaitFor(timeoutMs, &done);
 }
 
 LRESULT DispatchMessage(const MSG* msg) {

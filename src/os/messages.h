@@ -70,6 +70,15 @@ int GetMessage(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax);
 // or the time is up (INFINITE: no limit). On the pumping thread SDL events
 // wake it as well, and are handed to the listeners. True unless timed out.
 bool WaitMessage(DWORD timeoutMs = INFINITE);
+namespace os {
+// Wakes the thread's wait (WaitMessage, WaitMessageUnless) without queueing
+// anything for it. False when no running thread has this id.
+bool WakeThread(DWORD threadId);
+// WaitMessage that also returns, true, once `done` is set. A thread that sets
+// `done` and then calls WakeThread for the waiter is never missed: `done` is
+// looked at under the lock the wake takes.
+bool WaitMessageUnless(const std::atomic<bool>& done, DWORD timeoutMs);
+}  // namespace os
 // Calls the procedure of the message's window; 0 when it has none.
 LRESULT DispatchMessage(const MSG* msg);
 // Keys are translated by the input layer; kept for the shape of the loops.

@@ -13,12 +13,13 @@ struct Converter {
   iconv_t cd;
   Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
   ~Converter() {
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    if (Open()) iconv_close(cd);
   }
+  bool Open() const { return cd != reinterpret_cast<iconv_t>(-1); }
   // Converts as far as possible; returns false at the first bad sequence,
   // leaving `pos` there.
   bool Run(const std::string& in, size_t& pos, std::string& out) {
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    if (!Open()) return false;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char buf[1024];
     while (pos < in.size()) {
@@ -44,9 +45,22 @@ Converter& FromUtf8() {
   return c;
 }
 
+// Bytes 0 to 127 are the same characters in CP932 and UTF-8, and each
+// converter gives them back as they are: text of nothing else needs no
+// conversion.
+bool IsAscii(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace
 
 bool Cp932ToUtf8(const std::string& in, std::string* out) {
+  if (IsAscii(in) && ToUtf8().Open()) {
+    *out = in;
+    return true;
+  }
   size_t pos = 0;
   std::string s;
   if (!ToUtf8().Run(in, pos, s)) return false;
@@ -55,6 +69,10 @@ bool Cp932ToUtf8(const std::string& in, std::string* out) {
 }
 
 bool Utf8ToCp932(const std::string& in, std::string* out) {
+  if (IsAscii(in) && FromUtf8().Open()) {
+    *out = in;
+    return true;
+  }
   size_t pos = 0;
   std::string s;
   if (!FromUtf8().Run(in, pos, s)) return false;

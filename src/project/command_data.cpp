@@ -4,6 +4,7 @@
 
 #include "project/command_kinds.h"
 #include "project/database_set.h"
+#include "project/kept_blanks.h"
 
 cCommandRefCounts g_CommandRefCounts;
 
@@ -612,9 +613,7 @@ void ReadCommandList(std::vector<cCommandData>& list, cDataFile* file) {
   if (!file->ReadU32(&count)) return;
   list.clear();
   if (!file->CheckCount(count, kMinCommandBody)) return;
-  cCommandData blank;
-  blank.Reset();
-  list.resize(count, blank);
+  list.resize(count, kept_blanks::Blank<cCommandData, true>());
   for (auto& c : list) {
     if (file->Failed()) return;
     c.Load(file);

@@ -1,21 +1,44 @@
 #include "project/common_palette.h"
 
+#include "project/kept_blanks.h"
+
 cCommonPalette g_CommonPalette;
 
 namespace {
 
-// Every body holds at least its member and string counts.
+// An entry read from the usual shape without being set to a blank first, for
+// the kinds that can (every value is then read or reset); false, nothing
+// read, otherwise.
+template <typename T>
+bool LoadIfUsual(T& entry, cDataFile* file, const record_plan::Usual& usual) {
+  if constexpr (requires { entry.LoadIfUsual(file, usual); })
+    return entry.LoadIfUsual(file, usual);
+  else
+    return false;
+}
+
+// Every body holds at least its member and string counts. The list ends up
+// with `count` entries: as many as the file holds are read as a reset blank
+// read by Load, the others are that blank. Entries already there are reused,
+// so a palette read after another reuses what the last one made.
 template <typename T>
 void ReadPaletteList(std::vector<T>& list, cDataFile* file) {
   uint32_t count = 0;
   if (!file->ReadU32(&count)) return;
   if (!file->CheckCount(count, kMinRecordBody)) return;
-  list.clear();
-  T element;
-  element.Reset();
-  list.resize(count, element);
-  for (auto& entry : list) {
-    if (file->Failed()) return;
+  const T& blank = kept_blanks::Blank<T, true>();
+  const record_plan::Usual usual = kept_blanks::UsualShapeOf<T>();
+  if (list.size() > count) list.erase(list.begin() + count, list.end());
+  const size_t held = list.size();
+  list.resize(count, blank);
+  for (size_t i = 0; i < count; ++i) {
+    T& entry = list[i];
+    if (file->Failed()) {
+      for (; i < held; ++i) list[i] = blank;
+      return;
+    }
+    if (LoadIfUsual(entry, file, usual)) continue;
+    if (i < held) entry = blank;
     entry.Load(file);
   }
 }

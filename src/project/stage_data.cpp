@@ -6,6 +6,7 @@
 #include "os/messages.h"
 #include "project/common_palette.h"
 #include "project/database_set.h"
+#include "project/kept_blanks.h"
 #include "project/palette_entry.h"
 
 cStageData g_StageData;
@@ -309,13 +310,11 @@ bool LoadIfUsual(T& element, cDataFile* file, const record_plan::Usual& usual) {
     return false;
 }
 
-// The kind's usual shape in the file being read, looked up once a list.
+// The kind's usual shape in the file being read, found once for what it
+// depends on (see kept_blanks.h).
 template <typename T>
 record_plan::Usual UsualShapeOf() {
-  if constexpr (requires { T::UsualShape(); })
-    return T::UsualShape();
-  else
-    return {};
+  return kept_blanks::UsualShapeOf<T>();
 }
 
 // u32 count, then per element a u32 nobody reads and the element's body.
@@ -327,7 +326,7 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
   uint32_t count = 0;
   if (!file->ReadU32(&count)) return;
   if (!file->CheckCount(count, kMinPlacementBytes)) return;
-  const T blank;
+  const T& blank = kept_blanks::Blank<T>();
   const record_plan::Usual usual = UsualShapeOf<T>();
   auto one = [&](T& element, bool isBlank) {
     uint32_t ignored = 0;
@@ -589,11 +588,11 @@ void AssignStageStringList(std::vector<cStageStringData>& target,
 }
 
 void ReadBackgroundList(std::vector<cBackgroundData>& list, cDataFile* file) {
-  ReadDefaultedList(list, file, cBackgroundData());
+  ReadDefaultedList(list, file, kept_blanks::Blank<cBackgroundData>());
 }
 
 void ReadStageStringList(std::vector<cStageStringData>& list, cDataFile* file) {
-  ReadDefaultedList(list, file, cStageStringData());
+  ReadDefaultedList(list, file, kept_blanks::Blank<cStageStringData>());
 }
 
 // ---------------------------------------------------------------- the stage

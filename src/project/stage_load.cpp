@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <thread>
 
 #include "core/log.h"
 #include "core/message_box.h"
@@ -24,9 +23,11 @@ enum eStageRead : int { kReadNotOpened = 0, kReadDamaged, kReadLoaded };
 // Written by the loader when its read is done, read by the caller after it
 // saw that; the caller's id is written before the read is asked for.
 std::atomic<bool> g_bReaderDone{false};
-// Set by the loader once its wake-up is in the caller's queue, after
-// g_bReaderDone: the caller takes the wake-up only once it is there.
-std::atomic<bool> g_bWakePosted{false};
+// Set by the loader, before it wakes the caller, once it has something for
+// the caller to look at (its read done, or its end): the caller's wait ends
+// on it, so a wake given between the caller's look and its wait is not lost.
+// The wake puts nothing in the caller's queue.
+std::atomic<bool> g_bLoaderAnswered{false};
 std::atomic<int> g_nReadResult{kReadNotOpened};
 std::atomic<DWORD> g_dwLoaderCaller{0};
 // Set from the start of a load to its end. A message served during the wait
@@ -56,6 +57,8 @@ constexpr DWORD kLoaderIdleMs = 50;
 
 // A version and a trailer.
 constexpr uint64_t kSmallestStageFile = 8;
+// The largest file whose check reads it whole (one read instead of two).
+constexpr uint64_t kWholeCheckBytes = 4096;
 
 void ReportDamaged(const std::string& path) {
   ErrorBoxPrintf("ステージファイル %s が破損しています！", path.c_str());
@@ -65,14 +68,6 @@ void ReportDamaged(const std::string& path) {
 uint32_t LittleEndianU32(const unsigned char* b) {
   return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
          static_cast<uint32_t>(b[3]) << 24;
-}
-
-// The loader's wake-up has been posted once it has ended; when it is first in
-// the queue it is taken, so the caller's queue is left as the loader found it.
-void TakeLoaderWakeUp() {
-  MSG head;
-  if (PeekMessage(&head, nullptr, 0, 0, PM_NOREMOVE) && head.hwnd == nullptr && head.message == WM_NULL)
-    PeekMessage(&head, nullptr, 0, 0, PM_REMOVE);
 }
 
 }  // namespace
@@ -105,7 +100,17 @@ bool TrailerHolds(FILE* f, bool* untouched) {
   struct stat st;
   *untouched = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (*untouched) {
-    if (pread(fd, head, 4, 0) != 4 || static_cast<uint64_t>(st.st_size) < kSmallestStageFile) return false;
+    const auto size = static_cast<uint64_t>(st.st_size);
+    // A small file is looked at with one read of the whole of it; one that
+    // reads short (it changed meanwhile) is looked at as a large one is.
+    unsigned char whole[kWholeCheckBytes];
+    if (size >= kSmallestStageFile && size <= kWholeCheckBytes &&
+        pread(fd, whole, size, 0) == static_cast<ssize_t>(size)) {
+      g_FileVersion = LittleEndianU32(whole);
+      if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) return true;
+      return LittleEndianU32(whole + size - 4) == kStageTrailer;
+    }
+    if (pread(fd, head, 4, 0) != 4 || size < kSmallestStageFile) return false;
     g_FileVersion = LittleEndianU32(head);
     if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) return true;
     return pread(fd, tail, 4, st.st_size - 4) == 4 && LittleEndianU32(tail) == kStageTrailer;
@@ -168,9 +173,8 @@ void ReadForCaller() {
   if (result == kReadLoaded) g_StageData.m_bLoaded = 1;
   g_nReadResult.store(result);
   g_bReaderDone.store(true);
-  // Wakes the caller's wait; a WM_NULL means nothing to whoever takes it.
-  PostThreadMessage(g_dwLoaderCaller.load(), WM_NULL, 0, 0);
-  g_bWakePosted.store(true);
+  g_bLoaderAnswered.store(true);
+  os::WakeThread(g_dwLoaderCaller.load());
 }
 
 // The loader's thread as the next read finds it: the one already waiting, or
@@ -204,7 +208,10 @@ unsigned StageLoadThreadProc(void*) {
     if (msg.message == kReadAsked) ReadForCaller();
   g_dwLoaderEnded.store(GetCurrentThreadId());
   // A caller that asked for a read this loop never took still waits.
-  if (!g_bReaderDone.load()) PostThreadMessage(g_dwLoaderCaller.load(), WM_NULL, 0, 0);
+  if (!g_bReaderDone.load()) {
+    g_bLoaderAnswered.store(true);
+    os::WakeThread(g_dwLoaderCaller.load());
+  }
   return 0;
 }
 
@@ -224,6 +231,9 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
   // Checked and read through one open. One that does not open is left to the
   // loader, whose read reports it.
   if (FILE* f = os::OpenFile(path, "rb")) {
+    // Read whole into a buffer of the loader's (as OpenDataFileRead's own
+    // open does): the stream needs none.
+    std::setvbuf(f, nullptr, _IONBF, 0);
     bool untouched = false;
     if (!TrailerHolds(f, &untouched)) {
       std::fclose(f);
@@ -238,7 +248,7 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
 
   g_StageData.m_bLoaded = 0;
   g_bReaderDone.store(false);
-  g_bWakePosted.store(false);
+  g_bLoaderAnswered.store(false);
   g_nReadResult.store(kReadNotOpened);
   g_dwLoaderCaller.store(GetCurrentThreadId());
   const DWORD loader = ReadyLoader();
@@ -262,7 +272,6 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
         // The loader sees the quit between its steps and ends; the quit
         // stays set here for the caller's own loop.
         thStageLoad.Exit();
-        TakeLoaderWakeUp();
         return 0;
       }
       TranslateMessage(&msg);
@@ -277,12 +286,8 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
       CloseUntaken();
       break;
     }
-    WaitMessage(pumps ? kLoaderPollMs : kLoaderIdleMs);
+    os::WaitMessageUnless(g_bLoaderAnswered, pumps ? kLoaderPollMs : kLoaderIdleMs);
   }
-  // The loader is one post away from its wake-up when the read is done.
-  if (g_bReaderDone.load())
-    while (!g_bWakePosted.load()) std::this_thread::yield();
-  TakeLoaderWakeUp();
 
   if (!g_StageData.m_bLoaded) {
     if (g_nReadResult.load() == kReadDamaged)

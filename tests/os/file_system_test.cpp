@@ -1,6 +1,7 @@
 #include "os/file_system.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/stat.h>
 
 #include "os/text_convert.h"
@@ -34,6 +35,31 @@ TEST(TextConvert, Cp932RoundTripsAndKeepsTheBackslash) {
   EXPECT_FALSE(os::Cp932ToUtf8("\x81", &out));  // a lone lead byte
   EXPECT_EQ(out, "kept");
   EXPECT_EQ(os::Cp932ToUtf8Lossy("a\x81"), "a?");
+}
+
+// Text of bytes 0 to 127 alone is taken as it is, without the converter:
+// it is what the converter itself gives for it, both ways.
+TEST(TextConvert, AsciiTextIsWhatTheConverterGives) {
+  std::string ascii;
+  for (int b = 0; b < 0x80; ++b) ascii.push_back(static_cast<char>(b));
+  auto convert = [](const char* to, const char* from, std::string in) {
+    iconv_t cd = iconv_open(to, from);
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string out(in.size() * 4, '\0');
+    char* src = in.data();
+    char* dst = out.data();
+    size_t srcLeft = in.size();
+    size_t dstLeft = out.size();
+    EXPECT_NE(iconv(cd, &src, &srcLeft, &dst, &dstLeft), static_cast<size_t>(-1));
+    iconv_close(cd);
+    out.resize(out.size() - dstLeft);
+    return out;
+  };
+  std::string out;
+  ASSERT_TRUE(os::Cp932ToUtf8(ascii, &out));
+  EXPECT_EQ(out, convert("UTF-8", "CP932", ascii));
+  ASSERT_TRUE(os::Utf8ToCp932(ascii, &out));
+  EXPECT_EQ(out, convert("CP932", "UTF-8", ascii));
 }
 
 class Resolver : public ::testing::Test {
@@ -77,6 +103,28 @@ TEST_F(Resolver, StoredPathsFindTheirFiles) {
   EXPECT_TRUE(os::IsDirectory("data\\folder.STG4"));
   EXPECT_FALSE(os::IsDirectory("Data\\Stg4\\Stage.stg4_001"));
   EXPECT_EQ(os::ResolvePath("data\\stg4\\stage.stg4_001"), "Data/Stg4/Stage.stg4_001");
+}
+
+// Paths there as written (taken without looking at each component) and
+// paths that are not (looked up component by component) resolve to the same
+// spelling: the components joined by '/', empty ones dropped.
+TEST_F(Resolver, APathThereAsWrittenResolvesAsItsComponentsDo) {
+  const std::string here = dir_.path();
+  struct Case {
+    std::string stored, real;
+  } cases[] = {
+      {"Data\\Stg4\\Stage.stg4_001", "Data/Stg4/Stage.stg4_001"},
+      {"Data\\\\Stg4//Stage.stg4_001", "Data/Stg4/Stage.stg4_001"},
+      {".\\Data\\.\\Stg4\\..\\Stg4\\Stage.stg4_001", "./Data/./Stg4/../Stg4/Stage.stg4_001"},
+      {"Data\\Stg4\\", "Data/Stg4"},
+      {here + "/Data/Stg4/Stage.stg4_001", here + "/Data/Stg4/Stage.stg4_001"},
+      {"data\\Stg4\\Stage.stg4_001", "Data/Stg4/Stage.stg4_001"},  // not there as written
+      {"Data\\Stg4\\..\\Nope\\x.txt", "Data/Stg4/../Nope/x.txt"},
+      {"Data\\" + kSo + "ft.txt", "Data/" + kSoUtf8 + "ft.txt"},
+      {"", "."},
+      {"\\\\", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(os::ResolvePath(c.stored), c.real) << c.stored;
 }
 
 TEST_F(Resolver, AMemoryFileServesTheReadsOfItsPathOnly) {

@@ -183,6 +183,42 @@ TEST_F(Messages, WaitMessageWakesOnAPostFromAnotherThreadAndTimesOutOtherwise) {
   EXPECT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
 }
 
+// A wake ends a wait that looks at a flag without putting anything in the
+// waiter's queue, and is not lost when it comes between the waiter's own
+// look at the flag and its wait (each round below would then wait forever).
+TEST_F(Messages, AWakeEndsAFlaggedWaitAndQueuesNothing) {
+  EXPECT_FALSE(os::WakeThread(0xFFFFFF00u));
+  std::atomic<bool> done{true};
+  EXPECT_TRUE(os::WaitMessageUnless(done, INFINITE));
+  EXPECT_FALSE(os::WaitMessageUnless(std::atomic<bool>{false}, 1));
+
+  const DWORD self = GetCurrentThreadId();
+  std::atomic<int> asked{0};
+  std::atomic<int> answered{0};
+  std::thread worker([&] {
+    for (int round = 1; round <= 200; ++round) {
+      while (asked.load() != round) std::this_thread::yield();
+      answered.store(round);
+      done.store(true);
+      EXPECT_TRUE(os::WakeThread(self));
+    }
+  });
+  for (int round = 1; round <= 200; ++round) {
+    done.store(false);
+    asked.store(round);
+    while (!done.load()) os::WaitMessageUnless(done, INFINITE);
+    EXPECT_EQ(answered.load(), round);
+  }
+  worker.join();
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+
+  // A thread that has ended takes no wake.
+  std::atomic<DWORD> ended{0};
+  std::thread([&] { ended = GetCurrentThreadId(); }).join();
+  EXPECT_FALSE(os::WakeThread(ended));
+}
+
 TEST_F(Messages, RunOnWindowThreadRunsThereOrReportsTheRefusal) {
   HWND w = g_hWnd;
   std::atomic<bool> ran{false}, done{false}, accepted{false};

@@ -93,6 +93,49 @@ TEST_F(StageLoadTest, TheTrailerIsTestedFromVersion174) {
   }
 }
 
+// A small file is checked through one read of the whole of it, a larger one
+// through its head and its last word: each gives the same answer and leaves
+// the same file version, whole, with a wrong trailer, cut short, or of a
+// version before the trailer was tested.
+TEST_F(StageLoadTest, SmallAndLargeFilesAreCheckedAlike) {
+  struct Case {
+    const char* what;
+    int32_t version;
+    uint32_t trailer;
+    size_t cut;  // bytes taken off the end
+    int result;
+  };
+  const Case cases[] = {
+      {"whole", 744, kStageTrailer, 0, 1},
+      {"a wrong trailer", 744, 42, 0, 0},
+      {"cut short", 744, kStageTrailer, 3, 0},
+      {"before the trailer was tested", 173, 42, 0, 1},
+  };
+  for (size_t blocks : {size_t{20}, size_t{400}}) {
+    auto s = std::make_unique<cStageData>();
+    MakePlayableStage(*s);
+    s->m_BlockPlacements.resize(blocks, s->m_BlockPlacements.back());
+    for (const Case& c : cases) {
+      RawStageOptions options;
+      options.trailerValue = c.trailer;
+      ASSERT_TRUE(WriteRawStage("w.stg4_001", c.version, *s, options));
+      Bytes bytes = kvtest::ReadBytes("w.stg4_001");
+      bytes.resize(bytes.size() - c.cut);
+      kvtest::WriteBytes("w.stg4_001", bytes);
+      SCOPED_TRACE(testing::Message() << c.what << ", " << bytes.size() << " bytes");
+      ASSERT_EQ(bytes.size() > 4096, blocks > 20);
+      m_Boxes.Clear();
+      g_FileVersion = 0;
+      EXPECT_EQ(LoadStageForPlay("w.stg4_001", 0, &g_StageDataCopy), c.result);
+      EXPECT_EQ(g_FileVersion, static_cast<uint32_t>(c.version));
+      if (c.result)
+        EXPECT_TRUE(BoxTexts().empty());
+      else
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{Damaged("w.stg4_001")});
+    }
+  }
+}
+
 // Files too short to hold a version and a trailer, and old files cut short
 // (no trailer to catch it), are damaged: never played half read.
 TEST_F(StageLoadTest, ShortAndTruncatedFilesAreDamaged) {

@@ -10,6 +10,7 @@
 #include "core/str_format.h"
 #include "project/command_data.h"
 #include "project/command_kinds.h"
+#include "project/kept_blanks.h"
 #include "stage_fixtures.h"
 
 namespace stage_test {
@@ -310,6 +311,160 @@ TEST_F(StagePlanTest, AStageReadOverAnotherReadsAsRegisteringWould) {
     got[plans] = Describe(*loaded);
   }
   EXPECT_EQ(got[1], got[0]);
+}
+
+// Palette entries are reused from one read to the next: whatever a rich
+// stage left in them, a later file whole, cut or damaged anywhere, of each
+// version band, leaves each palette whose count it holds as it leaves that
+// palette of a stage that read nothing before (an entry it does not read is
+// a blank). A palette whose count was not read keeps what it held.
+TEST_F(StagePlanTest, PalettesReadOverRichOnesAreThoseOfAFreshRead) {
+  auto rich = std::make_unique<cStageData>();
+  MakeRichStage(*rich);
+  rich->m_BlockPalette[1].m_Name = "left behind";
+  rich->m_BlockPalette[1].m_nSourcePalette = kPaletteStage;
+  rich->m_BlockPalette[1].m_InheritFlags.assign(kBlockInheritGroups, 1);
+  rich->m_BlockPalette.resize(6, rich->m_BlockPalette[1]);
+  rich->m_CharaPalette.resize(6, rich->m_CharaPalette.back());
+  rich->m_ItemPalette.resize(6, rich->m_ItemPalette.back());
+  rich->m_ItemPalette.back().m_Conditions.emplace_back();
+  ASSERT_TRUE(WriteRawStage(File("rich.stg4_001"), kCurrentDataVersion, *rich));
+  // Lengths of their own, so that a palette read from the file shows: not
+  // the rich stage's, nor the two a stage that read none pads its own to.
+  auto plain = std::make_unique<cStageData>();
+  MakePlayableStage(*plain, 25);
+  plain->m_BlockPalette.resize(4);
+  plain->m_CharaPalette.resize(3);
+  plain->m_ItemPalette.resize(5);
+  for (int32_t version : {kCurrentDataVersion, 200, 61}) {
+    ASSERT_TRUE(WriteRawStage(File("plain.stg4_001"), version, *plain));
+    const std::vector<Bytes> files = DamagedForms(kvtest::ReadBytes(File("plain.stg4_001")));
+    for (size_t i = 0; i < files.size(); ++i) {
+      SCOPED_TRACE("version " + std::to_string(version) + " file " + std::to_string(i));
+      std::unique_ptr<cStageData> loaded[2];
+      for (int over : {0, 1}) {
+        loaded[over] = std::make_unique<cStageData>();
+        if (over) {
+          ASSERT_TRUE(loaded[over]->LoadFile(File("rich.stg4_001")));
+        }
+        cDataFile* file = OpenMemoryFileRead(files[i].data(), files[i].size(), true);
+        loaded[over]->Load(file);
+        CloseDataFile(file);
+      }
+      auto expectSame = [&](auto member, size_t length) {
+        auto& fresh = (*loaded[0]).*member;
+        if (fresh.size() != length) return;  // its count was not read
+        std::string got[2];
+        DescribeEntries(got[0], fresh);
+        DescribeEntries(got[1], (*loaded[1]).*member);
+        EXPECT_EQ(got[1], got[0]);
+      };
+      expectSame(&cStageData::m_BlockPalette, 4);
+      expectSame(&cStageData::m_CharaPalette, 3);
+      expectSame(&cStageData::m_ItemPalette, 5);
+    }
+  }
+}
+
+// A blank the list readers keep, copied, holds what a blank made now holds,
+// registered as it is; a kept usual shape is the one found now. Each state
+// below changes what they are made for from the one before (the file's
+// version, the version records register for, plans on or off), and the
+// last comes back to the first.
+TEST_F(StagePlanTest, KeptBlanksAndUsualShapesAreThoseMadeNow) {
+  struct Case {
+    uint32_t fileVersion;
+    int32_t registering;
+    bool plans;
+  };
+  const Case cases[] = {
+      {kCurrentDataVersion, kCurrentDataVersion, true},
+      {200, kCurrentDataVersion, true},
+      {61, kCurrentDataVersion, true},
+      {61, 61, true},
+      {61, 61, false},
+      {kCurrentDataVersion, kCurrentDataVersion, false},
+      {kCurrentDataVersion, kCurrentDataVersion, true},
+  };
+  auto sameBlank = [](auto kept, auto made) {
+    const size_t members[2] = {kept.Members().size(), made.Members().size()};
+    const size_t strings[2] = {kept.Strings().size(), made.Strings().size()};
+    EXPECT_EQ(members[0], members[1]);
+    EXPECT_EQ(strings[0], strings[1]);
+    std::string dumps[2];
+    kept.DumpMembers(dumps[0]);
+    made.DumpMembers(dumps[1]);
+    EXPECT_EQ(dumps[0], dumps[1]);
+  };
+  auto sameShape = [](const record_plan::Usual& kept, const record_plan::Usual& made) {
+    EXPECT_EQ(kept.plan, made.plan);
+    EXPECT_EQ(kept.path, made.path);
+    EXPECT_EQ(kept.strings, made.strings);
+    EXPECT_EQ(kept.memberBytes, made.memberBytes);
+    EXPECT_EQ(kept.body, made.body);
+    EXPECT_EQ(kept.members, made.members);
+    EXPECT_EQ(kept.stringCount, made.stringCount);
+    EXPECT_EQ(kept.fixed, made.fixed);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "file " << c.fileVersion << " registering " << c.registering
+                                    << " plans " << c.plans);
+    VersionScope scope(c.registering);
+    record_plan::g_bUsePlans = c.plans;
+    g_FileVersion = c.fileVersion;
+    sameBlank(kept_blanks::Blank<cBlockData>(), cBlockData());
+    sameBlank(kept_blanks::Blank<cCharaData>(), cCharaData());
+    sameBlank(kept_blanks::Blank<cItemData>(), cItemData());
+    sameBlank(kept_blanks::Blank<cBackgroundData>(), cBackgroundData());
+    cCommandData command;
+    command.Reset();
+    sameBlank(kept_blanks::Blank<cCommandData, true>(), command);
+    sameShape(kept_blanks::UsualShape<cBlockData>(), cBlockData::UsualShape());
+    sameShape(kept_blanks::UsualShape<cCharaData>(), cCharaData::UsualShape());
+  }
+}
+
+// The blanks the list readers start from and the usual shapes they test
+// bodies against are kept from one read to the next: a stage read after one
+// of another file version, or after the version records register for has
+// changed, reads as registering reads it alone.
+TEST_F(StagePlanTest, AStageReadAfterOneOfAnotherVersionReadsAsItAloneWould) {
+  auto rich = std::make_unique<cStageData>();
+  MakeRichStage(*rich);
+  const int32_t versions[] = {kCurrentDataVersion, 200, 61};
+  auto path = [this](int32_t version) { return File("v" + std::to_string(version) + ".stg4_001"); };
+  for (int32_t version : versions) ASSERT_TRUE(WriteRawStage(path(version), version, *rich));
+  // Each read into a stage of its own, registering as every first read did.
+  auto readAlone = [&](int32_t version, bool plans) {
+    record_plan::g_bUsePlans = plans;
+    auto loaded = std::make_unique<cStageData>();
+    EXPECT_TRUE(loaded->LoadFile(path(version)));
+    return Describe(*loaded);
+  };
+  struct Case {
+    int32_t before;
+    int32_t registering;  // g_DataVersion for the second read
+    int32_t then;
+  };
+  const Case cases[] = {
+      {kCurrentDataVersion, kCurrentDataVersion, 200},
+      {200, kCurrentDataVersion, kCurrentDataVersion},
+      {kCurrentDataVersion, kCurrentDataVersion, 61},
+      {61, kCurrentDataVersion, 200},
+      {200, 200, 200},
+      {kCurrentDataVersion, 61, kCurrentDataVersion},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before << " then " << c.then << " registering at " << c.registering);
+    std::string want;
+    {
+      VersionScope scope(c.registering);
+      want = readAlone(c.then, false);
+    }
+    readAlone(c.before, true);
+    VersionScope scope(c.registering);
+    EXPECT_EQ(readAlone(c.then, true), want);
+  }
 }
 
 // A long list read over one a stage before filled: runs of usual blocks
