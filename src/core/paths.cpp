@@ -76,8 +76,11 @@ bool MakeAbsolutePathStr(std::string& path) {
     parts.push_back(c);
   }
   std::string out;
-  for (const std::string& c : parts) out += "\\" + c;
-  if (out.empty()) out = "\\";
+  for (const std::string& c : parts) {
+    out += '\\';
+    out += c;
+  }
+  if (out.empty()) out.push_back('\\');
   if (!path.empty() && IsSep(path.back()) && out.back() != '\\') out += '\\';
   path = out;
   return true;
@@ -100,9 +103,12 @@ bool MakeRelativePathStr(std::string& path) {
   if (common == from.size()) {
     out = ".";
   } else {
-    for (size_t i = common; i < from.size(); ++i) out += (out.empty() ? "" : "\\") + std::string("..");
+    for (size_t i = common; i < from.size(); ++i) out += out.empty() ? ".." : "\\..";
   }
-  for (size_t i = common; i < to.size(); ++i) out += "\\" + to[i];
+  for (size_t i = common; i < to.size(); ++i) {
+    out += '\\';
+    out += to[i];
+  }
   path = out;
   return true;
 }
