@@ -440,7 +440,9 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
       while (e != stopAll) {
         const size_t index = static_cast<size_t>(e - data);
         // The quit check of every 64th element, as the list's loop makes it;
-        // a quit found is left for that loop to act on.
+        // a quit found is left for that loop to act on. Made before the
+        // element's shape is looked at: the list's loop makes the same check
+        // at an element the run stops at, so that either order ends alike.
         if (index % kCancelCheckEvery == 0 && ReadCancelled(file)) break;
         T* const stop = data + std::min(end, (index / kCancelCheckEvery + 1) * kCancelCheckEvery);
         // Elements no longer than the longest usual shape: the next `room`
