@@ -338,7 +338,7 @@
 // length 2, the name and conditions 5, the source, picture and item 7, the
 // fetches ahead 3, the loop 4. The characters' read came out some 20
 // instructions a character cheaper as well (the compiler now inlines their
-// flags' resize), which is no part of this work and may not last. Tried
+// flags' resize), which this work did not aim at and may not last. Tried
 // and left out: declaring the block's members in another order (found by a
 // search over the orders that pack) so that the latch and the 14 members
 // go in five copies instead of six, one of them 16 bytes: the compiler made
