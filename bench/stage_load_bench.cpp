@@ -391,6 +391,67 @@
 // reads (no usual shape of their own, some 1,000 instructions each) and the
 // stage's own body are most of its 8.5 K; the medium shape's ratio is its
 // record read's instructions.
+//
+// block12: core 11, the build of f1b87b2 and this one one after the other
+// three times, five repetitions each, least / median of the 15 (the machine
+// busy with other programs, so that every figure moves by a fifth or more):
+//                          the hero alone   4000 blocks, 1000 charas   200000 blocks, 5000 charas
+//   raw read               0.001-0.002 ms   0.014 / 0.015-0.017 ms     1.11-1.12 / 1.16-1.18 ms
+//   for play, f1b87b2      0.016 / 0.019 ms 0.087 / 0.105 ms           3.07 / 3.56 ms
+//   for play, now          0.017 / 0.018 ms 0.080 / 0.091 ms           2.99 / 3.13 ms
+//   record read, f1b87b2   0.008 / 0.009 ms 0.073 / 0.079 ms           2.93 / 3.38 ms
+//   record read, now       0.008 / 0.010 ms 0.067 / 0.073 ms           2.79 / 2.93 ms
+// (an earlier round on a quieter machine, four times each way, the build
+// one compare a block before its last form: the medium shape's record read
+// 0.051 / 0.052 ms before and 0.049 / 0.0505 ms after, for play 0.058 /
+// 0.0585 ms and 0.056 / 0.057 ms, against a raw read of 0.010 ms; the other
+// two shapes within their noise). Counted (callgrind,
+// cStageData::Load of the medium shape into lists a load before filled, two
+// runs of different lengths taken apart): 0.692 M instructions a load
+// before, 0.568 M now; the placed blocks 0.346 M before (some 86 a block),
+// 0.242 M now (some 60). Nearly every placed block, one of the usual shape
+// with its own eleven flags, no source palette, a picture and no item
+// reference, read over an element whose name, flags and conditions are as
+// the read leaves them, needs nothing after its copies: FinishLoad leaves
+// it as it is, and so does the item check. Such blocks are read by a loop
+// of their own that calls nothing and is out of line, so that the file's
+// place, the stretch's end, the path and its depth stay in registers (in
+// the list's run, which calls FinishLoad, the check, the flags' resize and
+// the quit check, the file's start, the member count, the path, its depth,
+// the stretch's and the bytes' ends and two answers were kept on the stack
+// and loaded for every block); the tests of the source, picture and
+// item look at the values just copied, in the registers that copied them.
+// Any other block stops that loop and is read by the run as before (what
+// the loop had copied of it is copied again). The shape's test is one
+// compare per count where it lies, the flag and condition counts in one,
+// the member count against cStoredBlock's (the usual shape's fixed copy
+// requires that count already). The run makes the quit check once at each
+// 64th element instead of testing every index, and tests the file's end
+// once for each stretch of elements that must all start inside it (the
+// bytes left over the longest usual shape) instead of at every element; it
+// knows the shot pictures' upgrade for the whole list (a loop for either
+// answer) and the flags' resize is out of line. Per plain block some 59
+// instructions are left: the shape 10, the head and the stored members 18
+// (as before), the path and depth 2, the cell 4, the flags 4 and their
+// length 2, the name and conditions 5, the source, picture and item 7, the
+// fetches ahead 3, the loop 4. The characters' read came out some 20
+// instructions a character cheaper as well (the compiler now inlines their
+// flags' resize), which this work did not aim at and may not last. Tried
+// and left out: declaring the block's members in another order (found by a
+// search over the orders that pack) so that the latch and the 14 members
+// go in five copies instead of six, one of them 16 bytes: the compiler made
+// those two 8-byte copies and took the tests' values out of the copies'
+// registers with shifts, 63 instructions a block against 59; the name,
+// conditions and flags' length held known from the last load (the list is
+// open to any change between loads, which would have to drop such an
+// answer); two of the three fetches ahead, each left out in turn (a block's
+// second line, the file's bytes): two timed runs had the build without the
+// file's fetch some 8-10% faster on the medium and large stages, a third had
+// it 3-9% slower on the large one, in timings that moved by a third, so the
+// fetches stay as load8 measured them. The medium shape is still some 5x its raw
+// read (for play nearly 6x): of its 0.57 M instructions the characters take
+// 0.27 M (their read and the databases' checks), the blocks 0.24 M and the
+// rest of the load 0.06 M.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

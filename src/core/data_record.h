@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -576,8 +577,25 @@ constexpr size_t MemberBytes(T C::*) {
   return sizeof(T);
 }
 
+template <auto A, auto B>
+constexpr bool Same() {
+  if constexpr (std::is_same_v<decltype(A), decltype(B)>)
+    return A == B;
+  else
+    return false;
+}
+
 template <auto... Members>
 struct Fixed {
+  static constexpr size_t kCount = sizeof...(Members);
+  // Where member `M` (one of them) lies in the stored bytes.
+  template <auto M>
+  static constexpr size_t At() {
+    size_t at = 0;
+    bool found = false;
+    ((found = found || Same<M, Members>(), at += found ? 0 : MemberBytes(Members)), ...);
+    return at;
+  }
   // The stored bytes of them all.
   static constexpr size_t kBytes = (MemberBytes(Members) + ...);
   template <typename T>

@@ -74,6 +74,8 @@ void cBlockData::RegisterMembers(int32_t) {
   KV_REG1(m_bProtected);
 }
 
+void cBlockData::ResizeFlags(size_t flags) { m_InheritFlags.resize(flags); }
+
 void cBlockData::Inherit() { InheritPaletteGroups(*this, g_PaletteInheritCopiers); }
 
 void cBlockData::Load(cDataFile* file) {

@@ -62,12 +62,28 @@ class cBlockData : public cPaletteEntry {
                                                          const record_plan::Usual& usual);
   [[gnu::always_inline]] inline void ReadUsualAt(const char* p, size_t bytes,
                                                  const record_plan::Usual& usual);
-  // ReadUsualAt for a loop over a list's blocks of one usual shape: the
-  // body's `flags`, the shape's path and its depth, and whether the file's
-  // version has the shot pictures' upgrade, each found once for the loop.
+  // For a loop over a list's blocks, each starting where its longest usual
+  // shape still lies inside the file (so that no count needs a test of the
+  // bytes left): the flag count of the usual body at `p` (after its head
+  // word), or a count above cInheritFlags::kInPlace for another shape. The
+  // loop takes the usual shape only where the members are cStoredBlock's.
+  [[gnu::always_inline]] static inline size_t UsualInRun(const char* p);
+  // True when UsualInRun would give a block's own flag count.
+  [[gnu::always_inline]] static inline bool PlainInRun(const char* p);
+  // ReadUsualAt for such a loop: the body's `flags`, the shape's path and
+  // its depth found once for the loop, and whether the file's version has
+  // the shot pictures' upgrade known for it.
+  template <bool kUpgrade>
   [[gnu::always_inline]] inline void ReadUsualInRun(const char* p, size_t flags,
-                                                    const record_layout::Path* path, uint16_t depth,
-                                                    bool upgrade);
+                                                    const record_layout::Path* path, uint16_t depth);
+  // For such a loop, in a file with no shot pictures' upgrade: the usual
+  // body at `p` of a block with its own flag count, read when nothing is left
+  // to do after the read: its name, flags and conditions the length the
+  // read leaves them already, and nothing for FinishLoad or ValidateItemRef
+  // to change. False otherwise, with some of its values read; ReadUsualInRun
+  // then reads the whole block.
+  [[gnu::always_inline]] inline bool ReadPlainInRun(const char* p, const record_layout::Path* path,
+                                                    uint16_t depth);
   void Save(cDataFile* file) override;
 
   // The built-in defaults on an existing record (the cell is kept).
@@ -77,8 +93,10 @@ class cBlockData : public cPaletteEntry {
   // Item palette and entry against the item lists of the palettes. Inline
   // for the usual block that refers to no item: it runs for every one read.
   void ValidateItemRef() {
-    if (m_nItemPalette == kPaletteCommon || m_nItemPalette == kPaletteStage) ValidateItemList();
+    if (RefersToItem(m_nItemPalette)) ValidateItemList();
   }
+  // True for an item palette whose reference ValidateItemRef checks.
+  static bool RefersToItem(int8_t palette) { return palette == kPaletteCommon || palette == kPaletteStage; }
 
  private:
   void ValidateItemList();
@@ -87,9 +105,15 @@ class cBlockData : public cPaletteEntry {
   // What follows the read: the upgrade, inheritance and the check. Inline
   // in the reads: it runs for every placed block.
   [[gnu::always_inline]] inline void FinishLoad();
+  // The usual body's stored members, the path taken and the cell.
+  [[gnu::always_inline]] inline void ReadUsualValues(const char* p, const record_layout::Path* path,
+                                                     uint16_t depth);
   // The usual body's values, its flags `flags` long, the path taken.
   [[gnu::always_inline]] inline void ReadUsualBody(const char* p, size_t flags,
                                                    const record_layout::Path* path, uint16_t depth);
+  // The flags made `flags` long, out of line: most blocks read over one a
+  // load before filled have the length already.
+  [[gnu::noinline]] void ResizeFlags(size_t flags);
   // True when the members lie as the pieces of kPackedPieces take them.
   static bool PackedLayoutHolds(const cBlockData& probe);
 };
@@ -161,10 +185,7 @@ inline size_t cBlockData::UsualBytes(const char* p, uint64_t left, const record_
   return 0;
 }
 
-inline void cBlockData::ReadUsualBody(const char* p, size_t flags, const record_layout::Path* path,
-                                      uint16_t depth) {
-  // UsualBytes found them held in place.
-  if (flags > cInheritFlags::kInPlace) __builtin_unreachable();
+inline void cBlockData::ReadUsualValues(const char* p, const record_layout::Path* path, uint16_t depth) {
   const char* stored = p + 4;
   std::memcpy(&m_nSourcePalette, stored, 1);
   std::memcpy(&m_nSourceEntry, stored + 1, 2);
@@ -177,12 +198,19 @@ inline void cBlockData::ReadUsualBody(const char* p, size_t flags, const record_
     (std::memcpy(base + kPackedPieces[I].to, stored + kPackedPieces[I].from, kPackedPieces[I].bytes), ...);
   }
   (std::make_index_sequence<std::size(kPackedPieces)>());
-  // Read as empty; no CR to strip.
-  if (!m_Name.empty()) m_Name.clear();
   TakeUsualPath(path, depth);
   std::memcpy(&m_nCellX, p + kUsualCellAt, 2);
   std::memcpy(&m_nCellY, p + kUsualCellAt + 2, 2);
-  if (m_InheritFlags.size() != flags) m_InheritFlags.resize(flags);
+}
+
+inline void cBlockData::ReadUsualBody(const char* p, size_t flags, const record_layout::Path* path,
+                                      uint16_t depth) {
+  // UsualBytes found them held in place.
+  if (flags > cInheritFlags::kInPlace) __builtin_unreachable();
+  ReadUsualValues(p, path, depth);
+  // Read as empty; no CR to strip.
+  if (!m_Name.empty()) m_Name.clear();
+  if (__builtin_expect(m_InheritFlags.size() != flags, 0)) ResizeFlags(flags);
   if (m_InheritFlags.size() > cInheritFlags::kInPlace) __builtin_unreachable();
   // A block's own count (nearly every one) copies in a fixed size.
   if (flags == kBlockInheritGroups)
@@ -197,13 +225,49 @@ inline void cBlockData::ReadUsualAt(const char* p, size_t bytes, const record_pl
   FinishLoad();
 }
 
+inline bool cBlockData::PlainInRun(const char* p) {
+  // Each count compared where it lies, one test apiece.
+  auto word = [p](size_t at) {
+    uint32_t w = 0;
+    std::memcpy(&w, p + at, 4);
+    return w;
+  };
+  if (word(0) != cStoredBlock::kCount || word(kUsualStringsAt) != 1 || word(kUsualStringsAt + 4) > 1)
+    return false;
+  // The flag count and the condition count in one test.
+  return ((word(kUsualCellAt + 4) ^ kBlockInheritGroups) | word(kUsualCellAt + 8 + kBlockInheritGroups)) == 0;
+}
+
+inline size_t cBlockData::UsualInRun(const char* p) {
+  uint32_t members = 0, strings = 0, length = 0, flags = 0, conditions = 0;
+  std::memcpy(&members, p, 4);
+  std::memcpy(&strings, p + kUsualStringsAt, 4);
+  std::memcpy(&length, p + kUsualStringsAt + 4, 4);
+  std::memcpy(&flags, p + kUsualCellAt + 4, 4);
+  constexpr size_t kOther = cInheritFlags::kInPlace + 1;
+  if (members != cStoredBlock::kCount || strings != 1 || length > 1 || flags > cInheritFlags::kInPlace)
+    return kOther;
+  std::memcpy(&conditions, p + kUsualCellAt + 8 + flags, 4);
+  return conditions == 0 ? flags : kOther;
+}
+
+inline bool cBlockData::ReadPlainInRun(const char* p, const record_layout::Path* path, uint16_t depth) {
+  ReadUsualValues(p, path, depth);
+  // What FinishLoad and ValidateItemRef look at, as just copied.
+  if (m_nSourcePalette != 0 || m_nPictureIndex == 0 || RefersToItem(m_nItemPalette)) return false;
+  if (!m_Name.empty() || !m_Conditions.empty() || m_InheritFlags.size() != kBlockInheritGroups) return false;
+  std::memcpy(m_InheritFlags.data(), p + kUsualCellAt + 8, kBlockInheritGroups);
+  return true;
+}
+
+template <bool kUpgrade>
 inline void cBlockData::ReadUsualInRun(const char* p, size_t flags, const record_layout::Path* path,
-                                       uint16_t depth, bool upgrade) {
+                                       uint16_t depth) {
   ReadUsualBody(p, flags, path, depth);
   // Without the upgrade, a block with no source palette and a picture is
   // left as it is by FinishLoad: no source to inherit from or to check, and
   // its hit and protection kept. Nearly every placed block is one.
-  if (upgrade || m_nSourcePalette != 0 || m_nPictureIndex == 0) FinishLoad();
+  if (kUpgrade || m_nSourcePalette != 0 || m_nPictureIndex == 0) FinishLoad();
 }
 
 inline bool cBlockData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {

@@ -317,6 +317,38 @@ record_plan::Usual UsualShapeOf() {
   return kept_blanks::UsualShapeOf<T>();
 }
 
+// The elements a few places on from `e` and the file's bytes some eight
+// blocks on from `p`, which the processor's own fetching does not bring in
+// time. A fetch has no effect past the end of either, so its place is not
+// tested (and taken as a number, never as a pointer there).
+template <typename T>
+[[gnu::always_inline]] inline void FetchAheadInRun(const T* e, const char* p) {
+  const uintptr_t next = reinterpret_cast<uintptr_t>(e) + kFetchAhead * sizeof(T);
+  for (size_t b = 0; b < sizeof(T); b += 64) __builtin_prefetch(reinterpret_cast<const void*>(next + b), 1);
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + kFileFetchAhead));
+}
+
+// Reads the elements from `e` up to `until`, each starting inside the file
+// at `*p` (its longest usual shape ending there), that T::ReadPlainInRun
+// takes: the usual shape with a block's own flag count, and nothing left to
+// do after the read. Gives the first it did not read, `*p` moved past those
+// it read. Out of line and calling nothing, so that all it keeps stays in
+// registers.
+template <typename T>
+[[gnu::noinline]] T* ReadPlainRun(T* e, T* const until, const char** p, const record_layout::Path* const path,
+                                  const uint16_t depth) {
+  const char* at = *p;
+  for (; e != until; ++e) {
+    const char* const body = at + 4;
+    if (!T::PlainInRun(body)) break;
+    FetchAheadInRun(e, at);
+    if (!e->ReadPlainInRun(body, path, depth)) break;
+    at += 4 + kUsualLeast + kBlockInheritGroups;
+  }
+  *p = at;
+  return e;
+}
+
 // u32 count, then per element a u32 nobody reads and the element's body.
 // `check` runs on each element read; their number is `*read` (also on a
 // failed read: the element kept from it may be a blank never read).
@@ -345,7 +377,8 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
   };
   if constexpr (requires(T & e, const char* p) {
                   T::UsualBytes(p, uint64_t{0}, usual);
-                  e.ReadUsualInRun(p, size_t{0}, usual.path, uint16_t{0}, false);
+                  T::UsualInRun(p);
+                  e.template ReadUsualInRun<false>(p, size_t{0}, usual.path, uint16_t{0});
                 }) {
     // Elements of the usual shape, each in a list a load before filled, are
     // read one after the other in a loop of their own: what `one` does for
@@ -355,76 +388,73 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
       // shape's, the count's, the check's or the file's, which would be
       // loaded again after every element.
       const record_plan::Usual shape = usual;
-      const Check own = check;
       const char* const at = shape.fixed && shape.stringCount == 1 ? file->Peek(0) : nullptr;
       // Every element the loop reads starts where its longest usual shape
       // (the most flags held in place) still ends inside the file, so that
       // its counts are looked at without a test of the bytes left; the last
       // few go the one-by-one way.
       constexpr uint64_t kLongest = 4 + kUsualLeast + cInheritFlags::kInPlace;
-      if (!at || file->Remaining() < kLongest) return i;
-      const uint64_t last = file->Remaining() - kLongest;
-      const uint32_t members = shape.members;
+      if (!at || file->Remaining() < kLongest || shape.members != cStoredBlock::kCount) return i;
+      // The last place such an element may start at.
+      const char* const last = at + (file->Remaining() - kLongest);
       const record_layout::Path* const path = shape.path;
       const auto depth = static_cast<uint16_t>(path->depth);
-      const bool upgrade = static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered;
       T* const data = list.data();
-      uint64_t used = 0;
-      const size_t first = i;
-      while (i < end) {
-        // The quit check of every 64th element, as the list's loop makes it;
-        // a quit found is left for that loop to act on.
-        const size_t stop = std::min(end, (i / kCancelCheckEvery + 1) * kCancelCheckEvery);
-        bool broke = false;
-        for (; i < stop; ++i) {
-          if (used > last) {
-            broke = true;
-            break;
+      const char* p = at;
+      T* e = data + i;
+      // The elements up to `until`, all of which start inside the file
+      // whatever their lengths; false where one has another shape (`e` is
+      // then that one). The shot pictures' upgrade is known for the whole
+      // list, so that a loop is made for either answer.
+      auto elements = [&]<bool kUpgrade>(T* const until, const Check own) __attribute__((always_inline)) {
+        while (e != until) {
+          // Nearly every element is read by ReadPlainRun, which leaves out
+          // the check: the blocks' (their item reference, at most) changes
+          // nothing of a block it takes. The one it stops at, when of the
+          // usual shape, is read here.
+          if constexpr (!kUpgrade) {
+            e = ReadPlainRun(e, until, &p, path, depth);
+            if (e == until) break;
           }
           // The head word, then the body: its member count, one string of
           // length 0 or 1, the flags held in place and no conditions, as
           // UsualBytes finds them.
-          const char* p = at + used;
-          const char* body = p + 4;
-          uint32_t count = 0;
-          uint64_t strings = 0;
-          uint32_t flags = 0;
-          uint32_t conditions = 0;
-          std::memcpy(&count, body, 4);
-          std::memcpy(&strings, body + kUsualStringsAt, 8);
-          std::memcpy(&flags, body + kUsualCellAt + 4, 4);
-          if (count != members || (strings | uint64_t{1} << 32) != (uint64_t{1} << 32 | 1) ||
-              flags > cInheritFlags::kInPlace) {
-            broke = true;
-            break;
-          }
-          std::memcpy(&conditions, body + kUsualCellAt + 8 + flags, 4);
-          if (conditions != 0) {
-            broke = true;
-            break;
-          }
-          if (i % kCancelCheckEvery == 0 && ReadCancelled(file)) {
-            broke = true;
-            break;
-          }
-          // The elements a few places on and the file's bytes some eight
-          // blocks on, which the processor's own fetching does not bring in
-          // time. A fetch has no effect past the end of either, so its place
-          // is not tested (and taken as a number, never as a pointer there).
-          const uintptr_t next = reinterpret_cast<uintptr_t>(data + i) + kFetchAhead * sizeof(T);
-          for (size_t b = 0; b < sizeof(T); b += 64)
-            __builtin_prefetch(reinterpret_cast<const void*>(next + b), 1);
-          __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + kFileFetchAhead));
-          used += 4 + kUsualLeast + flags;
-          data[i].ReadUsualInRun(body, flags, path, depth, upgrade);
-          own(data[i]);
+          const char* const body = p + 4;
+          const size_t flags = T::UsualInRun(body);
+          if (flags > cInheritFlags::kInPlace) return false;
+          FetchAheadInRun(e, p);
+          e->template ReadUsualInRun<kUpgrade>(body, flags, path, depth);
+          own(*e);
+          p += 4 + kUsualLeast + flags;
+          ++e;
         }
-        if (broke) break;
+        return true;
+      };
+      const bool upgrade = static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered;
+      auto elementsFor = [&](T* const until) __attribute__((always_inline)) {
+        return upgrade ? elements.template operator()<true>(until, check)
+                       : elements.template operator()<false>(until, check);
+      };
+      T* const stopAll = data + end;
+      while (e != stopAll) {
+        const size_t index = static_cast<size_t>(e - data);
+        // The quit check of every 64th element, as the list's loop makes it;
+        // a quit found is left for that loop to act on. Made before the
+        // element's shape is looked at: the list's loop makes the same check
+        // at an element the run stops at, so that either order ends alike.
+        if (index % kCancelCheckEvery == 0 && ReadCancelled(file)) break;
+        T* const stop = data + std::min(end, (index / kCancelCheckEvery + 1) * kCancelCheckEvery);
+        // Elements no longer than the longest usual shape: the next `room`
+        // start inside the file, so that none of them needs a test of it.
+        if (p > last) break;
+        const size_t room = static_cast<size_t>(last - p) / kLongest + 1;
+        if (!elementsFor(static_cast<size_t>(stop - e) <= room ? stop : e + room)) break;
       }
       // Nothing else reads the file meanwhile.
-      file->SkipPeeked(used);
-      *read += i - first;
-      return i;
+      file->SkipPeeked(static_cast<size_t>(p - at));
+      const size_t stopped = static_cast<size_t>(e - data);
+      *read += stopped - i;
+      return stopped;
     };
     RefillAndRead(list, count, blank, file, one, run);
   } else {
@@ -714,6 +744,8 @@ void cStageData::Load(cDataFile* file) {
   const bool charaRefsAsRead = charasAsRead && m_BlockPalette.size() >= 2 && m_ItemPalette.size() >= 2;
   size_t blocksRead = 0;
   size_t charasRead = 0;
+  // The blocks' loop reads a block that refers to no item as if this check
+  // had run: it changes nothing of such a block.
   if (!file->Failed())
     ReadPlacementList(
         m_BlockPlacements, file,

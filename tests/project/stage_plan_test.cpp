@@ -1,6 +1,7 @@
 // Stage files read with the records' copy plans give every value that
 // registering each record gives: whole files of each version band, and the
 // same files cut short anywhere or with a count the file cannot hold.
+#include <algorithm>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -540,6 +541,148 @@ TEST_F(StagePlanTest, BlocksAtTheEdgesOfTheUsualShapeReadOverAFilledListAsRegist
   }
   ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion, 200}, File("edges.stg4_001"), over.get(),
                                     File("edges_over.stg4_001"));
+}
+
+// Runs of plain blocks (a block's own flag count, nothing for the rest of the
+// read or the item check to do) broken, one reason at a time, by a block that
+// needs more of the read or has another shape, or laid over an element that
+// does: first, last and on either side of the quit checks, in a list read
+// over a filled one, as registering reads it.
+TEST_F(StagePlanTest, EachBlockThatIsNotPlainReadsAsRegisteringWould) {
+  using Change = void (*)(cBlockData&);
+  struct Case {
+    const char* name;
+    Change source;  // the block stored there
+    Change over;    // what the stage read before left in its place
+    int32_t version = kCurrentDataVersion;
+    bool itemsShort = false;  // the item palette stored with the empty entry alone
+    // The changed blocks stored with a hit and protection, which a block
+    // with no picture is never written with.
+    bool hitStored = false;
+  };
+  const Case cases[] = {
+      {"a source palette",
+       [](cBlockData& b) {
+         b.m_nSourcePalette = kPaletteStage;
+         b.m_nSourceEntry = 2;
+         b.m_InheritFlags.assign(kBlockInheritGroups, 1);
+       },
+       nullptr},
+      {"a source entry out of range",
+       [](cBlockData& b) {
+         b.m_nSourcePalette = kPaletteCommon;
+         b.m_nSourceEntry = 9;
+       },
+       nullptr},
+      {"an unknown source palette",
+       [](cBlockData& b) {
+         b.m_nSourcePalette = 5;
+         b.m_nSourceEntry = 1;
+       },
+       nullptr},
+      {"no picture", [](cBlockData& b) { b.m_nPictureIndex = 0; }, nullptr, kCurrentDataVersion, false, true},
+      {"a common item", [](cBlockData& b) { b.m_nItemPalette = kPaletteCommon; }, nullptr},
+      {"a stage item in range",
+       [](cBlockData& b) {
+         b.m_nItemPalette = kPaletteStage;
+         b.m_nItemEntry = 1;
+       },
+       nullptr},
+      {"a stage item out of range",
+       [](cBlockData& b) {
+         b.m_nItemPalette = kPaletteStage;
+         b.m_nItemEntry = 4;
+       },
+       nullptr},
+      {"a stage item checked after the load",
+       [](cBlockData& b) {
+         b.m_nItemPalette = kPaletteStage;
+         b.m_nItemEntry = 1;
+       },
+       nullptr, kCurrentDataVersion, true},
+      {"fewer flags", [](cBlockData& b) { b.m_InheritFlags.assign(3, 1); }, nullptr},
+      {"no flags", [](cBlockData& b) { b.m_InheritFlags.clear(); }, nullptr},
+      {"the most flags in place", [](cBlockData& b) { b.m_InheritFlags.assign(cInheritFlags::kInPlace, 1); },
+       nullptr},
+      {"more flags than held in place",
+       [](cBlockData& b) { b.m_InheritFlags.assign(cInheritFlags::kInPlace + 1, 1); }, nullptr},
+      {"a name", [](cBlockData& b) { b.m_Name = "n"; }, nullptr},
+      {"a condition", [](cBlockData& b) { b.m_Conditions.resize(1); }, nullptr},
+      {"over a name", nullptr, [](cBlockData& b) { b.m_Name = "old"; }},
+      {"over conditions", nullptr, [](cBlockData& b) { b.m_Conditions.resize(2); }},
+      {"over fewer flags", nullptr, [](cBlockData& b) { b.m_InheritFlags.assign(2, 1); }},
+      {"over flags on the heap", nullptr,
+       [](cBlockData& b) { b.m_InheritFlags.assign(cInheritFlags::kInPlace + 3, 1); }},
+      {"over a source, an item and no picture", nullptr,
+       [](cBlockData& b) {
+         b.m_nSourcePalette = kPaletteStage;
+         b.m_nSourceEntry = 1;
+         b.m_nItemPalette = kPaletteStage;
+         b.m_nPictureIndex = 0;
+       }},
+      {"a shot picture of an old file",
+       [](cBlockData& b) {
+         b.m_nPictureKind = 3;
+         b.m_nPictureIndex = 4;
+       },
+       nullptr, 200},
+  };
+  const size_t changedAt[] = {0, 1, 62, 63, 64, 65, 127, 128, 148, 149};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto over = std::make_unique<cStageData>();
+    MakePlayableStage(*over, 40);
+    over->m_BlockPlacements.resize(160);
+    for (cBlockData& b : over->m_BlockPlacements) b.m_nPictureIndex = 3;
+    auto source = std::make_unique<cStageData>();
+    MakePlayableStage(*source, 40);
+    source->m_BlockPalette.resize(3);
+    source->m_BlockPalette[2].m_nPictureIndex = 6;
+    source->m_BlockPalette[2].m_nHit = 2;
+    source->m_ItemPalette.resize(c.itemsShort ? 1 : 2);
+    source->m_BlockPlacements.clear();
+    for (int16_t i = 0; i < 150; ++i) {
+      // Plain: a value in every member, a picture, no source, and an item
+      // palette that names no item list (0, or one the check leaves).
+      cBlockData b = WithAValueInEveryMember<cBlockData>(static_cast<uint8_t>(i % 90 + 1), i / 40);
+      b.m_nPictureIndex = static_cast<int16_t>(1 + i % 4);
+      b.m_nPictureKind = 0;
+      b.m_nItemPalette = static_cast<int8_t>(i % 2 ? 0 : 3);
+      b.m_InheritFlags.assign(kBlockInheritGroups, static_cast<uint8_t>(i % 2));
+      source->m_BlockPlacements.push_back(b);
+    }
+    for (size_t at : changedAt) {
+      if (c.source) c.source(source->m_BlockPlacements[at]);
+      if (c.over) c.over(over->m_BlockPlacements[at]);
+      // A cell no other block has, to find the block by in the file.
+      source->m_BlockPlacements[at].m_nCellX = static_cast<int16_t>(0x5A00 + at);
+      source->m_BlockPlacements[at].m_nCellY = 0x3C3C;
+    }
+    ASSERT_TRUE(WriteRawStage(File("over.stg4_001"), kCurrentDataVersion, *over));
+    ASSERT_TRUE(WriteRawStage(File("plain.stg4_001"), c.version, *source));
+    if (c.hitStored) {
+      Bytes bytes = kvtest::ReadBytes(File("plain.stg4_001"));
+      for (size_t at : changedAt) {
+        const uint8_t cell[] = {static_cast<uint8_t>(at), 0x5A, 0x3C, 0x3C};
+        auto found = std::search(bytes.begin(), bytes.end(), std::begin(cell), std::end(cell));
+        ASSERT_NE(found, bytes.end());
+        // The body starts with its member count, then the stored members.
+        const size_t body = static_cast<size_t>(found - bytes.begin()) - kUsualCellAt;
+        bytes[body + 4 + cStoredBlock::At<&cBlockData::m_nHit>()] = 2;
+        bytes[body + 4 + cStoredBlock::At<&cBlockData::m_bProtected>()] = 1;
+      }
+      kvtest::WriteBytes(File("plain.stg4_001"), bytes);
+    }
+    std::string got[2];
+    for (int plans : {0, 1}) {
+      record_plan::g_bUsePlans = plans == 1;
+      auto loaded = std::make_unique<cStageData>();
+      ASSERT_TRUE(loaded->LoadFile(File("over.stg4_001")));
+      ASSERT_TRUE(loaded->LoadFile(File("plain.stg4_001")));
+      got[plans] = Describe(*loaded);
+    }
+    EXPECT_EQ(got[1], got[0]);
+  }
 }
 
 // A long list of characters read over one a stage before filled: runs of
