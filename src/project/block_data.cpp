@@ -95,46 +95,10 @@ record_plan::Usual cBlockData::UsualShape() {
     const auto* base = reinterpret_cast<const char*>(static_cast<const cDataRecord*>(&probe));
     if (usual.strings[0].offset !=
             static_cast<uintptr_t>(reinterpret_cast<const char*>(&probe.m_Name) - base) ||
-        !PackedLayoutHolds(probe))
+        !palette_entry_detail::PiecesHold<cStoredBlock>(probe, kPackedPieces, 4))
       usual.fixed = false;
   }
   return usual;
-}
-
-bool cBlockData::PackedLayoutHolds(const cBlockData& probe) {
-  // Each stored member's byte in the file and its place in the block, in
-  // the stored order.
-  const auto* base = reinterpret_cast<const char*>(static_cast<const cDataRecord*>(&probe));
-  auto at = [base](const void* member) {
-    return static_cast<size_t>(static_cast<const char*>(member) - base);
-  };
-  const size_t stored[] = {
-      at(&probe.m_nSourcePalette),   at(&probe.m_nSourceEntry),   at(&probe.m_nConditionMode),
-      at(&probe.m_bConditionsLatch), at(&probe.m_nPictureIndex),  at(&probe.m_nPictureKind),
-      at(&probe.m_nPictureFrame),    at(&probe.m_bFrontLayer),    at(&probe.m_bHidden),
-      at(&probe.m_nOverlayDisplay),  at(&probe.m_nOverlayChip),   at(&probe.m_nHit),
-      at(&probe.m_nPassSide),        at(&probe.m_nSpecialEffect), at(&probe.m_nSpecialValue),
-      at(&probe.m_nItemPalette),     at(&probe.m_nItemEntry),     at(&probe.m_bProtected)};
-  const size_t widths[] = {1, 2, 1, 1, 2, 1, 2, 1, 1, 1, 2, 1, 1, 1, 4, 1, 2, 1};
-  // Where the pieces leave each stored byte: the last piece to write a byte
-  // of the block decides it.
-  size_t from[sizeof(cBlockData)];
-  for (size_t& f : from) f = SIZE_MAX;
-  for (const cPackedPiece& piece : kPackedPieces)
-    for (size_t b = 0; b < piece.bytes; ++b) from[piece.to + b] = piece.from + b;
-  bool member[sizeof(cBlockData)] = {};
-  size_t byte = 0;
-  for (size_t m = 0; m < std::size(stored); ++m)
-    for (size_t b = 0; b < widths[m]; ++b, ++byte) {
-      // The head's four are copied one by one.
-      if (m < 4) continue;
-      if (stored[m] + b >= sizeof(cBlockData) || from[stored[m] + b] != byte) return false;
-      member[stored[m] + b] = true;
-    }
-  // The pieces write no byte that is not one of those members'.
-  for (size_t b = 0; b < sizeof(cBlockData); ++b)
-    if (from[b] != SIZE_MAX && !member[b]) return false;
-  return byte == cStoredBlock::kBytes;
 }
 
 bool cBlockData::LoadIfUsualShape(cDataFile* file, const record_plan::Usual& usual) {

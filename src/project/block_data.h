@@ -114,8 +114,6 @@ class cBlockData : public cPaletteEntry {
   // The flags made `flags` long, out of line: most blocks read over one a
   // load before filled have the length already.
   [[gnu::noinline]] void ResizeFlags(size_t flags);
-  // True when the members lie as the pieces of kPackedPieces take them.
-  static bool PackedLayoutHolds(const cBlockData& probe);
 };
 
 // What RegisterMembers stores at the current version, in its order.
@@ -140,12 +138,7 @@ constexpr size_t kUsualLeast = kUsualCellAt + 12;  // with no flags
 // order, so that a piece's bytes beyond its members are the next pieces' and
 // are written over by them. The head's four (the source and the condition
 // settings) are copied one by one.
-struct cPackedPiece {
-  size_t from;
-  size_t to;
-  size_t bytes;
-};
-constexpr cPackedPiece kPackedPieces[] = {
+constexpr palette_entry_detail::cPiece kPackedPieces[] = {
     {7, 107, 8},   // picture kind and frame, front layer, hidden, overlay display (two more bytes)
     {22, 113, 4},  // item palette and entry, protected
     {15, 117, 8},  // hit, pass side, special effect and value (one more byte)
@@ -186,18 +179,8 @@ inline size_t cBlockData::UsualBytes(const char* p, uint64_t left, const record_
 }
 
 inline void cBlockData::ReadUsualValues(const char* p, const record_layout::Path* path, uint16_t depth) {
-  const char* stored = p + 4;
-  std::memcpy(&m_nSourcePalette, stored, 1);
-  std::memcpy(&m_nSourceEntry, stored + 1, 2);
-  std::memcpy(&m_nConditionMode, stored + 3, 1);
-  std::memcpy(&m_bConditionsLatch, stored + 4, 1);
   // UsualShape found the members where the pieces put them.
-  char* base = reinterpret_cast<char*>(static_cast<cDataRecord*>(this));
-  // Each piece in a constant size, so that each is a move or two.
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    (std::memcpy(base + kPackedPieces[I].to, stored + kPackedPieces[I].from, kPackedPieces[I].bytes), ...);
-  }
-  (std::make_index_sequence<std::size(kPackedPieces)>());
+  palette_entry_detail::CopyStoredMembers<kPackedPieces>(*this, p + 4);
   TakeUsualPath(path, depth);
   std::memcpy(&m_nCellX, p + kUsualCellAt, 2);
   std::memcpy(&m_nCellY, p + kUsualCellAt + 2, 2);

@@ -272,18 +272,8 @@ inline size_t cCharaData::UsualBytes(const char* p, uint64_t left, const record_
 
 inline void cCharaData::ReadUsualAt(const char* p, size_t bytes, const record_plan::Usual& usual) {
   const size_t flags = bytes - kCharaUsualLeast;
-  const char* stored = p + 4;
-  std::memcpy(&m_nSourcePalette, stored, 1);
-  std::memcpy(&m_nSourceEntry, stored + 1, 2);
-  std::memcpy(&m_nConditionMode, stored + 3, 1);
-  std::memcpy(&m_bConditionsLatch, stored + 4, 1);
   // UsualShape found the members where the pieces put them.
-  char* base = reinterpret_cast<char*>(static_cast<cDataRecord*>(this));
-  // Each piece in a constant size, so that each is a move or two.
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    (std::memcpy(base + kCharaPieces[I].to, stored + kCharaPieces[I].from, kCharaPieces[I].bytes), ...);
-  }
-  (std::make_index_sequence<std::size(kCharaPieces)>());
+  palette_entry_detail::CopyStoredMembers<kCharaPieces>(*this, p + 4);
   // Read as empty; no CR to strip.
   if (!m_Name.empty()) m_Name.clear();
   TakeUsualPath(usual);

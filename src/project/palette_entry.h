@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data_record.h"
@@ -157,6 +159,23 @@ bool PiecesHold(const T& probe, const cPiece (&pieces)[N], size_t head) {
   for (size_t b = 0; b < kSize; ++b)
     if (from[b] != SIZE_MAX && !member[b]) return false;
   return byte == Stored::kBytes;
+}
+
+// The stored members at `stored` into `entry`: the head's four (the source
+// and the condition settings) one by one, then `kPieces` in their order, each
+// in a constant size so that each is a move or two. Only where PiecesHold
+// found that the pieces put every member where the entry holds it.
+template <const auto& kPieces, class Entry>
+[[gnu::always_inline]] inline void CopyStoredMembers(Entry& entry, const char* stored) {
+  std::memcpy(&entry.m_nSourcePalette, stored, 1);
+  std::memcpy(&entry.m_nSourceEntry, stored + 1, 2);
+  std::memcpy(&entry.m_nConditionMode, stored + 3, 1);
+  std::memcpy(&entry.m_bConditionsLatch, stored + 4, 1);
+  char* base = reinterpret_cast<char*>(static_cast<cDataRecord*>(&entry));
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (std::memcpy(base + kPieces[I].to, stored + kPieces[I].from, kPieces[I].bytes), ...);
+  }
+  (std::make_index_sequence<std::size(kPieces)>());
 }
 
 // A placed entry's usual body at the file's place (a fixed shape with one

@@ -241,5 +241,19 @@ TEST_F(BlockTest, DamagedBodyFailsTheLoad) {
   EXPECT_EQ(other.m_InheritFlags.size(), 11u);
 }
 
+// The block's stored pieces put every member where the block holds it, so
+// that the usual shape takes them; a piece moved a byte does not hold.
+TEST_F(BlockTest, StoredPiecesHoldAndTheUsualShapeTakesThem) {
+  using palette_entry_detail::cPiece;
+  const cBlockData probe;
+  EXPECT_TRUE(palette_entry_detail::PiecesHold<cStoredBlock>(probe, kPackedPieces, 4));
+  cPiece moved[std::size(kPackedPieces)];
+  std::copy(std::begin(kPackedPieces), std::end(kPackedPieces), moved);
+  ++moved[1].to;
+  EXPECT_FALSE(palette_entry_detail::PiecesHold<cStoredBlock>(probe, moved, 4));
+  g_FileVersion = kCurrentDataVersion;
+  EXPECT_TRUE(cBlockData::UsualShape().fixed);
+}
+
 }  // namespace
 }  // namespace defs_test

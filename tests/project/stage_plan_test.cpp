@@ -76,6 +76,20 @@ std::string Describe(cStageData& s) {
   return out;
 }
 
+// The file `second` read into a stage that read `first` before leaves it as
+// with plans off (every record registering for itself) as with plans on.
+void ExpectSecondReadAsRegistering(const std::string& first, const std::string& second) {
+  std::string got[2];
+  for (int plans : {0, 1}) {
+    record_plan::g_bUsePlans = plans == 1;
+    auto loaded = std::make_unique<cStageData>();
+    ASSERT_TRUE(loaded->LoadFile(first));
+    ASSERT_TRUE(loaded->LoadFile(second));
+    got[plans] = Describe(*loaded);
+  }
+  EXPECT_EQ(got[1], got[0]);
+}
+
 // Palettes with an inheriting entry and conditions, characters with flows
 // that hold conditions, key conditions and commands with both definitions,
 // items, two backgrounds and a text.
@@ -303,15 +317,7 @@ TEST_F(StagePlanTest, AStageReadOverAnotherReadsAsRegisteringWould) {
   auto plain = std::make_unique<cStageData>();
   MakePlayableStage(*plain, 25);
   ASSERT_TRUE(WriteRawStage(File("old.stg4_001"), 200, *plain));
-  std::string got[2];
-  for (int plans : {0, 1}) {
-    record_plan::g_bUsePlans = plans == 1;
-    auto loaded = std::make_unique<cStageData>();
-    ASSERT_TRUE(loaded->LoadFile(File("rich.stg4_001")));
-    ASSERT_TRUE(loaded->LoadFile(File("old.stg4_001")));
-    got[plans] = Describe(*loaded);
-  }
-  EXPECT_EQ(got[1], got[0]);
+  ExpectSecondReadAsRegistering(File("rich.stg4_001"), File("old.stg4_001"));
 }
 
 // Palette entries are reused from one read to the next: whatever a rich
@@ -673,15 +679,7 @@ TEST_F(StagePlanTest, EachBlockThatIsNotPlainReadsAsRegisteringWould) {
       }
       kvtest::WriteBytes(File("plain.stg4_001"), bytes);
     }
-    std::string got[2];
-    for (int plans : {0, 1}) {
-      record_plan::g_bUsePlans = plans == 1;
-      auto loaded = std::make_unique<cStageData>();
-      ASSERT_TRUE(loaded->LoadFile(File("over.stg4_001")));
-      ASSERT_TRUE(loaded->LoadFile(File("plain.stg4_001")));
-      got[plans] = Describe(*loaded);
-    }
-    EXPECT_EQ(got[1], got[0]);
+    ExpectSecondReadAsRegistering(File("over.stg4_001"), File("plain.stg4_001"));
   }
 }
 
