@@ -6,16 +6,7 @@ cCommonPalette g_CommonPalette;
 
 namespace {
 
-// An entry read from the usual shape without being set to a blank first, for
-// the kinds that can (every value is then read or reset); false, nothing
-// read, otherwise.
-template <typename T>
-bool LoadIfUsual(T& entry, cDataFile* file, const record_plan::Usual& usual) {
-  if constexpr (requires { entry.LoadIfUsual(file, usual); })
-    return entry.LoadIfUsual(file, usual);
-  else
-    return false;
-}
+using palette_entry_detail::LoadIfUsual;
 
 // Every body holds at least its member and string counts. The list ends up
 // with `count` entries: as many as the file holds are read as a reset blank

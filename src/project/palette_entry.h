@@ -161,6 +161,17 @@ bool PiecesHold(const T& probe, const cPiece (&pieces)[N], size_t head) {
   return byte == Stored::kBytes;
 }
 
+// An element read from the usual shape without being set to a blank first,
+// for the kinds that can (every value is then read or reset); false, nothing
+// read, otherwise.
+template <typename T>
+bool LoadIfUsual(T& element, cDataFile* file, const record_plan::Usual& usual) {
+  if constexpr (requires { element.LoadIfUsual(file, usual); })
+    return element.LoadIfUsual(file, usual);
+  else
+    return false;
+}
+
 // The stored members at `stored` into `entry`: the head's four (the source
 // and the condition settings) one by one, then `kPieces` in their order, each
 // in a constant size so that each is a move or two. Only where PiecesHold

@@ -299,16 +299,7 @@ void RefillAndRead(std::vector<T>& list, uint32_t count, const T& blank, cDataFi
   }
 }
 
-// The record read from the usual shape without being set to a blank first,
-// for the kinds that can (every value is then read or reset); false, nothing
-// read, otherwise.
-template <typename T>
-bool LoadIfUsual(T& element, cDataFile* file, const record_plan::Usual& usual) {
-  if constexpr (requires { element.LoadIfUsual(file, usual); })
-    return element.LoadIfUsual(file, usual);
-  else
-    return false;
-}
+using palette_entry_detail::LoadIfUsual;
 
 // The kind's usual shape in the file being read, found once for what it
 // depends on (see kept_blanks.h).

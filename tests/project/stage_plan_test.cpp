@@ -76,6 +76,16 @@ std::string Describe(cStageData& s) {
   return out;
 }
 
+// A playable stage whose palettes hold `blocks`, `charas` and `items` entries.
+std::unique_ptr<cStageData> StageWithPalettes(size_t blocks, size_t charas, size_t items) {
+  auto stage = std::make_unique<cStageData>();
+  MakePlayableStage(*stage, 25);
+  stage->m_BlockPalette.resize(blocks);
+  stage->m_CharaPalette.resize(charas);
+  stage->m_ItemPalette.resize(items);
+  return stage;
+}
+
 // The file `second` read into a stage that read `first` before leaves it as
 // with plans off (every record registering for itself) as with plans on.
 void ExpectSecondReadAsRegistering(const std::string& first, const std::string& second) {
@@ -211,11 +221,7 @@ TEST_F(StagePlanTest, PlacementsAgainstPalettesThePaddingGrowsReadAsRegisteringW
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto source = std::make_unique<cStageData>();
-    MakePlayableStage(*source, 25);
-    source->m_BlockPalette.resize(c.blocks);
-    source->m_CharaPalette.resize(c.charas);
-    source->m_ItemPalette.resize(c.items);
+    auto source = StageWithPalettes(c.blocks, c.charas, c.items);
     for (int16_t i = 0; i < 3; ++i) {
       cBlockData block;
       block.m_nPictureIndex = 2;
@@ -771,11 +777,7 @@ TEST_F(StagePlanTest, PlacedCharactersCommandsAgainstEachPalettesSizeReadAsRegis
     }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto source = std::make_unique<cStageData>();
-    MakePlayableStage(*source, 25);
-    source->m_BlockPalette.resize(c.blocks);
-    source->m_CharaPalette.resize(c.charas);
-    source->m_ItemPalette.resize(c.items);
+    auto source = StageWithPalettes(c.blocks, c.charas, c.items);
     // Between usual characters.
     for (int16_t i = 0; i < 3; ++i) {
       cCharaData chara = Chara(1, 2);
