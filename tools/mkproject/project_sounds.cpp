@@ -68,8 +68,7 @@ std::vector<uint8_t> T(eWave wave, double from, double to, int ms, int level = 4
 }  // namespace
 
 std::vector<uint8_t> EncodeWav8(const std::vector<uint8_t>& samples, int rate) {
-  std::vector<uint8_t> out;
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
   PutU32(out, static_cast<uint32_t>(36 + samples.size()));
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   PutU32(out, 16);

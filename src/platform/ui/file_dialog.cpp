@@ -309,8 +309,8 @@ bool MatchesPattern(const std::string& name, const std::string& patterns) {
 }
 
 std::vector<FileEntry> ListFolder(const std::string& folder, const std::string& patterns) {
-  std::string dir = folder.empty() ? std::string(".") : os::ResolvePath(folder);
-  if (dir.empty()) dir = ".";
+  std::string dir = folder.empty() ? std::string() : os::ResolvePath(folder);
+  if (dir.empty()) dir.push_back('.');
   std::vector<FileEntry> folders, files;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
