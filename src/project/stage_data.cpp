@@ -301,13 +301,6 @@ void RefillAndRead(std::vector<T>& list, uint32_t count, const T& blank, cDataFi
 
 using palette_entry_detail::LoadIfUsual;
 
-// The kind's usual shape in the file being read, found once for what it
-// depends on (see kept_blanks.h).
-template <typename T>
-record_plan::Usual UsualShapeOf() {
-  return kept_blanks::UsualShapeOf<T>();
-}
-
 // The elements a few places on from `e` and the file's bytes some eight
 // blocks on from `p`, which the processor's own fetching does not bring in
 // time. A fetch has no effect past the end of either, so its place is not
@@ -350,7 +343,7 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
   if (!file->ReadU32(&count)) return;
   if (!file->CheckCount(count, kMinPlacementBytes)) return;
   const T& blank = kept_blanks::Blank<T>();
-  const record_plan::Usual usual = UsualShapeOf<T>();
+  const record_plan::Usual usual = kept_blanks::UsualShapeOf<T>();
   auto one = [&](T& element, bool isBlank) {
     uint32_t ignored = 0;
     const bool head = file->ReadU32(&ignored);
@@ -728,11 +721,10 @@ void cStageData::Load(cDataFile* file) {
   // plans off, which read the way they always did.
   const bool plans = record_plan::g_bUsePlans.load(std::memory_order_relaxed);
   const bool blocksAsRead = plans && m_BlockPalette.size() >= 2 && m_ItemPalette.size() >= 2;
-  const bool charasAsRead = plans && m_CharaPalette.size() >= 2;
   // A character's palette references (its flows' commands') are checked as
   // it is read where all three palettes are as the check pads them: the
   // counts the check publishes are published before the read.
-  const bool charaRefsAsRead = charasAsRead && m_BlockPalette.size() >= 2 && m_ItemPalette.size() >= 2;
+  const bool charaRefsAsRead = blocksAsRead && m_CharaPalette.size() >= 2;
   size_t blocksRead = 0;
   size_t charasRead = 0;
   // The blocks' loop reads a block that refers to no item as if this check
