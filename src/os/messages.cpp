@@ -1,10 +1,17 @@
 #include "os/messages.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "os/pump_internal.h"
@@ -27,8 +34,15 @@ struct SentRequest {
 
 struct ThreadContext {
   DWORD id = 0;
-  std::condition_variable wake;
-  uint64_t generation = 0;  // bumped by every post, send and quit
+  // Bumped under the lock by every post, send, quit and wake; the thread's
+  // wait sleeps on it directly (a futex word), so that a wake-up costs the
+  // waker one system call and the woken thread none: a condition variable's
+  // waiter takes the lock back on waking, marked contended, and its unlock
+  // then made a system call of its own.
+  std::atomic<uint32_t> generation{0};
+  // Set under the lock by the thread before it sleeps on `generation`; the
+  // first waker clears it and makes the wake call, later ones need none.
+  bool sleeping = false;
   std::deque<MSG> posted;
   // Written under the lock; QuitPosted looks at it without the lock, since
   // long work asks it between its steps.
@@ -115,19 +129,26 @@ ThreadContext& Current() {
 // outlives its thread's end meanwhile.
 struct PendingWake {
   std::shared_ptr<ThreadContext> ctx;
-  bool sdl = false;  // the pumping thread may sit in an SDL wait instead
+  bool sleeper = false;  // the thread sleeps on its generation
+  bool sdl = false;      // the pumping thread may sit in an SDL wait instead
 };
 
 // Marks the change a thread waiting on its context looks for.
 PendingWake WakeLocked(const std::shared_ptr<ThreadContext>& ctx) {
-  ++ctx->generation;
-  return {ctx, tl_Context.ctx != ctx && ctx->id == detail::SdlPumpThreadId()};
+  ctx->generation.fetch_add(1, std::memory_order_relaxed);
+  const bool sleeper = std::exchange(ctx->sleeping, false);
+  return {ctx, sleeper, tl_Context.ctx != ctx && ctx->id == detail::SdlPumpThreadId()};
+}
+
+long Futex(std::atomic<uint32_t>* word, int op, uint32_t value, const timespec* timeout) {
+  static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+  return syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), op, value, timeout, nullptr, 0);
 }
 
 // Without the lock (SDL may run event watchers inside its push).
 void Wake(const PendingWake& wake) {
   if (!wake.ctx) return;
-  wake.ctx->wake.notify_all();
+  if (wake.sleeper) Futex(&wake.ctx->generation, FUTEX_WAKE_PRIVATE, 1, nullptr);
   if (wake.sdl) detail::WakeSdlPump();
 }
 
@@ -406,8 +427,8 @@ void PostQuitMessage(int exitCode) {
   std::lock_guard<std::mutex> lock(Mx());
   if (!ctx.quit) ctx.quitCode = static_cast<WPARAM>(exitCode);
   ctx.quit = true;
-  ++ctx.generation;
-  ctx.wake.notify_all();
+  // Only this thread waits on its context, and it is not waiting.
+  ctx.generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool PeekMessage(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
@@ -441,6 +462,13 @@ int GetMessage(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax) {
 namespace os {
 namespace {
 
+// The clock a futex's relative time-out runs on.
+int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
 // WaitMessage, also ending at once when `done` is set (when given).
 bool WaitFor(DWORD timeoutMs, const std::atomic<bool>* done) {
   auto& ctx = Current();
@@ -453,15 +481,32 @@ bool WaitFor(DWORD timeoutMs, const std::atomic<bool>* done) {
     // Posts, sends and wakes push a wake event, so one SDL wait covers all.
     return detail::WaitSdlEvent(timeoutMs);
   }
-  std::unique_lock<std::mutex> lock(Mx());
-  if (ready()) return true;
-  uint64_t seen = ctx.generation;
-  auto changed = [&] { return ctx.generation != seen; };
-  if (timeoutMs == INFINITE) {
-    ctx.wake.wait(lock, changed);
-    return true;
+  uint32_t seen = 0;
+  {
+    std::lock_guard<std::mutex> lock(Mx());
+    if (ready()) return true;
+    // Every change that ends the wait bumps the generation under the lock,
+    // after this look: the sleep below returns at once if it has moved.
+    seen = ctx.generation.load(std::memory_order_relaxed);
+    ctx.sleeping = true;
   }
-  return ctx.wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), changed);
+  const int64_t deadline = timeoutMs == INFINITE ? 0 : MonotonicNs() + int64_t{timeoutMs} * 1000000;
+  while (ctx.generation.load(std::memory_order_acquire) == seen) {
+    timespec left{};
+    if (timeoutMs != INFINITE) {
+      const int64_t ns = deadline - MonotonicNs();
+      if (ns <= 0) break;
+      left.tv_sec = static_cast<time_t>(ns / 1000000000);
+      left.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
+    // Returns on a wake, a signal, a moved word (EAGAIN) or the time.
+    Futex(&ctx.generation, FUTEX_WAIT_PRIVATE, seen, timeoutMs == INFINITE ? nullptr : &left);
+  }
+  // Moved: the waker that moved it first has cleared `sleeping` as well.
+  if (ctx.generation.load(std::memory_order_acquire) != seen) return true;
+  std::lock_guard<std::mutex> lock(Mx());
+  ctx.sleeping = false;
+  return ctx.generation.load(std::memory_order_relaxed) != seen;
 }
 
 }  // namespace
