@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -96,6 +97,30 @@ FILE* OpenForRead(const std::string& path) {
 
 cDataFile* OpenRawFileRead(const std::string& path) { return OpenRawFileRead(OpenForRead(path), path); }
 
+bool ReadDescriptorToEnd(int fd, uint64_t expected, LargeBytes* bytes, size_t* capacity, size_t* size) {
+  size_t got = 0;
+  for (;;) {
+    if (got == *capacity) {
+      const size_t larger = std::max<size_t>(*capacity * 2, 4096);
+      LargeBytes grown = AllocateLargeBytes(larger);
+      if (got) std::memcpy(grown.get(), bytes->get(), got);
+      *bytes = std::move(grown);
+      *capacity = larger;
+    }
+    const size_t want = *capacity - got;
+    const ssize_t n = ::read(fd, bytes->get() + got, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *size = got;
+      return false;
+    }
+    got += static_cast<size_t>(n);
+    if (n == 0 || (expected > 0 && static_cast<size_t>(n) < want && got >= expected)) break;
+  }
+  *size = got;
+  return true;
+}
+
 cDataFile* OpenRawFileRead(FILE* f, const std::string& path) {
   if (!f) return nullptr;
   auto* file = new cDataFile();
@@ -103,24 +128,32 @@ cDataFile* OpenRawFileRead(FILE* f, const std::string& path) {
   // Data files are small next to memory; reading them whole keeps every
   // later read a bounded copy. The buffer is sized from the file so that one
   // read takes it, but the size is only a guess: what the reads return counts.
+  const int fd = fileno(f);
   struct stat st;
-  bool sized = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
+  bool sized = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
   size_t capacity = sized ? static_cast<size_t>(st.st_size) + 1 : size_t{65536};
   LargeBytes buffer = AllocateLargeBytes(capacity);
   size_t size = 0;
-  for (;;) {
-    if (size == capacity) {
-      LargeBytes larger = AllocateLargeBytes(capacity * 2);
-      std::memcpy(larger.get(), buffer.get(), size);
-      buffer = std::move(larger);
-      capacity *= 2;
+  if (fd >= 0) {
+    // One read(2) for a regular file read whole: the stream's own read goes
+    // on asking until the end gives nothing, a second call every time.
+    if (!ReadDescriptorToEnd(fd, sized ? static_cast<uint64_t>(st.st_size) : 0, &buffer, &capacity, &size))
+      file->m_bFailed = true;
+  } else {
+    for (;;) {
+      if (size == capacity) {
+        LargeBytes larger = AllocateLargeBytes(capacity * 2);
+        std::memcpy(larger.get(), buffer.get(), size);
+        buffer = std::move(larger);
+        capacity *= 2;
+      }
+      size_t want = capacity - size;
+      size_t got = std::fread(buffer.get() + size, 1, want, f);
+      size += got;
+      if (got < want) break;
     }
-    size_t want = capacity - size;
-    size_t got = std::fread(buffer.get() + size, 1, want, f);
-    size += got;
-    if (got < want) break;
+    if (std::ferror(f)) file->m_bFailed = true;
   }
-  if (std::ferror(f)) file->m_bFailed = true;
   std::fclose(f);
   file->m_pFileBytes = std::move(buffer);
   file->m_pData = file->m_pFileBytes.get();
@@ -135,6 +168,17 @@ cDataFile* OpenDataFileRead(FILE* stream, const std::string& path) {
   if (!file) return nullptr;
   uint32_t version = 0;
   // A short head leaves no version from an earlier file behind.
+  if (!file->ReadU32(&version)) version = 0;
+  g_FileVersion = version;
+  return file;
+}
+
+cDataFile* OpenDataBytesRead(const char* data, size_t size, const std::string& path) {
+  auto* file = new cDataFile();
+  file->m_Path = path;
+  file->m_pData = data;
+  file->m_nSize = size;
+  uint32_t version = 0;
   if (!file->ReadU32(&version)) version = 0;
   g_FileVersion = version;
   return file;

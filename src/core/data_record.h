@@ -125,6 +125,7 @@ class cDataFile {
   friend cDataFile* OpenRawFileRead(const std::string& path);
   friend cDataFile* OpenRawFileRead(FILE* stream, const std::string& path);
   friend cDataFile* OpenMemoryFileRead(const void* data, size_t size, bool versionHead);
+  friend cDataFile* OpenDataBytesRead(const char* data, size_t size, const std::string& path);
   friend cDataFile* OpenMemoryFileWrite();
   friend bool CloseMemoryFileWrite(cDataFile* file, std::string* bytes);
   friend bool CloseDataFile(cDataFile* file);
@@ -157,8 +158,22 @@ class cDataFile {
 cDataFile* OpenDataFileRead(const std::string& path);
 // The same from a stream already open at the start of the file `path` names,
 // for a caller that looked at the file first; the stream is closed. Null when
-// `stream` is null.
+// `stream` is null. A stream with a descriptor is read through it, so it must
+// not have read ahead into a buffer of its own.
 cDataFile* OpenDataFileRead(FILE* stream, const std::string& path);
+// The same from the bytes of the file `path` names, already read by the
+// caller (who keeps them: they must outlive the file, and are not copied).
+cDataFile* OpenDataBytesRead(const char* data, size_t size, const std::string& path);
+// Reads the descriptor `fd` from where it stands to its end into `*bytes`
+// (`*capacity` bytes long; a larger buffer is made as needed, the bytes
+// read so far copied into it), the count read into `*size`. `expected` is
+// the size the file's status gave: a read that comes back short once that
+// many bytes are in is the end of a regular file, so that a file read whole
+// takes one read; below that (a file cut meanwhile), or with 0 (a stream
+// that is not a regular file, whose reads come back short whenever it has
+// no more at hand), the reads go on until one gives nothing. Interrupted
+// reads are made again. False on a read error (what was read is kept).
+bool ReadDescriptorToEnd(int fd, uint64_t expected, LargeBytes* bytes, size_t* capacity, size_t* size);
 // Creates the file (through a temporary) and writes g_DataVersion at its head.
 cDataFile* OpenDataFileWrite(const std::string& path);
 // Opens a file for bounded reading without a version head.

@@ -152,9 +152,11 @@ std::string ConvertedOrRaw(const std::string& name) {
 // leaves as they are), its components joined with '/' as Resolve joins
 // them. False for any other path.
 bool JoinPlain(const std::string& path, std::string* out) {
-  std::string joined;
-  joined.reserve(path.size() + 1);
-  if (!path.empty() && IsSeparator(path[0])) joined.push_back('/');
+  // Written through a pointer into room made once: the joined path is never
+  // longer than the path and its leading separator.
+  std::string joined(path.size() + 1, '\0');
+  char* to = joined.data();
+  if (!path.empty() && IsSeparator(path[0])) *to++ = '/';
   bool split = false;  // a separator since the last name byte
   bool named = false;
   for (char c : path) {
@@ -164,12 +166,13 @@ bool JoinPlain(const std::string& path, std::string* out) {
       split = true;
       continue;
     }
-    if (split && named) joined.push_back('/');
+    if (split && named) *to++ = '/';
     split = false;
     named = true;
-    joined.push_back(c);
+    *to++ = c;
   }
   if (!named) return false;
+  joined.resize(static_cast<size_t>(to - joined.data()));
   *out = std::move(joined);
   return true;
 }
@@ -251,7 +254,11 @@ bool MemoryFileSet() {
 
 }  // namespace
 
-FILE* OpenFile(const std::string& path, const char* mode) {
+namespace {
+
+// OpenFile; `st`, when given, receives the open stream's status (all zero
+// for a memory file's).
+FILE* Open(const std::string& path, const char* mode, struct stat* st) {
   std::string writing = mode ? mode : "";
   bool creates = writing.find_first_of("wa") != std::string::npos;
   // Read only: a plain path that opens as written is there, so it is the
@@ -259,10 +266,13 @@ FILE* OpenFile(const std::string& path, const char* mode) {
   // while a memory file stands for a path: it is matched against the path
   // resolved.
   std::string plain;
+  struct stat own;
+  if (!st) st = &own;
   if (!creates && writing.find('+') == std::string::npos && !MemoryFileSet() && JoinPlain(path, &plain)) {
     if (FILE* f = std::fopen(plain.c_str(), mode)) {
-      struct stat st;
-      if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+      if (fstat(fileno(f), st) != 0) {
+        *st = {};
+      } else if (S_ISDIR(st->st_mode)) {
         std::fclose(f);
         errno = EISDIR;
         return nullptr;
@@ -271,10 +281,9 @@ FILE* OpenFile(const std::string& path, const char* mode) {
     }
   }
   // Both ways resolve alike (ResolvePathForCreate is Resolve).
-  struct stat st;
   bool statted = false;
-  const std::string real = ResolveAndStat(path, &st, &statted);
-  if ((statted || stat(real.c_str(), &st) == 0) && S_ISDIR(st.st_mode)) {
+  const std::string real = ResolveAndStat(path, st, &statted);
+  if ((statted || stat(real.c_str(), st) == 0) && S_ISDIR(st->st_mode)) {
     errno = EISDIR;
     return nullptr;
   }
@@ -282,11 +291,25 @@ FILE* OpenFile(const std::string& path, const char* mode) {
     MemoryFile& m = Memory();
     std::lock_guard<std::mutex> lock(m.mutex);
     if (!m.real.empty() && m.real == real) {
+      *st = {};
       if (m.bytes.empty()) return std::fopen("/dev/null", "rb");
       return fmemopen(m.bytes.data(), m.bytes.size(), "rb");
     }
   }
-  return std::fopen(real.c_str(), mode);
+  FILE* f = std::fopen(real.c_str(), mode);
+  // The status taken before the open may be another file's by now.
+  if (f && st != &own && fstat(fileno(f), st) != 0) *st = {};
+  return f;
+}
+
+}  // namespace
+
+FILE* OpenFile(const std::string& path, const char* mode) { return Open(path, mode, nullptr); }
+
+FILE* OpenFileForRead(const std::string& path, struct stat* st) {
+  FILE* f = Open(path, "rb", st);
+  if (f) std::setvbuf(f, nullptr, _IONBF, 0);
+  return f;
 }
 
 bool PathExists(const std::string& path) { return Exists(ResolvePath(path)); }
@@ -299,13 +322,19 @@ bool IsDirectory(const std::string& path) {
 bool CreateDirectory(const std::string& path) { return mkdir(ResolvePathForCreate(path).c_str(), 0777) == 0; }
 
 bool GetCurrentDirectoryStored(std::string* out) {
-  std::vector<char> buf(4096);
-  while (!getcwd(buf.data(), buf.size())) {
-    if (errno != ERANGE || buf.size() > (1u << 20)) return false;
-    buf.resize(buf.size() * 2);
+  // Nearly always within a page: asked on the stack first, with no heap
+  // block to zero-fill and give back.
+  char first[4096];
+  std::vector<char> buf;
+  const char* cwd = getcwd(first, sizeof first);
+  for (size_t size = sizeof first; !cwd;) {
+    if (errno != ERANGE || size > (1u << 20)) return false;
+    size *= 2;
+    buf.resize(size);
+    cwd = getcwd(buf.data(), buf.size());
   }
   std::string sjis;
-  if (!Utf8ToCp932(buf.data(), &sjis)) return false;
+  if (!Utf8ToCp932(cwd, &sjis)) return false;
   for (char& c : sjis)
     if (c == '/') c = '\\';
   *out = sjis;

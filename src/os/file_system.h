@@ -15,6 +15,8 @@
 // The first component that cannot be found ends the lookup; it and the rest
 // are taken as converted.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -23,6 +25,12 @@ namespace os {
 // Opens a stored-form path with an fopen mode. A directory never opens as a
 // file. Null on failure.
 FILE* OpenFile(const std::string& path, const char* mode);
+
+// OpenFile(path, "rb"), with the open file's status in `st` (taken from its
+// descriptor; all zero for a stream with no file under it, a memory file's,
+// which is then neither a regular file nor a folder). The stream has no
+// buffer of its own, so that its descriptor may be read directly.
+FILE* OpenFileForRead(const std::string& path, struct stat* st);
 
 // The Linux path a stored-form path names (existing components matched).
 std::string ResolvePath(const std::string& path);

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "core/log.h"
 #include "core/message_box.h"
@@ -57,8 +59,6 @@ constexpr DWORD kLoaderIdleMs = 50;
 
 // A version and a trailer.
 constexpr uint64_t kSmallestStageFile = 8;
-// The largest file whose check reads it whole (one read instead of two).
-constexpr uint64_t kWholeCheckBytes = 4096;
 
 void ReportDamaged(const std::string& path) {
   ErrorBoxPrintf("ステージファイル %s が破損しています！", path.c_str());
@@ -88,28 +88,29 @@ void CopySettings(cStageData& copy, cStageData& stage) {
 
 namespace {
 
-// Whether the open stage file may be read (see CheckStageTrailer); sets
-// g_FileVersion as the check does. A regular file is looked at in place and
-// the stream is left at its start, untouched (`*untouched` set); any other
-// stream is left anywhere.
-bool TrailerHolds(FILE* f, bool* untouched) {
+// Whether the stage file's bytes may be read (see CheckStageTrailer); sets
+// g_FileVersion as the check does.
+bool BytesHold(const char* bytes, size_t size) {
+  // Too short for a version and a trailer: nothing in it can be trusted,
+  // not even the version that decides whether the trailer is tested.
+  if (size < kSmallestStageFile) return false;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+  g_FileVersion = LittleEndianU32(b);
+  if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) return true;
+  return LittleEndianU32(b + size - 4) == kStageTrailer;
+}
+
+// Whether the open stage file may be read, as BytesHold, `st` the stream's
+// status. A regular file is looked at in place and the stream is left at its
+// start, untouched (`*untouched` set); any other stream is left anywhere.
+bool TrailerHolds(FILE* f, const struct stat& st, bool* untouched) {
   // Only the head and the last word are needed; the loader reads the rest.
   unsigned char head[4] = {};
   unsigned char tail[4] = {};
   const int fd = fileno(f);
-  struct stat st;
-  *untouched = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  *untouched = fd >= 0 && S_ISREG(st.st_mode);
   if (*untouched) {
     const auto size = static_cast<uint64_t>(st.st_size);
-    // A small file is looked at with one read of the whole of it; one that
-    // reads short (it changed meanwhile) is looked at as a large one is.
-    unsigned char whole[kWholeCheckBytes];
-    if (size >= kSmallestStageFile && size <= kWholeCheckBytes &&
-        pread(fd, whole, size, 0) == static_cast<ssize_t>(size)) {
-      g_FileVersion = LittleEndianU32(whole);
-      if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) return true;
-      return LittleEndianU32(whole + size - 4) == kStageTrailer;
-    }
     if (pread(fd, head, 4, 0) != 4 || size < kSmallestStageFile) return false;
     g_FileVersion = LittleEndianU32(head);
     if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) return true;
@@ -118,13 +119,38 @@ bool TrailerHolds(FILE* f, bool* untouched) {
   bool whole = std::fread(head, 1, 4, f) == 4;
   long size = -1;
   if (whole && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  // Too short for a version and a trailer: nothing in it can be trusted,
-  // not even the version that decides whether the trailer is tested.
   if (!whole || size < 0 || static_cast<uint64_t>(size) < kSmallestStageFile) return false;
   g_FileVersion = LittleEndianU32(head);
   if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) return true;
   bool read = std::fseek(f, -4, SEEK_END) == 0 && std::fread(tail, 1, 4, f) == 4;
   return read && LittleEndianU32(tail) == kStageTrailer;
+}
+
+// A stage file's bytes read by the caller, checked and handed to the loader,
+// which reads the stage from them and keeps the buffer for the next load.
+struct cStageBytes {
+  LargeBytes bytes;
+  size_t capacity = 0;
+  size_t size = 0;
+};
+
+// Handed over by the caller (taken by the loader, or by the caller back when
+// the loader did not take it), and kept between loads. Whoever takes a
+// pointer out of either owns it.
+std::atomic<cStageBytes*> g_pHandedBytes{nullptr};
+std::atomic<cStageBytes*> g_pKeptBytes{nullptr};
+
+// Bytes read for an earlier load, or a new holder.
+std::unique_ptr<cStageBytes> TakeKeptBytes() {
+  if (cStageBytes* kept = g_pKeptBytes.exchange(nullptr)) return std::unique_ptr<cStageBytes>(kept);
+  return std::make_unique<cStageBytes>();
+}
+
+// Keeps the holder for the next load, unless its buffer is more than the
+// largest file read this way needs (a file that grew while it was read).
+void KeepBytes(std::unique_ptr<cStageBytes> done) {
+  if (!done || done->capacity > 2 * kStageWholeReadBytes) return;
+  delete g_pKeptBytes.exchange(done.release());
 }
 
 // The stage file the caller opened and checked, handed to the loader so that
@@ -134,15 +160,17 @@ std::atomic<FILE*> g_pCheckedFile{nullptr};
 
 void CloseUntaken() {
   if (FILE* left = g_pCheckedFile.exchange(nullptr)) std::fclose(left);
+  KeepBytes(std::unique_ptr<cStageBytes>(g_pHandedBytes.exchange(nullptr)));
 }
 
 }  // namespace
 
 int CheckStageTrailer(const std::string& path) {
-  FILE* f = os::OpenFile(path, "rb");
+  struct stat st;
+  FILE* f = os::OpenFileForRead(path, &st);
   if (!f) return 1;
   bool untouched = false;
-  const bool holds = TrailerHolds(f, &untouched);
+  const bool holds = TrailerHolds(f, st, &untouched);
   std::fclose(f);
   if (!holds) {
     ReportDamaged(path);
@@ -162,15 +190,18 @@ std::atomic<bool> g_bLoaderEndsAtExit{false};
 
 void ReadForCaller() {
   int result = kReadNotOpened;
-  FILE* checked = g_pCheckedFile.exchange(nullptr);
-  cDataFile* file = checked ? OpenDataFileRead(checked, g_StageData.g_StagePath)
-                            : OpenDataFileRead(g_StageData.g_StagePath);
+  std::unique_ptr<cStageBytes> bytes(g_pHandedBytes.exchange(nullptr));
+  FILE* checked = bytes ? nullptr : g_pCheckedFile.exchange(nullptr);
+  cDataFile* file = bytes     ? OpenDataBytesRead(bytes->bytes.get(), bytes->size, g_StageData.g_StagePath)
+                    : checked ? OpenDataFileRead(checked, g_StageData.g_StagePath)
+                              : OpenDataFileRead(g_StageData.g_StagePath);
   if (file) {
     g_StageData.Load(file);
     // A short or damaged body, or a quit that ended the read, fails here.
     result = CloseDataFile(file) ? kReadLoaded : kReadDamaged;
   }
   if (result == kReadLoaded) g_StageData.m_bLoaded = 1;
+  KeepBytes(std::move(bytes));
   g_nReadResult.store(result);
   g_bReaderDone.store(true);
   g_bLoaderAnswered.store(true);
@@ -230,20 +261,33 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
   const std::string path = g_StageData.g_StagePath;
   // Checked and read through one open. One that does not open is left to the
   // loader, whose read reports it.
-  if (FILE* f = os::OpenFile(path, "rb")) {
-    // Read whole into a buffer of the loader's (as OpenDataFileRead's own
-    // open does): the stream needs none.
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    bool untouched = false;
-    if (!TrailerHolds(f, &untouched)) {
+  struct stat st;
+  if (FILE* f = os::OpenFileForRead(path, &st)) {
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= kStageWholeReadBytes) {
+      // Read whole here and checked in memory: the loader reads the stage
+      // from the very bytes checked, and no file.
+      std::unique_ptr<cStageBytes> bytes = TakeKeptBytes();
+      const bool read = ReadDescriptorToEnd(fileno(f), static_cast<uint64_t>(st.st_size), &bytes->bytes,
+                                            &bytes->capacity, &bytes->size);
       std::fclose(f);
-      ReportDamaged(path);
-      return 0;
+      if (!read || !BytesHold(bytes->bytes.get(), bytes->size)) {
+        KeepBytes(std::move(bytes));
+        ReportDamaged(path);
+        return 0;
+      }
+      g_pHandedBytes.store(bytes.release());
+    } else {
+      bool untouched = false;
+      if (!TrailerHolds(f, st, &untouched)) {
+        std::fclose(f);
+        ReportDamaged(path);
+        return 0;
+      }
+      if (untouched || std::fseek(f, 0, SEEK_SET) == 0)
+        g_pCheckedFile.store(f);
+      else
+        std::fclose(f);
     }
-    if (untouched || std::fseek(f, 0, SEEK_SET) == 0)
-      g_pCheckedFile.store(f);
-    else
-      std::fclose(f);
   }
 
   g_StageData.m_bLoaded = 0;

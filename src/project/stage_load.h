@@ -27,6 +27,12 @@ void CopySettings(cStageData& copy, cStageData& stage);
 // from its g_StagePath; returns at its quit.
 unsigned StageLoadThreadProc(void* unused);
 
+// The largest stage file the caller of LoadStageForPlay reads whole itself,
+// checks in memory and hands to the loader as bytes; a larger one is checked
+// through its head and last word and read by the loader, so that the caller
+// serves its messages during the long read.
+constexpr uint64_t kStageWholeReadBytes = uint64_t{1} << 20;
+
 // 1 when the file may be read, 0 (after the box, WM_CLOSE posted to the main
 // window) when it is damaged: shorter than a version and a trailer, or, from
 // the version the trailer is checked, not ending in it. A file that does not

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -219,6 +220,48 @@ TEST_F(DataRecordTest, AFileLargerThanALargePageReadsWhole) {
   fromPipe.Load(file);
   EXPECT_TRUE(CloseDataFile(file));
   EXPECT_EQ(fromPipe.m_Text, r.m_Text);
+}
+
+// A descriptor is read to its end whatever size its status gave: a file that
+// grew since then is read whole (its buffer grown on the way), one cut since
+// then to what is left, and a buffer too small or not there at all grows.
+TEST_F(DataRecordTest, ADescriptorIsReadToItsEndWhateverItsSizeWasTaken) {
+  struct Case {
+    const char* what;
+    size_t bytes;     // in the file
+    size_t expected;  // the size its status gave
+    size_t capacity;  // the buffer to start with
+  };
+  const Case cases[] = {
+      {"as its status gave", 5000, 5000, 5001},
+      {"grown since", 70000, 5000, 5001},
+      {"cut since", 3000, 5000, 5001},
+      {"no buffer yet", 9000, 0, 0},
+      {"filling the buffer exactly", 4096, 4096, 4096},
+      {"empty", 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes bytes(c.bytes);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    kvtest::WriteBytes(dir.File("d.bin"), bytes);
+    FILE* f = std::fopen(dir.File("d.bin").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    LargeBytes buffer = c.capacity ? AllocateLargeBytes(c.capacity) : LargeBytes();
+    size_t capacity = c.capacity;
+    size_t size = 99;
+    EXPECT_TRUE(ReadDescriptorToEnd(fileno(f), c.expected, &buffer, &capacity, &size));
+    std::fclose(f);
+    ASSERT_EQ(size, bytes.size());
+    EXPECT_GE(capacity, size);
+    EXPECT_TRUE(size == 0 || std::memcmp(bytes.data(), buffer.get(), size) == 0);
+  }
+  // A descriptor that cannot be read fails the read.
+  LargeBytes buffer = AllocateLargeBytes(16);
+  size_t capacity = 16;
+  size_t size = 99;
+  EXPECT_FALSE(ReadDescriptorToEnd(-1, 0, &buffer, &capacity, &size));
+  EXPECT_EQ(size, 0u);
 }
 
 TEST_F(DataRecordTest, DamagedFilesFailTheLoadAndLeaveAUsableRecord) {

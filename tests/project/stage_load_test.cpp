@@ -93,10 +93,11 @@ TEST_F(StageLoadTest, TheTrailerIsTestedFromVersion174) {
   }
 }
 
-// A small file is checked through one read of the whole of it, a larger one
-// through its head and its last word: each gives the same answer and leaves
-// the same file version, whole, with a wrong trailer, cut short, or of a
-// version before the trailer was tested.
+// A file up to kStageWholeReadBytes is read whole by the caller and checked
+// in memory, a larger one checked through its head and its last word and
+// read by the loader: each gives the same answer and leaves the same file
+// version, whole, with a wrong trailer, cut short, or of a version before the
+// trailer was tested.
 TEST_F(StageLoadTest, SmallAndLargeFilesAreCheckedAlike) {
   struct Case {
     const char* what;
@@ -111,7 +112,8 @@ TEST_F(StageLoadTest, SmallAndLargeFilesAreCheckedAlike) {
       {"cut short", 744, kStageTrailer, 3, 0},
       {"before the trailer was tested", 173, 42, 0, 1},
   };
-  for (size_t blocks : {size_t{20}, size_t{400}}) {
+  // 20,000 placed blocks come to some 1.2 MB.
+  for (size_t blocks : {size_t{20}, size_t{20000}}) {
     auto s = std::make_unique<cStageData>();
     MakePlayableStage(*s);
     s->m_BlockPlacements.resize(blocks, s->m_BlockPlacements.back());
@@ -123,16 +125,55 @@ TEST_F(StageLoadTest, SmallAndLargeFilesAreCheckedAlike) {
       bytes.resize(bytes.size() - c.cut);
       kvtest::WriteBytes("w.stg4_001", bytes);
       SCOPED_TRACE(testing::Message() << c.what << ", " << bytes.size() << " bytes");
-      ASSERT_EQ(bytes.size() > 4096, blocks > 20);
+      ASSERT_EQ(bytes.size() > kStageWholeReadBytes, blocks > 20);
       m_Boxes.Clear();
       g_FileVersion = 0;
       EXPECT_EQ(LoadStageForPlay("w.stg4_001", 0, &g_StageDataCopy), c.result);
       EXPECT_EQ(g_FileVersion, static_cast<uint32_t>(c.version));
-      if (c.result)
+      if (c.result) {
         EXPECT_TRUE(BoxTexts().empty());
-      else
+        EXPECT_EQ(g_StageData.m_BlockPlacements.size(), blocks);
+      } else {
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{Damaged("w.stg4_001")});
+      }
     }
+  }
+}
+
+// The bytes the caller reads are kept from load to load: each load reads its
+// own file, smaller or larger than the last, whether the last one loaded,
+// was damaged, or was too large to be read that way.
+TEST_F(StageLoadTest, TheBytesKeptBetweenLoadsHoldOnlyTheFileRead) {
+  struct Case {
+    const char* what;
+    size_t blocks;
+    int32_t width;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"small", 20, 21, false},           {"larger", 4000, 22, false},
+      {"smaller again", 10, 23, false},   {"damaged", 3000, 24, true},
+      {"small after it", 5, 25, false},   {"too large to be read whole", 20000, 26, false},
+      {"small once more", 30, 27, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_Boxes.Clear();
+    auto s = std::make_unique<cStageData>();
+    MakePlayableStage(*s, c.width);
+    s->m_BlockPlacements.resize(c.blocks, s->m_BlockPlacements.back());
+    RawStageOptions options;
+    if (c.damaged) options.trailerValue = 42;
+    ASSERT_TRUE(WriteRawStage("k.stg4_001", 744, *s, options));
+    EXPECT_EQ(LoadStageForPlay("k.stg4_001", 0, &g_StageDataCopy), c.damaged ? 0 : 1);
+    if (c.damaged) {
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{Damaged("k.stg4_001")});
+      continue;
+    }
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(g_StageData.m_nWidth, c.width);
+    EXPECT_EQ(g_StageDataCopy.m_nWidth, c.width);
+    EXPECT_EQ(g_StageData.m_BlockPlacements.size(), c.blocks);
   }
 }
 
