@@ -1,6 +1,9 @@
 #include "core/paths.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/str_format.h"
@@ -34,7 +37,36 @@ std::vector<std::string> Split(const std::string& p) {
   return out;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
+// The components of a path one after the other, as Split gives them, without
+// a string or a list for them.
+class cComponents {
+ public:
+  explicit cComponents(const std::string& p) : p_(p) {}
+  // The next component into `*out`; false after the last.
+  bool Next(std::string_view* out) {
+    const size_t n = p_.size();
+    const char* s = p_.c_str();
+    while (at_ < n && !IsDoubleByteAt(s + at_) && IsSep(s[at_])) ++at_;
+    if (at_ >= n) return false;
+    const size_t start = at_;
+    while (at_ < n) {
+      if (IsDoubleByteAt(s + at_))
+        at_ += 2;
+      else if (IsSep(s[at_]))
+        break;
+      else
+        ++at_;
+    }
+    *out = std::string_view(s + start, std::min(at_, n) - start);
+    return true;
+  }
+
+ private:
+  const std::string& p_;
+  size_t at_ = 0;
+};
+
+bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
@@ -95,21 +127,28 @@ bool MakeRelativePathStr(std::string& path) {
   if (HasDrive(path)) return false;  // no drives here: always another one
   std::string cwd;
   if (!os::GetCurrentDirectoryStored(&cwd)) return false;
-  std::vector<std::string> from = Split(cwd);
-  std::vector<std::string> to = Split(path);
-  size_t common = 0;
-  while (common < from.size() && common < to.size() && SameName(from[common], to[common])) ++common;
-  std::string out;
-  if (common == from.size()) {
-    out = ".";
-  } else {
-    for (size_t i = common; i < from.size(); ++i) out += out.empty() ? ".." : "\\..";
+  // The components both share from the root, then one ".." for each of the
+  // directory's left and the path's own.
+  cComponents from(cwd);
+  cComponents to(path);
+  std::string_view f;
+  std::string_view t;
+  bool inFrom = from.Next(&f);
+  bool inTo = to.Next(&t);
+  while (inFrom && inTo && SameName(f, t)) {
+    inFrom = from.Next(&f);
+    inTo = to.Next(&t);
   }
-  for (size_t i = common; i < to.size(); ++i) {
+  std::string out(1, '.');
+  if (inFrom) {
+    out.push_back('.');
+    while (from.Next(&f)) out.append("\\..");
+  }
+  for (; inTo; inTo = to.Next(&t)) {
     out += '\\';
-    out += to[i];
+    out += t;
   }
-  path = out;
+  path = std::move(out);
   return true;
 }
 

@@ -108,6 +108,47 @@ TEST_F(PathsInDir, AbsoluteAndRelativeFormsRoundTrip) {
   EXPECT_EQ(drive, "C:\\game\\x.txt");
 }
 
+// An absolute path made relative component by component: separators of
+// either kind and in runs count as one, a name matches the directory's but
+// for ASCII case, and a 0x5C that is the trail byte of a double-byte
+// character stays inside its name.
+TEST_F(PathsInDir, RelativePathsFollowTheComponentsOfBoth) {
+  char* real = realpath(dir_.path().c_str(), nullptr);
+  const std::string cwd = Stored(real);
+  free(real);
+  const std::string parent = cwd.substr(0, cwd.rfind('\\'));
+  std::string upper = cwd;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string root;  // one ".." for each of the directory's components
+  for (char c : cwd)
+    if (c == '\\') root += root.empty() ? ".." : "\\..";
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string relative;
+  };
+  const Case cases[] = {
+      {"inside", cwd + "\\a\\b.txt", ".\\a\\b.txt"},
+      {"the directory itself", cwd, "."},
+      {"the directory with a separator after it", cwd + "\\", "."},
+      {"runs of separators", cwd + "\\\\a\\\\b", ".\\a\\b"},
+      {"slashes", cwd + "/a/b", ".\\a\\b"},
+      {"other case", upper + "\\x", ".\\x"},
+      {"a sibling", parent + "\\other\\b.txt", "..\\other\\b.txt"},
+      {"the parent", parent, ".."},
+      {"a trail byte 0x5C", parent + "\\\x83\x5C\\c", "..\\\x83\x5C\\c"},
+      {"the root", "\\", root},
+      {"from the root", "\\zz\\y", root + "\\zz\\y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = c.path;
+    ASSERT_TRUE(MakeRelativePathStr(path));
+    EXPECT_EQ(path, c.relative);
+  }
+}
+
 TEST_F(PathsInDir, FindLatestNumberedFilePicksTheHighestThatExists) {
   mkdir("data", 0777);
   for (const char* n : {"data/stage.stg4_001", "data/stage.stg4_017", "data/stage.stg4_010"})
