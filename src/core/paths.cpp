@@ -46,11 +46,13 @@ class cComponents {
   bool Next(std::string_view* out) {
     const size_t n = p_.size();
     const char* s = p_.c_str();
-    while (at_ < n && !IsDoubleByteAt(s + at_) && IsSep(s[at_])) ++at_;
+    while (at_ < n && IsSep(s[at_])) ++at_;
     if (at_ >= n) return false;
     const size_t start = at_;
     while (at_ < n) {
-      if (IsDoubleByteAt(s + at_))
+      // Only a byte from 0x81 up may lead a double-byte character; a
+      // separator never does.
+      if (static_cast<unsigned char>(s[at_]) > 0x80 && IsDoubleByteAt(s + at_))
         at_ += 2;
       else if (IsSep(s[at_]))
         break;

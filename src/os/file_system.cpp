@@ -154,25 +154,26 @@ std::string ConvertedOrRaw(const std::string& name) {
 bool JoinPlain(const std::string& path, std::string* out) {
   // Written through a pointer into room made once: the joined path is never
   // longer than the path and its leading separator.
-  std::string joined(path.size() + 1, '\0');
-  char* to = joined.data();
-  if (!path.empty() && IsSeparator(path[0])) *to++ = '/';
-  bool split = false;  // a separator since the last name byte
-  bool named = false;
-  for (char c : path) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 0 || b >= 0x80) return false;
-    if (IsSeparator(c)) {
-      split = true;
-      continue;
+  const char* s = path.data();
+  const size_t n = path.size();
+  std::string joined(n + 1, '\0');
+  char* const first = joined.data();
+  char* to = first;
+  size_t i = 0;
+  if (n && IsSeparator(s[0])) *to++ = '/';
+  char* const names = to;
+  for (;;) {
+    while (i < n && IsSeparator(s[i])) ++i;
+    if (i == n) break;
+    if (to != names) *to++ = '/';
+    for (; i < n && !IsSeparator(s[i]); ++i) {
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (b == 0 || b >= 0x80) return false;
+      *to++ = s[i];
     }
-    if (split && named) *to++ = '/';
-    split = false;
-    named = true;
-    *to++ = c;
   }
-  if (!named) return false;
-  joined.resize(static_cast<size_t>(to - joined.data()));
+  if (to == names) return false;
+  joined.resize(static_cast<size_t>(to - first));
   *out = std::move(joined);
   return true;
 }
