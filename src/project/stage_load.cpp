@@ -267,6 +267,13 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
       // Read whole here and checked in memory: the loader reads the stage
       // from the very bytes checked, and no file.
       std::unique_ptr<cStageBytes> bytes = TakeKeptBytes();
+      // Room for the whole file and one byte more, so that the read that
+      // takes it comes back short and is the last.
+      const size_t room = static_cast<size_t>(st.st_size) + 1;
+      if (bytes->capacity < room) {
+        bytes->bytes = AllocateLargeBytes(room);
+        bytes->capacity = room;
+      }
       const bool read = ReadDescriptorToEnd(fileno(f), static_cast<uint64_t>(st.st_size), &bytes->bytes,
                                             &bytes->capacity, &bytes->size);
       std::fclose(f);
