@@ -452,6 +452,60 @@
 // read (for play nearly 6x): of its 0.57 M instructions the characters take
 // 0.27 M (their read and the databases' checks), the blocks 0.24 M and the
 // rest of the load 0.06 M.
+//
+// fixed13: what a load for play costs around the record read. Core 5, the
+// build of 5f5ab8d and this one one after the other five times, five
+// repetitions each, least / median of the 25, two such runs (the machine
+// busier in the second):
+//                          the hero alone              4000 blocks, 1000 charas
+//   raw read (both)        0.0014-0.0016 / 0.0016-0.0018 ms   0.013-0.014 / 0.013-0.017 ms
+//   for play, 5f5ab8d      0.0071-0.0072 / 0.0079-0.0081 ms   0.059-0.064 / 0.067-0.070 ms
+//   for play, now          0.0054-0.0059 / 0.0063-0.0064 ms   0.058-0.064 / 0.062-0.070 ms
+//   record read, 5f5ab8d   0.0028-0.0031 / 0.0032-0.0034 ms   0.052-0.053 / 0.058-0.061 ms
+//   record read, now       0.0026-0.0029 / 0.0030-0.0034 ms   0.050-0.055 / 0.054-0.061 ms
+// (the medium shape for play moved within its noise there; three runs of a
+// second each, one after the other, gave 0.066-0.068 ms before and
+// 0.061-0.066 ms now). Counted (callgrind, the hero alone for play, the
+// caller's LoadStageForPlay and the loader's thread together, per load):
+// 21.3 K instructions before, 15.7 K now; the caller's part 10.0 K and
+// 6.1 K, the loader's outside the record read 2.9 K and 1.2 K, the record
+// read itself 8.3 K either way. System calls a load for play (strace -f):
+// futex 6, read 2, newfstatat 3, pread64 2, openat, close and getcwd one
+// each before; now futex 4 at most, and read, newfstatat, openat, close and
+// getcwd one each. Context switches stay two a load (perf stat; the loader
+// on the caller's core: its wake-up and the caller's). Four changes. A
+// thread's wait sleeps on its queue's change count itself (a futex word the
+// wakers bump under the message lock, with a flag that the thread sleeps, so
+// that only the first waker makes the wake call): a condition variable's
+// waiter took the lock back on waking marked contended, and its unlock made
+// a wake call of its own, two of the six futex calls. A stage file of up to
+// 1 MiB is read whole by the caller, through the descriptor the open's
+// status came with, into bytes kept from load to load, and checked in
+// memory; the loader reads the stage from those very bytes and opens no
+// file, so a file changed between the check and the read can no longer
+// split them. A larger file is checked through its head and last word and
+// read by the loader as before, so that the caller serves its messages
+// during the long read; its size is no longer looked up again by the check.
+// Every data file is read through its descriptor, one read(2) into room for
+// the file and a byte more, which comes back short at a regular file's end
+// (the stream's read asked again and got nothing, every time); a read that
+// fills the room, a file grown since its size was taken, goes on, and a
+// stream that is not a regular file is read until a read gives nothing.
+// MakeRelativePathStr walks the components of the directory and the path
+// in place (5.3 K instructions a load to 1.5 K: it made a list of strings
+// of each), the directory is asked into a buffer on the stack rather than a
+// zero-filled 4 KiB heap block, and a plain path is joined name by name into
+// room made once. Tried and left out: keeping the current directory in the
+// os layer, dropped by the program's own change of it: the harness and the
+// tests change it with chdir behind that layer's back, and nothing short of
+// asking again tells that it moved; a stage named by a relative path, as the
+// game's are, does not ask for it at all, and an absolute one (the bench's)
+// pays one system call and some 400 instructions. Left as found: the open is
+// still a stream (its fopen, setvbuf and fclose some 1,000 instructions a
+// load), since a memory file stands in for a path only as a stream; the
+// settings' copy (some 950). What is left of the hero alone for play over
+// its record read is the two context switches, the futex calls and the
+// five other system calls; the medium shape's ratio is its record read.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
