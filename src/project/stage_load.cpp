@@ -282,7 +282,9 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
         ReportDamaged(path);
         return 0;
       }
-      g_pHandedBytes.store(bytes.release());
+      // Anything an earlier load handed over is taken by its loader before
+      // that loader ends; were it left, it is let go of here.
+      KeepBytes(std::unique_ptr<cStageBytes>(g_pHandedBytes.exchange(bytes.release())));
     } else {
       bool untouched = false;
       if (!TrailerHolds(f, st, &untouched)) {
@@ -290,10 +292,11 @@ int LoadStageForPlay(const std::string& name, int useNewest, cStageData* copy) {
         ReportDamaged(path);
         return 0;
       }
-      if (untouched || std::fseek(f, 0, SEEK_SET) == 0)
-        g_pCheckedFile.store(f);
-      else
+      if (untouched || std::fseek(f, 0, SEEK_SET) == 0) {
+        if (FILE* left = g_pCheckedFile.exchange(f)) std::fclose(left);
+      } else {
         std::fclose(f);
+      }
     }
   }
 
