@@ -365,10 +365,11 @@ inline bool cCharaData::PlainInRun(const char* p) {
   std::memcpy(&strings, p + kCharaStringsAt, 8);
   std::memcpy(&flags, p + kCharaFlagsAt - 4, 4);
   std::memcpy(&lists, p + kCharaFlagsAt + kCharaInheritGroups, 8);
-  // The member count; one string, of length 0 or 1; the flag count and the
-  // condition and flow counts (the file's words are little-endian) in one.
-  return members == cStoredChara::kCount && (strings | uint64_t{1} << 32) == (uint64_t{1} << 32 | 1) &&
-         ((flags ^ kCharaInheritGroups) | lists) == 0;
+  // The member count, then in one test: one string, of length 0 or 1 (the
+  // file's words are little-endian), the flag count and the condition and
+  // flow counts.
+  return members == cStoredChara::kCount &&
+         (((strings ^ 1) & ~(uint64_t{1} << 32)) | (flags ^ kCharaInheritGroups) | lists) == 0;
 }
 
 inline bool cCharaData::ReadPlainInRun(const char* p, const record_layout::Path* path, uint16_t depth,
