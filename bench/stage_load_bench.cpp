@@ -499,10 +499,12 @@
 // Tried and left out: the run's setup out of line (the hero alone the same,
 // the medium shape some 100 instructions more); a list's last character
 // alone sent the list's way (20 instructions fewer on the hero alone, nothing
-// elsewhere). Not done: the four references compared as 16-bit values with
-// counts bounded to 32768 (some 4 instructions a character), the pieces
-// rounded over the gaps between them (chara12's reason), the head's three
-// moves as one rotate. The plan tests' description of a character now holds
+// elsewhere); the four references compared as 16-bit values against the
+// counts bounded to 32768, one compare apiece where they lie (the compiler
+// kept the bounds in the loop's frame and took the two character effects'
+// tests as one through a conditional move: the same 93). Not done: the
+// pieces rounded over the gaps between them (chara12's reason), the head's
+// three moves as one rotate. The plan tests' description of a character now holds
 // its carried item, which no plan test compared before. The medium shape is
 // now some 4x its raw read for play on this busy machine (the record read's
 // 0.345 M instructions: the blocks 0.237 M, the characters 0.094 M, the rest
