@@ -1,12 +1,16 @@
 // Stage files read with the records' copy plans give every value that
 // registering each record gives: whole files of each version band, and the
 // same files cut short anywhere or with a count the file cannot hold.
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/str_format.h"
@@ -947,6 +951,57 @@ TEST_F(StagePlanTest, PlainCharactersCutOrDamagedAnywhereReadAsRegisteringWould)
   source->m_CharaPlacements[65].m_Name = "named";
   ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion}, File("cut.stg4_001"), over.get(),
                                     File("over.stg4_001"));
+}
+
+// A quit posted to the reading thread while a long list of plain characters
+// is read over a filled one ends the read at one of the list's quit checks
+// (before every 64th element): the list then holds the characters before the
+// check as the whole read leaves them, and a blank in the checked one's
+// place. Where the quit lands is up to the two threads; the posts are spread
+// over the read until some have landed inside the list.
+TEST_F(StagePlanTest, AQuitWhilePlainCharactersAreReadEndsTheListAtAQuitCheck) {
+  constexpr int16_t kCount = 30000;
+  auto source = StageOfPlainCharas(kCount);
+  ASSERT_TRUE(WriteRawStage(File("many.stg4_001"), kCurrentDataVersion, *source));
+  auto describe = [](const cCharaData& c) {
+    std::vector<cCharaData> one = {c};
+    std::string out;
+    DescribeEntries(out, one);
+    return out;
+  };
+  std::vector<std::string> whole;
+  {
+    auto loaded = std::make_unique<cStageData>();
+    ASSERT_TRUE(loaded->LoadFile(File("many.stg4_001")));
+    for (const cCharaData& c : loaded->m_CharaPlacements) whole.push_back(describe(c));
+  }
+  const std::string blank = describe(cCharaData());
+  const DWORD reader = GetCurrentThreadId();
+  int landed = 0;
+  for (int attempt = 0; attempt < 400 && landed < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    auto loaded = std::make_unique<cStageData>();
+    ASSERT_TRUE(loaded->LoadFile(File("many.stg4_001")));
+    std::atomic<bool> reading{false};
+    std::thread poster([&] {
+      while (!reading.load()) std::this_thread::yield();
+      usleep(static_cast<useconds_t>(attempt % 40 * 50));
+      PostThreadMessage(reader, WM_QUIT, 0, 0);
+    });
+    reading = true;
+    const bool read = loaded->LoadFile(File("many.stg4_001"));
+    poster.join();
+    os::ResetMessagingForTests();
+    const std::vector<cCharaData>& list = loaded->m_CharaPlacements;
+    // Ended before the list or after it.
+    if (read || list.size() == static_cast<size_t>(kCount)) continue;
+    ++landed;
+    ASSERT_FALSE(list.empty());
+    ASSERT_EQ((list.size() - 1) % 64, 0u);
+    for (size_t i = 0; i + 1 < list.size(); ++i) ASSERT_EQ(describe(list[i]), whole[i]) << i;
+    EXPECT_EQ(describe(list.back()), blank);
+  }
+  EXPECT_GT(landed, 0);
 }
 
 // A placed character whose flow's commands refer to stage palette entries 1
