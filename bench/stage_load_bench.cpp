@@ -506,6 +506,63 @@
 // settings' copy (some 950). What is left of the hero alone for play over
 // its record read is the two context switches, the futex calls and the
 // five other system calls; the medium shape's ratio is its record read.
+//
+// chara13: core 9, the build of 5f5ab8d and this one one after the other
+// four times, five repetitions each, least / median of the 20 (the machine
+// busy with other builds, so that the raw read was slower than on a quiet
+// one):
+//                          the hero alone      4000 blocks, 1000 charas   200000 blocks, 5000 charas
+//   raw read (both runs)   0.0016 / 0.0018 ms  0.0150-0.0154 / 0.0168 ms  1.12-1.13 / 1.24-1.25 ms
+//   for play, 5f5ab8d      0.0080 / 0.0090 ms  0.0700 / 0.0788 ms (4.7x)  2.99 / 3.20 ms
+//   for play, now          0.0075 / 0.0081 ms  0.0600 / 0.0655 ms (3.9x)  2.72 / 3.03 ms
+//   record read, 5f5ab8d   0.0031 / 0.0037 ms  0.0564 / 0.0628 ms         2.88 / 3.11 ms
+//   record read, now       0.0030 / 0.0035 ms  0.0518 / 0.0602 ms         2.69 / 3.03 ms
+// Counted (callgrind, cStageData::Load of the medium shape into lists a load
+// before filled, two runs of different lengths taken apart): 0.458 M
+// instructions a load before, 0.345 M now; a placed character some 207
+// before (its read out of line 148, the list's loop and the head word's read
+// around it 59) and some 94 now; the blocks' loop is as it was (0.237 M).
+// The hero alone counts 8,336 before and 8,394 now (the list's loop with a
+// run, for its one character). Nearly every placed character, one of the
+// usual shape with a character's own 37 flags, no source palette, and its
+// picture, size and four database references as the check leaves them, read
+// over an element whose name, conditions and flows are empty and whose
+// flags have its own count, needs nothing after its copies: no upgrade runs
+// at the current version, there is nothing to inherit and no palette
+// reference to check, the check of its values leaves it as it is, and the
+// list's check of its commands finds none. Such characters are read by a
+// loop of their own, out of line and calling nothing (the file's place, the
+// stretch's end, the path, its depth and a copy of the load's three database
+// counts kept in registers or its own frame), as the blocks' are; the run
+// around it makes the quit check before every 64th element as the list's
+// loop does, and tests the file's end once for each stretch of characters
+// that must all start inside it (the bytes left over a plain character's
+// 155). Anything else ends the run: that character is read by the list's
+// loop the general way over the same bytes, and the run takes up again after
+// it. The loop's tests look at the file's bytes before anything is stored,
+// so a character it hands back is left as it was, and they are the general
+// read's own (the shape's counts, the check's one test of the values). Per
+// plain character the loop is some 93 instructions: the shape 10 (the member
+// count, then the string, flag and list counts in one test), the element's
+// name, conditions, flows and flag length 10, the source palette, picture
+// kind, size and four references 18, the head and the six pieces 31, the
+// path and depth 2, the cell and the carried item 6, the flags 7, the
+// fetches ahead 5 and the loop 4. The pieces' copy had gone out of line, a
+// call for every character, until its index-sequence lambda was made always
+// inline (the blocks' loop comes out instruction for instruction as before).
+// Tried and left out: the run's setup out of line (the hero alone the same,
+// the medium shape some 100 instructions more); a list's last character
+// alone sent the list's way (20 instructions fewer on the hero alone, nothing
+// elsewhere); the four references compared as 16-bit values against the
+// counts bounded to 32768, one compare apiece where they lie (the compiler
+// kept the bounds in the loop's frame and took the two character effects'
+// tests as one through a conditional move: the same 93). Not done: the
+// pieces rounded over the gaps between them (chara12's reason), the head's
+// three moves as one rotate. The plan tests' description of a character now holds
+// its carried item, which no plan test compared before. The medium shape is
+// now some 4x its raw read for play on this busy machine (the record read's
+// 0.345 M instructions: the blocks 0.237 M, the characters 0.094 M, the rest
+// of the load 0.014 M), so the fixed cost around the read decides the margin.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -138,6 +139,22 @@ class cCharaData : public cPaletteEntry {
                                                          const record_plan::Usual& usual);
   [[gnu::always_inline]] inline void ReadUsualAt(const char* p, size_t bytes,
                                                  const record_plan::Usual& usual);
+  // For a loop over a list's characters, each starting where a plain
+  // character's bytes (kPlainCharaBytes) still lie inside the file, so that
+  // no count needs a test of the bytes left: true when the body at `p`
+  // (after its head word) has the usual shape with a character's own flag
+  // count, each count compared where it lies. The loop takes the usual shape
+  // only where the members are cStoredChara's.
+  [[gnu::always_inline]] static inline bool PlainInRun(const char* p);
+  // For such a loop, in a file of the current version, with the database
+  // counts kept for the load: the usual body at `p` read when nothing is
+  // left to do after the read, that is with no source palette and with the
+  // picture, size and database references as the check leaves them, over a
+  // character whose name, conditions and flows are empty and whose flags
+  // have a character's own count, as the read leaves them. False, with
+  // nothing read, otherwise (the general read then reads it).
+  [[gnu::always_inline]] inline bool ReadPlainInRun(const char* p, const record_layout::Path* path,
+                                                    uint16_t depth, const cCharaCheckCounts& counts);
   void Save(cDataFile* file) override;
 
   // The built-in defaults on an existing record (the cell is kept).
@@ -172,6 +189,12 @@ class cCharaData : public cPaletteEntry {
   // inline up to one test that finds them all as the check leaves them, the
   // repair out of line.
   [[gnu::always_inline]] inline void ValidateValues(const cCharaCheckCounts& counts);
+  // True when ValidateValues leaves a character with these values as it is.
+  [[gnu::always_inline]] static inline bool ValuesKept(int8_t pictureKind, int8_t size, int16_t animeSet,
+                                                       int16_t startEffect, int16_t deathEffect,
+                                                       int16_t hitEffect, const cCharaCheckCounts& counts);
+  // A character's own 37 flags from `from`, over flags of that count.
+  [[gnu::always_inline]] inline void CopyOwnFlags(const char* from);
   void RepairValues(const cCharaCheckCounts& counts);
 };
 
@@ -205,6 +228,9 @@ constexpr size_t kCharaStringsAt = 4 + cStoredChara::kBytes;
 constexpr size_t kCharaCellAt = kCharaStringsAt + 8;
 constexpr size_t kCharaFlagsAt = kCharaCellAt + 12;
 constexpr size_t kCharaUsualLeast = kCharaFlagsAt + 8;  // with no flags
+// A plain character's bytes in a placed list: its head word and the usual
+// body with a character's own flag count.
+constexpr size_t kPlainCharaBytes = 4 + kCharaUsualLeast + kCharaInheritGroups;
 
 // The usual read's pieces of the stored members (cStoredChara's bytes): each
 // copies `bytes` stored bytes from `from` to the character's byte `to`. The
@@ -222,16 +248,21 @@ constexpr palette_entry_detail::cPiece kCharaPieces[] = {
 
 inline void cCharaData::Inherit() { InheritPaletteGroups(*this, g_CharaInheritCopiers); }
 
-inline void cCharaData::ValidateValues(const cCharaCheckCounts& counts) {
+inline bool cCharaData::ValuesKept(int8_t pictureKind, int8_t size, int16_t animeSet, int16_t startEffect,
+                                   int16_t deathEffect, int16_t hitEffect, const cCharaCheckCounts& counts) {
   // An index of a list of `count` entries (0 or more) names one of them:
   // a negative index is a large unsigned one.
   auto in = [](int16_t index, int32_t count) {
     return static_cast<uint32_t>(int32_t{index}) < static_cast<uint32_t>(count);
   };
-  const bool kept = m_nPictureKind != 4 && m_nSize > 0 && in(m_nAnimeSet, counts.animeSets) &&
-                    in(m_nStartEffect, counts.charaEffects) && in(m_nDeathEffect, counts.charaEffects) &&
-                    in(m_nHitEffect, counts.effects);
-  if (!kept) RepairValues(counts);
+  return pictureKind != 4 && size > 0 && in(animeSet, counts.animeSets) &&
+         in(startEffect, counts.charaEffects) && in(deathEffect, counts.charaEffects) &&
+         in(hitEffect, counts.effects);
+}
+
+inline void cCharaData::ValidateValues(const cCharaCheckCounts& counts) {
+  if (!ValuesKept(m_nPictureKind, m_nSize, m_nAnimeSet, m_nStartEffect, m_nDeathEffect, m_nHitEffect, counts))
+    RepairValues(counts);
 }
 
 inline void cCharaData::Validate(const cCharaCheckCounts& counts) {
@@ -282,15 +313,8 @@ inline void cCharaData::ReadUsualAt(const char* p, size_t bytes, const record_pl
   std::memcpy(&m_nCarriedItem, p + kCharaCellAt + 4, 4);
   if (flags == kCharaInheritGroups && m_InheritFlags.size() == kCharaInheritGroups) {
     // A character's own count, which the list's last load left (nearly
-    // every one): the bytes copied over as three 16-byte copies that
-    // overlap.
-    static_assert(kCharaInheritGroups > 32 && kCharaInheritGroups <= 48);
-    uint8_t* to = m_InheritFlags.data();
-    const char* from = p + kCharaFlagsAt;
-    constexpr size_t kMid = kCharaInheritGroups / 2 - 8, kLast = kCharaInheritGroups - 16;
-    std::memcpy(to, from, 16);
-    std::memcpy(to + kMid, from + kMid, 16);
-    std::memcpy(to + kLast, from + kLast, 16);
+    // every one).
+    CopyOwnFlags(p + kCharaFlagsAt);
   } else {
     if (m_InheritFlags.size() != flags) m_InheritFlags.resize(flags);
     palette_entry_detail::CopyFlagBytes(m_InheritFlags.data(), p + kCharaFlagsAt, flags);
@@ -314,6 +338,65 @@ inline void cCharaData::ReadUsualAt(const char* p, size_t bytes, const record_pl
   // No source palette: nothing to inherit, no reference to check, and the
   // lists are empty as read.
   ValidateValues(*counts);
+}
+
+inline void cCharaData::CopyOwnFlags(const char* from) {
+  // Three 16-byte copies that overlap.
+  static_assert(kCharaInheritGroups > 32 && kCharaInheritGroups <= 48);
+  uint8_t* to = m_InheritFlags.data();
+  constexpr size_t kMid = kCharaInheritGroups / 2 - 8, kLast = kCharaInheritGroups - 16;
+  std::memcpy(to, from, 16);
+  std::memcpy(to + kMid, from + kMid, 16);
+  std::memcpy(to + kLast, from + kLast, 16);
+}
+
+// Member M's value where cStoredChara stores it in `stored`.
+template <auto M>
+auto StoredCharaValue(const char* stored) {
+  std::remove_cvref_t<decltype(std::declval<cCharaData&>().*M)> value;
+  std::memcpy(&value, stored + cStoredChara::At<M>(), sizeof value);
+  return value;
+}
+
+inline bool cCharaData::PlainInRun(const char* p) {
+  uint32_t members = 0, flags = 0;
+  uint64_t strings = 0, lists = 0;
+  std::memcpy(&members, p, 4);
+  std::memcpy(&strings, p + kCharaStringsAt, 8);
+  std::memcpy(&flags, p + kCharaFlagsAt - 4, 4);
+  std::memcpy(&lists, p + kCharaFlagsAt + kCharaInheritGroups, 8);
+  // The member count, then in one test: one string, of length 0 or 1 (the
+  // file's words are little-endian), the flag count and the condition and
+  // flow counts.
+  return members == cStoredChara::kCount &&
+         (((strings ^ 1) & ~(uint64_t{1} << 32)) | (flags ^ kCharaInheritGroups) | lists) == 0;
+}
+
+inline bool cCharaData::ReadPlainInRun(const char* p, const record_layout::Path* path, uint16_t depth,
+                                       const cCharaCheckCounts& counts) {
+  // What the read would empty or resize, as the last load left it.
+  if (!m_Name.empty() || !m_Conditions.empty() || !m_Flows.empty() ||
+      m_InheritFlags.size() != kCharaInheritGroups)
+    return false;
+  // What the rest of the read looks at, in the file's bytes: with no source
+  // palette there is nothing to inherit, no reference to check, and the
+  // check leaves the values as they are.
+  const char* const stored = p + 4;
+  using C = cCharaData;
+  if (StoredCharaValue<&C::m_nSourcePalette>(stored) != 0 ||
+      !ValuesKept(StoredCharaValue<&C::m_nPictureKind>(stored), StoredCharaValue<&C::m_nSize>(stored),
+                  StoredCharaValue<&C::m_nAnimeSet>(stored), StoredCharaValue<&C::m_nStartEffect>(stored),
+                  StoredCharaValue<&C::m_nDeathEffect>(stored), StoredCharaValue<&C::m_nHitEffect>(stored),
+                  counts))
+    return false;
+  // As ReadUsualAt reads it.
+  palette_entry_detail::CopyStoredMembers<kCharaPieces>(*this, stored);
+  TakeUsualPath(path, depth);
+  std::memcpy(&m_nCellX, p + kCharaCellAt, 2);
+  std::memcpy(&m_nCellY, p + kCharaCellAt + 2, 2);
+  std::memcpy(&m_nCarriedItem, p + kCharaCellAt + 4, 4);
+  CopyOwnFlags(p + kCharaFlagsAt);
+  return true;
 }
 
 inline bool cCharaData::LoadIfUsual(cDataFile* file, const record_plan::Usual& usual) {

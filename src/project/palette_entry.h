@@ -183,7 +183,7 @@ template <const auto& kPieces, class Entry>
   std::memcpy(&entry.m_nConditionMode, stored + 3, 1);
   std::memcpy(&entry.m_bConditionsLatch, stored + 4, 1);
   char* base = reinterpret_cast<char*>(static_cast<cDataRecord*>(&entry));
-  [&]<size_t... I>(std::index_sequence<I...>) {
+  [&]<size_t... I>(std::index_sequence<I...>) __attribute__((always_inline)) {
     (std::memcpy(base + kPieces[I].to, stored + kPieces[I].from, kPieces[I].bytes), ...);
   }
   (std::make_index_sequence<std::size(kPieces)>());

@@ -1,6 +1,7 @@
 #include "project/stage_data.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "core/large_pages.h"
 #include "os/messages.h"
@@ -333,6 +334,72 @@ template <typename T>
   return e;
 }
 
+// Reads the characters from `e` up to `until`, each starting inside the file
+// at `*p` with a plain character's bytes ending there, that
+// cCharaData::ReadPlainInRun takes. Gives the first it did not read, `*p`
+// moved past those it read. Out of line and calling nothing, so that all it
+// keeps stays in registers; the counts are a copy of its own, which no store
+// to a character can change.
+[[gnu::noinline]] cCharaData* ReadPlainCharaRun(cCharaData* e, cCharaData* const until, const char** p,
+                                                const record_layout::Path* const path, const uint16_t depth,
+                                                const cCharaCheckCounts counts) {
+  const char* at = *p;
+  for (; e != until; ++e) {
+    const char* const body = at + 4;
+    if (!cCharaData::PlainInRun(body)) break;
+    FetchAheadInRun(e, at);
+    if (!e->ReadPlainInRun(body, path, depth, counts)) break;
+    at += kPlainCharaBytes;
+  }
+  *p = at;
+  return e;
+}
+
+// The characters' run over a list a load before filled: reads those from
+// `i` on (below `end`, each already there) that ReadPlainCharaRun takes,
+// making the list's quit check before each 64th as the list's loop makes it
+// (a quit found is left for that loop to act on) and testing the bytes left
+// once for each stretch of characters that must all start inside the file.
+// Only in a file of the current version (no upgrade), with the database
+// counts kept for the load and the usual shape's straight-line copy. Gives
+// the index of the first it did not read, which the list's loop reads the
+// general way; `*read` counts those it read.
+size_t ReadCharaRun(std::vector<cCharaData>& list, size_t i, size_t end, cDataFile* file,
+                    const record_plan::Usual& usual, size_t* read) {
+  if (!usual.fixed || usual.stringCount != 1 || usual.members != cStoredChara::kCount) return i;
+  if (static_cast<int32_t>(g_FileVersion) < kCurrentDataVersion) return i;
+  const cCharaCheckCounts* const counts = g_pKeptCharaCounts;
+  if (!counts) return i;
+  const char* const at = file->Peek(0);
+  if (!at || file->Remaining() < kPlainCharaBytes) return i;
+  // The last place a plain character may start at.
+  const char* const last = at + (file->Remaining() - kPlainCharaBytes);
+  const record_layout::Path* const path = usual.path;
+  const auto depth = static_cast<uint16_t>(path->depth);
+  cCharaData* const data = list.data();
+  cCharaData* const stopAll = data + end;
+  const char* p = at;
+  cCharaData* e = data + i;
+  while (e != stopAll) {
+    const size_t index = static_cast<size_t>(e - data);
+    if (index % kCancelCheckEvery == 0 && ReadCancelled(file)) break;
+    if (p > last) break;
+    // Up to the next quit check, and no further than the plain characters
+    // that still start inside the file.
+    const size_t room = static_cast<size_t>(last - p) / kPlainCharaBytes + 1;
+    const size_t stop = std::min({end, (index / kCancelCheckEvery + 1) * kCancelCheckEvery, index + room});
+    cCharaData* const reached = ReadPlainCharaRun(e, data + stop, &p, path, depth, *counts);
+    const bool whole = reached == data + stop;
+    e = reached;
+    if (!whole) break;
+  }
+  // Nothing else reads the file meanwhile.
+  file->SkipPeeked(static_cast<size_t>(p - at));
+  const size_t stopped = static_cast<size_t>(e - data);
+  *read += stopped - i;
+  return stopped;
+}
+
 // u32 count, then per element a u32 nobody reads and the element's body.
 // `check` runs on each element read; their number is `*read` (also on a
 // failed read: the element kept from it may be a blank never read).
@@ -441,6 +508,13 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
       return stopped;
     };
     RefillAndRead(list, count, blank, file, one, run);
+  } else if constexpr (std::is_same_v<T, cCharaData>) {
+    // Plain characters, each in a list a load before filled, are read by a
+    // run of their own; any other goes the way of `one`. The run leaves out
+    // `check`: the characters' (their commands' palette references) changes
+    // nothing of a character with no flows, and the run takes only those.
+    RefillAndRead(list, count, blank, file, one,
+                  [&](size_t i, size_t end) { return ReadCharaRun(list, i, end, file, usual, read); });
   } else {
     RefillAndRead(list, count, blank, file, one);
   }

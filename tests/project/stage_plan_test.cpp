@@ -1,11 +1,16 @@
 // Stage files read with the records' copy plans give every value that
 // registering each record gives: whole files of each version band, and the
 // same files cut short anywhere or with a count the file cannot hold.
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/str_format.h"
@@ -56,7 +61,10 @@ void DescribeEntries(std::string& out, std::vector<T>& list) {
     AppendFormat(out, "cell %d %d flags", e.m_nCellX, e.m_nCellY);
     for (uint8_t f : e.m_InheritFlags) AppendFormat(out, "%d", f);
     for (auto& c : e.m_Conditions) Describe(out, c);
-    if constexpr (std::is_same_v<T, cCharaData>) DescribeFlows(out, e.m_Flows);
+    if constexpr (std::is_same_v<T, cCharaData>) {
+      AppendFormat(out, "carries %d", e.m_nCarriedItem);
+      DescribeFlows(out, e.m_Flows);
+    }
   }
 }
 
@@ -745,6 +753,255 @@ TEST_F(StagePlanTest, LongRunsOfCharactersReadOverAFilledListReadAsRegisteringWo
   }
   ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion}, File("charas.stg4_001"), over.get(),
                                     File("over.stg4_001"));
+}
+
+// A plain character of `seed`: a value of its own in every stored member,
+// each value the check looks at in range of the fixture's databases, and
+// flags of a character's own count, so that nothing is left to do after its
+// read.
+cCharaData PlainChara(int16_t seed) {
+  cCharaData c = WithAValueInEveryMember<cCharaData>(static_cast<uint8_t>(seed % 90 + 1), seed / 40);
+  c.m_nPictureKind = static_cast<int8_t>(seed % 4);
+  c.m_nSize = static_cast<int8_t>(1 + seed % 10);
+  c.m_nAnimeSet = 0;
+  c.m_nStartEffect = static_cast<int16_t>(seed % 2);
+  c.m_nDeathEffect = static_cast<int16_t>((seed + 1) % 2);
+  c.m_nHitEffect = static_cast<int16_t>(seed % 2);
+  c.m_nCarriedItem = seed % 4 - 1;
+  c.m_InheritFlags.assign(kCharaInheritGroups, static_cast<uint8_t>(seed % 2));
+  c.m_InheritFlags[static_cast<size_t>(seed) % kCharaInheritGroups] ^= 1;
+  c.m_nCellX = seed;
+  return c;
+}
+
+// One flow with a command, dropped or not.
+void GiveAFlow(cCharaData& c, int8_t dropped) {
+  c.m_Flows.resize(1);
+  c.m_Flows[0].m_nTrigger = 2;
+  c.m_Flows[0].m_Commands.emplace_back();
+  c.m_Flows[0].m_bDropped = dropped;
+}
+
+// A stage whose placed characters are `count` plain ones from seed `first`
+// on (the hero's place taken by the first) and whose palettes hold three
+// entries each.
+std::unique_ptr<cStageData> StageOfPlainCharas(int16_t count, int16_t first = 0) {
+  auto stage = StageWithPalettes(3, 3, 3);
+  stage->m_CharaPalette[2].m_nPictureIndex = 6;
+  stage->m_CharaPalette[2].m_nHitPoints = 3;
+  stage->m_CharaPlacements.clear();
+  for (int16_t i = 0; i < count; ++i)
+    stage->m_CharaPlacements.push_back(PlainChara(static_cast<int16_t>(first + i)));
+  return stage;
+}
+
+// Runs of plain characters (the usual shape with a character's own flag
+// count, nothing for the rest of the read or the check to do) broken, one
+// reason at a time, by a character that needs more of the read or has
+// another shape, or laid over an element that does: first, last and on
+// either side of the quit checks, in a list read over a longer filled one,
+// as registering reads it. A character's own write stores its values
+// checked, so the values the check would repair are put into the file's
+// bytes afterwards.
+TEST_F(StagePlanTest, EachCharacterThatIsNotPlainReadsAsRegisteringWould) {
+  using Change = void (*)(cCharaData&);
+  struct Case {
+    const char* name;
+    Change source;  // the character stored there
+    Change over;    // what the stage read before left in its place
+    int32_t version = kCurrentDataVersion;
+  };
+  const Case cases[] = {
+      {"a source palette",
+       [](cCharaData& c) {
+         c.m_nSourcePalette = kPaletteStage;
+         c.m_nSourceEntry = 2;
+         c.m_InheritFlags.assign(kCharaInheritGroups, 1);
+       },
+       nullptr},
+      {"a source entry out of range",
+       [](cCharaData& c) {
+         c.m_nSourcePalette = kPaletteCommon;
+         c.m_nSourceEntry = 9;
+       },
+       nullptr},
+      {"an unknown source palette",
+       [](cCharaData& c) {
+         c.m_nSourcePalette = 5;
+         c.m_nSourceEntry = 1;
+       },
+       nullptr},
+      {"a dedicated picture",
+       [](cCharaData& c) {
+         c.m_nPictureKind = 4;
+         c.m_nPictureIndex = 1;
+       },
+       nullptr},
+      {"a dedicated picture out of range",
+       [](cCharaData& c) {
+         c.m_nPictureKind = 4;
+         c.m_nPictureIndex = 7;
+       },
+       nullptr},
+      {"no size", [](cCharaData& c) { c.m_nSize = 0; }, nullptr},
+      {"a negative size", [](cCharaData& c) { c.m_nSize = -3; }, nullptr},
+      {"an animation set out of range", [](cCharaData& c) { c.m_nAnimeSet = 1; }, nullptr},
+      {"a negative animation set", [](cCharaData& c) { c.m_nAnimeSet = -1; }, nullptr},
+      {"a start effect out of range", [](cCharaData& c) { c.m_nStartEffect = 2; }, nullptr},
+      {"a negative death effect", [](cCharaData& c) { c.m_nDeathEffect = -2; }, nullptr},
+      {"a hit effect out of range", [](cCharaData& c) { c.m_nHitEffect = 2; }, nullptr},
+      {"fewer flags", [](cCharaData& c) { c.m_InheritFlags.assign(kCharaInheritGroups - 1, 1); }, nullptr},
+      {"more flags", [](cCharaData& c) { c.m_InheritFlags.assign(kCharaInheritGroups + 1, 1); }, nullptr},
+      {"flags held in place", [](cCharaData& c) { c.m_InheritFlags.assign(cInheritFlags::kInPlace, 1); },
+       nullptr},
+      {"no flags", [](cCharaData& c) { c.m_InheritFlags.clear(); }, nullptr},
+      {"a name", [](cCharaData& c) { c.m_Name = "n"; }, nullptr},
+      {"a condition", [](cCharaData& c) { c.m_Conditions.resize(1); }, nullptr},
+      {"a flow", [](cCharaData& c) { GiveAFlow(c, 0); }, nullptr},
+      {"a dropped flow", [](cCharaData& c) { GiveAFlow(c, 1); }, nullptr},
+      {"over a name", nullptr, [](cCharaData& c) { c.m_Name = "old"; }},
+      {"over conditions", nullptr, [](cCharaData& c) { c.m_Conditions.resize(2); }},
+      {"over flows", nullptr, [](cCharaData& c) { GiveAFlow(c, 0); }},
+      {"over fewer flags", nullptr, [](cCharaData& c) { c.m_InheritFlags.assign(5, 1); }},
+      {"over more flags", nullptr,
+       [](cCharaData& c) { c.m_InheritFlags.assign(kCharaInheritGroups + 3, 1); }},
+      {"over a source, a dedicated picture and no size", nullptr,
+       [](cCharaData& c) {
+         c.m_nSourcePalette = kPaletteStage;
+         c.m_nSourceEntry = 1;
+         c.m_nPictureKind = 4;
+         c.m_nSize = 0;
+       }},
+      // Stored as the current version stores them, with the upgrades of an
+      // older version to run (none of which changes them).
+      {"a file of a version before the current one", nullptr, nullptr, 300},
+      {"a file of a version with another layout", nullptr, nullptr, 200},
+  };
+  const size_t changedAt[] = {0, 1, 62, 63, 64, 65, 127, 128, 148, 149};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto over = StageOfPlainCharas(160, 7);
+    auto source = StageOfPlainCharas(150);
+    std::vector<cCharaData> stored(std::size(changedAt));
+    for (size_t k = 0; k < std::size(changedAt); ++k) {
+      const size_t at = changedAt[k];
+      cCharaData& chara = source->m_CharaPlacements[at];
+      if (c.source) c.source(chara);
+      if (c.over) c.over(over->m_CharaPlacements[at]);
+      // A cell no other character has, to find the character by in the file.
+      chara.m_nCellX = static_cast<int16_t>(0x5A00 + at);
+      chara.m_nCellY = 0x3C3C;
+      stored[k] = chara;
+    }
+    ASSERT_TRUE(WriteRawStage(File("over.stg4_001"), kCurrentDataVersion, *over));
+    ASSERT_TRUE(WriteRawStage(File("plain.stg4_001"), c.version, *source));
+    if (c.version == kCurrentDataVersion) {
+      Bytes bytes = kvtest::ReadBytes(File("plain.stg4_001"));
+      for (size_t k = 0; k < std::size(changedAt); ++k) {
+        const uint8_t cell[] = {static_cast<uint8_t>(changedAt[k]), 0x5A, 0x3C, 0x3C};
+        auto found = std::search(bytes.begin(), bytes.end(), std::begin(cell), std::end(cell));
+        ASSERT_NE(found, bytes.end());
+        // The body starts with its member count, then the stored members.
+        const size_t members = static_cast<size_t>(found - bytes.begin()) - kCharaCellAt + 4;
+        const cCharaData& want = stored[k];
+        auto put = [&]<auto M>() {
+          std::memcpy(&bytes[members + cStoredChara::At<M>()], &(want.*M), sizeof(want.*M));
+        };
+        using C = cCharaData;
+        put.template operator()<&C::m_nSourcePalette>();
+        put.template operator()<&C::m_nSourceEntry>();
+        put.template operator()<&C::m_nPictureKind>();
+        put.template operator()<&C::m_nPictureIndex>();
+        put.template operator()<&C::m_nSize>();
+        put.template operator()<&C::m_nAnimeSet>();
+        put.template operator()<&C::m_nStartEffect>();
+        put.template operator()<&C::m_nDeathEffect>();
+        put.template operator()<&C::m_nHitEffect>();
+      }
+      kvtest::WriteBytes(File("plain.stg4_001"), bytes);
+    }
+    ExpectSecondReadAsRegistering(File("over.stg4_001"), File("plain.stg4_001"));
+  }
+}
+
+// Plain characters read over lists a load before filled, shorter, as long
+// and longer, each ending on either side of a quit check, and filled from a
+// file of the current layout or of an older one (whose records took another
+// path): those the last load left are read by the characters' run, the
+// others by the list's loop, and either way as registering reads them.
+TEST_F(StagePlanTest, PlainCharactersReadOverListsOfEachLengthReadAsRegisteringWould) {
+  auto source = StageOfPlainCharas(130);
+  ASSERT_TRUE(WriteRawStage(File("plain.stg4_001"), kCurrentDataVersion, *source));
+  for (int32_t version : {kCurrentDataVersion, 200})
+    for (int16_t length : {0, 1, 63, 64, 65, 129, 130, 131, 200}) {
+      SCOPED_TRACE("version " + std::to_string(version) + " length " + std::to_string(length));
+      auto over = StageOfPlainCharas(length, 7);
+      ASSERT_TRUE(WriteRawStage(File("over.stg4_001"), version, *over));
+      ExpectSecondReadAsRegistering(File("over.stg4_001"), File("plain.stg4_001"));
+    }
+}
+
+// Plain characters across a quit check, one of another shape among them,
+// read over a filled list from a file cut short or damaged anywhere: also
+// where the file ends inside a plain character's bytes, and where a count
+// or flag count read in place is out of bounds.
+TEST_F(StagePlanTest, PlainCharactersCutOrDamagedAnywhereReadAsRegisteringWould) {
+  auto over = StageOfPlainCharas(70, 7);
+  auto source = StageOfPlainCharas(67);
+  source->m_CharaPlacements[65].m_Name = "named";
+  ExpectEveryFormReadsAsRegistering(*source, {kCurrentDataVersion}, File("cut.stg4_001"), over.get(),
+                                    File("over.stg4_001"));
+}
+
+// A quit posted to the reading thread while a long list of plain characters
+// is read over a filled one ends the read at one of the list's quit checks
+// (before every 64th element): the list then holds the characters before the
+// check as the whole read leaves them, and a blank in the checked one's
+// place. Where the quit lands is up to the two threads; the posts are spread
+// over the read until some have landed inside the list.
+TEST_F(StagePlanTest, AQuitWhilePlainCharactersAreReadEndsTheListAtAQuitCheck) {
+  constexpr int16_t kCount = 30000;
+  auto source = StageOfPlainCharas(kCount);
+  ASSERT_TRUE(WriteRawStage(File("many.stg4_001"), kCurrentDataVersion, *source));
+  auto describe = [](const cCharaData& c) {
+    std::vector<cCharaData> one = {c};
+    std::string out;
+    DescribeEntries(out, one);
+    return out;
+  };
+  std::vector<std::string> whole;
+  {
+    auto loaded = std::make_unique<cStageData>();
+    ASSERT_TRUE(loaded->LoadFile(File("many.stg4_001")));
+    for (const cCharaData& c : loaded->m_CharaPlacements) whole.push_back(describe(c));
+  }
+  const std::string blank = describe(cCharaData());
+  const DWORD reader = GetCurrentThreadId();
+  int landed = 0;
+  for (int attempt = 0; attempt < 400 && landed < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    auto loaded = std::make_unique<cStageData>();
+    ASSERT_TRUE(loaded->LoadFile(File("many.stg4_001")));
+    std::atomic<bool> reading{false};
+    std::thread poster([&] {
+      while (!reading.load()) std::this_thread::yield();
+      usleep(static_cast<useconds_t>(attempt % 40 * 50));
+      PostThreadMessage(reader, WM_QUIT, 0, 0);
+    });
+    reading = true;
+    const bool read = loaded->LoadFile(File("many.stg4_001"));
+    poster.join();
+    os::ResetMessagingForTests();
+    const std::vector<cCharaData>& list = loaded->m_CharaPlacements;
+    // Ended before the list or after it.
+    if (read || list.size() == static_cast<size_t>(kCount)) continue;
+    ++landed;
+    ASSERT_FALSE(list.empty());
+    ASSERT_EQ((list.size() - 1) % 64, 0u);
+    for (size_t i = 0; i + 1 < list.size(); ++i) ASSERT_EQ(describe(list[i]), whole[i]) << i;
+    EXPECT_EQ(describe(list.back()), blank);
+  }
+  EXPECT_GT(landed, 0);
 }
 
 // A placed character whose flow's commands refer to stage palette entries 1
