@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -238,8 +239,15 @@ inline bool cBlockData::ReadPlainInRun(const char* p, const record_layout::Path*
   ReadUsualValues(p, path, depth);
   // What FinishLoad and ValidateItemRef look at, as just copied.
   if (m_nSourcePalette != 0 || m_nPictureIndex == 0 || RefersToItem(m_nItemPalette)) return false;
-  if (!m_Name.empty() || !m_Conditions.empty() || m_InheritFlags.size() != kBlockInheritGroups) return false;
-  std::memcpy(m_InheritFlags.data(), p + kUsualCellAt + 8, kBlockInheritGroups);
+  // The name's length and the conditions' extent in one test.
+  const auto conditionBytes = reinterpret_cast<uintptr_t>(std::to_address(m_Conditions.end())) -
+                              reinterpret_cast<uintptr_t>(m_Conditions.data());
+  if ((m_Name.size() | conditionBytes) != 0 || m_InheritFlags.size() != kBlockInheritGroups) return false;
+  // The flags and the condition count after them (0) as one copy: the block
+  // starts where its longest usual shape ends inside the file, so that the
+  // 16 bytes lie there.
+  static_assert(kUsualCellAt + 8 + 16 <= kUsualLeast + cInheritFlags::kInPlace);
+  m_InheritFlags.AssignHeld16(p + kUsualCellAt + 8, kBlockInheritGroups);
   return true;
 }
 

@@ -306,9 +306,13 @@ using palette_entry_detail::LoadIfUsual;
 // time. A fetch has no effect past the end of either, so its place is not
 // tested (and taken as a number, never as a pointer there).
 template <typename T>
-[[gnu::always_inline]] inline void FetchAheadInRun(const T* e, const char* p) {
+[[gnu::always_inline]] inline void FetchElementAhead(const T* e) {
   const uintptr_t next = reinterpret_cast<uintptr_t>(e) + kFetchAhead * sizeof(T);
   for (size_t b = 0; b < sizeof(T); b += 64) __builtin_prefetch(reinterpret_cast<const void*>(next + b), 1);
+}
+template <typename T>
+[[gnu::always_inline]] inline void FetchAheadInRun(const T* e, const char* p) {
+  FetchElementAhead(e);
   __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + kFileFetchAhead));
 }
 
@@ -319,15 +323,30 @@ template <typename T>
 // it read. Out of line and calling nothing, so that all it keeps stays in
 // registers.
 template <typename T>
-[[gnu::noinline]] T* ReadPlainRun(T* e, T* const until, const char** p, const record_layout::Path* const path,
-                                  const uint16_t depth) {
+[[gnu::noinline, gnu::flatten]] T* ReadPlainRun(T* e, T* const until, const char** p,
+                                                const record_layout::Path* const path, const uint16_t depth) {
+  constexpr size_t kStep = 4 + kUsualLeast + kBlockInheritGroups;
   const char* at = *p;
-  for (; e != until; ++e) {
-    const char* const body = at + 4;
-    if (!T::PlainInRun(body)) break;
+  auto plain = [&](T & element, const char* head) __attribute__((always_inline)) {
+    return T::PlainInRun(head + 4) && element.ReadPlainInRun(head + 4, path, depth);
+  };
+  // Two a turn: the loop's own steps and test, and the fetch ahead of the
+  // file's bytes (some two of its lines a turn), are made once for both.
+  size_t pairs = static_cast<size_t>(until - e) / 2;
+  for (; pairs != 0; --pairs, e += 2, at += 2 * kStep) {
     FetchAheadInRun(e, at);
-    if (!e->ReadPlainInRun(body, path, depth)) break;
-    at += 4 + kUsualLeast + kBlockInheritGroups;
+    FetchElementAhead(e + 1);
+    if (!plain(e[0], at)) break;
+    if (!plain(e[1], at + kStep)) {
+      ++e;
+      at += kStep;
+      break;
+    }
+  }
+  // The one left over when every pair was read.
+  if (pairs == 0 && e != until && plain(*e, at)) {
+    ++e;
+    at += kStep;
   }
   *p = at;
   return e;
