@@ -94,7 +94,8 @@ class cInheritFlags {
   // length are then one 16-byte copy and a store. The bytes past `count` are
   // nobody's.
   void AssignHeld16(const void* from, uint32_t count) {
-    std::memcpy(static_cast<void*>(this), from, sizeof *this);
+    static_assert(offsetof(cInheritFlags, m_nSize) == kInPlace && sizeof(m_nSize) + kInPlace == 16);
+    std::memcpy(static_cast<void*>(this), from, 16);
     m_nSize = count;
   }
 
