@@ -330,24 +330,30 @@ template <typename T>
   auto plain = [&](T & element, const char* head) __attribute__((always_inline)) {
     return T::PlainInRun(head + 4) && element.ReadPlainInRun(head + 4, path, depth);
   };
-  // Two a turn: the loop's own steps and test, and the fetch ahead of the
-  // file's bytes (some two of its lines a turn), are made once for both.
-  size_t pairs = static_cast<size_t>(until - e) / 2;
-  for (; pairs != 0; --pairs, e += 2, at += 2 * kStep) {
+  // Four a turn: the loop's own steps and test, and the fetches ahead of the
+  // file's bytes (two for its some four lines a turn), are made once for all
+  // four.
+  constexpr size_t kTurn = 4;
+  size_t turns = static_cast<size_t>(until - e) / kTurn;
+  for (; turns != 0; --turns, e += kTurn, at += kTurn * kStep) {
     FetchAheadInRun(e, at);
     FetchElementAhead(e + 1);
-    if (!plain(e[0], at)) break;
-    if (!plain(e[1], at + kStep)) {
-      ++e;
-      at += kStep;
+    FetchAheadInRun(e + 2, at + 2 * kStep);
+    FetchElementAhead(e + 3);
+    size_t k = 0;
+    while (k < kTurn && plain(e[k], at + k * kStep)) ++k;
+    if (k != kTurn) {
+      e += k;
+      at += k * kStep;
       break;
     }
   }
-  // The one left over when every pair was read.
-  if (pairs == 0 && e != until && plain(*e, at)) {
-    ++e;
-    at += kStep;
-  }
+  // The few left over when every turn was read.
+  if (turns == 0)
+    while (e != until && plain(*e, at)) {
+      ++e;
+      at += kStep;
+    }
   *p = at;
   return e;
 }
