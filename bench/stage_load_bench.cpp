@@ -563,6 +563,55 @@
 // now some 4x its raw read for play on this busy machine (the record read's
 // 0.345 M instructions: the blocks 0.237 M, the characters 0.094 M, the rest
 // of the load 0.014 M), so the fixed cost around the read decides the margin.
+//
+// block13: core 11, the build of 5f5ab8d and this one one after the other
+// four times, five repetitions each, least / median of the 20; two such
+// runs, the first on a busy machine (load 8-10 on 15 cores), the second on
+// a quieter one (load 4), whose figures these are:
+//                          the hero alone   4000 blocks, 1000 charas   200000 blocks, 5000 charas
+//   raw read (both runs)   0.001-0.002 ms   0.013 / 0.014 ms           1.01 / 1.07-1.08 ms
+//   for play, 5f5ab8d      0.007 / 0.008 ms 0.059 / 0.062 ms (4.4x)    2.64 / 2.96 ms
+//   for play, now          0.007 / 0.008 ms 0.054 / 0.058 ms (4.1x)    2.63 / 3.08 ms
+//   record read, 5f5ab8d   0.003 / 0.003 ms 0.049 / 0.0545 ms          2.50 / 2.69 ms
+//   record read, now       0.003 / 0.003 ms 0.048 / 0.051 ms           2.44 / 2.66 ms
+// (on the busy machine the medium shape for play was 0.067 / 0.078 ms
+// before and 0.059 / 0.071 ms now, its record read 0.052 / 0.057 and 0.054
+// / 0.063 ms; the large stage moved by a tenth either way from run to run).
+// Counted (callgrind, cStageData::Load of the medium shape into lists a
+// load before filled, two runs of different lengths taken apart): 0.458 M
+// instructions a load before, 0.429 M now; the plain blocks' loop 0.237 M
+// (some 59 a block) before, 0.207 M (some 52) now, the rest as it was. Four
+// changes. The loop reads four blocks a turn: its steps and its test once a
+// turn, the two lines of each of the blocks six to nine places on fetched
+// at the turn's start, the file's bytes two fetches a turn (one for each 130 bytes, where
+// it was one for each 65). A block's own members are declared in another
+// order, found by a search over every order that packs and every sequence
+// of up to four copies (each of 1, 2, 4, 8 or 16 bytes, the later over the
+// earlier): they are copied in four pieces, one of them a 16-byte move,
+// where they took five (no order lets three copies do it, nor four with the
+// latch among them). The source, picture and item tests look at
+// the file's bytes before anything is written, so that the source palette
+// is stored as the 0 it was found to be and the 16-byte piece stays one move
+// (tested on the copied values, the compiler made it two 8-byte moves and
+// took the item palette out of one with shifts: some 59 a block again). The
+// name's length and the conditions' extent left by the last load are one
+// test (their sum must be 0), and the 11 flags, the condition count after
+// them and four bytes more are one 16-byte copy over the flags held in place
+// and their length, the length then stored as 11. Per plain block some 52
+// instructions are left: the shape 10, the source, picture and item 8, the
+// element's name, conditions and flags 6, the head's four copies and the
+// four pieces 15 (the source palette a constant store), the path and depth 2,
+// the cell 4, the flags 3, the fetches 2.5 and the loop 1. Tried and left
+// out: the shape and plain tests as masked 16-byte compares in SSE2 (each
+// window a load, a mask or a subtraction, a compare and an and into the
+// others, then a mask move, a compare and a branch: counted at 13-15 for
+// the six counts against 12 compares and branches); the source palette,
+// condition settings, depth and cell built into one 8-byte store (the
+// record holds the condition mode before the source entry, the file after,
+// so the shuffle costs more shifts than it saves stores); a byte shuffle
+// (SSSE3) or AVX2 behind a test of the processor, which might take the
+// block to some 45 but was not tried in the time. The medium shape for play
+// is now some 4.1x its raw read on a quiet machine, not yet 4x with margin.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,22 +21,22 @@ class cBlockData : public cPaletteEntry {
   // Registered members after the entry's head (conditions: group 1). They
   // are declared so that they fill the entry's last bytes and a placed block
   // is 128 bytes, and so that runs of them lie as the file stores them: the
-  // usual read copies them in five pieces (see kPackedPieces) rather than
+  // usual read copies them in four pieces (see kPackedPieces) rather than
   // one by one. The stored order is RegisterMembers'.
-  int8_t m_nPictureKind = 0;     // group 2: 0 chips, 1 chara, 2 item, 3 shot, 4 dedicated
-  int16_t m_nPictureFrame = 0;   // group 2
   int8_t m_bFrontLayer = 0;      // group 3: drawn after the characters
   int8_t m_bHidden = 0;          // group 4: not drawn, still hits
   int8_t m_nOverlayDisplay = 0;  // group 5: 1 overlay chip drawn (2: editor only)
+  int16_t m_nOverlayChip = 0;    // group 5: chip of the system chip sheet
+  int8_t m_nHit = 1;             // group 6: 0 none, 1 solid, 2 deadly to the hero
+  int8_t m_nPassSide = -1;       // group 7: side that passes through, -1 none
+  int16_t m_nPictureFrame = 0;   // group 2
+  int16_t m_nPictureIndex = 0;   // group 2: 0 no picture (not drawn, no hit)
+  int8_t m_nPictureKind = 0;     // group 2: 0 chips, 1 chara, 2 item, 3 shot, 4 dedicated
   int8_t m_nItemPalette = 0;     // group 9: palette of the item it refers to
   int16_t m_nItemEntry = 0;      // group 9
   int8_t m_bProtected = 0;       // group 10: a summoned block does not replace it
-  int8_t m_nHit = 1;             // group 6: 0 none, 1 solid, 2 deadly to the hero
-  int8_t m_nPassSide = -1;       // group 7: side that passes through, -1 none
   int8_t m_nSpecialEffect = 0;   // group 8
   int32_t m_nSpecialValue = 0;   // group 8: the X of the special effect
-  int16_t m_nOverlayChip = 0;    // group 5: chip of the system chip sheet
-  int16_t m_nPictureIndex = 0;   // group 2: 0 no picture (not drawn, no hit)
 
   cBlockData();
   cBlockData(const cBlockData& other) = default;
@@ -80,8 +81,8 @@ class cBlockData : public cPaletteEntry {
   // body at `p` of a block with its own flag count, read when nothing is left
   // to do after the read: its name, flags and conditions the length the
   // read leaves them already, and nothing for FinishLoad or ValidateItemRef
-  // to change. False otherwise, with some of its values read; ReadUsualInRun
-  // then reads the whole block.
+  // to change, all of it looked at before anything is written. False
+  // otherwise, with nothing read; ReadUsualInRun then reads the block.
   [[gnu::always_inline]] inline bool ReadPlainInRun(const char* p, const record_layout::Path* path,
                                                     uint16_t depth);
   void Save(cDataFile* file) override;
@@ -135,15 +136,15 @@ constexpr size_t kUsualLeast = kUsualCellAt + 12;  // with no flags
 
 // The usual read's pieces of the stored members (cStoredBlock's bytes): each
 // copies `bytes` stored bytes from `from` to the block's byte `to`, in this
-// order, so that a piece's bytes beyond its members are the next pieces' and
-// are written over by them. The head's four (the source and the condition
-// settings) are copied one by one.
+// order, so that a piece's bytes that are not its members' are written over
+// by a later piece. The head's four (the source and the condition settings)
+// are copied one by one.
 constexpr palette_entry_detail::cPiece kPackedPieces[] = {
-    {7, 107, 8},   // picture kind and frame, front layer, hidden, overlay display (two more bytes)
-    {22, 113, 4},  // item palette and entry, protected
-    {15, 117, 8},  // hit, pass side, special effect and value (one more byte)
-    {13, 124, 2},  // overlay chip
-    {5, 126, 2},   // picture index
+    {14, 120, 8},   // special effect and value (and three bytes for the next piece)
+    {10, 107, 16},  // front layer, hidden, overlay display and chip, hit, pass side, item palette and
+                    // entry, protected (and five bytes for the next two)
+    {4, 115, 4},    // picture index and kind (and a byte for the next piece)
+    {8, 114, 2},    // picture frame
 };
 
 // The copiers of the 11 attribute groups, by group number.
@@ -235,11 +236,23 @@ inline size_t cBlockData::UsualInRun(const char* p) {
 }
 
 inline bool cBlockData::ReadPlainInRun(const char* p, const record_layout::Path* path, uint16_t depth) {
+  // What FinishLoad and ValidateItemRef look at, in the file's bytes.
+  const char* const stored = p + 4;
+  int16_t picture = 0;
+  std::memcpy(&picture, stored + cStoredBlock::At<&cBlockData::m_nPictureIndex>(), 2);
+  if (stored[cStoredBlock::At<&cBlockData::m_nSourcePalette>()] != 0 || picture == 0 ||
+      RefersToItem(static_cast<int8_t>(stored[cStoredBlock::At<&cBlockData::m_nItemPalette>()])))
+    return false;
+  // The name's length and the conditions' extent in one test.
+  const auto conditionBytes = reinterpret_cast<uintptr_t>(std::to_address(m_Conditions.end())) -
+                              reinterpret_cast<uintptr_t>(m_Conditions.data());
+  if ((m_Name.size() | conditionBytes) != 0 || m_InheritFlags.size() != kBlockInheritGroups) return false;
   ReadUsualValues(p, path, depth);
-  // What FinishLoad and ValidateItemRef look at, as just copied.
-  if (m_nSourcePalette != 0 || m_nPictureIndex == 0 || RefersToItem(m_nItemPalette)) return false;
-  if (!m_Name.empty() || !m_Conditions.empty() || m_InheritFlags.size() != kBlockInheritGroups) return false;
-  std::memcpy(m_InheritFlags.data(), p + kUsualCellAt + 8, kBlockInheritGroups);
+  // The flags and the condition count after them (0) as one copy: the block
+  // starts where its longest usual shape ends inside the file, so that the
+  // 16 bytes lie there.
+  static_assert(kUsualCellAt + 8 + 16 <= kUsualLeast + cInheritFlags::kInPlace);
+  m_InheritFlags.AssignHeld16(p + kUsualCellAt + 8, kBlockInheritGroups);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 class cInheritFlags {
@@ -88,6 +89,15 @@ class cInheritFlags {
     if (count) std::memset(data(), value, count);
   }
   void clear() { resize(0); }
+  // Made `count` flags long (at most kInPlace), the first of the 16 bytes at
+  // `from` the flags, for a list held in place already: the flags and their
+  // length are then one 16-byte copy and a store. The bytes past `count` are
+  // nobody's.
+  void AssignHeld16(const void* from, uint32_t count) {
+    static_assert(offsetof(cInheritFlags, m_nSize) == kInPlace && sizeof(m_nSize) + kInPlace == 16);
+    std::memcpy(static_cast<void*>(this), from, 16);
+    m_nSize = count;
+  }
 
   bool operator==(const cInheritFlags& other) const {
     return m_nSize == other.m_nSize && (m_nSize == 0 || std::memcmp(data(), other.data(), m_nSize) == 0);
@@ -124,4 +134,5 @@ class cInheritFlags {
   uint32_t m_nSize = 0;
 };
 static_assert(sizeof(cInheritFlags) == 16 && alignof(cInheritFlags) == 4);
+static_assert(std::is_standard_layout_v<cInheritFlags>);
 static_assert(sizeof(void*) <= cInheritFlags::kInPlace);

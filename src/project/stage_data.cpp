@@ -307,9 +307,13 @@ using palette_entry_detail::LoadIfUsual;
 // time. A fetch has no effect past the end of either, so its place is not
 // tested (and taken as a number, never as a pointer there).
 template <typename T>
-[[gnu::always_inline]] inline void FetchAheadInRun(const T* e, const char* p) {
+[[gnu::always_inline]] inline void FetchElementAhead(const T* e) {
   const uintptr_t next = reinterpret_cast<uintptr_t>(e) + kFetchAhead * sizeof(T);
   for (size_t b = 0; b < sizeof(T); b += 64) __builtin_prefetch(reinterpret_cast<const void*>(next + b), 1);
+}
+template <typename T>
+[[gnu::always_inline]] inline void FetchAheadInRun(const T* e, const char* p) {
+  FetchElementAhead(e);
   __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + kFileFetchAhead));
 }
 
@@ -320,16 +324,37 @@ template <typename T>
 // it read. Out of line and calling nothing, so that all it keeps stays in
 // registers.
 template <typename T>
-[[gnu::noinline]] T* ReadPlainRun(T* e, T* const until, const char** p, const record_layout::Path* const path,
-                                  const uint16_t depth) {
+[[gnu::noinline, gnu::flatten]] T* ReadPlainRun(T* e, T* const until, const char** p,
+                                                const record_layout::Path* const path, const uint16_t depth) {
+  constexpr size_t kStep = 4 + kUsualLeast + kBlockInheritGroups;
   const char* at = *p;
-  for (; e != until; ++e) {
-    const char* const body = at + 4;
-    if (!T::PlainInRun(body)) break;
+  auto plain = [&](T & element, const char* head) __attribute__((always_inline)) {
+    return T::PlainInRun(head + 4) && element.ReadPlainInRun(head + 4, path, depth);
+  };
+  // Four a turn: the loop's own steps and test, and the fetches ahead of the
+  // file's bytes (two for its some four lines a turn), are made once for all
+  // four.
+  constexpr size_t kTurn = 4;
+  size_t turns = static_cast<size_t>(until - e) / kTurn;
+  for (; turns != 0; --turns, e += kTurn, at += kTurn * kStep) {
     FetchAheadInRun(e, at);
-    if (!e->ReadPlainInRun(body, path, depth)) break;
-    at += 4 + kUsualLeast + kBlockInheritGroups;
+    FetchElementAhead(e + 1);
+    FetchAheadInRun(e + 2, at + 2 * kStep);
+    FetchElementAhead(e + 3);
+    size_t k = 0;
+    while (k < kTurn && plain(e[k], at + k * kStep)) ++k;
+    if (k != kTurn) {
+      e += k;
+      at += k * kStep;
+      break;
+    }
   }
+  // The few left over when every turn was read.
+  if (turns == 0)
+    while (e != until && plain(*e, at)) {
+      ++e;
+      at += kStep;
+    }
   *p = at;
   return e;
 }

@@ -697,6 +697,61 @@ TEST_F(StagePlanTest, EachBlockThatIsNotPlainReadsAsRegisteringWould) {
   }
 }
 
+// A run of plain blocks of each length from none to nine ended by a block
+// that is not plain (each reason in turn), placed so that the block ending
+// the run is the last before a quit check, one in the next stretch, or the
+// list's last, after a block that is not plain either: the plain loop's
+// turns then end at it after an even and an odd number of plain blocks, or
+// meet it as the one left over. As registering reads it.
+TEST_F(StagePlanTest, RunsOfPlainBlocksOfEveryLengthReadAsRegisteringWould) {
+  using Change = void (*)(cBlockData&);
+  const Change notPlain[] = {
+      [](cBlockData& b) { b.m_Name = "n"; },
+      [](cBlockData& b) { b.m_nPictureIndex = 0; },
+      [](cBlockData& b) {
+        b.m_nSourcePalette = kPaletteStage;
+        b.m_nSourceEntry = 1;
+      },
+      [](cBlockData& b) { b.m_nItemPalette = kPaletteCommon; },
+      [](cBlockData& b) { b.m_InheritFlags.assign(kBlockInheritGroups + 1, 1); },
+      [](cBlockData& b) { b.m_Conditions.resize(1); },
+  };
+  constexpr size_t kTotal = 100;
+  // The list's quit checks come every 64th element.
+  constexpr size_t kCancelCheck = 64;
+  auto over = std::make_unique<cStageData>();
+  MakePlayableStage(*over, 40);
+  over->m_BlockPlacements.resize(kTotal);
+  for (cBlockData& b : over->m_BlockPlacements) {
+    b.m_nPictureIndex = 3;
+    b.m_InheritFlags.assign(kBlockInheritGroups, 1);
+  }
+  ASSERT_TRUE(WriteRawStage(File("over.stg4_001"), kCurrentDataVersion, *over));
+  for (size_t reason = 0; reason < std::size(notPlain); ++reason) {
+    for (size_t length = 0; length < 10; ++length) {
+      SCOPED_TRACE("reason " + std::to_string(reason) + ", run of " + std::to_string(length));
+      auto source = std::make_unique<cStageData>();
+      MakePlayableStage(*source, 40);
+      source->m_BlockPalette.resize(2);
+      source->m_BlockPlacements.clear();
+      for (size_t i = 0; i < kTotal; ++i) {
+        cBlockData b = WithAValueInEveryMember<cBlockData>(static_cast<uint8_t>(i % 90 + 1), 0);
+        b.m_nPictureIndex = static_cast<int16_t>(1 + i % 4);
+        b.m_nItemPalette = 0;
+        b.m_InheritFlags.assign(kBlockInheritGroups, static_cast<uint8_t>(i % 2));
+        b.m_nCellX = static_cast<int16_t>(i);
+        source->m_BlockPlacements.push_back(b);
+      }
+      for (size_t end : {kCancelCheck - 1, kCancelCheck + 11, kTotal - 1}) {
+        notPlain[reason](source->m_BlockPlacements[end]);
+        notPlain[0](source->m_BlockPlacements[end - length - 1]);
+      }
+      ASSERT_TRUE(WriteRawStage(File("runs.stg4_001"), kCurrentDataVersion, *source));
+      ExpectSecondReadAsRegistering(File("over.stg4_001"), File("runs.stg4_001"));
+    }
+  }
+}
+
 // A long list of characters read over one a stage before filled: runs of
 // usual characters across the list's quit checks (every 64th), broken by
 // characters with a name, conditions, flows (one of them dropped), flags of
