@@ -317,6 +317,48 @@ template <typename T>
   __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + kFileFetchAhead));
 }
 
+// The run over a list a load before filled, in stretches: reads the
+// elements from `i` on (below `end`, each already there) by
+// `stretch(e, until, p)`, which reads those from `e` up to `until` starting
+// at the file's place `p`, moves both past those it read and gives true when
+// it reached `until`. Before each element whose index is a multiple of
+// kCancelCheckEvery it makes the quit check, as the list's loop makes it (a
+// quit found is left for that loop to act on; made before the element's shape
+// is looked at, since the list's loop makes the same check at an element the
+// run stops at, so that either order ends alike). A stretch holds only
+// elements that start at least `longest` bytes before the file's end, so that
+// none of them needs a test of the bytes left; the last few go the
+// one-by-one way. Gives the index of the first it did not read; `*read`
+// counts those it read.
+template <typename T, typename Stretch>
+[[gnu::always_inline]] inline size_t ReadInStretches(T* const data, const size_t i, const size_t end,
+                                                     cDataFile* file, const uint64_t longest, size_t* read,
+                                                     Stretch stretch) {
+  const char* const at = file->Peek(0);
+  if (!at || file->Remaining() < longest) return i;
+  // The last place such an element may start at.
+  const char* const last = at + (file->Remaining() - longest);
+  const char* p = at;
+  T* e = data + i;
+  T* const stopAll = data + end;
+  while (e != stopAll) {
+    const size_t index = static_cast<size_t>(e - data);
+    if (index % kCancelCheckEvery == 0 && ReadCancelled(file)) break;
+    if (p > last) break;
+    // Up to the next quit check, and no further than the elements that
+    // still start inside the file whatever their lengths.
+    const size_t room = static_cast<size_t>(last - p) / longest + 1;
+    T* const until =
+        data + std::min({end, (index / kCancelCheckEvery + 1) * kCancelCheckEvery, index + room});
+    if (!stretch(e, until, p)) break;
+  }
+  // Nothing else reads the file meanwhile.
+  file->SkipPeeked(static_cast<size_t>(p - at));
+  const size_t stopped = static_cast<size_t>(e - data);
+  *read += stopped - i;
+  return stopped;
+}
+
 // Reads the elements from `e` up to `until`, each starting inside the file
 // at `*p` (its longest usual shape ending there), that T::ReadPlainInRun
 // takes: the usual shape with a block's own flag count, and nothing left to
@@ -380,49 +422,24 @@ template <typename T>
   return e;
 }
 
-// The characters' run over a list a load before filled: reads those from
-// `i` on (below `end`, each already there) that ReadPlainCharaRun takes,
-// making the list's quit check before each 64th as the list's loop makes it
-// (a quit found is left for that loop to act on) and testing the bytes left
-// once for each stretch of characters that must all start inside the file.
-// Only in a file of the current version (no upgrade), with the database
-// counts kept for the load and the usual shape's straight-line copy. Gives
-// the index of the first it did not read, which the list's loop reads the
-// general way; `*read` counts those it read.
+// The characters' run over a list a load before filled (see
+// ReadInStretches), by ReadPlainCharaRun. Only in a file of the current
+// version (no upgrade), with the database counts kept for the load and the
+// usual shape's straight-line copy. Gives the index of the first it did not
+// read, which the list's loop reads the general way.
 size_t ReadCharaRun(std::vector<cCharaData>& list, size_t i, size_t end, cDataFile* file,
                     const record_plan::Usual& usual, size_t* read) {
   if (!usual.fixed || usual.stringCount != 1 || usual.members != cStoredChara::kCount) return i;
   if (static_cast<int32_t>(g_FileVersion) < kCurrentDataVersion) return i;
   const cCharaCheckCounts* const counts = g_pKeptCharaCounts;
   if (!counts) return i;
-  const char* const at = file->Peek(0);
-  if (!at || file->Remaining() < kPlainCharaBytes) return i;
-  // The last place a plain character may start at.
-  const char* const last = at + (file->Remaining() - kPlainCharaBytes);
   const record_layout::Path* const path = usual.path;
   const auto depth = static_cast<uint16_t>(path->depth);
-  cCharaData* const data = list.data();
-  cCharaData* const stopAll = data + end;
-  const char* p = at;
-  cCharaData* e = data + i;
-  while (e != stopAll) {
-    const size_t index = static_cast<size_t>(e - data);
-    if (index % kCancelCheckEvery == 0 && ReadCancelled(file)) break;
-    if (p > last) break;
-    // Up to the next quit check, and no further than the plain characters
-    // that still start inside the file.
-    const size_t room = static_cast<size_t>(last - p) / kPlainCharaBytes + 1;
-    const size_t stop = std::min({end, (index / kCancelCheckEvery + 1) * kCancelCheckEvery, index + room});
-    cCharaData* const reached = ReadPlainCharaRun(e, data + stop, &p, path, depth, *counts);
-    const bool whole = reached == data + stop;
-    e = reached;
-    if (!whole) break;
-  }
-  // Nothing else reads the file meanwhile.
-  file->SkipPeeked(static_cast<size_t>(p - at));
-  const size_t stopped = static_cast<size_t>(e - data);
-  *read += stopped - i;
-  return stopped;
+  return ReadInStretches(list.data(), i, end, file, kPlainCharaBytes, read,
+                         [&](cCharaData*& e, cCharaData* const until, const char*& p) {
+                           e = ReadPlainCharaRun(e, until, &p, path, depth, *counts);
+                           return e == until;
+                         });
 }
 
 // u32 count, then per element a u32 nobody reads and the element's body.
@@ -464,25 +481,16 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
       // shape's, the count's, the check's or the file's, which would be
       // loaded again after every element.
       const record_plan::Usual shape = usual;
-      const char* const at = shape.fixed && shape.stringCount == 1 ? file->Peek(0) : nullptr;
-      // Every element the loop reads starts where its longest usual shape
-      // (the most flags held in place) still ends inside the file, so that
-      // its counts are looked at without a test of the bytes left; the last
-      // few go the one-by-one way.
-      constexpr uint64_t kLongest = 4 + kUsualLeast + cInheritFlags::kInPlace;
-      if (!at || file->Remaining() < kLongest || shape.members != cStoredBlock::kCount) return i;
-      // The last place such an element may start at.
-      const char* const last = at + (file->Remaining() - kLongest);
+      if (!shape.fixed || shape.stringCount != 1 || shape.members != cStoredBlock::kCount) return i;
       const record_layout::Path* const path = shape.path;
       const auto depth = static_cast<uint16_t>(path->depth);
-      T* const data = list.data();
-      const char* p = at;
-      T* e = data + i;
-      // The elements up to `until`, all of which start inside the file
-      // whatever their lengths; false where one has another shape (`e` is
-      // then that one). The shot pictures' upgrade is known for the whole
-      // list, so that a loop is made for either answer.
-      auto elements = [&]<bool kUpgrade>(T* const until, const Check own) __attribute__((always_inline)) {
+      // The place in the list a stretch moves on.
+      using Cursor = T*;
+      // The elements from `e` up to `until`; false where one has another
+      // shape (`e` is then that one). The shot pictures' upgrade is known
+      // for the whole list, so that a loop is made for either answer.
+      auto elements = [&]<bool kUpgrade>(Cursor & e, T* const until, const char*& p, const Check own)
+          __attribute__((always_inline)) {
         while (e != until) {
           // Nearly every element is read by ReadPlainRun, which leaves out
           // the check: the blocks' (their item reference, at most) changes
@@ -507,30 +515,15 @@ void ReadPlacementList(std::vector<T>& list, cDataFile* file, Check check, size_
         return true;
       };
       const bool upgrade = static_cast<int32_t>(g_FileVersion) < kShotPictureRenumbered;
-      auto elementsFor = [&](T* const until) __attribute__((always_inline)) {
-        return upgrade ? elements.template operator()<true>(until, check)
-                       : elements.template operator()<false>(until, check);
-      };
-      T* const stopAll = data + end;
-      while (e != stopAll) {
-        const size_t index = static_cast<size_t>(e - data);
-        // The quit check of every 64th element, as the list's loop makes it;
-        // a quit found is left for that loop to act on. Made before the
-        // element's shape is looked at: the list's loop makes the same check
-        // at an element the run stops at, so that either order ends alike.
-        if (index % kCancelCheckEvery == 0 && ReadCancelled(file)) break;
-        T* const stop = data + std::min(end, (index / kCancelCheckEvery + 1) * kCancelCheckEvery);
-        // Elements no longer than the longest usual shape: the next `room`
-        // start inside the file, so that none of them needs a test of it.
-        if (p > last) break;
-        const size_t room = static_cast<size_t>(last - p) / kLongest + 1;
-        if (!elementsFor(static_cast<size_t>(stop - e) <= room ? stop : e + room)) break;
-      }
-      // Nothing else reads the file meanwhile.
-      file->SkipPeeked(static_cast<size_t>(p - at));
-      const size_t stopped = static_cast<size_t>(e - data);
-      *read += stopped - i;
-      return stopped;
+      // Every element the loop reads starts where its longest usual shape
+      // (the most flags held in place) still ends inside the file.
+      constexpr uint64_t kLongest = 4 + kUsualLeast + cInheritFlags::kInPlace;
+      return ReadInStretches(
+          list.data(), i, end, file, kLongest,
+          read, [&](Cursor & e, T* const until, const char*& p) __attribute__((always_inline)) {
+            return upgrade ? elements.template operator()<true>(e, until, p, check)
+                           : elements.template operator()<false>(e, until, p, check);
+          });
     };
     RefillAndRead(list, count, blank, file, one, run);
   } else if constexpr (std::is_same_v<T, cCharaData>) {
