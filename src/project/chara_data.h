@@ -29,12 +29,20 @@ struct cCharaCheckCounts {
     return {atLeast0(g_DatabaseSet.Count(kDbCharaExc)), atLeast0(g_DatabaseSet.Count(kDbAnimeSet)),
             atLeast0(g_DatabaseSet.Count(kDbCharaEffect)), atLeast0(g_DatabaseSet.Count(kDbEffect))};
   }
+  // What a check holds the references to: the counts kept for the load
+  // under way (g_pKeptCharaCounts), else the databases' now.
+  static inline cCharaCheckCounts ForCheck();
 };
 
 // The counts a stage's load found when it began, while it lasts (the
 // databases do not change while a stage is read); null otherwise, when every
 // check asks the databases.
 extern thread_local constinit const cCharaCheckCounts* g_pKeptCharaCounts;
+
+inline cCharaCheckCounts cCharaCheckCounts::ForCheck() {
+  const cCharaCheckCounts* kept = g_pKeptCharaCounts;
+  return kept ? *kept : Now();
+}
 
 // Keeps the counts as they are now for the checks made on this thread while
 // it lasts.
@@ -195,6 +203,8 @@ class cCharaData : public cPaletteEntry {
                                                        int16_t hitEffect, const cCharaCheckCounts& counts);
   // A character's own 37 flags from `from`, over flags of that count.
   [[gnu::always_inline]] inline void CopyOwnFlags(const char* from);
+  // The cell and the carried item of the usual body at `p`.
+  [[gnu::always_inline]] inline void ReadUsualPlace(const char* p);
   void RepairValues(const cCharaCheckCounts& counts);
 };
 
@@ -271,10 +281,7 @@ inline void cCharaData::Validate(const cCharaCheckCounts& counts) {
   if (!m_Conditions.empty() || !m_Flows.empty()) ValidateLists();
 }
 
-inline void cCharaData::Validate() {
-  const cCharaCheckCounts* kept = g_pKeptCharaCounts;
-  Validate(kept ? *kept : cCharaCheckCounts::Now());
-}
+inline void cCharaData::Validate() { Validate(cCharaCheckCounts::ForCheck()); }
 
 inline void cCharaData::FinishLoad() {
   // No flows (a character of the usual shape): none to drop.
@@ -308,9 +315,7 @@ inline void cCharaData::ReadUsualAt(const char* p, size_t bytes, const record_pl
   // Read as empty; no CR to strip.
   if (!m_Name.empty()) m_Name.clear();
   TakeUsualPath(usual);
-  std::memcpy(&m_nCellX, p + kCharaCellAt, 2);
-  std::memcpy(&m_nCellY, p + kCharaCellAt + 2, 2);
-  std::memcpy(&m_nCarriedItem, p + kCharaCellAt + 4, 4);
+  ReadUsualPlace(p);
   if (flags == kCharaInheritGroups && m_InheritFlags.size() == kCharaInheritGroups) {
     // A character's own count, which the list's last load left (nearly
     // every one).
@@ -324,20 +329,21 @@ inline void cCharaData::ReadUsualAt(const char* p, size_t bytes, const record_pl
   // FinishLoad, with no flows to drop.
   const int32_t version = static_cast<int32_t>(g_FileVersion);
   if (version < kCurrentDataVersion) Upgrade(version);
-  cCharaCheckCounts now;
-  const cCharaCheckCounts* counts = g_pKeptCharaCounts;
-  if (!counts) {
-    now = cCharaCheckCounts::Now();
-    counts = &now;
-  }
+  const cCharaCheckCounts counts = cCharaCheckCounts::ForCheck();
   if (m_nSourcePalette != 0) {
     Inherit();
-    Validate(*counts);
+    Validate(counts);
     return;
   }
   // No source palette: nothing to inherit, no reference to check, and the
   // lists are empty as read.
-  ValidateValues(*counts);
+  ValidateValues(counts);
+}
+
+inline void cCharaData::ReadUsualPlace(const char* p) {
+  std::memcpy(&m_nCellX, p + kCharaCellAt, 2);
+  std::memcpy(&m_nCellY, p + kCharaCellAt + 2, 2);
+  std::memcpy(&m_nCarriedItem, p + kCharaCellAt + 4, 4);
 }
 
 inline void cCharaData::CopyOwnFlags(const char* from) {
@@ -392,9 +398,7 @@ inline bool cCharaData::ReadPlainInRun(const char* p, const record_layout::Path*
   // As ReadUsualAt reads it.
   palette_entry_detail::CopyStoredMembers<kCharaPieces>(*this, stored);
   TakeUsualPath(path, depth);
-  std::memcpy(&m_nCellX, p + kCharaCellAt, 2);
-  std::memcpy(&m_nCellY, p + kCharaCellAt + 2, 2);
-  std::memcpy(&m_nCarriedItem, p + kCharaCellAt + 4, 4);
+  ReadUsualPlace(p);
   CopyOwnFlags(p + kCharaFlagsAt);
   return true;
 }
