@@ -88,6 +88,14 @@ void CopySettings(cStageData& copy, cStageData& stage) {
 
 namespace {
 
+// The version in a stage file's first four bytes into g_FileVersion, as the
+// check sets it; true when files of that version end in the trailer, which
+// is then tested.
+bool TrailerChecked(const unsigned char* head) {
+  g_FileVersion = LittleEndianU32(head);
+  return static_cast<int32_t>(g_FileVersion) >= kStageTrailerChecked;
+}
+
 // Whether the stage file's bytes may be read (see CheckStageTrailer); sets
 // g_FileVersion as the check does.
 bool BytesHold(const char* bytes, size_t size) {
@@ -95,9 +103,7 @@ bool BytesHold(const char* bytes, size_t size) {
   // not even the version that decides whether the trailer is tested.
   if (size < kSmallestStageFile) return false;
   const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-  g_FileVersion = LittleEndianU32(b);
-  if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) return true;
-  return LittleEndianU32(b + size - 4) == kStageTrailer;
+  return !TrailerChecked(b) || LittleEndianU32(b + size - 4) == kStageTrailer;
 }
 
 // Whether the open stage file may be read, as BytesHold, `st` the stream's
@@ -112,16 +118,14 @@ bool TrailerHolds(FILE* f, const struct stat& st, bool* untouched) {
   if (*untouched) {
     const auto size = static_cast<uint64_t>(st.st_size);
     if (pread(fd, head, 4, 0) != 4 || size < kSmallestStageFile) return false;
-    g_FileVersion = LittleEndianU32(head);
-    if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) return true;
+    if (!TrailerChecked(head)) return true;
     return pread(fd, tail, 4, st.st_size - 4) == 4 && LittleEndianU32(tail) == kStageTrailer;
   }
   bool whole = std::fread(head, 1, 4, f) == 4;
   long size = -1;
   if (whole && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
   if (!whole || size < 0 || static_cast<uint64_t>(size) < kSmallestStageFile) return false;
-  g_FileVersion = LittleEndianU32(head);
-  if (static_cast<int32_t>(g_FileVersion) < kStageTrailerChecked) return true;
+  if (!TrailerChecked(head)) return true;
   bool read = std::fseek(f, -4, SEEK_END) == 0 && std::fread(tail, 1, 4, f) == 4;
   return read && LittleEndianU32(tail) == kStageTrailer;
 }
