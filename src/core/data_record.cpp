@@ -97,7 +97,12 @@ FILE* OpenForRead(const std::string& path) {
 
 cDataFile* OpenRawFileRead(const std::string& path) { return OpenRawFileRead(OpenForRead(path), path); }
 
-bool ReadDescriptorToEnd(int fd, uint64_t expected, LargeBytes* bytes, size_t* capacity, size_t* size) {
+namespace {
+
+// ReadDescriptorToEnd's loop with `read(to, want)`, which gives the bytes it
+// read (0 at the end) or -1 on an error.
+template <typename Read>
+bool ReadToEnd(Read read, uint64_t expected, LargeBytes* bytes, size_t* capacity, size_t* size) {
   size_t got = 0;
   for (;;) {
     if (got == *capacity) {
@@ -108,9 +113,8 @@ bool ReadDescriptorToEnd(int fd, uint64_t expected, LargeBytes* bytes, size_t* c
       *capacity = larger;
     }
     const size_t want = *capacity - got;
-    const ssize_t n = ::read(fd, bytes->get() + got, want);
+    const ssize_t n = read(bytes->get() + got, want);
     if (n < 0) {
-      if (errno == EINTR) continue;
       *size = got;
       return false;
     }
@@ -119,6 +123,19 @@ bool ReadDescriptorToEnd(int fd, uint64_t expected, LargeBytes* bytes, size_t* c
   }
   *size = got;
   return true;
+}
+
+}  // namespace
+
+bool ReadDescriptorToEnd(int fd, uint64_t expected, LargeBytes* bytes, size_t* capacity, size_t* size) {
+  return ReadToEnd(
+      [fd](char* to, size_t want) {
+        for (;;) {
+          const ssize_t n = ::read(fd, to, want);
+          if (n >= 0 || errno != EINTR) return n;
+        }
+      },
+      expected, bytes, capacity, size);
 }
 
 cDataFile* OpenRawFileRead(FILE* f, const std::string& path) {
@@ -134,26 +151,22 @@ cDataFile* OpenRawFileRead(FILE* f, const std::string& path) {
   size_t capacity = sized ? static_cast<size_t>(st.st_size) + 1 : size_t{65536};
   LargeBytes buffer = AllocateLargeBytes(capacity);
   size_t size = 0;
+  bool read = false;
   if (fd >= 0) {
     // One read(2) for a regular file read whole: the stream's own read goes
     // on asking until the end gives nothing, a second call every time.
-    if (!ReadDescriptorToEnd(fd, sized ? static_cast<uint64_t>(st.st_size) : 0, &buffer, &capacity, &size))
-      file->m_bFailed = true;
+    read = ReadDescriptorToEnd(fd, sized ? static_cast<uint64_t>(st.st_size) : 0, &buffer, &capacity, &size);
   } else {
-    for (;;) {
-      if (size == capacity) {
-        LargeBytes larger = AllocateLargeBytes(capacity * 2);
-        std::memcpy(larger.get(), buffer.get(), size);
-        buffer = std::move(larger);
-        capacity *= 2;
-      }
-      size_t want = capacity - size;
-      size_t got = std::fread(buffer.get() + size, 1, want, f);
-      size += got;
-      if (got < want) break;
-    }
-    if (std::ferror(f)) file->m_bFailed = true;
+    // A stream with no file under it (a memory file's): read until a read
+    // gives nothing.
+    read = ReadToEnd(
+        [f](char* to, size_t want) -> ssize_t {
+          const size_t got = std::fread(to, 1, want, f);
+          return got == 0 && std::ferror(f) ? -1 : static_cast<ssize_t>(got);
+        },
+        0, &buffer, &capacity, &size);
   }
+  if (!read) file->m_bFailed = true;
   std::fclose(f);
   file->m_pFileBytes = std::move(buffer);
   file->m_pData = file->m_pFileBytes.get();
